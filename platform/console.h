@@ -1,0 +1,85 @@
+// The 80x25 text console: a grid of CP437 cells with windows, colours, cursor,
+// scrolling inside the active window and save/restore of rectangles, drawn by a
+// terminal renderer (ANSI, UTF-8) or a plain renderer (message lines to stdout), and
+// the keyboard.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace con {
+
+constexpr int kColumns = 80;
+constexpr int kRows = 25;
+
+enum class Renderer {
+    automatic,  // terminal when stdout is a tty and TERM is not "dumb", else plain
+    terminal,
+    plain,
+    grid_only,  // tests: nothing is written anywhere, the grid can be read
+};
+
+// Sets the console up (blank grid, white on black, whole-screen window, cursor 1,1).
+void init(Renderer renderer = Renderer::automatic);
+// Restores the terminal (cursor, attributes, keyboard mode). Safe to call twice and
+// from a signal handler (async-signal-safe for the terminal renderer).
+void shutdown();
+Renderer active_renderer();
+
+struct Cell {
+    uint8_t ch = ' ';
+    uint8_t attr = 0x07;
+};
+
+// Console text state: the active window, the attribute and the cursor.
+struct TextState {
+    int left = 1, top = 1, right = kColumns, bottom = kRows;
+    uint8_t attr = 0x07;
+    int cursor_x = 1, cursor_y = 1;  // whole-screen coordinates
+};
+TextState save_state();
+void restore_state(const TextState& state);
+
+// Window in whole-screen coordinates, 1-based and inclusive; the cursor goes to its
+// top left corner. Invalid rectangles are ignored.
+void window(int left, int top, int right, int bottom);
+void clrscr();
+// Cursor inside the active window, 1-based.
+void gotoxy(int x, int y);
+int wherex();
+int wherey();
+
+void textattr(uint8_t attr);
+uint8_t text_attribute();
+void textcolor(int colour);        // 0-15 (16+ sets blink)
+void textbackground(int colour);   // 0-7
+
+// Writes CP437 text at the cursor in the current attribute: CR to the window's left
+// column, LF to the next row (scrolling the window), BS one column back, BEL rings,
+// other bytes are cells; the cursor wraps at the window's right edge.
+// The plain renderer prints completed lines to stdout as UTF-8 (a text ending in CR
+// or BS that is to be overwritten is not printed).
+void cputs(std::string_view text);
+
+// Direct cell access in whole-screen coordinates (1-based), for windows and tests.
+void put_cell(int x, int y, uint8_t ch, uint8_t attr);
+Cell get_cell(int x, int y);
+
+// Saves or restores a rectangle (whole-screen coordinates), 2 bytes per cell
+// (character, attribute), rows top to bottom, like conio gettext/puttext.
+void gettext(int left, int top, int right, int bottom, void* buffer);
+void puttext(int left, int top, int right, int bottom, const void* buffer);
+
+// Keyboard. Without a terminal no key is ever waiting.
+bool kbhit();
+int getch();   // a key (extended keys: 0 then the scan code); -1 without a terminal
+// Tests can queue keys for kbhit/getch.
+void push_key_for_test(int key);
+
+// Text of one grid row (CP437 bytes), for tests.
+std::string_view row_text_for_test(int y, char* buffer80);
+
+// The direct-video switch of the configuration (kept; the renderers ignore it).
+void set_direct_video(bool on);
+
+}  // namespace con

@@ -1,0 +1,4 @@
+#include "platform/doserr.h"
+namespace dos {
+int doserrno = 0;
+}

@@ -1,0 +1,32 @@
+// DOS error numbers: the number of the last failed layer call, the mapping from host
+// errno values, and the run-time library's table of 48 error texts.
+#pragma once
+
+namespace dos {
+
+// The DOS error number of the last failed layer call. A call that succeeds leaves it
+// as it was; code that needs a clean number clears it.
+extern int doserrno;
+
+constexpr int kErrorTextCount = 48;
+constexpr int kUnknownError = 19;
+
+// The DOS number for a host errno value (ENOENT 2, EACCES 5, EXDEV 17, ...).
+// `missing_directory` turns ENOENT into 3 (a directory of the path is missing).
+int dos_error_from_errno(int host_errno, bool missing_directory = false);
+
+// Sets doserrno from a host errno value.
+void set_doserrno_from_errno(int host_errno, bool missing_directory = false);
+
+// An error number and its text as reports show them: a number outside 0..47
+// becomes 19 with the text "Unknown error".
+struct ErrorReport {
+    int number;
+    const char* text;
+};
+ErrorReport error_report(int number);
+
+// The table text of a number, "Unknown error" outside the table.
+const char* error_text(int number);
+
+}  // namespace dos

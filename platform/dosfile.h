@@ -1,0 +1,114 @@
+// Streams with DOS open modes: text mode (CR LF, Ctrl-Z), sharing modes as
+// open-file-description locks, DOS error numbers; and the helper that replaces a
+// file by writing beside it and renaming over it.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+enum class ShareMode { deny_none, deny_write, deny_all };
+
+class DosFile {
+public:
+    // Opens a DOS path with a C mode ("rt", "wb+", "at", "r+b", ...; "t" or no "b"
+    // is text mode) and a sharing mode. Returns null with doserrno set: 5 for a lock
+    // held by another open (then lock_conflict() is true) or a plain permission
+    // error (lock_conflict() false), 2/3 for missing files or directories, ...
+    // "w" truncates only once the lock is held.
+    static std::unique_ptr<DosFile> open(std::string_view dos_path, const char* mode,
+                                         ShareMode share);
+    // True when the last failed open() failed on another open's lock.
+    static bool last_open_was_lock_conflict();
+
+    ~DosFile();
+    DosFile(const DosFile&) = delete;
+    DosFile& operator=(const DosFile&) = delete;
+
+    // Reads up to n bytes (text mode: CR LF read as LF, stops at Ctrl-Z).
+    size_t read(void* buffer, size_t n);
+    // Next byte or EOF.
+    int get_char();
+    // Reads one line into `line` without its line feed. At most `max_chars` are kept;
+    // the rest of a longer physical line is skipped and `truncated` set. Returns false
+    // at the end of the file with nothing read.
+    bool read_line(std::string& line, size_t max_chars, bool& truncated);
+
+    // Writes (text mode: LF written as CR LF). Returns the bytes taken (before
+    // translation); short on error with doserrno set.
+    size_t write(const void* data, size_t n);
+    bool write_text(std::string_view text);
+    int printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    int vprintf(const char* format, va_list args);
+
+    bool flush();
+    // Positions: offsets are host byte offsets (no translation).
+    bool seek(int64_t offset, int whence = SEEK_SET);
+    int64_t tell();
+    int64_t size();
+    bool eof() const { return eof_; }
+    bool error() const { return error_; }
+    // Flushes and closes; false when the flush or close failed (doserrno set).
+    bool close();
+
+    // Positioned reads and writes of whole records for binary files: true only when
+    // all n bytes were transferred.
+    bool read_at(int64_t offset, void* buffer, size_t n);
+    bool write_at(int64_t offset, const void* data, size_t n);
+
+    int fd() const { return fd_; }
+    const std::string& host_path() const { return host_path_; }
+    bool text_mode() const { return text_; }
+
+private:
+    DosFile() = default;
+    bool fill();
+    bool flush_write();
+
+    int fd_ = -1;
+    bool text_ = false;
+    bool can_read_ = false;
+    bool can_write_ = false;
+    bool append_ = false;
+    bool eof_ = false;
+    bool error_ = false;
+    bool pending_cr_ = false;   // text mode: a CR waits to see whether LF follows
+    std::string host_path_;
+    std::string rbuf_;
+    size_t rpos_ = 0;
+    std::string wbuf_;
+};
+
+// Writes a file the program rewrites as a whole: the new contents go into a temporary
+// file beside the target (same directory, same mode and group as the old file when
+// there is one) and commit() flushes it to disk and renames it over the target (under
+// the name the target has on disk). Until commit() the old file stays untouched and
+// its write lock is held; without commit() the temporary file is removed.
+class ReplaceFile {
+public:
+    // mode is "wt" or "wb". Returns null with doserrno set.
+    static std::unique_ptr<ReplaceFile> open(std::string_view dos_path, const char* mode);
+    ~ReplaceFile();
+    DosFile& file() { return *temp_; }
+    // Flushes, fsyncs and renames over the target. False with doserrno; the old file
+    // then stays as it was.
+    bool commit();
+    // Hard-links or copies the old file to `backup_dos_path` first (used for backups
+    // such as "filesbbs.bak"); false with doserrno.
+    bool backup_old(std::string_view backup_dos_path);
+
+private:
+    ReplaceFile() = default;
+    std::unique_ptr<DosFile> temp_;
+    std::unique_ptr<DosFile> lock_;   // the old file, held with a write lock
+    std::string target_host_;
+    std::string temp_host_;
+    bool committed_ = false;
+};
+
+}  // namespace dos

@@ -1,0 +1,77 @@
+// DOS paths over a case-sensitive host disk: drive map, separators, case-insensitive
+// lookup of each component, and the file-system operations the program needs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+// Translates a DOS path into a host path. "X:" maps to KAVRIN_DRIVE_X ("C:" without a
+// mapping is "/"), "\" and "/" both separate, ".." never climbs above a drive's root,
+// and each existing component is found ignoring the case of ASCII letters (an exact
+// match wins; among several others the first in byte order, with one warning on
+// stderr). Components that do not exist keep their spelling.
+// Returns false with doserrno 15 for an unmapped drive letter.
+bool to_host_path(std::string_view dos_path, std::string& host_path);
+
+// The drive letter a report names for a path: its mapped letter, else 'C'.
+char report_drive_letter(std::string_view dos_path);
+
+// Environment lookups go through the layer; returns an empty text when unset.
+std::string get_env(const char* name);
+bool has_env(const char* name);
+
+// The real path of the running program (from /proc/self/exe), a host path.
+std::string program_path();
+
+// The host's current directory, a host path.
+std::string current_directory();
+
+struct FileStatus {
+    bool is_directory = false;
+    bool is_regular = false;
+    bool is_symlink = false;
+    uint64_t size = 0;   // host size, unclamped
+    int64_t mtime = 0;   // seconds since 1970, unclamped
+    uint8_t attributes = 0;  // DOS attribute byte (see dirscan.h)
+};
+
+// Status of a path (following a final symlink unless `no_follow`); false and doserrno
+// (2, or 3 when a directory of the path is missing) when it does not exist.
+bool file_status(std::string_view dos_path, FileStatus& status, bool no_follow = false);
+bool path_exists(std::string_view dos_path);
+bool is_directory(std::string_view dos_path);
+
+// Free bytes for the caller in the file system that holds the directory (statvfs of
+// the path itself, 64 bits). False with doserrno when the path cannot be asked.
+bool free_space(std::string_view dos_dir, uint64_t& bytes);
+
+bool make_directory(std::string_view dos_path);
+bool remove_directory(std::string_view dos_path);
+// Removes a file or a symbolic link (never what a link points to).
+bool remove_file(std::string_view dos_path);
+// Renames; fails with doserrno 17 across file systems and 35 when `to` exists and
+// `replace` is false.
+bool rename_path(std::string_view from, std::string_view to, bool replace = false);
+// Hard link `to` -> `from`'s file; false with doserrno when the host refuses.
+bool link_path(std::string_view from, std::string_view to);
+
+// Sets the file's modification time (seconds since 1970).
+bool set_file_time(std::string_view dos_path, int64_t mtime);
+
+// DOS attributes: read-only is the owner's missing write permission; clearing
+// attributes gives the owner write permission back. Hidden and system cannot be set
+// on the host and are ignored when set.
+bool get_attributes(std::string_view dos_path, uint8_t& attributes);
+bool clear_attributes(std::string_view dos_path);
+
+// Copies a file's contents, permissions and modification time into a new file
+// `to`; used by moves across file systems and by backups. False with doserrno.
+bool copy_file(std::string_view from, std::string_view to);
+
+// Forgets cached directory listings (the lookup caches what it listed).
+void forget_directory_cache();
+
+}  // namespace dos

@@ -1,0 +1,33 @@
+// DOS memory blocks in one fixed arena managed in 16-byte paragraphs: first fit,
+// merge on free, resize in place only, largest free block. The arena's size is
+// KAVRIN_MEMORY bytes (default: enough that the 1,000,000-byte request limit stays
+// free after start-up). Under AddressSanitizer free arena space is poisoned.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace dos {
+
+constexpr uint32_t kParagraph = 16;
+
+// Sets the arena up (idempotent); reads KAVRIN_MEMORY on the first call unless a
+// size is given. Tests may call it again with another size once all blocks are free.
+void arena_init(size_t bytes = 0);
+
+// Allocates ceil(size / 16) paragraphs. Null when the arena has no room: doserrno 8
+// and *largest (when given) the largest free block in bytes.
+void* block_alloc(uint32_t size, uint32_t* largest);
+// Frees a block: 0, or the DOS error (9 invalid block address, 7 arena damaged) with
+// doserrno set.
+int block_free(void* block);
+// Resizes in place to ceil(new_size / 16) paragraphs: 0 on success; on "not enough
+// memory" the largest size the block could have (bytes) with doserrno 8; for an
+// invalid block -1 with doserrno 9.
+int64_t block_resize(uint32_t new_size, void* block);
+// The largest block that could be allocated now, in bytes; doserrno unchanged.
+uint32_t largest_free_block();
+// Whether a pointer is the start of an allocated block.
+bool is_block(const void* block);
+
+}  // namespace dos

@@ -1,0 +1,2 @@
+// The entry of the main program.
+int main() { return 1; }

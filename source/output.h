@@ -1,0 +1,57 @@
+// Screen, log and notify output: logprintf (screen and log by output level),
+// logfprintf (log only), notify_log (a line for the notify message), the colour
+// tokens of template texts and the banner.
+#pragma once
+
+#include <cstdarg>
+#include <string>
+#include <string_view>
+
+#include "config.h"
+
+namespace dos {
+class DosFile;
+}
+
+namespace kavrin {
+
+// Output levels.
+constexpr int kLevelMain = 0;
+constexpr int kLevelDetail = 1;
+constexpr int kLevelDebug = 2;
+constexpr int kLevelScreen = 255;
+
+// The output service. `log_stream` is the open log (the start-up log at first); the
+// settings come from the configuration records it points at.
+struct Output {
+    dos::DosFile* log_stream = nullptr;
+    const Config* cfg = nullptr;   // log_level, silent, notify_type, temp_path, formats
+    int startup_log_level = 2;     // LOGLEVEL until the [SYSTEM] section set its own
+    bool configured = false;       // the configuration's LOGLEVEL applies
+    int log_level() const;
+};
+Output& output();
+
+// Formats and shows/logs by level; returns the characters written to the screen.
+int logprintf(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int vlogprintf(int level, const char* format, va_list args);
+// Shows and logs a finished text (never used as a format).
+void logtext(int level, std::string_view text);
+void logfprintf(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void notify_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Appends a finished text as a line to the notify log.
+void notify_text(std::string_view text);
+// The notify log's path ("%snot%05u.log" in the work directory).
+std::string notify_log_path();
+
+// Console form of a text: tabs to 8 blanks, LF to CR LF, a final CR LF unless the
+// text ends in CR, LF or BS; at most 256 characters are produced before the end.
+void console_prepare(std::string& text);
+// Writes a text to the console as it is (no mark, no wrap).
+void console_write(std::string_view text);
+
+void expand_colortokens(std::string& ansi, std::string& plain, std::string_view text);
+
+void show_banner();
+
+}  // namespace kavrin

@@ -1,0 +1,21 @@
+// Raising the end of a run with a finished text.
+#include "runend.h"
+
+#include "platform/doserr.h"
+#include "strings.h"
+
+namespace kavrin {
+
+void end_run(int level, std::string text) { throw RunEnd{level, std::move(text)}; }
+
+std::string file_error_text(const char* format, std::string_view name) {
+    dos::ErrorReport err = dos::error_report(dos::doserrno);
+    std::string n(name);
+    return format_text(format, n.c_str(), err.number, err.text);
+}
+
+void end_run_file(int level, const char* format, std::string_view name) {
+    end_run(level, file_error_text(format, name));
+}
+
+}  // namespace kavrin

@@ -1,0 +1,32 @@
+// Ending a run: deep code never exits. A failure the run cannot go on after raises
+// RunEnd with the exit level and the finished text; main catches it and runs the
+// exit routine. Text from outside is always an argument, never a format.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kavrin {
+
+struct RunEnd {
+    int level;
+    std::string text;  // finished: shown, logged and noted as it is
+};
+
+[[noreturn]] void end_run(int level, std::string text);
+
+// Ends the run with a file error text such as "Can't open \"%s\"! Error no %i: %s.":
+// filled with the name, the DOS error number and its text (19, "Unknown error"
+// outside the table).
+[[noreturn]] void end_run_file(int level, const char* format, std::string_view name);
+
+// Fills a file error format with a name and the current DOS error.
+std::string file_error_text(const char* format, std::string_view name);
+
+// Internal failures: names the source module and line ("In module %s at line %d:"),
+// then ends the run with level 3 and the format filled with `what`
+// ("%s: Out of memory!" with "allocall(): file").
+[[noreturn]] void fatal_at(const char* format, const char* what, const char* module,
+                           int line);
+
+}  // namespace kavrin

@@ -1,0 +1,37 @@
+// Helpers shared by the tests: temporary directories, files, running programs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testutil {
+
+// A fresh directory under /tmp, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    // path() + "/" + relative
+    std::string operator/(const std::string& relative) const;
+
+private:
+    std::string path_;
+};
+
+void write_file(const std::string& path, const std::string& contents);
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+void make_dirs(const std::string& path);
+
+struct RunResult {
+    int exit_code = -1;   // the exit status, or 128+n after signal n
+    std::string output;   // stdout and stderr together
+};
+// Runs a program with extra environment entries ("NAME=value") in a directory.
+RunResult run_program(const std::vector<std::string>& argv,
+                      const std::vector<std::string>& env, const std::string& cwd);
+
+}  // namespace testutil
