@@ -60,6 +60,11 @@ void post_notify(RunState& run, Config& cfg) {
     if (type & 1) move_file(run.msg_text_name, cfg.system_cfg.notify_area);
 }
 
+NotifyPoster& notify_poster() {
+    static NotifyPoster poster = post_notify;
+    return poster;
+}
+
 void remove_work_dir(const RunState& run, const Config& cfg) {
     if (!run.work_dir_made) return;
     std::string dir = cfg.system_cfg.temp_path;
@@ -73,6 +78,8 @@ void remove_work_dir(const RunState& run, const Config& cfg) {
 }
 
 }  // namespace
+
+void set_notify_poster(NotifyPoster poster) { notify_poster() = poster ? poster : post_notify; }
 
 const char* exit_level_text(int level) {
     switch (level) {
@@ -124,7 +131,7 @@ void exit_program(RunState& run, Config& cfg, int level, const std::string& text
         run.exit_entered = true;
         if (cfg.system_cfg.notify_type != 0 && report_missing_path(run.msg_text_name, "") == 0) {
             try {
-                post_notify(run, cfg);
+                notify_poster()(run, cfg);
             } catch (const RunEnd& again) {
                 // A failure while posting enters the routine again; its level is the
                 // one the process ends with.
