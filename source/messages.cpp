@@ -10,6 +10,7 @@ const char* const kEnglish[] = {
 #include "msg_config.def"
 #include "msg_output.def"
 #include "msg_filebase.def"
+#include "msg_arealist.def"
 #undef MSG
 };
 
@@ -19,6 +20,7 @@ const char* const kGerman[] = {
 #include "msg_config.def"
 #include "msg_output.def"
 #include "msg_filebase.def"
+#include "msg_arealist.def"
 #undef MSG
 };
 
@@ -28,6 +30,7 @@ const char* const kNames[] = {
 #include "msg_config.def"
 #include "msg_output.def"
 #include "msg_filebase.def"
+#include "msg_arealist.def"
 #undef MSG
 };
 

@@ -13,6 +13,7 @@ enum class Msg : int {
 #include "msg_config.def"
 #include "msg_output.def"
 #include "msg_filebase.def"
+#include "msg_arealist.def"
 #undef MSG
     count_
 };

@@ -1,0 +1,581 @@
+// Board area lists of SuperBBS, QuickBBS, ProBoard, Remote Access, RoboBBS, WME and
+// WC3.x.
+#include "boardlists.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "byteview.h"
+#include "filehelp.h"
+#include "memory.h"
+#include "messages.h"
+#include "output.h"
+#include "platform/doserr.h"
+#include "platform/dosfs.h"
+#include "runend.h"
+#include "strings.h"
+
+namespace kavrin {
+namespace {
+
+// Record layouts: offsets of the fields read, and the room of each text field (the
+// bytes up to the next field the program knows, or the record's end).
+namespace sbbs {  // "flsearch.bbs"
+constexpr size_t kRecordSize = 253;
+constexpr size_t kName = 0, kNameRoom = 60;            // length-prefixed
+constexpr size_t kDirectory = 61, kDirectoryRoom = 79;  // length-prefixed; counting byte
+constexpr size_t kLevel = 141;                         // u16
+constexpr size_t kSecondNumber = 154;                  // u8
+constexpr size_t kAreaFile = 155, kAreaFileRoom = 97;  // length-prefixed
+}  // namespace sbbs
+
+namespace pb {  // "filecfg.pro"
+constexpr size_t kRecordSize = 266;
+constexpr size_t kName = 0, kNameSize = 80;             // zero-terminated
+constexpr size_t kAreaFile = 80, kAreaFileSize = 80;    // zero-terminated
+constexpr size_t kDirectory = 160, kDirectorySize = 80;  // zero-terminated; counting byte
+constexpr size_t kLevel = 240;                          // u16
+constexpr size_t kSeparateList = 246;                   // u8
+}  // namespace pb
+
+namespace ra {  // "files.ra"
+constexpr size_t kRecordSize = 126;
+constexpr size_t kName = 0, kNameRoom = 31;             // length-prefixed
+constexpr size_t kDirectory = 32, kDirectoryRoom = 81;  // length-prefixed; counting byte
+constexpr size_t kLevel = 114;                          // u16
+}  // namespace ra
+
+namespace rbbs {  // "filearea.def"
+constexpr size_t kHeaderSize = 251;
+constexpr size_t kRecordSize = 251;
+constexpr size_t kName = 0, kNameRoom = 46;              // length-prefixed
+constexpr size_t kLevel = 47;                            // u8
+constexpr size_t kDirectory = 49, kDirectoryRoom = 201;  // length-prefixed; counting byte
+constexpr size_t kSuffixLen = 3;                         // "dir;SUF"
+}  // namespace rbbs
+
+namespace wme {  // "filearea.bbs"
+constexpr size_t kRecordSize = 429;
+constexpr size_t kName = 0, kNameSize = 82;            // zero-terminated; counting byte
+constexpr size_t kDirectory = 82, kDirectorySize = 41;  // zero-terminated
+constexpr size_t kLevel = 123;                         // u16
+}  // namespace wme
+
+namespace wc3 {  // "makewild.dat", "filearea.dat"
+constexpr uint16_t kSettingsSize = 5411;
+constexpr size_t kDataPath = 95;                          // length-prefixed
+constexpr size_t kRecordSize = 303;
+constexpr size_t kName = 0, kNameRoom = 30;               // length-prefixed; 0: empty
+constexpr size_t kDirectory = 31, kDirectoryRoom = 271;   // length-prefixed
+}  // namespace wc3
+
+constexpr size_t kLargestRecord = wme::kRecordSize;
+constexpr int kCountAll = -1;
+
+// Reads up to n bytes, as many as the stream gives.
+size_t read_full(dos::DosFile& file, uint8_t* buffer, size_t n) {
+    size_t got = 0;
+    while (got < n) {
+        size_t step = file.read(buffer + got, n - got);
+        if (step == 0) break;
+        got += step;
+    }
+    return got;
+}
+
+[[noreturn]] void end_path_too_long(const std::string& path) {
+    end_run(2, format_text(txt(Msg::list_path_too_long), path.c_str()));
+}
+
+void open_list(AreaList& list, int type, const std::string& path, const char* list_name,
+               const char* mode, dos::ShareMode share) {
+    close_area_list(list);
+    if (path.size() > kPathLen) end_path_too_long(path);
+    dos::doserrno = 0;
+    list.stream = dos::DosFile::open(path, mode, share);
+    if (!list.stream) end_run_file(2, txt(Msg::cant_open), path);
+    list.type = type;
+    list.list_name = list_name;
+}
+
+void rewind_list(AreaList& list, int64_t start) {
+    if (!list.stream->seek(start)) end_run_file(2, txt(Msg::cant_read), list.list_name);
+}
+
+// Counts the whole records from the stream's position on whose counting byte is not
+// 0 (every record with kCountAll), then goes back to `start`.
+unsigned count_records(AreaList& list, size_t record_size, int counting_byte, int64_t start) {
+    std::vector<uint8_t> record(record_size);
+    unsigned count = 0;
+    while (read_full(*list.stream, record.data(), record_size) == record_size) {
+        if (counting_byte == kCountAll || record[counting_byte] != 0) ++count;
+    }
+    rewind_list(list, start);
+    return count;
+}
+
+// One whole record; false at the end of the list. A trailing partial record ends
+// the list as a clean end does; a read error ends the run.
+bool read_record(AreaList& list, uint8_t* buffer, size_t record_size) {
+    if (!list.stream) return false;
+    dos::doserrno = 0;
+    if (read_full(*list.stream, buffer, record_size) == record_size) return true;
+    if (dos::doserrno != 0 && dos::doserrno != 2) {
+        end_run_file(2, txt(Msg::cant_read), list.list_name);
+    }
+    return false;
+}
+
+// Leaves the entry so that the caller passes the area over: it has no directory.
+bool pass_over(AreaEntry& area) {
+    area.download_dir.clear();
+    area.area_file.clear();
+    return false;
+}
+
+// A path the area needs must fit a DOS path; a longer one passes the area over.
+bool path_fits(AreaEntry& area, const std::string& path) {
+    if (path.size() <= kPathLen) return true;
+    logprintf(kLevelMain, txt(Msg::area_path_too_long), area.number, path.c_str());
+    return pass_over(area);
+}
+
+// The download directory from the record: a trailing backslash added. A record
+// without a directory text has no directory (never the root a lone backslash
+// would name).
+bool set_directory(AreaEntry& area, std::string text) {
+    if (text.empty()) return pass_over(area);
+    add_backslash(text);
+    if (!path_fits(area, text)) return false;
+    area.download_dir = std::move(text);
+    return true;
+}
+
+bool set_area_file(AreaEntry& area, std::string path) {
+    if (!path_fits(area, path)) return false;
+    area.area_file = std::move(path);
+    return true;
+}
+
+bool set_area_file_in_directory(AreaEntry& area) {
+    return set_area_file(area, area.download_dir + "files.bbs");
+}
+
+void set_name(AreaEntry& area, std::string name) {
+    if (name.size() > kAreaNameLen) name.resize(kAreaNameLen);
+    area.name = std::move(name);
+}
+
+// A list suffix becomes the extension of a file name: one to three file-name
+// characters, nothing that could lead elsewhere.
+bool valid_list_suffix(std::string_view suffix) {
+    if (suffix.empty() || suffix.size() > rbbs::kSuffixLen) return false;
+    for (char c : suffix) {
+        if (!is_name_char(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
+// The words of a QuickBBS line as "%s %u %s %s" reads them.
+class WordScanner {
+public:
+    explicit WordScanner(std::string_view text) : text_(text) {}
+
+    bool word(std::string& out) {
+        skip_white();
+        if (pos_ >= text_.size()) return false;
+        size_t start = pos_;
+        while (pos_ < text_.size() && !is_white(text_[pos_])) ++pos_;
+        out = std::string(text_.substr(start, pos_ - start));
+        return true;
+    }
+
+    // An unsigned 16-bit number: an optional sign, then digits; wraps as the
+    // board program's 16-bit number does.
+    bool number(uint16_t& out) {
+        skip_white();
+        size_t p = pos_;
+        bool negative = false;
+        if (p < text_.size() && (text_[p] == '+' || text_[p] == '-')) negative = text_[p++] == '-';
+        if (p >= text_.size() || text_[p] < '0' || text_[p] > '9') return false;
+        uint16_t value = 0;
+        while (p < text_.size() && text_[p] >= '0' && text_[p] <= '9') {
+            value = static_cast<uint16_t>(value * 10u + unsigned(text_[p] - '0'));
+            ++p;
+        }
+        pos_ = p;
+        out = negative ? static_cast<uint16_t>(0u - value) : value;
+        return true;
+    }
+
+private:
+    void skip_white() {
+        while (pos_ < text_.size() && is_white(text_[pos_])) ++pos_;
+    }
+    std::string_view text_;
+    size_t pos_ = 0;
+};
+
+constexpr const char* kQuickListName = "flsearch.ctl";
+
+// One line of "flsearch.ctl"; false at its end. An overlong line is cut and
+// reported, its rest skipped.
+bool read_list_line(AreaList& list, std::string& line) {
+    if (!list.stream) return false;
+    bool truncated = false;
+    dos::doserrno = 0;
+    if (!list.stream->read_line(line, kLineLen, truncated)) {
+        if (list.stream->error()) end_run_file(2, txt(Msg::cant_read), list.list_name);
+        return false;
+    }
+    // A line that fills the whole buffer counts as too long, its line feed or not.
+    if (truncated || line.size() >= kLineLen) {
+        logprintf(kLevelMain, txt(Msg::line_too_long), kQuickListName);
+    }
+    return true;
+}
+
+// The data path in "makewild.dat": the stored text without its last character, with a
+// trailing backslash. Empty (reported) when the file is too short to hold it, its
+// length is 0 or the path does not fit.
+std::string read_wc3_data_path(const std::string& path) {
+    if (path.size() > kPathLen) end_path_too_long(path);
+    struct Block {
+        uint8_t* data = static_cast<uint8_t*>(mem_alloc(wc3::kSettingsSize));
+        ~Block() { mem_free(data); }
+    } block;
+    if (!block.data) {
+        end_run(2, format_text(txt(Msg::out_of_memory), "open_area_cfgWC3x()"));
+    }
+    dos::doserrno = 0;
+    auto file = dos::DosFile::open(path, "rb", dos::ShareMode::deny_write);
+    if (!file) end_run_file(2, txt(Msg::cant_open), path);
+    size_t got = read_full(*file, block.data, wc3::kSettingsSize);
+    if (file->error()) end_run_file(2, txt(Msg::cant_read), "makewild.dat");
+    file->close();
+
+    ByteView settings(block.data, got);
+    size_t length = settings.u8(wc3::kDataPath);
+    if (got <= wc3::kDataPath || length == 0 || got < wc3::kDataPath + 1 + length) {
+        logprintf(kLevelMain, txt(Msg::no_data_path), path.c_str());
+        return {};
+    }
+    std::string data_path = settings.pascal_text(wc3::kDataPath, length);
+    if (data_path.size() > length - 1) data_path.resize(length - 1);
+    if (data_path.empty()) {
+        logprintf(kLevelMain, txt(Msg::no_data_path), path.c_str());
+        return {};
+    }
+    add_backslash(data_path);
+    if (data_path.size() > kPathLen) {
+        logprintf(kLevelMain, txt(Msg::list_path_too_long), data_path.c_str());
+        return {};
+    }
+    return data_path;
+}
+
+}  // namespace
+
+const char* board_type_name(int type) {
+    static const char* const kNames[] = {"",        "SuperBBS", "QuickBBS", "ProBoard",
+                                         "Remote Access", "RoboBBS", "WME", "WC3.x"};
+    return type >= 1 && type <= 7 ? kNames[type] : "";
+}
+
+// ---- Openers ----
+
+unsigned open_area_cfgSBBS(AreaList& list, std::string& path, AreaEntry&, const Config&) {
+    path += "flsearch.bbs";
+    open_list(list, kBoardSuperBBS, path, "flsearch.bbs", "rb", dos::ShareMode::deny_none);
+    return count_records(list, sbbs::kRecordSize, sbbs::kDirectory, 0);
+}
+
+unsigned open_area_cfgQBBS(AreaList& list, std::string& path, AreaEntry&, const Config&) {
+    path += kQuickListName;
+    open_list(list, kBoardQuickBBS, path, kQuickListName, "rt", dos::ShareMode::deny_write);
+    // Every line counts, empty ones too; a last line without its line feed is a line.
+    unsigned count = 0;
+    int c, last = '\n';
+    while ((c = list.stream->get_char()) != EOF) {
+        if (c == '\n') ++count;
+        last = c;
+    }
+    if (last != '\n') ++count;
+    rewind_list(list, 0);
+    return count;
+}
+
+unsigned open_area_cfgPB(AreaList& list, std::string& path, AreaEntry&, const Config&) {
+    path += "filecfg.pro";
+    open_list(list, kBoardProBoard, path, "filecfg.pro", "rb", dos::ShareMode::deny_write);
+    return count_records(list, pb::kRecordSize, pb::kDirectory, 0);
+}
+
+unsigned open_area_cfgRA(AreaList& list, std::string& path, AreaEntry&, const Config&) {
+    path += "files.ra";
+    open_list(list, kBoardRemoteAccess, path, "files.ra", "rb", dos::ShareMode::deny_write);
+    return count_records(list, ra::kRecordSize, ra::kDirectory, 0);
+}
+
+unsigned open_area_cfgRBBS(AreaList& list, std::string& path, AreaEntry&, const Config&) {
+    path += "filearea.def";
+    open_list(list, kBoardRoboBBS, path, "filearea.def", "rb", dos::ShareMode::deny_write);
+    rewind_list(list, rbbs::kHeaderSize);
+    return count_records(list, rbbs::kRecordSize, rbbs::kDirectory, rbbs::kHeaderSize);
+}
+
+unsigned open_area_cfgWME(AreaList& list, std::string& path, AreaEntry&, const Config&) {
+    path += "filearea.bbs";
+    open_list(list, kBoardWME, path, "filearea.bbs", "rb", dos::ShareMode::deny_write);
+    return count_records(list, wme::kRecordSize, wme::kName, 0);
+}
+
+unsigned open_area_cfgWC3x(AreaList& list, std::string& path, AreaEntry& area, const Config&) {
+    close_area_list(list);
+    area.area_file = path + "makewild.dat";
+    list.wc3_data_path = read_wc3_data_path(area.area_file);
+    area.area_file = path + "filearea.dat";
+    if (area.area_file.size() > kPathLen) end_path_too_long(area.area_file);
+    dos::doserrno = 0;
+    list.stream = open_shared(area.area_file, "rb", dos::ShareMode::deny_write);
+    if (!list.stream) end_run_file(2, txt(Msg::cant_open), area.area_file);
+    list.type = kBoardWC3;
+    list.list_name = "filearea.dat";
+    return count_records(list, wc3::kRecordSize, kCountAll, 0);
+}
+
+// ---- Record readers ----
+
+int read_area_cfgSBBS(AreaList& list, AreaEntry& area, const Config&) {
+    uint8_t buffer[sbbs::kRecordSize];
+    if (!read_record(list, buffer, sizeof buffer)) return kAreaListEnd;
+    ByteView record(buffer, sizeof buffer);
+    if (record.u8(sbbs::kDirectory) == 0) return kAreaRecordRead;
+
+    set_name(area, record.pascal_text(sbbs::kName, sbbs::kNameRoom));
+    area.level = record.u16(sbbs::kLevel);
+    area.second_number = record.u8(sbbs::kSecondNumber);
+    if (!set_directory(area, record.pascal_text(sbbs::kDirectory, sbbs::kDirectoryRoom))) {
+        return kAreaRecordRead;
+    }
+    // A named list ("*" means none) lies apart from the files.
+    std::string list_file = record.pascal_text(sbbs::kAreaFile, sbbs::kAreaFileRoom);
+    if (!list_file.empty() && list_file[0] != '*') {
+        if (set_area_file(area, std::move(list_file))) area.kind = 1;
+    } else {
+        set_area_file_in_directory(area);
+    }
+    return kAreaRecordRead;
+}
+
+int read_area_cfgQBBS(AreaList& list, AreaEntry& area, const Config& cfg) {
+    std::string line;
+    do {
+        if (!read_list_line(list, line)) return kAreaListEnd;
+        trim(line);
+    } while (line.empty());
+
+    // "directory level name areafile": scanning stops at the first word that is
+    // missing or, for the level, not a number; the rest keeps its reset value.
+    WordScanner scan(line);
+    std::string directory, name, area_file;
+    uint16_t level = 0;
+    bool have_name = false, have_area_file = false;
+    scan.word(directory);
+    if (scan.number(level)) {
+        area.level = level;
+        have_name = scan.word(name);
+        if (have_name) have_area_file = scan.word(area_file);
+    }
+
+    if (have_name) {
+        replace_char(name, '_', ' ');
+        set_name(area, std::move(name));
+    } else {
+        set_name(area, format_text(txt(Msg::area_tag_missing), area.number));
+    }
+    if (!set_directory(area, std::move(directory))) return kAreaRecordRead;
+    if (have_area_file) {
+        set_area_file(area, std::move(area_file));
+    } else {
+        extra_list_name(area, cfg);
+    }
+    return kAreaRecordRead;
+}
+
+int read_area_cfgPB(AreaList& list, AreaEntry& area, const Config&) {
+    uint8_t buffer[pb::kRecordSize];
+    if (!read_record(list, buffer, sizeof buffer)) return kAreaListEnd;
+    ByteView record(buffer, sizeof buffer);
+    if (record.u8(pb::kDirectory) == 0) return kAreaRecordRead;
+
+    set_name(area, record.zero_text(pb::kName, pb::kNameSize));
+    area.level = record.u16(pb::kLevel);
+    area.kind = record.u8(pb::kSeparateList);
+    if (!set_directory(area, record.zero_text(pb::kDirectory, pb::kDirectorySize))) {
+        return kAreaRecordRead;
+    }
+    set_area_file(area, record.zero_text(pb::kAreaFile, pb::kAreaFileSize));
+    return kAreaRecordRead;
+}
+
+int read_area_cfgRA(AreaList& list, AreaEntry& area, const Config& cfg) {
+    uint8_t buffer[ra::kRecordSize];
+    if (!read_record(list, buffer, sizeof buffer)) return kAreaListEnd;
+    ByteView record(buffer, sizeof buffer);
+    if (record.u8(ra::kDirectory) == 0) return kAreaRecordRead;
+
+    set_name(area, record.pascal_text(ra::kName, ra::kNameRoom));
+    area.level = record.u16(ra::kLevel);
+    area.second_number = 0;
+    if (!set_directory(area, record.pascal_text(ra::kDirectory, ra::kDirectoryRoom))) {
+        return kAreaRecordRead;
+    }
+    extra_list_name(area, cfg);
+    return kAreaRecordRead;
+}
+
+int read_area_cfgRBBS(AreaList& list, AreaEntry& area, const Config& cfg) {
+    uint8_t buffer[rbbs::kRecordSize];
+    if (!read_record(list, buffer, sizeof buffer)) return kAreaListEnd;
+    ByteView record(buffer, sizeof buffer);
+    if (record.u8(rbbs::kDirectory) == 0) return kAreaRecordRead;
+
+    set_name(area, record.pascal_text(rbbs::kName, rbbs::kNameRoom));
+    area.level = record.u8(rbbs::kLevel);
+    std::string directory = record.pascal_text(rbbs::kDirectory, rbbs::kDirectoryRoom);
+    // "dir;SUF": the area's list is "files.SUF" in EXTRALISTPATH, apart from the files.
+    size_t semicolon = directory.find(';');
+    if (semicolon == std::string::npos) {
+        if (set_directory(area, std::move(directory))) set_area_file_in_directory(area);
+        return kAreaRecordRead;
+    }
+    std::string suffix = directory.substr(semicolon + 1);
+    directory.resize(semicolon);
+    if (!set_directory(area, std::move(directory))) return kAreaRecordRead;
+    if (!valid_list_suffix(suffix)) {
+        logprintf(kLevelMain, txt(Msg::area_bad_suffix), area.number, suffix.c_str());
+        pass_over(area);
+        return kAreaRecordRead;
+    }
+    if (set_area_file(area, cfg.maint_cfg.extra_list_path + "files." + suffix)) area.kind = 1;
+    return kAreaRecordRead;
+}
+
+int read_area_cfgWME(AreaList& list, AreaEntry& area, const Config& cfg) {
+    uint8_t buffer[wme::kRecordSize];
+    if (!read_record(list, buffer, sizeof buffer)) return kAreaListEnd;
+    ByteView record(buffer, sizeof buffer);
+    if (record.u8(wme::kName) == 0) return kAreaRecordRead;
+
+    set_name(area, record.zero_text(wme::kName, wme::kNameSize));
+    area.level = record.u16(wme::kLevel);
+    if (!set_directory(area, record.zero_text(wme::kDirectory, wme::kDirectorySize))) {
+        return kAreaRecordRead;
+    }
+    set_area_file(area, cfg.maint_cfg.extra_list_path + "filearea." + std::to_string(area.number));
+    return kAreaRecordRead;
+}
+
+int read_area_cfgWC3x(AreaList& list, AreaEntry& area, const Config& cfg) {
+    uint8_t buffer[wc3::kRecordSize];
+    if (!read_record(list, buffer, sizeof buffer)) return kAreaListEnd;
+    ByteView record(buffer, sizeof buffer);
+    if (record.u8(wc3::kName) == 0) return kAreaRecordRead;
+
+    set_name(area, record.pascal_text(wc3::kName, wc3::kNameRoom));
+    if (!set_directory(area, record.pascal_text(wc3::kDirectory, wc3::kDirectoryRoom))) {
+        return kAreaRecordRead;
+    }
+    if (cfg.system_cfg.bbs_type != kBoardWC3) {
+        set_area_file_in_directory(area);
+    } else if (list.wc3_data_path.empty()) {
+        // The file database all areas share cannot be found (reported by the opener).
+        pass_over(area);
+    } else {
+        set_area_file(area, list.wc3_data_path + "allfiles.dat");
+    }
+    return kAreaRecordRead;
+}
+
+// ---- The list of a board type ----
+
+namespace {
+
+struct BoardList {
+    unsigned (*open)(AreaList&, std::string&, AreaEntry&, const Config&);
+    int (*read)(AreaList&, AreaEntry&, const Config&);
+};
+
+const BoardList* board_list(int type) {
+    static const BoardList kLists[] = {
+        {open_area_cfgSBBS, read_area_cfgSBBS}, {open_area_cfgQBBS, read_area_cfgQBBS},
+        {open_area_cfgPB, read_area_cfgPB},     {open_area_cfgRA, read_area_cfgRA},
+        {open_area_cfgRBBS, read_area_cfgRBBS}, {open_area_cfgWME, read_area_cfgWME},
+        {open_area_cfgWC3x, read_area_cfgWC3x},
+    };
+    return type >= 1 && type <= 7 ? &kLists[type - 1] : nullptr;
+}
+
+}  // namespace
+
+unsigned open_area_list(AreaList& list, int type, std::string& path, AreaEntry& area,
+                        const Config& cfg) {
+    const BoardList* board = board_list(type);
+    if (!board) {
+        close_area_list(list);
+        return 0;
+    }
+    return board->open(list, path, area, cfg);
+}
+
+int read_area_record(AreaList& list, AreaEntry& area, const Config& cfg) {
+    const BoardList* board = board_list(list.type);
+    if (!board || !list.stream) return kAreaListEnd;
+    return board->read(list, area, cfg);
+}
+
+void close_area_list(AreaList& list) {
+    if (list.stream) list.stream->close();
+    list.stream.reset();
+    list.type = kBoardNone;
+    list.list_name = "";
+}
+
+// ---- Area-file rules ----
+
+bool extra_list_name(AreaEntry& area, const Config& cfg) {
+    const MaintCfg& maint = cfg.maint_cfg;
+    // With an extra area file the files in EXTRALISTPATH are the run's own output.
+    if (!maint.extra_list_path.empty() && maint.extra_area_file_type == kBoardNone) {
+        std::string separate = maint.extra_list_path + "files." + std::to_string(area.number);
+        if (!path_fits(area, separate)) return false;
+        if (dos::path_exists(separate)) {
+            area.area_file = std::move(separate);
+            area.kind = 1;
+            return true;
+        }
+    }
+    return set_area_file_in_directory(area);
+}
+
+bool area_file_for_bbstype(AreaEntry& area, int bbs_type, int arealist_type, const Config& cfg) {
+    switch (bbs_type) {
+        case kBoardSuperBBS:
+        case kBoardQuickBBS:
+        case kBoardProBoard:
+            if (arealist_type >= kBoardSuperBBS && arealist_type <= kBoardProBoard) return true;
+            return set_area_file_in_directory(area);
+        case kBoardRemoteAccess:
+        case kBoardRoboBBS:
+            return extra_list_name(area, cfg);
+        case kBoardWME:
+            return set_area_file(area, cfg.system_cfg.arealist_path + "filearea." +
+                                           std::to_string(area.number));
+        default:
+            return true;
+    }
+}
+
+}  // namespace kavrin
