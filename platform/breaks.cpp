@@ -54,9 +54,13 @@ void install_break_handlers() {
     sigaction(SIGPIPE, &ignore, nullptr);
 }
 
-void set_break_hook(BreakHook hook) { g_hook = hook; }
+void set_break_hook(BreakHook hook) {
+    g_hook = hook;
+}
 
-void set_break_checking(bool on) { g_checking = on; }
+void set_break_checking(bool on) {
+    g_checking = on;
+}
 
 void set_break_immediate() {
     // Set first, so that a break arriving now ends the process in the handler.
@@ -67,9 +71,13 @@ void set_break_immediate() {
     }
 }
 
-bool break_pending() { return g_pending != 0; }
+bool break_pending() {
+    return g_pending != 0;
+}
 
-void clear_break() { g_pending = 0; }
+void clear_break() {
+    g_pending = 0;
+}
 
 void check_break() {
     if (!g_pending || !g_checking || g_hook == nullptr) return;
@@ -77,6 +85,8 @@ void check_break() {
     g_hook();
 }
 
-void raise_break_for_test() { on_break_signal(SIGINT); }
+void raise_break_for_test() {
+    on_break_signal(SIGINT);
+}
 
 }  // namespace dos

@@ -19,8 +19,13 @@ int64_t monotonic_ns() {
     return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-// Taken while the program starts up, before main.
-const int64_t g_start_ns = monotonic_ns();
+// The start of the program: taken while it starts up, before main (or at the first
+// use, should another start-up routine ask the clock first).
+int64_t start_ns() {
+    static const int64_t start = monotonic_ns();
+    return start;
+}
+const int64_t g_start_taken = start_ns();
 
 int64_t g_fixed_now = -1;
 int64_t g_fixed_ticks = -1;
@@ -44,21 +49,25 @@ int64_t run_start_time() {
 int64_t now() {
     if (g_fixed_now >= 0) return g_fixed_now;
     int64_t start = run_start_time();
-    if (start >= 0) return start + (monotonic_ns() - g_start_ns) / 1000000000;
+    if (start >= 0) return start + (monotonic_ns() - start_ns()) / 1000000000;
     return static_cast<int64_t>(::time(nullptr));
 }
 
-void set_now_for_test(int64_t t) { g_fixed_now = t < 0 ? -1 : t; }
+void set_now_for_test(int64_t t) {
+    g_fixed_now = t < 0 ? -1 : t;
+}
 
 uint32_t ticks_since_start() {
     if (g_fixed_ticks >= 0) return static_cast<uint32_t>(g_fixed_ticks);
     // 18.2 ticks per second = 91 ticks per 5 seconds; microseconds keep the product
     // far from overflowing.
-    int64_t us = (monotonic_ns() - g_start_ns) / 1000;
+    int64_t us = (monotonic_ns() - start_ns()) / 1000;
     return static_cast<uint32_t>(us * 91 / 5000000);
 }
 
-void set_ticks_for_test(int64_t ticks) { g_fixed_ticks = ticks < 0 ? -1 : ticks; }
+void set_ticks_for_test(int64_t ticks) {
+    g_fixed_ticks = ticks < 0 ? -1 : ticks;
+}
 
 std::tm local_time(int64_t t) {
     static const bool tz_read = [] {

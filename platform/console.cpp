@@ -30,7 +30,9 @@ bool valid_rect(int left, int top, int right, int bottom) {
            top <= bottom;
 }
 
-void mark_row(int y) { g_dirty_rows |= 1u << (y - 1); }
+void mark_row(int y) {
+    g_dirty_rows |= 1u << (y - 1);
+}
 
 void set_cell(int x, int y, uint8_t ch, uint8_t attr) {
     Cell& c = g_grid[y - 1][x - 1];
@@ -115,9 +117,13 @@ void shutdown() {
     if (render::terminal_active()) render::terminal_end();
 }
 
-Renderer active_renderer() { return g_renderer; }
+Renderer active_renderer() {
+    return g_renderer;
+}
 
-TextState save_state() { return g_state; }
+TextState save_state() {
+    return g_state;
+}
 
 void restore_state(const TextState& state) {
     if (valid_rect(state.left, state.top, state.right, state.bottom)) {
@@ -156,11 +162,19 @@ void gotoxy(int x, int y) {
     update();
 }
 
-int wherex() { return g_state.cursor_x - g_state.left + 1; }
-int wherey() { return g_state.cursor_y - g_state.top + 1; }
+int wherex() {
+    return g_state.cursor_x - g_state.left + 1;
+}
+int wherey() {
+    return g_state.cursor_y - g_state.top + 1;
+}
 
-void textattr(uint8_t attr) { g_state.attr = attr; }
-uint8_t text_attribute() { return g_state.attr; }
+void textattr(uint8_t attr) {
+    g_state.attr = attr;
+}
+uint8_t text_attribute() {
+    return g_state.attr;
+}
 
 void textcolor(int colour) {
     // The background stays; a colour of 16 or more (BLINK is 128) blinks.
@@ -264,7 +278,9 @@ int getch() {
     }
 }
 
-void push_key_for_test(int key) { g_keys.push_back(key); }
+void push_key_for_test(int key) {
+    g_keys.push_back(key);
+}
 
 std::string_view row_text_for_test(int y, char* buffer80) {
     if (y < 1 || y > kRows || buffer80 == nullptr) return {};
@@ -272,9 +288,13 @@ std::string_view row_text_for_test(int y, char* buffer80) {
     return std::string_view(buffer80, kColumns);
 }
 
-void set_direct_video(bool on) { g_direct_video = on; }
+void set_direct_video(bool on) {
+    g_direct_video = on;
+}
 
-void flush() { update(); }
+void flush() {
+    update();
+}
 
 void repaint() {
     if (g_renderer != Renderer::terminal || !render::terminal_active()) return;

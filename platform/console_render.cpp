@@ -107,12 +107,12 @@ volatile sig_atomic_t g_terminal_on = 0;
 // Colours and attributes back to normal, line wrap and cursor on, below the screen.
 constexpr char kTerminalRestore[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[25;1H\r\n";
 
-Grid g_shown;               // what the terminal shows now
-int g_shown_attr = -1;      // the terminal's current attribute, -1 unknown
-int g_term_x = -1;          // where the terminal's cursor is (0-based), -1 unknown
+Grid g_shown;           // what the terminal shows now
+int g_shown_attr = -1;  // the terminal's current attribute, -1 unknown
+int g_term_x = -1;      // where the terminal's cursor is (0-based), -1 unknown
 int g_term_y = -1;
-std::string g_out;          // reused output buffer
-std::string g_input;        // bytes read but not yet turned into keys
+std::string g_out;    // reused output buffer
+std::string g_input;  // bytes read but not yet turned into keys
 bool g_keyboard_gone = false;
 
 // PC colour numbers (blue 1, red 4) to ANSI colour numbers (red 1, blue 4).
@@ -167,21 +167,32 @@ bool read_input(int timeout_ms) {
 // How long the rest of an escape sequence or a UTF-8 character may take to arrive.
 constexpr int kSequenceWaitMs = 30;
 
+// Keys that arrive as escape sequences, by the sequence's final byte ("ESC [ A",
+// "ESC O P") or, for "ESC [ n ~", by its number; with their PC scan codes.
+struct SequenceKey {
+    int code;
+    int scan;
+};
+constexpr SequenceKey kKeysByFinalByte[] = {
+    {'A', 72}, {'B', 80}, {'C', 77}, {'D', 75},  // up, down, right, left
+    {'H', 71}, {'F', 79},                        // home, end
+    {'P', 59}, {'Q', 60}, {'R', 61}, {'S', 62},  // F1-F4
+};
+constexpr SequenceKey kKeysByNumber[] = {
+    {1, 71},   {7, 71},   {4, 79},  {8, 79},             // home, end
+    {2, 82},   {3, 83},   {5, 73},  {6, 81},             // insert, delete, page up, page down
+    {11, 59},  {12, 60},  {13, 61}, {14, 62}, {15, 63},  // F1-F5
+    {17, 64},  {18, 65},  {19, 66}, {20, 67}, {21, 68},  // F6-F10
+    {23, 133}, {24, 134},                                // F11, F12
+};
+
 // The scan code of a CSI ("ESC [") or SS3 ("ESC O") key sequence, 0 when unknown.
 int scan_code(std::string_view params, char final_byte) {
-    switch (final_byte) {
-        case 'A': return 72;  // up
-        case 'B': return 80;  // down
-        case 'C': return 77;  // right
-        case 'D': return 75;  // left
-        case 'H': return 71;  // home
-        case 'F': return 79;  // end
-        case 'P': return 59;  // F1-F4 as SS3
-        case 'Q': return 60;
-        case 'R': return 61;
-        case 'S': return 62;
-        case '~': break;
-        default: return 0;
+    if (final_byte != '~') {
+        for (const SequenceKey& k : kKeysByFinalByte) {
+            if (k.code == final_byte) return k.scan;
+        }
+        return 0;
     }
     int n = 0;
     for (char c : params) {
@@ -189,27 +200,10 @@ int scan_code(std::string_view params, char final_byte) {
         n = n * 10 + (c - '0');
         if (n > 1000) return 0;
     }
-    switch (n) {
-        case 1: case 7: return 71;
-        case 2: return 82;   // insert
-        case 3: return 83;   // delete
-        case 4: case 8: return 79;
-        case 5: return 73;   // page up
-        case 6: return 81;   // page down
-        case 11: return 59;
-        case 12: return 60;
-        case 13: return 61;
-        case 14: return 62;
-        case 15: return 63;
-        case 17: return 64;
-        case 18: return 65;
-        case 19: return 66;
-        case 20: return 67;
-        case 21: return 68;  // F10
-        case 23: return 133; // F11
-        case 24: return 134; // F12
-        default: return 0;
+    for (const SequenceKey& k : kKeysByNumber) {
+        if (k.code == n) return k.scan;
     }
+    return 0;
 }
 
 // Turns the bytes read into DOS keys.
@@ -225,8 +219,7 @@ void decode_input(std::deque<int>& keys) {
             }
             size_t end = 2;
             for (;;) {
-                while (end < g_input.size() &&
-                       !(g_input[end] >= 0x40 && g_input[end] <= 0x7E)) {
+                while (end < g_input.size() && !(g_input[end] >= 0x40 && g_input[end] <= 0x7E)) {
                     ++end;
                 }
                 if (end < g_input.size() || end > 16) break;
@@ -303,7 +296,9 @@ void terminal_end() {
     write_all(1, kTerminalRestore, sizeof kTerminalRestore - 1);
 }
 
-bool terminal_active() { return g_terminal_on != 0; }
+bool terminal_active() {
+    return g_terminal_on != 0;
+}
 
 void terminal_draw(const Grid& grid, uint32_t dirty_rows, bool full, int cursor_x, int cursor_y,
                    bool bell) {

@@ -36,9 +36,7 @@ constexpr int kErrNotEnoughMemory = 8;
 constexpr int kErrInvalidBlock = 9;
 
 struct ArenaDeleter {
-    void operator()(uint8_t* p) const {
-        ::operator delete[](p, std::align_val_t{kParagraph});
-    }
+    void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t{kParagraph}); }
 };
 
 struct Arena {
@@ -93,8 +91,7 @@ void set_up(size_t bytes) {
     auto paragraphs = static_cast<uint32_t>(bytes / kParagraph);
     if (paragraphs == 0) return;
     auto* p = static_cast<uint8_t*>(::operator new[](size_t{paragraphs} * kParagraph,
-                                                       std::align_val_t{kParagraph},
-                                                       std::nothrow));
+                                                     std::align_val_t{kParagraph}, std::nothrow));
     if (p == nullptr) return;  // an arena of nothing: every request fails with 8
     g_arena.bytes.reset(p);
     g_arena.paragraphs = paragraphs;

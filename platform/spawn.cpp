@@ -33,12 +33,21 @@ constexpr int kErrExecFormat = 21;
 
 int error_for_spawn(int host_errno) {
     switch (host_errno) {
-        case ENOENT: case ENOTDIR: return kErrNotFound;
-        case EACCES: case EPERM: return kErrAccess;
-        case ENOMEM: case EAGAIN: return kErrNoMemory;
-        case E2BIG: return kErrTooManyArguments;
-        case ENOEXEC: return kErrExecFormat;
-        default: return kErrInvalid;
+        case ENOENT:
+        case ENOTDIR:
+            return kErrNotFound;
+        case EACCES:
+        case EPERM:
+            return kErrAccess;
+        case ENOMEM:
+        case EAGAIN:
+            return kErrNoMemory;
+        case E2BIG:
+            return kErrTooManyArguments;
+        case ENOEXEC:
+            return kErrExecFormat;
+        default:
+            return kErrInvalid;
     }
 }
 

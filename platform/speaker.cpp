@@ -10,7 +10,9 @@ namespace dos {
 
 namespace {
 
-bool on_terminal() { return con::active_renderer() == con::Renderer::terminal; }
+bool on_terminal() {
+    return con::active_renderer() == con::Renderer::terminal;
+}
 
 }  // namespace
 

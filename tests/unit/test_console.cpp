@@ -1,7 +1,5 @@
 // The text console: the grid under windows, colours and control characters, the
 // plain renderer's message lines, the terminal renderer's output and keyboard.
-#include "platform/console.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/speaker.h"
 #include "support/testutil.h"
 
@@ -49,7 +48,7 @@ std::string capture_stdout(const std::function<void()>& action) {
 }
 
 class ConsoleGrid : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { con::init(con::Renderer::grid_only); }
     void TearDown() override { con::init(con::Renderer::grid_only); }
 
@@ -161,9 +160,8 @@ TEST_F(ConsoleGrid, TextcolorKeepsBackgroundAndTextbackgroundKeepsForeground) {
         uint8_t attr;
     };
     const Step steps[] = {
-        {true, 1, 0x17},    {false, 14, 0x1E},  {false, 14 + 128, 0x9E},
-        {true, 4, 0xCE},    {false, 2, 0x42},   {false, 16 + 3, 0xC3},
-        {true, 9, 0x93},  // backgrounds are 0-7
+        {true, 1, 0x17},  {false, 14, 0x1E},     {false, 14 + 128, 0x9E}, {true, 4, 0xCE},
+        {false, 2, 0x42}, {false, 16 + 3, 0xC3}, {true, 9, 0x93},  // backgrounds are 0-7
     };
     for (const Step& s : steps) {
         if (s.background) {
@@ -329,7 +327,9 @@ TEST(TerminalChild, DrawFrameAndReadKeys) {
     con::put_cell(30, 9, 0xBC, 0x1F);
     con::window(11, 6, 29, 8);
     con::clrscr();
-    con::cputs("Gr\x81\xE1" "e \x84\r\nrow two");
+    con::cputs(
+        "Gr\x81\xE1"
+        "e \x84\r\nrow two");
     con::window(1, 1, 80, 25);
     std::ofstream(std::string(dir) + "/ready") << "ready\n";
 
@@ -383,10 +383,9 @@ TEST(TerminalRenderer, DrawsAFrameAndReadsKeysInTmux) {
         args.insert(args.begin(), {tmux, "-u", "-f", "/dev/null", "-L", socket});
         return testutil::run_program(args, {}, dir.path());
     };
-    testutil::RunResult started =
-        run_tmux({"new-session", "-d", "-s", "t", "-x", "80", "-y", "25", "-e",
-                  "KAVRIN_TMUX_CHILD=" + dir.path(), std::string(exe),
-                  "--gtest_filter=TerminalChild.*"});
+    testutil::RunResult started = run_tmux({"new-session", "-d", "-s", "t", "-x", "80", "-y", "25",
+                                            "-e", "KAVRIN_TMUX_CHILD=" + dir.path(),
+                                            std::string(exe), "--gtest_filter=TerminalChild.*"});
     ASSERT_EQ(started.exit_code, 0) << started.output;
 
     bool ready = wait_for_file(dir / "ready", 10000);
