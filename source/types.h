@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "limits.h"
+#include "sizes.h"
 
 namespace kavrin {
 
@@ -97,5 +97,12 @@ struct RunTotals {
     uint32_t size_before = 0;
     uint32_t size_after = 0;
 };
+
+// The savings of repacking in percent: 100 - after * 100 / before, 0 when nothing
+// was repacked. Computed in 64 bits: sizes above about 42 MB overflow 32 bits.
+inline long savings_percent(uint32_t before, uint32_t after) {
+    if (before == 0) return 0;
+    return 100 - long(int64_t(after) * 100 / int64_t(before));
+}
 
 }  // namespace kavrin
