@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "limits.h"
+#include "sizes.h"
 
 namespace kavrin {
 
