@@ -12,13 +12,20 @@ namespace kavrin {
 
 namespace {
 
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+char lower_ascii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+char upper_ascii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The IBMTOASC replacements of the bytes 128 to 255: accented letters lose their
 // accents (umlauts become two letters), line drawing becomes | - = + #, and the
 // non-breaking blank a plain blank.
+// clang-format off
 const char* const kHighAscii[128] = {
     // 0x80
     "C", "ue", "e", "a", "ae", "a", "a", "c", "e", "ee", "e", "ie", "i", "i", "Ae", "A",
@@ -37,6 +44,7 @@ const char* const kHighAscii[128] = {
     // 0xF0
     "=", "+-", ">=", "<=", "|", "|", "/", "~", "o", ".", "-", "/", "^n", "^2", "*", " ",
 };
+// clang-format on
 
 // One-character texts of the bytes 32 to 127 (127 shows as "#").
 struct LowAsciiTable {
@@ -52,7 +60,9 @@ struct LowAsciiTable {
 
 }  // namespace
 
-bool is_white(char c) { return c == ' ' || (c >= 9 && c <= 13); }
+bool is_white(char c) {
+    return c == ' ' || (c >= 9 && c <= 13);
+}
 
 void to_lower_ascii(std::string& text) {
     for (char& c : text) c = lower_ascii(c);
@@ -107,7 +117,9 @@ char first_nonblank(std::string_view text) {
     return kLookPast < text.size() ? text[kLookPast] : '\0';
 }
 
-std::string lowname(std::string_view name) { return lower_copy(name); }
+std::string lowname(std::string_view name) {
+    return lower_copy(name);
+}
 
 void ltrim(std::string& text) {
     size_t i = 0;
@@ -170,7 +182,9 @@ void append_spaces(std::string& text, int count) {
     if (count > 0) text.append(static_cast<size_t>(count), ' ');
 }
 
-void pad_to_width(std::string& text, size_t width) { text.resize(width, ' '); }
+void pad_to_width(std::string& text, size_t width) {
+    text.resize(width, ' ');
+}
 
 void justify_line(std::string& line, size_t width) {
     width = std::min(width, kLineLen);

@@ -190,11 +190,16 @@ void report(Msg id, std::string_view label, std::string_view pattern) {
 
 Msg malformed_text(int error) {
     switch (error) {
-        case kEscapeAtEnd: return Msg::pattern_escape_at_end;
-        case kRangeOpen: return Msg::pattern_range_open;
-        case kSetOpen: return Msg::pattern_set_open;
-        case kSetEmpty: return Msg::pattern_set_empty;
-        default: return Msg::pattern_disagreement;
+        case kEscapeAtEnd:
+            return Msg::pattern_escape_at_end;
+        case kRangeOpen:
+            return Msg::pattern_range_open;
+        case kSetOpen:
+            return Msg::pattern_set_open;
+        case kSetEmpty:
+            return Msg::pattern_set_empty;
+        default:
+            return Msg::pattern_disagreement;
     }
 }
 

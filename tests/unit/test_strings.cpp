@@ -1,11 +1,11 @@
 // Tests of the small text routines: trimming, case, search, marks, justification,
 // addresses, character conversion and break characters.
-#include "source/strings.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <vector>
+
+#include "source/strings.h"
 
 namespace kavrin {
 namespace {
@@ -28,7 +28,14 @@ TEST(Strings, TrimRemovesOnlyWhitespace) {
         {"", "", "", ""},
         {" \t\r\n\v\f", "", "", ""},
         {"  a b  ", "a b  ", "  a b", "a b"},
-        {"\xff" "a\xff", "\xff" "a\xff", "\xff" "a\xff", "\xff" "a\xff"},  // 255 is no blank
+        {"\xff"
+         "a\xff",
+         "\xff"
+         "a\xff",
+         "\xff"
+         "a\xff",
+         "\xff"
+         "a\xff"},  // 255 is no blank
     };
     for (const Case& c : cases) {
         std::string l = c.in, r = c.in, t = c.in;
@@ -57,10 +64,14 @@ TEST(Strings, ToLong) {
         int32_t value;
     };
     const Case cases[] = {
-        {"", 0},          {"abc", 0},        {"  \t42xyz", 42},
-        {"-17", -17},     {"+5", 5},         {"- 5", 0},
+        {"", 0},
+        {"abc", 0},
+        {"  \t42xyz", 42},
+        {"-17", -17},
+        {"+5", 5},
+        {"- 5", 0},
         {"2147483647", 2147483647},
-        {"2147483648", INT32_MIN},           // wraps modulo 2^32
+        {"2147483648", INT32_MIN},  // wraps modulo 2^32
         {"4294967297", 1},
     };
     for (const Case& c : cases) EXPECT_EQ(to_long(c.text), c.value) << c.text;
@@ -100,10 +111,10 @@ TEST(Strings, CutAtMark) {
     };
     const Case cases[] = {
         {"Great tool Note: freeware", "~note:", 0, "Great tool \nNote: freeware"},
-        {"Note: freeware", "~Note:", 0, "Note: freeware"},        // at the very start
+        {"Note: freeware", "~Note:", 0, "Note: freeware"},          // at the very start
         {"a Note: b Note: c", "~Note:", 0, "a \nNote: b Note: c"},  // first one only
         {"Utility -- see readme", "--", 0, "Utility"},
-        {"Utility  ", "--", 0, "Utility"},                          // trimmed when not found
+        {"Utility  ", "--", 0, "Utility"},  // trimmed when not found
         {"Line", "", 0, "Line"},
         {"Line  ", "~", 0, "Line  "},
         // The mark is looked for from the description column on only.
@@ -165,8 +176,8 @@ TEST(Strings, JustifyLine) {
     const Case cases[] = {
         {"a b c", 10, "a     b  c"},  // left-most gaps first
         {"a b c", 6, "a  b c"},
-        {"a b c", 5, "a b c"},        // already at width
-        {"abcdef", 10, "abcdef"},     // no blank
+        {"a b c", 5, "a b c"},     // already at width
+        {"abcdef", 10, "abcdef"},  // no blank
         {"a b c d", 20, "a      b      c    d"},
         {"abcdefghij", 5, "abcdefghij"},
     };
@@ -263,14 +274,10 @@ TEST(Strings, DefaultAddressReplacesTheWholeRecord) {
 // The IBMTOASC replacements of 0x80 to 0xFF, sixteen to a row, separated by blanks;
 // the last one (0xFF) is a blank and is not written in the row.
 const char* const kTableRows[8] = {
-    "C ue e a ae a a c e ee e ie i i Ae A",
-    "E ae AE o oe o u u ye Oe Ue c P Y Pt f",
-    "a i o u n N a o ? - ! 1/2 1/4 ! < >",
-    "# # # | | | | + + | | + + + + +",
-    "+ - - | - + | | + + = = | = + =",
-    "- = - + + + + | + + + # n | | ~",
-    "a ss c p S s m t F T O d 8 O E #",
-    "= +- >= <= | | / ~ o . - / ^n ^2 *",
+    "C ue e a ae a a c e ee e ie i i Ae A", "E ae AE o oe o u u ye Oe Ue c P Y Pt f",
+    "a i o u n N a o ? - ! 1/2 1/4 ! < >",  "# # # | | | | + + | | + + + + +",
+    "+ - - | - + | | + + = = | = + =",      "- = - + + + + | + + + # n | | ~",
+    "a ss c p S s m t F T O d 8 O E #",     "= +- >= <= | | / ~ o . - / ^n ^2 *",
 };
 
 TEST(Strings, IbmToAsciiTable) {

@@ -1,10 +1,10 @@
 // Tests of the wildcard matcher, its syntax check and the reporting front ends.
-#include "source/wildcard.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "source/wildcard.h"
 
 namespace kavrin {
 namespace {
@@ -94,13 +94,13 @@ TEST(Wildcard, CheckPattern) {
         int error;
     };
     const Case cases[] = {
-        {"", kPatternOk},          {"*.ZIP", kPatternOk},     {"[A-C]?\\*", kPatternOk},
-        {"[!A]", kPatternOk},      {"[\\]]", kPatternOk},     {"[a\\-c]", kPatternOk},
-        {"A\\", kEscapeAtEnd},     {"[A\\", kEscapeAtEnd},    {"[A-\\", kEscapeAtEnd},
-        {"[A-", kRangeOpen},       {"[A-]", kRangeOpen},      {"[AB-]X", kRangeOpen},
-        {"FILE[", kSetOpen},       {"[AB", kSetOpen},         {"[!", kSetOpen},
-        {"[A-B", kSetOpen},        {"FILE[]", kSetEmpty},     {"[!]", kSetEmpty},
-        {"[]A]", kSetEmpty},       {"[A]x\\", kEscapeAtEnd},  {"[A][", kSetOpen},
+        {"", kPatternOk},      {"*.ZIP", kPatternOk},    {"[A-C]?\\*", kPatternOk},
+        {"[!A]", kPatternOk},  {"[\\]]", kPatternOk},    {"[a\\-c]", kPatternOk},
+        {"A\\", kEscapeAtEnd}, {"[A\\", kEscapeAtEnd},   {"[A-\\", kEscapeAtEnd},
+        {"[A-", kRangeOpen},   {"[A-]", kRangeOpen},     {"[AB-]X", kRangeOpen},
+        {"FILE[", kSetOpen},   {"[AB", kSetOpen},        {"[!", kSetOpen},
+        {"[A-B", kSetOpen},    {"FILE[]", kSetEmpty},    {"[!]", kSetEmpty},
+        {"[]A]", kSetEmpty},   {"[A]x\\", kEscapeAtEnd}, {"[A][", kSetOpen},
     };
     for (const Case& c : cases) {
         int error = 99;
@@ -116,7 +116,7 @@ TEST(Wildcard, HasWildcards) {
 }
 
 class Reports : public ::testing::Test {
-protected:
+  protected:
     static std::vector<std::string>& seen() {
         static std::vector<std::string> texts;
         return texts;
@@ -136,16 +136,21 @@ TEST_F(Reports, MatchNameIgnoresAsciiCase) {
         int result;
     };
     const Case cases[] = {
-        {"*.zip", "FILE.ZIP", 1},       {"FILE?.ZIP", "file1.zip", 1},
-        {"FILE?.ZIP", "FILE.ZIP", 0},   {"[A-C]*.ZIP", "book.zip", 1},
-        {"[a-c]*.ZIP", "DOOM.ZIP", 0},  {"[!A-C]*", "DOOM.ZIP", 1},
-        {"README", "readme", 1},        {"README", "README.TXT", 0},
-        {"", "FILE", 0},                {"*", "", 0},
-        {"\x84*", "\x84X", 1},          {"\x84*", "\x8EX", 0},  // umlauts have no case
+        {"*.zip", "FILE.ZIP", 1},
+        {"FILE?.ZIP", "file1.zip", 1},
+        {"FILE?.ZIP", "FILE.ZIP", 0},
+        {"[A-C]*.ZIP", "book.zip", 1},
+        {"[a-c]*.ZIP", "DOOM.ZIP", 0},
+        {"[!A-C]*", "DOOM.ZIP", 1},
+        {"README", "readme", 1},
+        {"README", "README.TXT", 0},
+        {"", "FILE", 0},
+        {"*", "", 0},
+        {"\x84*", "\x84X", 1},
+        {"\x84*", "\x8EX", 0},  // umlauts have no case
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(match_name(c.pattern, c.text, "LABEL"), c.result)
-            << c.pattern << " / " << c.text;
+        EXPECT_EQ(match_name(c.pattern, c.text, "LABEL"), c.result) << c.pattern << " / " << c.text;
     }
     EXPECT_TRUE(seen().empty());
 }
