@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "source/areaexcept.h"
+#include "source/wildcard.h"
 
 using namespace kavrin;
 
@@ -75,7 +76,6 @@ TEST(AreaInList, QuotedNamesAndPatterns) {
         {"'[A-C]*'", "Docs", false},
         {"'X*'", "xtra", true},
         {"\"\"", "", true},
-        {"'[A'", "[A", false},  // malformed: no match
         {"Games", "Games", false},  // a bare word is a number, 0
     };
     for (const Case& c : cases) {
@@ -93,4 +93,16 @@ TEST(AreaInList, MixedItemsTheFirstMatchDecides) {
     std::string kept = "\"games\",3-";
     EXPECT_TRUE(area_in_list(kept, "SKIPREPACK", area(1, "Games")));
     EXPECT_EQ(kept, "\"games\",3-");
+}
+
+TEST(AreaInList, AMalformedPatternIsReportedUnderTheKeywordAndNamesNoArea) {
+    static std::vector<std::string> reports;
+    reports.clear();
+    report_hook() = [](std::string_view text) { reports.emplace_back(text); };
+    EXPECT_FALSE(area_in_list("'[A', 7", "SKIPREPACK", area(3, "[A")));
+    EXPECT_TRUE(area_in_list("'[A', 7", "SKIPREPACK", area(7, "[A")));
+    report_hook() = nullptr;
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports[0].rfind("SKIPREPACK: ", 0), 0u) << reports[0];
+    EXPECT_NE(reports[0].find("\"[A\""), std::string::npos) << reports[0];
 }
