@@ -23,20 +23,20 @@ namespace {
 // bytes up to the next field the program knows, or the record's end).
 namespace sbbs {  // "flsearch.bbs"
 constexpr size_t kRecordSize = 253;
-constexpr size_t kName = 0, kNameRoom = 60;            // length-prefixed
+constexpr size_t kName = 0, kNameRoom = 60;             // length-prefixed
 constexpr size_t kDirectory = 61, kDirectoryRoom = 79;  // length-prefixed; counting byte
-constexpr size_t kLevel = 141;                         // u16
-constexpr size_t kSecondNumber = 154;                  // u8
-constexpr size_t kAreaFile = 155, kAreaFileRoom = 97;  // length-prefixed
+constexpr size_t kLevel = 141;                          // u16
+constexpr size_t kSecondNumber = 154;                   // u8
+constexpr size_t kAreaFile = 155, kAreaFileRoom = 97;   // length-prefixed
 }  // namespace sbbs
 
 namespace pb {  // "filecfg.pro"
 constexpr size_t kRecordSize = 266;
-constexpr size_t kName = 0, kNameSize = 80;             // zero-terminated
-constexpr size_t kAreaFile = 80, kAreaFileSize = 80;    // zero-terminated
+constexpr size_t kName = 0, kNameSize = 80;              // zero-terminated
+constexpr size_t kAreaFile = 80, kAreaFileSize = 80;     // zero-terminated
 constexpr size_t kDirectory = 160, kDirectorySize = 80;  // zero-terminated; counting byte
-constexpr size_t kLevel = 240;                          // u16
-constexpr size_t kSeparateList = 246;                   // u8
+constexpr size_t kLevel = 240;                           // u16
+constexpr size_t kSeparateList = 246;                    // u8
 }  // namespace pb
 
 namespace ra {  // "files.ra"
@@ -57,20 +57,19 @@ constexpr size_t kSuffixLen = 3;                         // "dir;SUF"
 
 namespace wme {  // "filearea.bbs"
 constexpr size_t kRecordSize = 429;
-constexpr size_t kName = 0, kNameSize = 82;            // zero-terminated; counting byte
+constexpr size_t kName = 0, kNameSize = 82;             // zero-terminated; counting byte
 constexpr size_t kDirectory = 82, kDirectorySize = 41;  // zero-terminated
-constexpr size_t kLevel = 123;                         // u16
+constexpr size_t kLevel = 123;                          // u16
 }  // namespace wme
 
 namespace wc3 {  // "makewild.dat", "filearea.dat"
 constexpr uint16_t kSettingsSize = 5411;
-constexpr size_t kDataPath = 95;                          // length-prefixed
+constexpr size_t kDataPath = 95;  // length-prefixed
 constexpr size_t kRecordSize = 303;
-constexpr size_t kName = 0, kNameRoom = 30;               // length-prefixed; 0: empty
-constexpr size_t kDirectory = 31, kDirectoryRoom = 271;   // length-prefixed
+constexpr size_t kName = 0, kNameRoom = 30;              // length-prefixed; 0: empty
+constexpr size_t kDirectory = 31, kDirectoryRoom = 271;  // length-prefixed
 }  // namespace wc3
 
-constexpr size_t kLargestRecord = wme::kRecordSize;
 constexpr int kCountAll = -1;
 
 // Reads up to n bytes, as many as the stream gives.
@@ -179,7 +178,7 @@ bool valid_list_suffix(std::string_view suffix) {
 
 // The words of a QuickBBS line as "%s %u %s %s" reads them.
 class WordScanner {
-public:
+  public:
     explicit WordScanner(std::string_view text) : text_(text) {}
 
     bool word(std::string& out) {
@@ -209,7 +208,7 @@ public:
         return true;
     }
 
-private:
+  private:
     void skip_white() {
         while (pos_ < text_.size() && is_white(text_[pos_])) ++pos_;
     }
@@ -278,8 +277,8 @@ std::string read_wc3_data_path(const std::string& path) {
 }  // namespace
 
 const char* board_type_name(int type) {
-    static const char* const kNames[] = {"",        "SuperBBS", "QuickBBS", "ProBoard",
-                                         "Remote Access", "RoboBBS", "WME", "WC3.x"};
+    static const char* const kNames[] = {
+        "", "SuperBBS", "QuickBBS", "ProBoard", "Remote Access", "RoboBBS", "WME", "WC3.x"};
     return type >= 1 && type <= 7 ? kNames[type] : "";
 }
 
@@ -571,8 +570,8 @@ bool area_file_for_bbstype(AreaEntry& area, int bbs_type, int arealist_type, con
         case kBoardRoboBBS:
             return extra_list_name(area, cfg);
         case kBoardWME:
-            return set_area_file(area, cfg.system_cfg.arealist_path + "filearea." +
-                                           std::to_string(area.number));
+            return set_area_file(
+                area, cfg.system_cfg.arealist_path + "filearea." + std::to_string(area.number));
         default:
             return true;
     }

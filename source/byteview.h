@@ -10,7 +10,7 @@
 namespace kavrin {
 
 class ByteView {
-public:
+  public:
     ByteView(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
     size_t size() const { return size_; }
@@ -20,8 +20,7 @@ public:
         return static_cast<uint16_t>(u8(offset) | (u8(offset + 1) << 8));
     }
     uint32_t u32(size_t offset) const {
-        return static_cast<uint32_t>(u16(offset)) |
-               (static_cast<uint32_t>(u16(offset + 2)) << 16);
+        return static_cast<uint32_t>(u16(offset)) | (static_cast<uint32_t>(u16(offset + 2)) << 16);
     }
 
     // A length-prefixed text: the length byte at `offset`, the text after it. The
@@ -45,7 +44,7 @@ public:
         return std::string(reinterpret_cast<const char*>(data_ + offset), i - offset);
     }
 
-private:
+  private:
     const uint8_t* data_;
     size_t size_;
 };

@@ -47,12 +47,12 @@ TEST(AreaInList, NumbersAndRanges) {
         {",,2,,", {2}},
         {", ,", {}},
         {"", {}},
-        {"12abc", {12}},                   // what follows the digits is ignored
-        {"abc", {}},                       // no form: the number 0
+        {"12abc", {12}},  // what follows the digits is ignored
+        {"abc", {}},      // no form: the number 0
         {"-", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
         {"\"ABC-", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
-        {"'X", {}},                        // a quote without its partner
-        {"65538", {2}},                    // numbers are 16-bit
+        {"'X", {}},      // a quote without its partner
+        {"65538", {2}},  // numbers are 16-bit
     };
     for (const Case& c : cases) EXPECT_EQ(numbers_named(c.list), c.named) << c.list;
 }
@@ -69,7 +69,7 @@ TEST(AreaInList, QuotedNamesAndPatterns) {
         {"\"pc games\"", "PC Games", true},
         {"  \"PC Games\"  ", "PC Games", true},
         {"\"PC Games\" and more", "PC Games", true},  // after the closing quote: ignored
-        {"\"PC\", \"Games\"", "PC, Games", false},   // a comma splits the item
+        {"\"PC\", \"Games\"", "PC, Games", false},    // a comma splits the item
         {"'PC*GAMES'", "PC, Games", true},
         {"'pc?games'", "PC Games", true},
         {"'[A-C]*'", "Books", true},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -23,7 +24,7 @@ namespace {
 
 // A zero-filled record with fields put at their offsets.
 class Bytes {
-public:
+  public:
     explicit Bytes(size_t size, char fill = '\0') : data_(size, fill) {}
     Bytes& u8(size_t offset, uint8_t value) {
         data_.at(offset) = static_cast<char>(value);
@@ -41,7 +42,7 @@ public:
     }
     const std::string& str() const { return data_; }
 
-private:
+  private:
     std::string data_;
 };
 
@@ -56,8 +57,8 @@ std::string sbbs(std::string_view name, std::string_view dir, uint16_t level, ui
         .pascal(155, list)
         .str();
 }
-std::string pb(std::string_view name, std::string_view list, std::string_view dir,
-               uint16_t level, uint8_t separate) {
+std::string pb(std::string_view name, std::string_view list, std::string_view dir, uint16_t level,
+               uint8_t separate) {
     return Bytes(266)
         .text(0, name)
         .text(80, list)
@@ -72,14 +73,18 @@ std::string ra(std::string_view name, std::string_view dir, uint16_t level) {
 std::string rbbs(std::string_view name, uint8_t level, std::string_view dir) {
     return Bytes(251).pascal(0, name).u8(47, level).pascal(49, dir).str();
 }
-std::string rbbs_header() { return std::string(251, '\xFF'); }
+std::string rbbs_header() {
+    return std::string(251, '\xFF');
+}
 std::string wme(std::string_view name, std::string_view dir, uint16_t level) {
     return Bytes(429).text(0, name).text(82, dir).u16(123, level).str();
 }
 std::string wc3(std::string_view name, std::string_view dir) {
     return Bytes(303).pascal(0, name).pascal(31, dir).str();
 }
-std::string makewild(std::string_view data_path) { return Bytes(5411).pascal(95, data_path).str(); }
+std::string makewild(std::string_view data_path) {
+    return Bytes(5411).pascal(95, data_path).str();
+}
 
 // An area as the pass sees it.
 struct Area {
@@ -95,7 +100,7 @@ std::ostream& operator<<(std::ostream& os, const Area& a) {
 }
 
 class BoardList : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dos::arena_init(2'500'000);
         // AREALISTPATH as the configuration holds it: lower case, trailing backslash.
@@ -109,12 +114,17 @@ protected:
 
     Config& cfg() { return out.cfg; }
 
-    // What was logged since the last call.
+    // What was logged since the last call, without blanks and line ends: the log
+    // wraps long lines.
     std::string new_log() {
         std::string all = out.logged();
         std::string fresh = all.substr(seen_);
         seen_ = all.size();
-        return fresh;
+        return squeezed(fresh);
+    }
+    static std::string squeezed(std::string text) {
+        std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+        return text;
     }
 
     // Opens the list of `type` (BBSTYPE the same unless set) and returns its count.
@@ -156,7 +166,7 @@ protected:
     AreaList list;
     AreaEntry entry;
 
-private:
+  private:
     size_t seen_ = 0;
 };
 
@@ -166,8 +176,7 @@ TEST_F(BoardList, SuperBBS) {
     write_file(board / "FLSEARCH.BBS",
                sbbs("Utilities", "D:\\Files\\Util", 10, 7, "*") +
                    sbbs("CD-ROM Games", "E:\\Games", 20, 0, "D:\\Lists\\CD1.BBS") +
-                   sbbs("Empty", "", 5, 0, "") +
-                   sbbs("No list", "D:\\Misc\\", 5, 0, "") +
+                   sbbs("Empty", "", 5, 0, "") + sbbs("No list", "D:\\Misc\\", 5, 0, "") +
                    std::string(100, 'x'));  // a trailing partial record
     EXPECT_EQ(open(kBoardSuperBBS), 3u);
     EXPECT_EQ(path, base + "flsearch.bbs");
@@ -177,7 +186,7 @@ TEST_F(BoardList, SuperBBS) {
         {4, "No list", "d:\\misc\\", "d:\\misc\\files.bbs", 5, 0, 0},
     };
     EXPECT_EQ(read_all(), expected);
-    EXPECT_EQ(out.logged(), "");
+    EXPECT_EQ(new_log(), "");
 }
 
 TEST_F(BoardList, LengthBytesAreClampedToTheirFields) {
@@ -203,8 +212,8 @@ TEST_F(BoardList, LengthBytesAreClampedToTheirFields) {
         {1, std::string(60, 'N'), "d:\\wide\\", "d:\\wide\\files.bbs", 1, 0, 0},
     };
     EXPECT_EQ(read_all(), expected);
-    EXPECT_EQ(out.logged(), "Area no 2: Path \"" + std::string(97, 'L') +
-                                "\" too long - area skipped!\n");
+    EXPECT_EQ(new_log(), squeezed("Area no 2: Path \"" + std::string(97, 'L') +
+                                  "\" too long - area skipped!\n"));
 }
 
 TEST_F(BoardList, ProBoard) {
@@ -222,15 +231,16 @@ TEST_F(BoardList, ProBoard) {
         {4, "Flag two", "c:\\two\\", "c:\\two\\files.bbs", 0, 0, 2},
     };
     EXPECT_EQ(read_all(), expected);
-    EXPECT_EQ(out.logged(), "Area no 5: Path \"" + std::string(80, 'd') +
-                                "\\\" too long - area skipped!\n");
+    EXPECT_EQ(new_log(), squeezed("Area no 5: Path \"" + std::string(80, 'd') +
+                                  "\\\" too long - area skipped!\n"));
 }
 
 TEST_F(BoardList, RemoteAccessAndTheFilesNRule) {
-    write_file(board / "FILES.RA",
-               ra("Utilities", "C:\\Files\\Util", 10) + ra("Games", "C:\\Files\\Games", 20) +
-                   ra("Gone", "", 30) +
-                   Bytes(126).u8(0, 200).text(1, std::string(31, 'n')).pascal(32, "C:\\Wide").str());
+    write_file(
+        board / "FILES.RA",
+        ra("Utilities", "C:\\Files\\Util", 10) + ra("Games", "C:\\Files\\Games", 20) +
+            ra("Gone", "", 30) +
+            Bytes(126).u8(0, 200).text(1, std::string(31, 'n')).pascal(32, "C:\\Wide").str());
     write_file(board / "Lists/FILES.2", "");
     EXPECT_EQ(open(kBoardRemoteAccess), 3u);
     std::vector<Area> expected = {
@@ -253,10 +263,10 @@ TEST_F(BoardList, RemoteAccessAndTheFilesNRule) {
 
 TEST_F(BoardList, RoboBBS) {
     cfg().maint_cfg.extra_list_path = "d:\\lists\\";
-    write_file(board / "FileArea.Def",
-               rbbs_header() + rbbs("Utilities", 10, "D:\\Util") +
-                   rbbs("CD Games", 200, "D:\\CDROM\\Games;G") + rbbs("Empty", 1, "") +
-                   rbbs("No directory", 1, ";TXT") + rbbs("Last", 3, "D:\\Last\\"));
+    write_file(board / "FileArea.Def", rbbs_header() + rbbs("Utilities", 10, "D:\\Util") +
+                                           rbbs("CD Games", 200, "D:\\CDROM\\Games;G") +
+                                           rbbs("Empty", 1, "") + rbbs("No directory", 1, ";TXT") +
+                                           rbbs("Last", 3, "D:\\Last\\"));
     EXPECT_EQ(open(kBoardRoboBBS), 4u);
     std::vector<Area> expected = {
         {1, "Utilities", "d:\\util\\", "d:\\util\\files.bbs", 10, 0, 0},
@@ -264,7 +274,7 @@ TEST_F(BoardList, RoboBBS) {
         {5, "Last", "d:\\last\\", "d:\\last\\files.bbs", 3, 0, 0},
     };
     EXPECT_EQ(read_all(), expected);
-    EXPECT_EQ(out.logged(), "");
+    EXPECT_EQ(new_log(), "");
 }
 
 TEST_F(BoardList, RoboBBSListSuffixes) {
@@ -274,9 +284,18 @@ TEST_F(BoardList, RoboBBSListSuffixes) {
         const char* suffix;
         bool accepted;
     } cases[] = {
-        {"G", true},      {"TXT", true},  {"1_2", true},   {"", false},
-        {"ABCD", false},  {"..", false},  {"A.B", false},  {"\\X", false},
-        {"/X", false},    {"C:X", false}, {"A B", false},  {"A;B", false},
+        {"G", true},
+        {"TXT", true},
+        {"1_2", true},
+        {"", false},
+        {"ABCD", false},
+        {"..", false},
+        {"A.B", false},
+        {"\\X", false},
+        {"/X", false},
+        {"C:X", false},
+        {"A B", false},
+        {"A;B", false},
         {"..\\..\\AUTOEXEC", false},
     };
     for (const Case& c : cases) {
@@ -291,8 +310,9 @@ TEST_F(BoardList, RoboBBSListSuffixes) {
             EXPECT_EQ(new_log(), "") << c.suffix;
         } else {
             EXPECT_TRUE(areas.empty()) << c.suffix;
-            EXPECT_EQ(new_log(), std::string("Area no 1: Invalid list suffix \"") +
-                                           c.suffix + "\" - area skipped!\n");
+            EXPECT_EQ(new_log(), squeezed(std::string("Area no 1: Invalid list suffix \"") +
+                                          c.suffix + "\" - area skipped!\n"))
+                << c.suffix;
         }
     }
 }
@@ -300,14 +320,13 @@ TEST_F(BoardList, RoboBBSListSuffixes) {
 TEST_F(BoardList, WME) {
     write_file(board / "FILEAREA.BBS",
                wme("Utilities", "C:\\Files\\Util", 10) + Bytes(429).text(82, "C:\\Nameless").str() +
-                   wme(std::string(82, 'N'), std::string(41, 'd'), 0x1234) +
-                   std::string(428, 'x'));
+                   wme(std::string(82, 'N'), std::string(41, 'd'), 0x1234) + std::string(428, 'x'));
     EXPECT_EQ(open(kBoardWME), 2u);
     std::vector<Area> expected = {
         {1, "Utilities", "c:\\files\\util\\", base + "lists\\filearea.1", 10, 0, 0},
         // Texts without their zero end at their fields: the name is cut to 80.
-        {3, std::string(80, 'N'), std::string(41, 'd') + "\\", base + "lists\\filearea.3",
-         0x1234, 0, 0},
+        {3, std::string(80, 'N'), std::string(41, 'd') + "\\", base + "lists\\filearea.3", 0x1234,
+         0, 0},
     };
     EXPECT_EQ(read_all(), expected);
 }
@@ -343,15 +362,13 @@ TEST_F(BoardList, WC3xDataPath) {
         bool reported;
     } cases[] = {
         {"whole block", makewild("D:\\WC30\\DATA\\"), "d:\\wc30\\data\\", false},
-        {"short file", makewild("D:\\WC30\\DATA\\").substr(0, 200),
-         "d:\\wc30\\data\\", false},
+        {"short file", makewild("D:\\WC30\\DATA\\").substr(0, 200), "d:\\wc30\\data\\", false},
         {"stored without backslash", makewild("D:\\WC30\\DATA"), "d:\\wc30\\dat\\", false},
         {"too short for the length byte", std::string(90, 'x'), "", true},
-        {"too short for the text", Bytes(100).u8(95, 20).str(), "", true},
+        {"too short for the text", Bytes(100).u8(95, 20).text(96, "D:\\W").str(), "", true},
         {"length 0", Bytes(5411).text(96, "D:\\WC30\\").str(), "", true},
         {"length 1", makewild("\\"), "", true},
-        {"too long", Bytes(5411).u8(95, 255).text(96, std::string(255, 'p')).str(), "",
-         true},
+        {"too long", Bytes(5411).u8(95, 255).text(96, std::string(255, 'p')).str(), "", true},
     };
     write_file(board / "filearea.dat", wc3("Utilities", "C:\\Files\\Util"));
     for (const Case& c : cases) {
@@ -389,7 +406,7 @@ TEST_F(BoardList, QuickBBS) {
         {5, "Last one", "h:\\last\\", "h:\\last\\files.bbs", 65535, 0, 0},
     };
     EXPECT_EQ(read_all(), expected);
-    EXPECT_EQ(out.logged(), "");
+    EXPECT_EQ(new_log(), "");
 }
 
 TEST_F(BoardList, QuickBBSLongLinesAreCutAndReported) {
@@ -402,10 +419,13 @@ TEST_F(BoardList, QuickBBSLongLinesAreCutAndReported) {
     ASSERT_EQ(areas.size(), 1u);
     EXPECT_EQ(areas[0], (Area{3, "Ok", "c:\\ok\\", "c:\\ok\\files.bbs", 2, 0, 0}));
     std::string cut = "c:\\" + std::string(252, 'a') + "\\";
-    EXPECT_EQ(out.logged(), "\"flsearch.ctl\": Line too long - truncated!\n"
-                            "Area no 1: Path \"" + cut + "\" too long - area skipped!\n"
-                            "\"flsearch.ctl\": Line too long - truncated!\n"
-                            "Area no 2: Path \"" + exact + "\\\" too long - area skipped!\n");
+    EXPECT_EQ(new_log(), squeezed("\"flsearch.ctl\": Line too long - truncated!\n"
+                                  "Area no 1: Path \"" +
+                                  cut +
+                                  "\" too long - area skipped!\n"
+                                  "\"flsearch.ctl\": Line too long - truncated!\n"
+                                  "Area no 2: Path \"" +
+                                  exact + "\\\" too long - area skipped!\n"));
 }
 
 TEST_F(BoardList, QuickBBSCountsEveryLine) {
@@ -415,8 +435,14 @@ TEST_F(BoardList, QuickBBSCountsEveryLine) {
         const char* text;
         unsigned count;
     } cases[] = {
-        {"", 0}, {"c:\\only 1 Only", 1}, {"c:\\only 1 Only\r\n", 1}, {"\r\n\r\n", 2},
-        {"a\r\nb", 2}, {"a\r\n\x1A" "b\r\n", 1},  // Ctrl-Z ends a text file
+        {"", 0},
+        {"c:\\only 1 Only", 1},
+        {"c:\\only 1 Only\r\n", 1},
+        {"\r\n\r\n", 2},
+        {"a\r\nb", 2},
+        {"a\r\n\x1A"
+         "b\r\n",
+         1},  // Ctrl-Z ends a text file
     };
     for (const Case& c : cases) {
         write_file(board / "flsearch.ctl", c.text);
@@ -452,6 +478,37 @@ TEST_F(BoardList, AListThatCannotBeOpenedEndsTheRun) {
     } catch (const RunEnd& end) {
         EXPECT_EQ(end.text, "Can't open \"" + base +
                                 "filearea.dat\"! Error no 2: No such file or directory.");
+    }
+}
+
+TEST_F(BoardList, AReadErrorEndsTheRun) {
+    // Reading the start of the process's own memory file fails with an I/O error,
+    // unlike the end of a list.
+    struct Case {
+        int type;
+        const char* file;
+        const char* reported;
+    } cases[] = {
+        {kBoardSuperBBS, "flsearch.bbs", "flsearch.bbs"},
+        {kBoardQuickBBS, "flsearch.ctl", "flsearch.ctl"},
+        {kBoardRoboBBS, "filearea.def", "filearea.def"},
+        {kBoardWC3, "makewild.dat", "makewild.dat"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::create_symlink("/proc/self/mem", board / c.file);
+        try {
+            open(c.type);
+            entry = AreaEntry();
+            entry.number = 1;
+            read_area_record(list, entry, cfg());
+            ADD_FAILURE() << c.file << " read";
+        } catch (const RunEnd& end) {
+            EXPECT_EQ(end.level, 2);
+            EXPECT_EQ(end.text, std::string("Can't read \"") + c.reported +
+                                    "\"! Error no 19: Invalid argument.");
+        }
+        close_area_list(list);
+        std::filesystem::remove(board / c.file);
     }
 }
 
@@ -495,6 +552,6 @@ TEST_F(BoardList, AreaFileForAnotherBoardType) {
     cfg().system_cfg.arealist_path = "d:\\" + std::string(70, 'p') + "\\";
     EXPECT_FALSE(area_file_for_bbstype(plain, kBoardWME, kBoardSuperBBS, cfg()));
     EXPECT_EQ(plain.download_dir, "");
-    EXPECT_EQ(out.logged(), "Area no 3: Path \"" + cfg().system_cfg.arealist_path +
-                                "filearea.3\" too long - area skipped!\n");
+    EXPECT_EQ(new_log(), squeezed("Area no 3: Path \"" + cfg().system_cfg.arealist_path +
+                                  "filearea.3\" too long - area skipped!\n"));
 }
