@@ -387,6 +387,20 @@ TEST_F(BoardList, WC3xDataPath) {
     }
 }
 
+TEST_F(BoardList, WC3xWithoutMemoryForTheSettingsEndsTheRun) {
+    write_file(board / "makewild.dat", makewild("D:\\WC30\\DATA\\"));
+    write_file(board / "filearea.dat", wc3("Utilities", "C:\\Files\\Util"));
+    dos::arena_init(4096);
+    try {
+        open(kBoardWC3);
+        ADD_FAILURE() << "opened";
+    } catch (const RunEnd& end) {
+        EXPECT_EQ(end.level, 2);
+        EXPECT_EQ(end.text, "open_area_cfgWC3x(): Out of memory!");
+    }
+    dos::arena_init(2'500'000);
+}
+
 TEST_F(BoardList, QuickBBS) {
     cfg().maint_cfg.extra_list_path = "";
     write_file(board / "Flsearch.Ctl",
