@@ -20,12 +20,20 @@ namespace dos::hostfs {
 
 namespace {
 
-// Some file systems keep modification times in steps of up to two seconds (FAT keeps
-// two, ext3 one). A listing read while the directory's time is that close to the clock
-// could miss a change that keeps the same time, so it is read again on its next use.
-constexpr int64_t kTimestampStepNs = 2'000'000'000;
-
 int64_t to_ns(const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+// A listing read while the directory's time is within one clock step of now could miss
+// a later change that keeps the same time, so such a listing is read again on its next
+// use. Times with nanoseconds come from the kernel's coarse clock (a step of at most
+// 10 ms); whole seconds mean a file system that keeps seconds (ext3) or two (FAT).
+constexpr int64_t kFineTimestampStepNs = 20'000'000;
+constexpr int64_t kCoarseTimestampStepNs = 2'000'000'000;
+
+bool listing_is_racy(const timespec& mtime, const timespec& listed_at) {
+    int64_t step = mtime.tv_nsec == 0 ? kCoarseTimestampStepNs : kFineTimestampStepNs;
+    int64_t m = to_ns(mtime), now = to_ns(listed_at);
+    return m >= now - step && m <= now + step;
+}
 
 char fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
@@ -93,7 +101,7 @@ bool read_listing(const std::string& host_dir, Listing& listing) {
     listing.dev = st.st_dev;
     listing.ino = st.st_ino;
     listing.mtime_ns = to_ns(st.st_mtim);
-    listing.racy = listing.mtime_ns >= to_ns(now) - kTimestampStepNs;
+    listing.racy = listing_is_racy(st.st_mtim, now);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -188,15 +189,18 @@ TEST_F(DosFsTest, ListingIsReadAgainWhenTheDirectoryTimeChanges) {
 }
 
 TEST_F(DosFsTest, ListingOfAFreshlyChangedDirectoryIsNotTrusted) {
-    // The directory was just changed: a second change may keep its time (coarse file
-    // system clocks), so the listing must not be kept.
+    // A directory whose time is within a clock step of now may change again without a
+    // new time, so its listing must not be kept. A time in whole seconds is what a file
+    // system with a coarse clock (FAT, ext3) gives; its step is seconds long, which also
+    // keeps this test independent of the machine's speed.
     write_file(at("area/FOO.ZIP"), "f");
-    struct stat before;
-    ASSERT_EQ(stat(at("area").c_str(), &before), 0);
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const timespec coarse[2] = {{now.tv_sec + 1, 0}, {now.tv_sec + 1, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, at("area").c_str(), coarse, 0), 0);
     EXPECT_EQ(host("c:\\area\\foo.zip"), at("area/FOO.ZIP"));
     write_file(at("area/Bar.zip"), "b");
-    const timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(utimensat(AT_FDCWD, at("area").c_str(), times, 0), 0);
+    ASSERT_EQ(utimensat(AT_FDCWD, at("area").c_str(), coarse, 0), 0);
     EXPECT_EQ(host("c:\\area\\BAR.ZIP"), at("area/Bar.zip"));
 }
 
