@@ -17,7 +17,9 @@ constexpr size_t kBaseLength = 8;
 constexpr size_t kExtensionLength = 3;
 constexpr size_t kTemplateLength = kBaseLength + kExtensionLength;
 
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char fold(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 std::string folded(std::string_view name) {
     std::string out(name);
@@ -33,9 +35,11 @@ std::set<std::string>& hidden_names() {
 bool is_name_char(unsigned char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
     switch (c) {
+        // clang-format off
         case '_': case '^': case '$': case '~': case '!': case '#': case '%': case '&':
         case '-': case '{': case '}': case '(': case ')': case '@': case '\'':
         case 0x8E: case 0x99: case 0x9A: case 0x84: case 0x94: case 0x81: case 0xE1:
+            // clang-format on
             return true;
         default:
             return false;
@@ -72,7 +76,7 @@ std::string search_template(std::string_view pattern) {
 }
 
 class NameMatcher {
-public:
+  public:
     explicit NameMatcher(std::string_view pattern)
         : all_(pattern == "*.*" || pattern == "*"), template_(search_template(pattern)) {}
 
@@ -94,7 +98,7 @@ public:
         return true;
     }
 
-private:
+  private:
     bool all_;
     std::string template_;
 };

@@ -12,6 +12,7 @@ namespace {
 
 // The run-time library's texts, indexed by error number; the empty entries are
 // numbers it never gave a text.
+// clang-format off
 constexpr const char* kErrorTexts[kErrorTextCount] = {
     "Error 0",                                // 0
     "Invalid function number",                // 1
@@ -43,6 +44,7 @@ constexpr const char* kErrorTexts[kErrorTextCount] = {
     "Possible deadlock",                      // 36
     "", "", "", "", "", "", "", "", "", "", "",  // 37-47
 };
+// clang-format on
 
 constexpr const char* kUnknownErrorText = "Unknown error";
 
@@ -95,6 +97,8 @@ ErrorReport error_report(int number) {
     return {number, kErrorTexts[number]};
 }
 
-const char* error_text(int number) { return error_report(number).text; }
+const char* error_text(int number) {
+    return error_report(number).text;
+}
 
 }  // namespace dos

@@ -43,10 +43,17 @@ bool parse_mode(const char* mode, OpenMode& out) {
     bool plus = false;
     for (const char* p = mode + 1; *p; ++p) {
         switch (*p) {
-            case '+': plus = true; break;
-            case 't': out.text = true; break;
-            case 'b': out.text = false; break;
-            default: return false;
+            case '+':
+                plus = true;
+                break;
+            case 't':
+                out.text = true;
+                break;
+            case 'b':
+                out.text = false;
+                break;
+            default:
+                return false;
         }
     }
     switch (mode[0]) {
@@ -172,7 +179,9 @@ std::unique_ptr<DosFile> DosFile::open_host(const std::string& host_path, const 
     return file;
 }
 
-bool DosFile::last_open_was_lock_conflict() { return last_lock_conflict; }
+bool DosFile::last_open_was_lock_conflict() {
+    return last_lock_conflict;
+}
 
 DosFile::~DosFile() {
     if (fd_ >= 0) close();
@@ -400,7 +409,9 @@ size_t DosFile::write(const void* data, size_t n) {
     return n;
 }
 
-bool DosFile::write_text(std::string_view text) { return write(text.data(), text.size()) == text.size(); }
+bool DosFile::write_text(std::string_view text) {
+    return write(text.data(), text.size()) == text.size();
+}
 
 int DosFile::printf(const char* format, ...) {
     va_list args;
@@ -606,8 +617,8 @@ bool ReplaceFile::commit() {
         return false;
     }
     // The rename itself reaches the disk with the directory.
-    int dir_fd = ::open(hostfs::parent_of(target_host_).c_str(),
-                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir_fd =
+        ::open(hostfs::parent_of(target_host_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd >= 0) {
         fsync(dir_fd);
         ::close(dir_fd);

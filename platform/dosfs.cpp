@@ -20,11 +20,17 @@ namespace dos {
 
 namespace {
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
 
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_ascii_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
 
 bool has_ascii_letter(std::string_view s) {
     for (char c : s) {
@@ -58,7 +64,7 @@ void warn_ambiguous(const std::string& dir, std::string_view name, const std::st
 // The path under construction: a root that ".." never leaves, and the components
 // below it, each remembering whether it was found on disk.
 class HostPathBuilder {
-public:
+  public:
     explicit HostPathBuilder(std::string root) : path_(std::move(root)) {}
 
     void add_verbatim(std::string_view component) { push(component, true); }
@@ -98,7 +104,7 @@ public:
 
     const std::string& path() const { return path_; }
 
-private:
+  private:
     struct Mark {
         size_t length;  // of path_ before the component was added
         bool found;
@@ -189,7 +195,9 @@ std::string get_env(const char* name) {
     return value ? value : "";
 }
 
-bool has_env(const char* name) { return std::getenv(name) != nullptr; }
+bool has_env(const char* name) {
+    return std::getenv(name) != nullptr;
+}
 
 std::string program_path() {
     std::string buffer(256, '\0');
@@ -312,8 +320,8 @@ bool rename_path(std::string_view from, std::string_view to, bool replace) {
     if (replace) {
         result = rename(host_from.c_str(), host_to.c_str());
     } else {
-        result = renameat2(AT_FDCWD, host_from.c_str(), AT_FDCWD, host_to.c_str(),
-                           RENAME_NOREPLACE);
+        result =
+            renameat2(AT_FDCWD, host_from.c_str(), AT_FDCWD, host_to.c_str(), RENAME_NOREPLACE);
         if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
             // A file system without the flag: look first, then rename.
             struct stat st;
@@ -386,6 +394,8 @@ bool copy_file(std::string_view from, std::string_view to) {
     return hostfs::copy_file(host_from, host_to);
 }
 
-void forget_directory_cache() { hostfs::forget_directory("/"); }
+void forget_directory_cache() {
+    hostfs::forget_directory("/");
+}
 
 }  // namespace dos

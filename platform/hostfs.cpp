@@ -20,7 +20,9 @@ namespace dos::hostfs {
 
 namespace {
 
-int64_t to_ns(const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+int64_t to_ns(const timespec& t) {
+    return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
 
 // A listing read while the directory's time is within one clock step of now could miss
 // a later change that keeps the same time, so such a listing is read again on its next
@@ -35,7 +37,9 @@ bool listing_is_racy(const timespec& mtime, const timespec& listed_at) {
     return m >= now - step && m <= now + step;
 }
 
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char fold(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 std::string folded(std::string_view name) {
     std::string out(name);
@@ -132,8 +136,7 @@ const std::vector<std::string>* directory_names(const std::string& host_dir) {
     return listing ? &listing->names : nullptr;
 }
 
-int match_ignoring_case(const std::string& host_dir, std::string_view name,
-                        std::string& found) {
+int match_ignoring_case(const std::string& host_dir, std::string_view name, std::string& found) {
     Listing* listing = current_listing(host_dir);
     if (!listing) return -1;
     if (!listing->indexed) {
@@ -266,8 +269,8 @@ bool copy_file(const std::string& from, const std::string& to) {
 
 std::string temp_name(const std::string& host_dir) {
     static unsigned counter = 0;
-    return join(host_dir, ".kvr" + std::to_string(getpid()) + "." + std::to_string(counter++) +
-                              ".tmp");
+    return join(host_dir,
+                ".kvr" + std::to_string(getpid()) + "." + std::to_string(counter++) + ".tmp");
 }
 
 }  // namespace dos::hostfs

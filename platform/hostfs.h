@@ -20,8 +20,7 @@ const std::vector<std::string>* directory_names(const std::string& host_dir);
 // Looks `name` up in a host directory ignoring the case of ASCII letters: the number
 // of entries that match, with the first of them in byte order in `found`; -1 (and
 // doserrno) when the directory cannot be listed.
-int match_ignoring_case(const std::string& host_dir, std::string_view name,
-                        std::string& found);
+int match_ignoring_case(const std::string& host_dir, std::string_view name, std::string& found);
 
 // Forgets the cached listing of a directory and of everything below it.
 void forget_directory(const std::string& host_dir);

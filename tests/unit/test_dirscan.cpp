@@ -1,7 +1,7 @@
 // find-first/find-next and directory listings: DOS wildcards, attribute masks and
 // bytes, hidden names, 8.3 names, symbolic links, clamped sizes and times.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,7 +32,15 @@ TEST(DosNames, EightDotThreeNamesOfFileNameCharacters) {
         {"12345678.123", true},
         {"_^$~!#%&.-{}", true},
         {"(X)@'.TXT", true},
-        {"\x8E" "\x99" "\x9A" "\x84" "\x94" "\x81" "\xE1" ".TXT", true},
+        {"\x8E"
+         "\x99"
+         "\x9A"
+         "\x84"
+         "\x94"
+         "\x81"
+         "\xE1"
+         ".TXT",
+         true},
         {"FOO.", true},  // an empty extension
         {"123456789.TXT", false},
         {"FOO.ZIPX", false},
@@ -44,7 +52,9 @@ TEST(DosNames, EightDotThreeNamesOfFileNameCharacters) {
         {"FOO+.TXT", false},
         {"FOO[1].TXT", false},
         {"FOO\\.TXT", false},
-        {"\xE4" "PFEL.TXT", false},  // a Latin-1 byte, not a CP437 letter
+        {"\xE4"
+         "PFEL.TXT",
+         false},  // a Latin-1 byte, not a CP437 letter
         {"long file name.txt", false},
     };
     for (const Case& c : cases) {
@@ -64,7 +74,7 @@ TEST(DosNames, HiddenNames) {
 }
 
 class DirScanTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (const char* old = std::getenv("KAVRIN_DRIVE_C")) old_drive_ = old;
         setenv("KAVRIN_DRIVE_C", root_.path().c_str(), 1);
@@ -122,16 +132,20 @@ TEST_F(DirScanTest, PatternsAndAttributeMasks) {
         Names names;
     };
     const Case cases[] = {
-        {"c:\\area\\*.*", 0,
+        {"c:\\area\\*.*",
+         0,
          {"A long name.zip", "FOO.ZIP", "FOO1.TXT", "LINK.DAT", "README", "bar.zip", "dangle",
           "dirlink", "ro.txt"}},
-        {"c:\\area\\*.*", 0x16,
-         {".git", ".hidden", "A long name.zip", "FOO.ZIP", "FOO1.TXT", "LINK.DAT", "README",
-          "Sub", "bar.zip", "dangle", "descript.ion", "dirlink", "ro.txt"}},
-        {"c:\\area\\*.*", 0x10,
+        {"c:\\area\\*.*",
+         0x16,
+         {".git", ".hidden", "A long name.zip", "FOO.ZIP", "FOO1.TXT", "LINK.DAT", "README", "Sub",
+          "bar.zip", "dangle", "descript.ion", "dirlink", "ro.txt"}},
+        {"c:\\area\\*.*",
+         0x10,
          {"A long name.zip", "FOO.ZIP", "FOO1.TXT", "LINK.DAT", "README", "Sub", "bar.zip",
           "dangle", "dirlink", "ro.txt"}},
-        {"c:\\area\\*.*", 0x02,
+        {"c:\\area\\*.*",
+         0x02,
          {".hidden", "A long name.zip", "FOO.ZIP", "FOO1.TXT", "LINK.DAT", "README", "bar.zip",
           "dangle", "descript.ion", "dirlink", "ro.txt"}},
         {"c:\\area\\*.zip", 0, {"FOO.ZIP", "bar.zip"}},
@@ -144,9 +158,9 @@ TEST_F(DirScanTest, PatternsAndAttributeMasks) {
         {"c:\\area\\descript.ion", 0x02, {"descript.ion"}},
         {"c:\\area\\sub", 0, {}},
         {"c:\\area\\sub", 0x10, {"Sub"}},
-        {"c:\\area\\????????.???", 0,
-         {"FOO.ZIP", "FOO1.TXT", "LINK.DAT", "README", "bar.zip", "dangle", "dirlink",
-          "ro.txt"}},
+        {"c:\\area\\????????.???",
+         0,
+         {"FOO.ZIP", "FOO1.TXT", "LINK.DAT", "README", "bar.zip", "dangle", "dirlink", "ro.txt"}},
         {"c:/AREA/*.ZIP", 0, {"FOO.ZIP", "bar.zip"}},
     };
     for (const Case& c : cases) {

@@ -63,12 +63,12 @@ TEST(ErrorMapping, HostErrnoToDosNumber) {
         int dos;
     };
     const Case cases[] = {
-        {ENOENT, false, 2}, {ENOENT, true, 3},   {ENOTDIR, false, 3}, {EMFILE, false, 4},
-        {ENFILE, false, 4}, {EACCES, false, 5},  {EPERM, false, 5},   {EROFS, false, 5},
-        {EBADF, false, 6},  {ENOMEM, false, 8},  {ENODEV, false, 15}, {ENXIO, false, 15},
-        {EBUSY, false, 16}, {EXDEV, false, 17},  {EINVAL, false, 19}, {E2BIG, false, 20},
+        {ENOENT, false, 2},   {ENOENT, true, 3},   {ENOTDIR, false, 3},    {EMFILE, false, 4},
+        {ENFILE, false, 4},   {EACCES, false, 5},  {EPERM, false, 5},      {EROFS, false, 5},
+        {EBADF, false, 6},    {ENOMEM, false, 8},  {ENODEV, false, 15},    {ENXIO, false, 15},
+        {EBUSY, false, 16},   {EXDEV, false, 17},  {EINVAL, false, 19},    {E2BIG, false, 20},
         {ENOEXEC, false, 21}, {EEXIST, false, 35}, {ENOTEMPTY, false, 35}, {ENOSPC, false, 19},
-        {EIO, false, 19},   {EISDIR, false, 19}, {ELOOP, false, 19},  {ENOTDIR, true, 3},
+        {EIO, false, 19},     {EISDIR, false, 19}, {ELOOP, false, 19},     {ENOTDIR, true, 3},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(dos::dos_error_from_errno(c.host, c.missing_directory), c.dos) << c.host;

@@ -1,7 +1,7 @@
 // DOS streams: text mode, line reads, positions, sharing locks between processes,
 // error numbers, and replacing a file by writing beside it.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/wait.h>
@@ -38,7 +38,7 @@ std::vector<std::string> names_in(const std::string& dir) {
 }
 
 class DosFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (const char* old = std::getenv("KAVRIN_DRIVE_C")) old_drive_ = old;
         setenv("KAVRIN_DRIVE_C", root_.path().c_str(), 1);
@@ -82,7 +82,7 @@ TEST_F(DosFileTest, WritesInTextAndBinaryMode) {
         {"wt", "a\nb\n", "a\r\nb\r\n"},
         {"w", "a\n\nb", "a\r\n\r\nb"},  // text unless "b"
         {"wb", "a\nb\n", "a\nb\n"},
-        {"wt", "x\r\n", "x\r\r\n"},      // DOS writes what it is given, plus the CR
+        {"wt", "x\r\n", "x\r\r\n"},  // DOS writes what it is given, plus the CR
         {"w+b", "\x1a\n", "\x1a\n"},
     };
     for (const Case& c : cases) {
@@ -122,8 +122,12 @@ TEST_F(DosFileTest, TextModeReadsLines) {
         {"a\rb\r\n", {"a\rb"}},  // a lone CR stays
         {"x\r", {"x\r"}},
         {"\r\n\r\n", {"", ""}},
-        {"one\r\n\x1a" "after\r\n", {"one"}},  // Ctrl-Z ends the file
-        {"one\r\x1a" "two", {"one\r"}},
+        {"one\r\n\x1a"
+         "after\r\n",
+         {"one"}},  // Ctrl-Z ends the file
+        {"one\r\x1a"
+         "two",
+         {"one\r"}},
         {"\x1a", {}},
         {"", {}},
     };
@@ -131,11 +135,18 @@ TEST_F(DosFileTest, TextModeReadsLines) {
         EXPECT_EQ(lines_of(c.contents, "rt"), c.lines) << testing::PrintToString(c.contents);
     }
     // Binary streams are never translated.
-    EXPECT_EQ(lines_of("a\r\nb\x1a" "c", "rb"), (std::vector<std::string>{"a\r", "b\x1a" "c"}));
+    EXPECT_EQ(lines_of("a\r\nb\x1a"
+                       "c",
+                       "rb"),
+              (std::vector<std::string>{"a\r",
+                                        "b\x1a"
+                                        "c"}));
 }
 
 TEST_F(DosFileTest, TextModeReadsAndCharacters) {
-    write_file(at("in.txt"), "ab\r\ncd\x1a" "ef");
+    write_file(at("in.txt"),
+               "ab\r\ncd\x1a"
+               "ef");
     auto f = DosFile::open("c:\\IN.TXT", "r", ShareMode::deny_write);
     ASSERT_TRUE(f);
     char buffer[16] = {};
@@ -153,7 +164,9 @@ TEST_F(DosFileTest, TextModeReadsAndCharacters) {
     ASSERT_TRUE(b);
     std::string all(20, '\0');
     all.resize(b->read(all.data(), all.size()));
-    EXPECT_EQ(all, "ab\r\ncd\x1a" "ef");
+    EXPECT_EQ(all,
+              "ab\r\ncd\x1a"
+              "ef");
 }
 
 TEST_F(DosFileTest, CrLfAcrossReadBlocks) {
@@ -203,12 +216,9 @@ TEST_F(DosFileTest, AppendingDropsAnEndingCtrlZInTextModeOnly) {
         std::string after;
     };
     const Case cases[] = {
-        {"old\r\n\x1a", "at", "old\r\nnew\r\n"},
-        {"old\r\n\x1a", "a", "old\r\nnew\r\n"},
-        {"old\r\n\x1a", "a+t", "old\r\nnew\r\n"},
-        {"old\r\n\x1a", "ab", "old\r\n\x1anew\n"},
-        {"old\r\n", "at", "old\r\nnew\r\n"},
-        {"", "at", "new\r\n"},
+        {"old\r\n\x1a", "at", "old\r\nnew\r\n"},  {"old\r\n\x1a", "a", "old\r\nnew\r\n"},
+        {"old\r\n\x1a", "a+t", "old\r\nnew\r\n"}, {"old\r\n\x1a", "ab", "old\r\n\x1anew\n"},
+        {"old\r\n", "at", "old\r\nnew\r\n"},      {"", "at", "new\r\n"},
     };
     for (const Case& c : cases) {
         write_file(at("log.txt"), c.before);

@@ -1,7 +1,7 @@
 // DOS paths over the host disk: drive map, separators, "..", case-insensitive lookup
 // and its listing cache, status, attributes and the file-system operations.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,7 +25,7 @@ using testutil::write_file;
 
 // Sets or clears an environment variable for the life of the object.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         if (value) {
@@ -42,7 +42,7 @@ public:
         }
     }
 
-private:
+  private:
     std::string name_;
     std::optional<std::string> old_;
 };
@@ -56,8 +56,9 @@ void set_mtime(const std::string& path, time_t t) {
 constexpr time_t kOldTime = 1000000000;
 
 class DosFsTest : public ::testing::Test {
-protected:
-    DosFsTest() : drive_c_("KAVRIN_DRIVE_C", root_.path().c_str()), drive_q_("KAVRIN_DRIVE_Q", nullptr) {
+  protected:
+    DosFsTest()
+        : drive_c_("KAVRIN_DRIVE_C", root_.path().c_str()), drive_q_("KAVRIN_DRIVE_Q", nullptr) {
         dos::forget_directory_cache();
     }
     ~DosFsTest() override { dos::forget_directory_cache(); }
@@ -247,9 +248,9 @@ TEST_F(DosFsTest, StatusAndAttributes) {
         uint8_t attributes;
     };
     const Case cases[] = {
-        {"c:\\files\\plain.zip", 0x20},    {"c:\\files\\readonly.zip", 0x21},
-        {"c:\\files\\.HIDDEN", 0x22},      {"c:\\files\\descript.ion", 0x22},
-        {"c:\\files\\sub", 0x10},          {"c:\\files", 0x10},
+        {"c:\\files\\plain.zip", 0x20}, {"c:\\files\\readonly.zip", 0x21},
+        {"c:\\files\\.HIDDEN", 0x22},   {"c:\\files\\descript.ion", 0x22},
+        {"c:\\files\\sub", 0x10},       {"c:\\files", 0x10},
     };
     for (const Case& c : cases) {
         uint8_t attributes = 0;
