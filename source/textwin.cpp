@@ -134,6 +134,7 @@ int TextWindow::open(int x, int y, int w, int h, int wrap) {
     put(x, y + h - 1, kFrameBottomLeft, frame);
     for (int c = x + 1; c <= x + w; ++c) put(c, y + h - 1, kFrameHorizontal, frame);
     put(x + w + 1, y + h - 1, kFrameBottomRight, frame);
+    con::flush();
     return 0;
 }
 
@@ -169,6 +170,7 @@ void TextWindow::title(const char* format, ...) {
     vsnprintf(text, sizeof text, format, args);
     va_end(args);
     draw_title_text(text);
+    con::flush();
 }
 
 void TextWindow::draw_title_text(const char* text) const {
@@ -255,12 +257,15 @@ int rallye::open(int text, int background, int frame, int x, int y, int w) {
     uint8_t shadow = attribute(15 - (text_colour_ & 15), background_);
     put(left() + width(), top() + 2, kBarShadowRight, shadow);
     for (int i = 0; i < width() - 2; ++i) put(left() + 3 + i, top() + 3, kBarShadowBelow, shadow);
+    con::flush();
     return 0;
 }
 
 void rallye::set(int percent) {
     percent_ = std::clamp(percent, 0, 100);
-    if (is_open()) draw_bar();
+    if (!is_open()) return;
+    draw_bar();
+    con::flush();
 }
 
 void rallye::add(int amount) {
