@@ -26,6 +26,7 @@
 #include "runstate.h"
 #include "strings.h"
 #include "version.h"
+#include "wildcard.h"
 
 namespace kavrin {
 namespace {
@@ -177,7 +178,7 @@ void report_totals(const RunState& run, const Config& cfg) {
     logprintf(kLevelDetail, txt(Msg::total_downloads), static_cast<unsigned long>(t.downloads));
 }
 
-[[noreturn]] void run_steps(RunState& run, Config& cfg, int argc, char** argv) {
+[[noreturn]] void run_steps(RunState& run, Config& cfg, int argc, char** /*argv*/) {
     // Steps 1-3: screen and banner, the handlers, today.
     con::textbackground(1);
     con::clrscr();
@@ -266,6 +267,7 @@ void run_main(int argc, char** argv) {
     dos::arena_init();
     con::init();
     output().cfg = &cfg;
+    report_hook() = [](std::string_view text) { logtext(kLevelMain, text); };
     try {
         run_steps(run, cfg, argc, argv);
     } catch (const RunEnd& end) {
