@@ -285,7 +285,7 @@ void rallye::draw_bar() const {
     for (int i = 0; i < cells; ++i) {
         put(left() + 2 + i, top() + 2, i < filled ? kBarFilled : kBarEmpty, bar);
     }
-    char number[8];
+    char number[16];
     snprintf(number, sizeof number, "%3i%%", percent_);
     put_text(left() + width() - 6, top() + 4, number, attribute(text_colour_, background_));
 }
