@@ -14,7 +14,9 @@ namespace {
 // cut at the inner width never takes it off a full row.
 constexpr const char* kRowEnd = "\n\r";
 
-unsigned long kbytes(uint32_t bytes) { return static_cast<unsigned long>(bytes >> 10); }
+unsigned long kbytes(uint32_t bytes) {
+    return static_cast<unsigned long>(bytes >> 10);
+}
 
 }  // namespace
 
@@ -59,7 +61,8 @@ void show_newstats(TextWindow& window, const AreaEntry& area, const RunTotals& r
     window.print(txt(Msg::stats_new_files), unsigned(c.new_files),
                  static_cast<unsigned long>(c.new_files + run.new_files));
     window.print("%s", kRowEnd);
-    window.print(txt(Msg::stats_new_size), kbytes(c.new_size), (c.new_size + run.new_size) / 1024.0);
+    window.print(txt(Msg::stats_new_size), kbytes(c.new_size),
+                 (c.new_size + run.new_size) / 1024.0);
 }
 
 }  // namespace kavrin

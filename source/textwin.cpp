@@ -39,7 +39,9 @@ uint8_t attribute(int foreground, int background) {
     return uint8_t(((background & 7) << 4) | (foreground & 15) | ((foreground & 16) ? 0x80 : 0));
 }
 
-bool on_screen(int x, int y) { return x >= 1 && x <= con::kColumns && y >= 1 && y <= con::kRows; }
+bool on_screen(int x, int y) {
+    return x >= 1 && x <= con::kColumns && y >= 1 && y <= con::kRows;
+}
 
 // Cells off the screen are left out: a window placed partly off the screen draws
 // only what is visible.

@@ -15,7 +15,7 @@ namespace kavrin {
 // program memory blocks; `close` puts the screen back. Windows that overlap are
 // closed in the reverse order of opening.
 class TextWindow {
-public:
+  public:
     static constexpr int kPrintBufferBytes = 2200;
     static constexpr int kTitleRoom = 170;
     static constexpr int kMessageRoom = 200;
@@ -69,12 +69,12 @@ public:
     int cursor_x() const { return cursor_x_; }
     int cursor_y() const { return cursor_y_; }
 
-protected:
+  protected:
     int text_colour_ = 15;
     int background_ = 1;
     int frame_colour_ = 14;
 
-private:
+  private:
     void draw_top_frame() const;
     void draw_title_text(const char* text) const;
 
@@ -93,13 +93,12 @@ private:
     uint8_t* saved_ = nullptr;  // (width + 3) x (height + 1) cells
     char* print_buffer_ = nullptr;
     bool wrap_ = false;
-
 };
 
 // A progress bar: a window of five rows with a bar of width - 2 cells in its middle
 // row and the percentage in its bottom frame line.
 class rallye : public TextWindow {
-public:
+  public:
     constexpr rallye() = default;
 
     // Sets the colours, opens a window of height 5 without wrapping and draws the
@@ -112,7 +111,7 @@ public:
 
     int percent() const { return percent_; }
 
-private:
+  private:
     void draw_bar() const;
 
     int percent_ = 0;

@@ -32,7 +32,9 @@ std::string row_part(int y, int left, int right) {
     return row(y).substr(size_t(left - 1), size_t(right - left + 1));
 }
 
-std::string repeat(uint8_t ch, int n) { return std::string(size_t(n), char(ch)); }
+std::string repeat(uint8_t ch, int n) {
+    return std::string(size_t(n), char(ch));
+}
 
 using Screen = std::vector<con::Cell>;
 
@@ -52,7 +54,7 @@ bool same(const Screen& a, const Screen& b) {
 }
 
 class TextWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dos::arena_init(2'500'000);
         con::init(con::Renderer::grid_only);
@@ -114,10 +116,10 @@ TEST_F(TextWindowTest, ShadowsAreLeftOutAtTheScreenEdges) {
         int x, y, w, h;
         bool bottom, right;
     } cases[] = {
-        {10, 19, 20, 5, true, true},    // y + h = 24
-        {10, 20, 20, 5, false, true},   // y + h = 25: no row below
-        {55, 5, 22, 6, true, true},     // x + w + 2 = 79
-        {56, 5, 22, 6, true, false},    // x + w + 2 = 80: no column beside
+        {10, 19, 20, 5, true, true},   // y + h = 24
+        {10, 20, 20, 5, false, true},  // y + h = 25: no row below
+        {55, 5, 22, 6, true, true},    // x + w + 2 = 79
+        {56, 5, 22, 6, true, false},   // x + w + 2 = 80: no column beside
         {56, 20, 22, 5, false, false},
     };
     for (const Case& c : cases) {
@@ -125,7 +127,8 @@ TEST_F(TextWindowTest, ShadowsAreLeftOutAtTheScreenEdges) {
         ASSERT_EQ(w.open(c.x, c.y, c.w, c.h, 0), 0);
         int below = c.y + c.h, beside = c.x + c.w + 2;
         if (below <= 25) {
-            EXPECT_EQ(con::get_cell(c.x + 2, below).attr, c.bottom ? 0x86 : 0xDE) << c.x << "," << c.y;
+            EXPECT_EQ(con::get_cell(c.x + 2, below).attr, c.bottom ? 0x86 : 0xDE)
+                << c.x << "," << c.y;
         }
         EXPECT_EQ(con::get_cell(beside, c.y + 2).attr, c.right ? 0x86 : 0xDE) << c.x << "," << c.y;
         w.close();
@@ -168,8 +171,7 @@ TEST_F(TextWindowTest, TitleIsCentredAndCut) {
     ASSERT_EQ(w.open(18, 8, 58, 12, 0), 0);
     w.set_title_colors(15, 7);
     w.title("Totals:");
-    EXPECT_EQ(row_part(8, 18, 77),
-              "\xC9" + repeat(205, 25) + "Totals:" + repeat(205, 26) + "\xBB");
+    EXPECT_EQ(row_part(8, 18, 77), "\xC9" + repeat(205, 25) + "Totals:" + repeat(205, 26) + "\xBB");
     EXPECT_EQ(con::get_cell(44, 8).attr, 0x7F);  // x + 26
     EXPECT_EQ(con::get_cell(43, 8).attr, 0x79);
 
@@ -183,7 +185,10 @@ TEST_F(TextWindowTest, TitleIsCentredAndCut) {
     ASSERT_EQ(narrow.open(5, 3, 10, 4, 0), 0);
     EXPECT_EQ(con::get_cell(5, 3).attr, 0x1E);
     narrow.title("ABCDEFGHIJKLMNOP");
-    EXPECT_EQ(row_part(3, 5, 16), "\xC9\xCD" "ABCDEFGH" "\xCD\xBB");
+    EXPECT_EQ(row_part(3, 5, 16),
+              "\xC9\xCD"
+              "ABCDEFGH"
+              "\xCD\xBB");
     // By default the title takes the frame colour on the background.
     EXPECT_EQ(con::get_cell(7, 3).attr, 0x1E);
     narrow.close();
@@ -354,8 +359,8 @@ TEST_F(TextWindowTest, RallyeSetAndAddStopAtTheEnds) {
         int filled;
         const char* label;
     } steps[] = {
-        {false, 50, 50, 25, " 50%"}, {false, 1, 1, 0, "  1%"},    {true, 1, 2, 1, "  2%"},
-        {true, 97, 99, 49, " 99%"},  {true, 60, 100, 50, "100%"}, {false, 3, 3, 1, "  3%"},
+        {false, 50, 50, 25, " 50%"},   {false, 1, 1, 0, "  1%"},    {true, 1, 2, 1, "  2%"},
+        {true, 97, 99, 49, " 99%"},    {true, 60, 100, 50, "100%"}, {false, 3, 3, 1, "  3%"},
         {false, 250, 100, 50, "100%"}, {false, -5, 0, 0, "  0%"},
     };
     for (const Step& s : steps) {
@@ -365,7 +370,8 @@ TEST_F(TextWindowTest, RallyeSetAndAddStopAtTheEnds) {
             bar.set(s.value);
         }
         EXPECT_EQ(bar.percent(), s.percent) << s.value;
-        EXPECT_EQ(row_part(4, 4, 53), repeat(219, s.filled) + repeat(178, 50 - s.filled)) << s.value;
+        EXPECT_EQ(row_part(4, 4, 53), repeat(219, s.filled) + repeat(178, 50 - s.filled))
+            << s.value;
         EXPECT_EQ(row_part(6, 48, 51), s.label) << s.value;
     }
     bar.set(40);
@@ -378,8 +384,9 @@ TEST_F(TextWindowTest, RallyeSetAndAddStopAtTheEnds) {
 }
 
 TEST(RunWideWindows, StartClosedWithTheirInitialColours) {
-    for (TextWindow* w : {static_cast<TextWindow*>(&totalrallye), static_cast<TextWindow*>(&arearallye),
-                          static_cast<TextWindow*>(&areafilerallye), &info_window}) {
+    for (TextWindow* w :
+         {static_cast<TextWindow*>(&totalrallye), static_cast<TextWindow*>(&arearallye),
+          static_cast<TextWindow*>(&areafilerallye), &info_window}) {
         EXPECT_FALSE(w->is_open());
         EXPECT_EQ(w->left(), 1);
         EXPECT_EQ(w->width(), 0);
@@ -474,9 +481,10 @@ TEST(TextWindowTerminal, WindowsShowAndTheScreenComesBackInTmux) {
         }
         return pane;
     };
-    testutil::RunResult started = run_tmux(
-        {"new-session", "-d", "-s", "t", "-x", "80", "-y", "25", "-e",
-         "KAVRIN_TMUX_CHILD=" + dir.path(), std::string(exe), "--gtest_filter=TextWindowTerminalChild.*"});
+    testutil::RunResult started =
+        run_tmux({"new-session", "-d", "-s", "t", "-x", "80", "-y", "25", "-e",
+                  "KAVRIN_TMUX_CHILD=" + dir.path(), std::string(exe),
+                  "--gtest_filter=TextWindowTerminalChild.*"});
     ASSERT_EQ(started.exit_code, 0) << started.output;
 
     bool ready = wait_for_file(dir / "ready", 10000);
