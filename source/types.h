@@ -70,15 +70,14 @@ enum BoardType : uint16_t {
     kBoardWC3 = 7,
 };
 
-// The counters of the area in work, reset to 0 before each area record is read and
-// added to the run's totals after the area.
+// The counters of the area in work, reset before each area.
 struct AreaCounters {
-    uint32_t size = 0;       // bytes of the files present on disk
-    uint16_t files = 0;      // present files ("File count")
-    uint16_t rated = 0;      // listed files ("Rated")
+    uint32_t size = 0;        // size of the present files
+    uint16_t files = 0;       // present files ("File count")
+    uint16_t rated = 0;       // listed files ("Rated")
     uint16_t downloads = 0;
     uint16_t new_files = 0;
-    uint32_t new_size = 0;   // bytes of the new files
+    uint32_t new_size = 0;
     uint16_t added = 0;
 };
 
@@ -94,7 +93,7 @@ struct AreaEntry {
     int kind = 0;              // 1: the area file lies apart from the files
     bool unchanged = true;
     AreaCounters counters;
-    std::string request_long;   // the area's file-request texts, chosen by the pass
+    std::string request_long;  // the area's file-request texts
     std::string request_short;
 };
 
