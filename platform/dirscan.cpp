@@ -1,5 +1,6 @@
 // find-first/find-next over host directories, with DOS attribute bytes.
 #include "platform/dirscan.h"
+#include "platform/breaks.h"
 
 #include <sys/stat.h>
 
@@ -159,6 +160,7 @@ bool is_dos_83_name(std::string_view name) {
 }
 
 bool DirScan::first(std::string_view dos_pattern, uint8_t attribute_mask) {
+    check_break();
     entries_.clear();
     pos_ = 0;
     size_t cut = dos_pattern.find_last_of("\\/");
@@ -202,6 +204,7 @@ bool DirScan::next() {
 }
 
 bool list_directory(std::string_view dos_dir, std::vector<DirEntry>& entries) {
+    check_break();
     entries.clear();
     std::string host_dir;
     if (!to_host_path(dos_dir, host_dir)) return false;

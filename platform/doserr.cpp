@@ -101,4 +101,26 @@ const char* error_text(int number) {
     return error_report(number).text;
 }
 
+namespace {
+DeviceErrorHandler device_error_handler = nullptr;
+}
+
+void set_device_error_handler(DeviceErrorHandler handler) { device_error_handler = handler; }
+
+bool retry_device_error(int host_errno, bool writing) {
+    int code;
+    switch (host_errno) {
+        case EIO: code = writing ? 0x0A : 0x0B; break;
+        case ENXIO:
+        case ENODEV:
+        case ENOMEDIUM: code = 2; break;
+        default: return false;
+    }
+    if (!device_error_handler) return false;
+    int saved = errno;
+    bool retry = device_error_handler(code);
+    errno = saved;
+    return retry;
+}
+
 }  // namespace dos

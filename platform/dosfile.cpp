@@ -2,6 +2,7 @@
 // open-file-description locks, DOS error numbers; and the helper that replaces a
 // file by writing beside it and renaming over it.
 #include "platform/dosfile.h"
+#include "platform/breaks.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,14 +38,20 @@ struct OpenMode {
     bool text = true;
 };
 
-// A C mode: "r", "w" or "a", then any of "+", "t", "b".
+// A C mode: "r", "w" or "a", then any of "+", "t", "b" and, after "w", "x" (the file
+// must not exist yet: it is created exclusively).
 bool parse_mode(const char* mode, OpenMode& out) {
     if (!mode) return false;
     bool plus = false;
+    bool exclusive = false;
     for (const char* p = mode + 1; *p; ++p) {
         switch (*p) {
             case '+':
                 plus = true;
+                break;
+            case 'x':
+                if (mode[0] != 'w') return false;
+                exclusive = true;
                 break;
             case 't':
                 out.text = true;
@@ -65,7 +72,7 @@ bool parse_mode(const char* mode, OpenMode& out) {
             out.write = true;
             out.read = plus;
             out.truncate = true;
-            out.flags = O_CREAT;
+            out.flags = O_CREAT | (exclusive ? O_EXCL : 0);
             break;
         case 'a':
             out.write = true;
@@ -95,7 +102,7 @@ int last_byte(int fd, bool can_read, const std::string& host_path, off_t size) {
 bool write_all(int fd, const char* data, size_t n, int& err) {
     while (n > 0) {
         ssize_t w = ::write(fd, data, n);
-        if (w < 0 && errno == EINTR) continue;
+        if (w < 0 && (errno == EINTR || retry_device_error(errno, true))) continue;
         if (w <= 0) {
             err = w < 0 ? errno : EIO;
             return false;
@@ -121,6 +128,7 @@ std::unique_ptr<DosFile> DosFile::open(std::string_view dos_path, const char* mo
 
 std::unique_ptr<DosFile> DosFile::open_host(const std::string& host_path, const char* mode,
                                             ShareMode share) {
+    check_break();
     last_lock_conflict = false;
     OpenMode m;
     if (!parse_mode(mode, m)) {
@@ -211,12 +219,13 @@ bool DosFile::fail(int host_errno) {
 // Buffers
 
 bool DosFile::fill() {
+    check_break();
     rbuf_.resize(kBlockSize);
     rpos_ = 0;
     ssize_t n;
     do {
         n = ::read(fd_, rbuf_.data(), kBlockSize);
-    } while (n < 0 && errno == EINTR);
+    } while (n < 0 && (errno == EINTR || retry_device_error(errno, false)));
     if (n < 0) {
         rbuf_.clear();
         return fail(errno);
@@ -301,7 +310,7 @@ size_t DosFile::read(void* buffer, size_t n) {
         if (rpos_ == rbuf_.size()) {
             if (n - done >= kBlockSize) {  // large reads go straight to the caller
                 ssize_t r = ::read(fd_, out + done, n - done);
-                if (r < 0 && errno == EINTR) continue;
+                if (r < 0 && (errno == EINTR || retry_device_error(errno, false))) continue;
                 if (r < 0) {
                     fail(errno);
                     break;
@@ -374,6 +383,7 @@ bool DosFile::read_line(std::string& line, size_t max_chars, bool& truncated) {
 // Writing
 
 size_t DosFile::write(const void* data, size_t n) {
+    check_break();
     if (!start_writing()) return 0;
     const char* in = static_cast<const char*>(data);
     if (!text_) {
@@ -487,7 +497,7 @@ bool DosFile::read_at(int64_t offset, void* buffer, size_t n) {
     char* out = static_cast<char*>(buffer);
     for (size_t done = 0; done < n;) {
         ssize_t r = pread(fd_, out + done, n - done, off_t(offset + int64_t(done)));
-        if (r < 0 && errno == EINTR) continue;
+        if (r < 0 && (errno == EINTR || retry_device_error(errno, false))) continue;
         if (r < 0) return fail(errno);
         if (r == 0) return false;  // the record ends past the end of the file
         done += size_t(r);
@@ -503,7 +513,7 @@ bool DosFile::write_at(int64_t offset, const void* data, size_t n) {
     const char* in = static_cast<const char*>(data);
     for (size_t done = 0; done < n;) {
         ssize_t w = pwrite(fd_, in + done, n - done, off_t(offset + int64_t(done)));
-        if (w < 0 && errno == EINTR) continue;
+        if (w < 0 && (errno == EINTR || retry_device_error(errno, true))) continue;
         if (w <= 0) return fail(w < 0 ? errno : EIO);
         done += size_t(w);
     }
@@ -514,6 +524,7 @@ bool DosFile::write_at(int64_t offset, const void* data, size_t n) {
 // ReplaceFile
 
 std::unique_ptr<ReplaceFile> ReplaceFile::open(std::string_view dos_path, const char* mode) {
+    check_break();
     last_lock_conflict = false;
     bool text = true;
     if (!mode || mode[0] != 'w') {

@@ -16,8 +16,8 @@ enum class ShareMode { deny_none, deny_write, deny_all };
 
 class DosFile {
 public:
-    // Opens a DOS path with a C mode ("rt", "wb+", "at", "r+b", ...; "t" or no "b"
-    // is text mode) and a sharing mode. Returns null with doserrno set: 5 for a lock
+    // Opens a DOS path with a C mode ("rt", "wb+", "at", "r+b", "wxt+" ...; "t" or no
+    // "b" is text mode; "x" creates exclusively, failing with 35 when the file exists) and a sharing mode. Returns null with doserrno set: 5 for a lock
     // held by another open (then lock_conflict() is true) or a plain permission
     // error (lock_conflict() false), 2/3 for missing files or directories, ...
     // "w" truncates only once the lock is held.

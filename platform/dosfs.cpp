@@ -1,6 +1,7 @@
 // DOS paths over a case-sensitive host disk: drive map, separators, case-insensitive
 // lookup of each component, and the file-system operations the program needs.
 #include "platform/dosfs.h"
+#include "platform/breaks.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -389,6 +390,7 @@ bool clear_attributes(std::string_view dos_path) {
 }
 
 bool copy_file(std::string_view from, std::string_view to) {
+    check_break();
     std::string host_from, host_to;
     if (!to_host_path(from, host_from) || !to_host_path(to, host_to)) return false;
     return hostfs::copy_file(host_from, host_to);
