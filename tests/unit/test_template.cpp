@@ -88,16 +88,6 @@ class TemplateTest : public ::testing::Test {
             index[static_cast<size_t>(k)] = &files[static_cast<size_t>(k)];
     }
 
-    // The log's text; a report that the log wrapped is one line again.
-    std::string logged() {
-        std::string text = capture.logged();
-        const std::string continuation = "\n" + blanks(9);
-        for (size_t at; (at = text.find(continuation)) != std::string::npos;) {
-            text.replace(at, continuation.size(), " ");
-        }
-        return text;
-    }
-
     std::string path(const std::string& name) const { return dir / name; }
     std::string make(const std::string& name, const std::string& text) {
         write_file(path(name), text);
@@ -195,7 +185,7 @@ TEST_F(TemplateTest, TokensInBothForms) {
             EXPECT_EQ(write_output(def), "[" + value + "]\n") << token;
         }
     }
-    EXPECT_EQ(logged(), "");
+    EXPECT_EQ(capture.logged(), "");
 }
 
 TEST_F(TemplateTest, TextsAreArgumentsCutToTheirWidths) {
@@ -263,11 +253,11 @@ TEST_F(TemplateTest, SectionBetweenHeadstartAndHeadend) {
     };
     const output_def def = message_def();
     for (const Case& c : cases) {
-        const std::string log_before = logged();
+        const std::string log_before = capture.logged();
         make("msgarea.txt", c.templ);
         EXPECT_EQ(write_output(def), c.expected) << c.name;
         const std::string warning = c.warned ? def.area_template + kWarning : "";
-        EXPECT_EQ(logged(), log_before + warning) << c.name;
+        EXPECT_EQ(capture.logged(), log_before + warning) << c.name;
     }
 }
 
@@ -280,12 +270,12 @@ TEST_F(TemplateTest, ListSectionsWithoutFileLinesTokenOrTemplate) {
     // Without "~!": the section, the default head, the file lines; a warning per area.
     make("listarea.txt", "HEADSTART\nArea ~#\nHEADEND\n");
     EXPECT_EQ(write_output(def, 2), "Area   7\n" + head + foo + "Area   7\n" + head + foo);
-    EXPECT_EQ(logged(), def.area_template + kWarning + def.area_template + kWarning);
+    EXPECT_EQ(capture.logged(), def.area_template + kWarning + def.area_template + kWarning);
 
     // Without the template: the default head and the file lines, no warning.
     std::remove(def.area_template.c_str());
     EXPECT_EQ(write_output(def, 2), head + foo + head + foo);
-    EXPECT_EQ(logged(), def.area_template + kWarning + def.area_template + kWarning);
+    EXPECT_EQ(capture.logged(), def.area_template + kWarning + def.area_template + kWarning);
 
     // A message or an area file without its template: the file lines alone.
     output_def message = message_def();
@@ -323,7 +313,7 @@ TEST_F(TemplateTest, AreaFileLinesBehindTheHeaderPrefix) {
     // RoboBBS area files have no template and no comment lines.
     cfg.system_cfg.bbs_type = kBoardRoboBBS;
     EXPECT_EQ(write_output(def), "FOO.ZIP      Foo tool\n");
-    EXPECT_EQ(logged(), "");
+    EXPECT_EQ(capture.logged(), "");
 }
 
 TEST_F(TemplateTest, NewFilesMarkedInListsOnly) {
@@ -418,7 +408,7 @@ TEST_F(TemplateTest, HeaderAndFooterFiles) {
     def.header_files.clear();
     def.footer_files.clear();
     EXPECT_EQ(write_output(def), kFooLine);
-    EXPECT_EQ(logged(), "");
+    EXPECT_EQ(capture.logged(), "");
 }
 
 TEST_F(TemplateTest, EmptyPathOpensNothing) {
@@ -476,10 +466,10 @@ TEST_F(TemplateTest, LongLinesCutAndReported) {
     const std::string cut = std::string(255, 'a');
     EXPECT_EQ(write_output(def, 1, header),
               cut + "\nnext\n" + cut + "\nFooter\n" + cut + "\n" + cut);
-    EXPECT_EQ(logged(), "\"" + header + "\": Line too long - truncated!\n" + "\"" +
-                            def.area_template + "\": Line too long - truncated!\n" + "\"" + info +
-                            "\": Line too long - truncated!\n" + "\"" + info +
-                            "\": Line too long - truncated!\n");
+    EXPECT_EQ(capture.logged(), "\"" + header + "\": Line too long - truncated!\n" + "\"" +
+                                    def.area_template + "\": Line too long - truncated!\n" + "\"" +
+                                    info + "\": Line too long - truncated!\n" + "\"" + info +
+                                    "\": Line too long - truncated!\n");
 }
 
 TEST_F(TemplateTest, FilesThatCannotBeOpenedEndTheRun) {
