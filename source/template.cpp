@@ -90,13 +90,6 @@ void copy_info_file(dos::DosFile& out, std::string_view path, std::string_view n
     in->close();
 }
 
-// A file is new in the lists when its age in days, taken as an unsigned 16-bit
-// number, is at most MAXDAYS: a file dated after today has a huge age and is old.
-bool is_new_file(const FileEntry& entry, int32_t today_day, unsigned max_days) {
-    const auto age = static_cast<uint16_t>(today_day - entry.mtime / kSecondsPerDay);
-    return age <= max_days;
-}
-
 char upper_ascii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
