@@ -2,6 +2,7 @@
 #include "critical.h"
 
 #include "platform/clock.h"
+#include "platform/doserr.h"
 
 namespace kavrin {
 
@@ -39,9 +40,21 @@ CriticalErrorSeries& series() {
     static CriticalErrorSeries s;
     return s;
 }
+
+// The layer asks on every device error; a retry answer repeats the operation, a fail
+// answer lets it fail, so the caller's ordinary error report applies.
+bool answer_device_error(int code) {
+    std::tm tm = dos::local_time(dos::now());
+    return series().answer(uint16_t(code), tm.tm_min, tm.tm_sec) == kCriticalRetry;
+}
+
 }  // namespace
 
-void install_critical_error_handler() { series() = CriticalErrorSeries(); }
-void restore_critical_error_handler() {}
+void install_critical_error_handler() {
+    series() = CriticalErrorSeries();
+    dos::set_device_error_handler(answer_device_error);
+}
+
+void restore_critical_error_handler() { dos::set_device_error_handler(nullptr); }
 
 }  // namespace kavrin

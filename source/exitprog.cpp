@@ -141,7 +141,9 @@ void exit_program(RunState& run, Config& cfg, int level, const std::string& text
     }
     run.exit_entered = true;
 
-    logtext(kLevelScreen, time_line + "\n" + exit_line);
+    // Two lines of their own, so that the screen's 80-column wrap never splits them.
+    logtext(kLevelScreen, time_line);
+    logtext(kLevelScreen, exit_line);
     if (dos::DosFile* log = output().log_stream) {
         std::tm tm = dos::local_time(dos::now());
         log->write_text("\n" + time_line + "\n" + exit_line + "\n");

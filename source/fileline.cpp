@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "filehelp.h"
 #include "strings.h"
 
 namespace kavrin {
@@ -44,22 +45,6 @@ void append_strftime(std::string& out, const char* pattern, const std::tm& tm, s
     size_t room = std::min(max_chars + 1, sizeof buffer);
     size_t n = std::strftime(buffer, room, pattern, &tm);
     out.append(buffer, n);
-}
-
-// The comparison key form of a name: base name padded to 8, a blank, extension
-// padded to 3 (each cut to its field).
-void append_file_key(std::string& out, std::string_view name) {
-    name = name.substr(0, std::min(name.find(' '), kNameLen + 1));
-    size_t dot = name.find('.');
-    std::string_view base = name.substr(0, dot);
-    std::string_view ext =
-        dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
-    size_t start = out.size();
-    out.append(base.substr(0, 8));
-    out.resize(start + 8, ' ');
-    out += ' ';
-    out.append(ext.substr(0, 3));
-    out.resize(start + 12, ' ');
 }
 
 // Whether the area file of this output gets its counter written by FIT.
@@ -215,7 +200,7 @@ unsigned format_file_line(std::string& line, size_t& descr_column, const FileEnt
 
     std::string_view name(entry.name);
     if (format.file_format == 1) {
-        append_file_key(line, name);
+        line.append(make_file_key(name).view());
     } else {
         line.append(name);
     }

@@ -51,13 +51,6 @@ int compare_names(const FileEntry& a, const FileEntry& b) {
     return 0;
 }
 
-// A file is new when its age in days, taken as an unsigned 16-bit number, is at most
-// max_days: a file dated after today has a huge age and counts as old.
-bool is_new(const FileEntry& e, int32_t today_day, unsigned max_days) {
-    const auto age = static_cast<uint16_t>(today_day - e.mtime / kSecondsPerDay);
-    return age <= max_days;
-}
-
 RecordCompare index_comparison(int order, bool reverse) {
     switch (order) {
         case kOrderSize:
@@ -102,6 +95,13 @@ int recfile_write(const void* buffer, int64_t index, size_t size, RecordFile& fi
 
 }  // namespace
 
+// The age in days is taken as an unsigned 16-bit number: a file dated after today has a
+// huge age and counts as old.
+bool is_new_file(const FileEntry& entry, int32_t today_day, unsigned max_days) {
+    const auto age = static_cast<uint16_t>(today_day - entry.mtime / kSecondsPerDay);
+    return age <= max_days;
+}
+
 // ---- the file index ----
 
 int cmp_size_asc(const void* a, const void* b) {
@@ -129,8 +129,8 @@ void new_first(FileEntry** first, size_t n, int32_t today_day, unsigned max_days
     while (exchanged) {
         exchanged = false;
         for (size_t k = 1; k < n; ++k) {
-            if (!is_new(*first[k - 1], today_day, max_days) &&
-                is_new(*first[k], today_day, max_days)) {
+            if (!is_new_file(*first[k - 1], today_day, max_days) &&
+                is_new_file(*first[k], today_day, max_days)) {
                 std::swap(first[k - 1], first[k]);
                 exchanged = true;
             }

@@ -46,6 +46,9 @@ int cmp_name_desc(const void* a, const void* b);
 
 // Moves the new files among the n entries from `first` on to their front, keeping the
 // order of the new files and of the old files.
+// Whether a file is new: its age in days is at most MAXDAYS.
+bool is_new_file(const FileEntry& entry, int32_t today_day, unsigned max_days);
+
 void new_first(FileEntry** first, size_t n, int32_t today_day, unsigned max_days);
 
 // Sorts `count` records of `size` bytes in one memory block.

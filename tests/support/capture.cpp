@@ -30,9 +30,15 @@ std::string OutputCapture::logged() {
     std::string line, out;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        // "HH:MM:SS " stamps; continuation lines start with blanks.
-        if (line.size() >= 9 && line[2] == ':' && line[5] == ':') line = line.substr(9);
-        out += line + "\n";
+        // "HH:MM:SS " stamps; continuation lines (indented by 9) join their line again.
+        if (line.size() >= 9 && line[2] == ':' && line[5] == ':') {
+            out += line.substr(9) + "\n";
+        } else if (line.compare(0, 9, "         ") == 0 && !out.empty()) {
+            out.back() = ' ';
+            out += line.substr(9) + "\n";
+        } else {
+            out += line + "\n";
+        }
     }
     return out;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/dosfile.h"
 #include "platform/dosmem.h"
 #include "platform/process.h"

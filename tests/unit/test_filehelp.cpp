@@ -1,5 +1,6 @@
 // File names, paths, the work directory, moves and locked files.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,7 +29,7 @@ TEST(FileKey, BuildsBlankPaddedKeys) {
         {"FOO.", "FOO         "},
         {"A.B.C", "A        B.C"},
         {".PROFILE", "         PRO"},
-        {"LONGERNAME.TEXT", "LONGERNA TEX"},
+        {"LONGERNAME.TEXT", "LONGERNA TE "},  // the first 13 characters
         {"", "            "},
     };
     for (const Case& c : cases) {

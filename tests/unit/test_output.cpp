@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/dosfile.h"
 #include "platform/process.h"
 #include "source/output.h"
 #include "support/capture.h"
@@ -44,7 +45,9 @@ TEST(Output, LevelsDecideScreenAndLog) {
         bool on_screen = row(1).find("hello 42") != std::string::npos;
         EXPECT_EQ(on_screen, c.screen) << c.level << "/" << c.log_level << "/" << c.silent;
         EXPECT_EQ(out.logged() == "hello 42\n", c.log) << c.level << "/" << c.log_level;
-        if (c.screen && c.level != 255) EXPECT_EQ(row(1).substr(0, 2), "\xFE ");
+        if (c.screen && c.level != 255) {
+            EXPECT_EQ(row(1).substr(0, 2), "\xFE ");
+        }
     }
 }
 
