@@ -37,6 +37,13 @@ protected:
         output().configured = false;
         output().startup_log_level = 2;
         dos::set_now_for_test(kTestNow);
+        reset_config();
+    }
+
+    // A configuration as a run has it before reading: all zero but the file's name and
+    // the temporary directory.
+    void reset_config() {
+        cfg = Config();
         cfg.cfg_name = dir / "kavrin.cfg";
         cfg.system_cfg.temp_path = home;
     }
