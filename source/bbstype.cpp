@@ -42,18 +42,18 @@ constexpr char kHeaderMarker = 8;  // a backspace begins every header line
 
 AreaFileLayout layout_of(int type) {
     switch (type) {
-    case kBoardProBoard:
-        return {63, 29, "\b", '+'};
-    case kBoardRemoteAccess:
-        return {59, 31, " \b", ' '};
-    case kBoardRoboBBS:
-        return {57, 34, " \b", 0};
-    case kBoardWME:
-        return {43, 0, " \b", '\r'};
-    case kBoardWC3:
-        return {57, 0, " \b", '\r'};
-    default:  // SuperBBS, QuickBBS and anything else
-        return {57, 34, " \b", ' '};
+        case kBoardProBoard:
+            return {63, 29, "\b", '+'};
+        case kBoardRemoteAccess:
+            return {59, 31, " \b", ' '};
+        case kBoardRoboBBS:
+            return {57, 34, " \b", 0};
+        case kBoardWME:
+            return {43, 0, " \b", '\r'};
+        case kBoardWC3:
+            return {57, 0, " \b", '\r'};
+        default:  // SuperBBS, QuickBBS and anything else
+            return {57, 34, " \b", ' '};
     }
 }
 

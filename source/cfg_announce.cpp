@@ -39,8 +39,7 @@ std::string set_msg_max_len(AnnounceCfg& announce, const std::string& value) {
     const int16_t kilobytes = static_cast<int16_t>(announce.msg_max_len);
     if (kilobytes < 1 || kilobytes > 32) {
         announce.msg_max_len = kDefaultMsgMaxLen;
-        return format_text(txt(Msg::cfg_out_of_range), static_cast<int>(kilobytes),
-                           "MSGMAXLEN");
+        return format_text(txt(Msg::cfg_out_of_range), static_cast<int>(kilobytes), "MSGMAXLEN");
     }
     announce.msg_max_len = static_cast<unsigned>(kilobytes) * 1024;
     return {};
@@ -95,8 +94,7 @@ std::vector<KeywordRow> announce_rows(Config& cfg) {
         text_row("MSGEOLMARK", f.eol_mark, kEolMarkLen),
         choice_row("MSGFILECASE", f.file_case, "IGNORE", "CAPITALIZE", "LOWERCASE"),
         choice_row("MSGFILEFORMAT", f.file_format, "DEFAULT", "DOS"),
-        word_bits_row("MSGLINEFORMAT", f.line_format, kLineFormat, std::size(kLineFormat),
-                      false),
+        word_bits_row("MSGLINEFORMAT", f.line_format, kLineFormat, std::size(kLineFormat), false),
         yes_no_row("DESCRJUSTIFIED", f.justified),
     };
 }

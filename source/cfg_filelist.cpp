@@ -67,8 +67,7 @@ std::vector<KeywordRow> filelist_rows(ListCfg& list) {
         text_row("LISTEOLMARK", f.eol_mark, kEolMarkLen),
         choice_row("LISTFILECASE", f.file_case, "IGNORE", "CAPITALIZE", "LOWERCASE"),
         choice_row("LISTFILEFORMAT", f.file_format, "DEFAULT", "DOS"),
-        word_bits_row("LISTLINEFORMAT", f.line_format, kLineFormat, std::size(kLineFormat),
-                      false),
+        word_bits_row("LISTLINEFORMAT", f.line_format, kLineFormat, std::size(kLineFormat), false),
         yes_no_row("DESCRJUSTIFIED", f.justified),
         // File requests.
         text_row("MISSINGFILE", l.missing_file, kMissingFileLen),

@@ -28,8 +28,8 @@ std::string add_unpack_command(Config& cfg, const std::string& value) {
 
 // KILLFILE and TRASHFILE: DAYS n, DLDS n and (KILLFILE only) REMOVEMISSING. Fields a
 // line does not name keep their values.
-std::string set_kill_trash(MaintCfg& maint, const char* keyword, std::string value,
-                           int& days, int& dlds, bool kill) {
+std::string set_kill_trash(MaintCfg& maint, const char* keyword, std::string value, int& days,
+                           int& dlds, bool kill) {
     to_upper_ascii(value);
     for (const std::string& item : split_list(value)) {
         int* field = nullptr;
@@ -98,8 +98,7 @@ std::vector<KeywordRow> maintenance_rows(Config& cfg) {
         text_row("IGNOREFILE", m.ignore_file, kCfgShortListLen, CaseRule::lower),
         text_row("MISSINGDESCR", m.missing_descr, kCfgShortListLen),
         choice_row("USEFILE_ID", m.use_file_id, "NO", "MISSING", "ALWAYS"),
-        special_row("UNPACKCOMMAND",
-                    [&cfg](std::string& v) { return add_unpack_command(cfg, v); }),
+        special_row("UNPACKCOMMAND", [&cfg](std::string& v) { return add_unpack_command(cfg, v); }),
         text_row("DESCRFILENAME", m.descr_file_name, kPathLen, CaseRule::lower),
         yes_no_row("KEEPDIZ", m.keep_diz),
         choice_row("STRIPHIASCII", m.strip_hi_ascii, "NO", "YES", "IBMTOASC"),
@@ -116,8 +115,7 @@ std::vector<KeywordRow> maintenance_rows(Config& cfg) {
                     }),
         special_row("TRASHFILE",
                     [&m](std::string& v) {
-                        return set_kill_trash(m, "TRASHFILE", v, m.trash_days, m.trash_dlds,
-                                              false);
+                        return set_kill_trash(m, "TRASHFILE", v, m.trash_days, m.trash_dlds, false);
                     }),
         directory_row("TRASHPATH", m.trash_path, kCfgDirLen),
         text_row("SKIPKILLTRASH", m.skip_kill_trash, kCfgListLen, CaseRule::upper),
@@ -131,8 +129,7 @@ std::vector<KeywordRow> maintenance_rows(Config& cfg) {
     };
 }
 
-std::string cfg_maintenance(Config& cfg, const std::string& keyword,
-                            const std::string& value) {
+std::string cfg_maintenance(Config& cfg, const std::string& keyword, const std::string& value) {
     return apply_keyword(maintenance_rows(cfg), keyword, value);
 }
 

@@ -18,10 +18,9 @@ struct Attribute {
     bool flag;  // a FLAGS bit (extra_flags) rather than an attribute bit
 };
 const Attribute kAttributes[] = {
-    {"PVT", 0x0001, false}, {"CRA", 0x0002, false}, {"FIL", 0x0010, false},
-    {"K/S", 0x0080, false}, {"LOC", 0x0100, false}, {"HLD", 0x0200, false},
-    {"FRQ", 0x0800, false}, {"RRQ", 0x1000, false}, {"ARQ", 0x4000, false},
-    {"URQ", 0x8000, false}, {"DIR", 1, true},       {"IMM", 2, true},
+    {"PVT", 0x0001, false}, {"CRA", 0x0002, false}, {"FIL", 0x0010, false}, {"K/S", 0x0080, false},
+    {"LOC", 0x0100, false}, {"HLD", 0x0200, false}, {"FRQ", 0x0800, false}, {"RRQ", 0x1000, false},
+    {"ARQ", 0x4000, false}, {"URQ", 0x8000, false}, {"DIR", 1, true},       {"IMM", 2, true},
 };
 
 // ATTRIB replaces the attributes of the defaults and of earlier lines.
@@ -75,9 +74,8 @@ std::vector<KeywordRow> message_rows(MsgCfg& msg, int section) {
     };
     if (netmail) {
         rows.push_back(address_row("DESTADDR", msg.dest_addr));
-        rows.push_back(special_row("ATTRIB", [&msg](std::string& v) {
-            return set_attributes(msg, v);
-        }));
+        rows.push_back(
+            special_row("ATTRIB", [&msg](std::string& v) { return set_attributes(msg, v); }));
         rows.push_back(text_row("NETPATH", msg.area_path, kCfgDirLen, CaseRule::lower));
     }
     if (echomail) {

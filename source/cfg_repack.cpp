@@ -84,8 +84,7 @@ std::vector<KeywordRow> repack_rows(Config& cfg) {
         yes_no_row("DESCRJUSTIFIED", f.justified),
         // The archiver's exit levels.
         special_row("ERRORLEVEL", [&cfg](std::string& v) { return add_error_level(cfg, v); }),
-        special_row("ERRORMESSAGE",
-                    [&cfg](std::string& v) { return set_error_message(cfg, v); }),
+        special_row("ERRORMESSAGE", [&cfg](std::string& v) { return set_error_message(cfg, v); }),
         special_row("TRASHFILE", [&cfg](std::string& v) { return set_error_trash(cfg, v); }),
     };
 }

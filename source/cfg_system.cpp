@@ -12,8 +12,7 @@
 namespace kavrin {
 namespace {
 
-const WordBit kSwapTypes[] = {
-    {"DISK", 0}, {"XMS", 1}, {"EMS", 2}, {"EXT", 4}, {"ANY", 255}};
+const WordBit kSwapTypes[] = {{"DISK", 0}, {"XMS", 1}, {"EMS", 2}, {"EXT", 4}, {"ANY", 255}};
 
 // TIMEFORMAT 0 to 3; each pattern ends in the blank that separates the time from
 // what follows, and the width counts it.
@@ -51,8 +50,8 @@ std::string set_date_format(SystemCfg& system, const std::string& value) {
 }
 
 template <size_t N>
-std::string set_names(std::array<std::string, N>& names, size_t length,
-                      const std::string& value, Msg wrong_count) {
+std::string set_names(std::array<std::string, N>& names, size_t length, const std::string& value,
+                      Msg wrong_count) {
     std::vector<std::string> items = split_list(value);
     size_t stored = 0;
     for (; stored < N && stored < items.size(); ++stored) {

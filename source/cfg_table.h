@@ -50,15 +50,15 @@ struct KeywordRow {
     int* second = nullptr;                // sort_order: the reverse flag
     char* character = nullptr;
 
-    size_t limit = 0;                     // text: cut length; text_block: see above
+    size_t limit = 0;  // text: cut length; text_block: see above
     CaseRule case_rule = CaseRule::keep;
 
-    std::array<const char*, 3> words{};   // choice: two or three words
+    std::array<const char*, 3> words{};  // choice: two or three words
     int word_count = 0;
 
-    const WordBit* bits = nullptr;        // word_bits
+    const WordBit* bits = nullptr;  // word_bits
     size_t bit_count = 0;
-    bool clear_first = false;             // word_bits: the field is cleared first
+    bool clear_first = false;  // word_bits: the field is cleared first
 
     // number: the accepted range (of the field as stored, signed or unsigned) and
     // what a value outside it does: the field becomes `reset`, or keeps the value.
@@ -97,15 +97,13 @@ void init_filelist_section(ListCfg& list);
 // The section handlers: (record, upper-cased keyword, trimmed value) -> the empty
 // text, kUnknownKeyword, or an error text without a line number.
 std::string cfg_system(Config& cfg, const std::string& keyword, const std::string& value);
-std::string cfg_maintenance(Config& cfg, const std::string& keyword,
-                            const std::string& value);
+std::string cfg_maintenance(Config& cfg, const std::string& keyword, const std::string& value);
 std::string cfg_repack(Config& cfg, const std::string& keyword, const std::string& value);
 std::string cfg_announce(Config& cfg, const std::string& keyword, const std::string& value);
 std::string cfg_netmail(MsgCfg& msg, const std::string& keyword, const std::string& value);
 std::string cfg_echomail(MsgCfg& msg, const std::string& keyword, const std::string& value);
 std::string cfg_squish(MsgCfg& msg, const std::string& keyword, const std::string& value);
-std::string cfg_filelist(ListCfg& list, const std::string& keyword,
-                         const std::string& value);
+std::string cfg_filelist(ListCfg& list, const std::string& keyword, const std::string& value);
 
 // The row builders the tables are written with.
 KeywordRow text_row(const char* keyword, std::string& field, size_t limit,
@@ -116,8 +114,7 @@ KeywordRow yes_no_row(const char* keyword, int& field);
 KeywordRow choice_row(const char* keyword, int& field, const char* word0, const char* word1,
                       const char* word2 = nullptr);
 KeywordRow number_row(const char* keyword, int& field, long low, long high, long reset);
-KeywordRow unsigned_row(const char* keyword, unsigned& field, long low, long high,
-                        long reset);
+KeywordRow unsigned_row(const char* keyword, unsigned& field, long low, long high, long reset);
 KeywordRow order_row(const char* keyword, output_def& output);
 KeywordRow message_types_row(const char* keyword, int& field);
 KeywordRow word_bits_row(const char* keyword, int& field, const WordBit* bits, size_t count,

@@ -132,9 +132,9 @@ bool scan_number(std::string_view value, long& result) {
     uint64_t number = 0;
     size_t digits = 0;
     while (i < value.size() && digit_value(value[i]) < base) {
-        number = (number * static_cast<uint64_t>(base) +
-                  static_cast<uint64_t>(digit_value(value[i]))) &
-                 0xFFFFFFFFu;  // a 32-bit reader wraps
+        number =
+            (number * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit_value(value[i]))) &
+            0xFFFFFFFFu;  // a 32-bit reader wraps
         ++i;
         ++digits;
     }
@@ -226,45 +226,45 @@ std::string cfg_msgtype(std::string& value, int& bits) {
 
 std::string apply_row(const KeywordRow& row, std::string value) {
     switch (row.kind) {
-    case ValueKind::text:
-        cut(value, row.limit);
-        apply_case(value, row.case_rule);
-        *row.text = value;
-        return {};
-    case ValueKind::directory:
-        store_directory(*row.text, value, row.limit);
-        return {};
-    case ValueKind::text_block:
-        if (row.text->size() + value.size() <= row.limit) {
-            *row.text += value;
-            *row.text += '\n';
-        }
-        return {};
-    case ValueKind::yes_no:
-        return cfg_yesno(*row.number, row.keyword, value);
-    case ValueKind::choice:
-        if (row.word_count == 2) {
-            return cfg_choice2(*row.number, row.keyword, value, row.words[0], row.words[1]);
-        }
-        return cfg_choice3(*row.number, row.keyword, value, row.words[0], row.words[1],
-                           row.words[2]);
-    case ValueKind::number:
-        return apply_number(row, value);
-    case ValueKind::sort_order:
-        return cfg_order(*row.number, *row.second, value);
-    case ValueKind::message_types:
-        return cfg_msgtype(value, *row.number);
-    case ValueKind::word_bits:
-        return apply_word_bits(row, value);
-    case ValueKind::board_type:
-        *row.number = bbstype_of(value);
-        if (*row.number == 0) return not_valid(value, row.keyword);
-        return {};
-    case ValueKind::character:
-        if (!value.empty()) *row.character = value[0];
-        return {};
-    case ValueKind::special:
-        return row.special(value);
+        case ValueKind::text:
+            cut(value, row.limit);
+            apply_case(value, row.case_rule);
+            *row.text = value;
+            return {};
+        case ValueKind::directory:
+            store_directory(*row.text, value, row.limit);
+            return {};
+        case ValueKind::text_block:
+            if (row.text->size() + value.size() <= row.limit) {
+                *row.text += value;
+                *row.text += '\n';
+            }
+            return {};
+        case ValueKind::yes_no:
+            return cfg_yesno(*row.number, row.keyword, value);
+        case ValueKind::choice:
+            if (row.word_count == 2) {
+                return cfg_choice2(*row.number, row.keyword, value, row.words[0], row.words[1]);
+            }
+            return cfg_choice3(*row.number, row.keyword, value, row.words[0], row.words[1],
+                               row.words[2]);
+        case ValueKind::number:
+            return apply_number(row, value);
+        case ValueKind::sort_order:
+            return cfg_order(*row.number, *row.second, value);
+        case ValueKind::message_types:
+            return cfg_msgtype(value, *row.number);
+        case ValueKind::word_bits:
+            return apply_word_bits(row, value);
+        case ValueKind::board_type:
+            *row.number = bbstype_of(value);
+            if (*row.number == 0) return not_valid(value, row.keyword);
+            return {};
+        case ValueKind::character:
+            if (!value.empty()) *row.character = value[0];
+            return {};
+        case ValueKind::special:
+            return row.special(value);
     }
     return kUnknownKeyword;
 }
@@ -277,8 +277,7 @@ std::string apply_keyword(const std::vector<KeywordRow>& rows, const std::string
     return kUnknownKeyword;
 }
 
-KeywordRow text_row(const char* keyword, std::string& field, size_t limit,
-                    CaseRule case_rule) {
+KeywordRow text_row(const char* keyword, std::string& field, size_t limit, CaseRule case_rule) {
     KeywordRow row;
     row.keyword = keyword;
     row.kind = ValueKind::text;
@@ -330,8 +329,7 @@ KeywordRow number_row(const char* keyword, int& field, long low, long high, long
     return row;
 }
 
-KeywordRow unsigned_row(const char* keyword, unsigned& field, long low, long high,
-                        long reset) {
+KeywordRow unsigned_row(const char* keyword, unsigned& field, long low, long high, long reset) {
     KeywordRow row;
     row.keyword = keyword;
     row.kind = ValueKind::number;

@@ -21,12 +21,12 @@ constexpr uint64_t kSpaceEnough = 500000;   // below this the space may not do
 constexpr uint64_t kSpaceMinimum = 300000;  // below this it does not
 
 class Checker {
-public:
+  public:
     Checker(Config& cfg, const std::string& home_dir) : cfg_(cfg), home_(home_dir) {}
 
     int run();
 
-private:
+  private:
     void report(const std::string& text) {
         logtext(kLevelMain, text);
         ++problems_;
@@ -92,8 +92,7 @@ void Checker::resolve_list(std::string& field, const char* label) {
         std::string resolved;
         problems_ += home_file(resolved, item, label, label);
         if (field.size() + resolved.size() + 1 > kCfgListLen) {
-            logtext(kLevelMain,
-                    format_text(txt(Msg::chk_too_many_names), label, resolved.c_str()));
+            logtext(kLevelMain, format_text(txt(Msg::chk_too_many_names), label, resolved.c_str()));
             break;
         }
         field += resolved;
@@ -112,9 +111,8 @@ void Checker::free_space() {
                            error.text));
         return;
     }
-    const long long shown = bytes > static_cast<uint64_t>(LLONG_MAX)
-                                ? LLONG_MAX
-                                : static_cast<long long>(bytes);
+    const long long shown =
+        bytes > static_cast<uint64_t>(LLONG_MAX) ? LLONG_MAX : static_cast<long long>(bytes);
     logtext(bytes >= kSpaceEnough ? kLevelDebug : kLevelMain,
             format_text(txt(Msg::chk_drive_space), dos::report_drive_letter(temp), shown));
     if (bytes < kSpaceMinimum) {
@@ -162,30 +160,30 @@ void Checker::notify_target() {
         return;
     }
     switch (system.notify_type) {
-    case kMsgEcho: {
-        const int32_t board = to_long(area);
-        if (board < 1 || board > 200) {
-            report(format_text(txt(Msg::cfg_out_of_range), static_cast<int>(board),
-                               "NOTIFYMSGAREA"));
+        case kMsgEcho: {
+            const int32_t board = to_long(area);
+            if (board < 1 || board > 200) {
+                report(format_text(txt(Msg::cfg_out_of_range), static_cast<int>(board),
+                                   "NOTIFYMSGAREA"));
+            }
+            break;
         }
-        break;
-    }
-    case kMsgSquish:
-    case kMsgText:
-        check_dir_of(area, "NOTIFYMSGAREA");
-        break;
-    case kMsgFido: {
-        // The directory gets its backslash only when it still fits the field.
-        std::string directory = area;
-        if (!directory.empty()) add_backslash(directory);
-        if (too_long(directory, "NOTIFYMSGAREA")) {
-            ++problems_;
-        } else {
-            area = directory;
-            problems_ += check_dir(area, "NOTIFYMSGAREA");
+        case kMsgSquish:
+        case kMsgText:
+            check_dir_of(area, "NOTIFYMSGAREA");
+            break;
+        case kMsgFido: {
+            // The directory gets its backslash only when it still fits the field.
+            std::string directory = area;
+            if (!directory.empty()) add_backslash(directory);
+            if (too_long(directory, "NOTIFYMSGAREA")) {
+                ++problems_;
+            } else {
+                area = directory;
+                problems_ += check_dir(area, "NOTIFYMSGAREA");
+            }
+            break;
         }
-        break;
-    }
     }
 }
 
@@ -193,8 +191,8 @@ void Checker::notify_target() {
 // an empty name, so the rules are simply not applied.
 void Checker::rule_files() {
     RuleFiles& rules = cfg_.rule_files;
-    for (std::string* name : {&rules.comment_list, &rules.kill_all, &rules.no_kill,
-                              &rules.no_trash, &rules.trash_all}) {
+    for (std::string* name : {&rules.comment_list, &rules.kill_all, &rules.no_kill, &rules.no_trash,
+                              &rules.trash_all}) {
         std::string resolved;
         const std::string label = upper_copy(*name);
         if (home_file(resolved, *name, "", label.c_str()) == 0) {
@@ -259,6 +257,8 @@ int Checker::run() {
 
 }  // namespace
 
-int checkcfg(Config& cfg, const std::string& home_dir) { return Checker(cfg, home_dir).run(); }
+int checkcfg(Config& cfg, const std::string& home_dir) {
+    return Checker(cfg, home_dir).run();
+}
 
 }  // namespace kavrin

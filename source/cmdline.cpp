@@ -14,8 +14,12 @@
 namespace kavrin {
 namespace {
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 [[noreturn]] void bad_option(std::string_view option) {
     show_help();
@@ -29,59 +33,58 @@ void first_pass_switch(Config& cfg, AllDefinitions& all, std::string_view arg) {
     const std::string_view rest = arg.substr(2);
     const char next = rest.empty() ? '\0' : rest[0];
     switch (upper(arg[1])) {
-    case 'C':
-        // The name has a field of 79 characters; a longer one is no option to cut.
-        if (rest.size() > kPathLen) bad_option(arg);
-        cfg.cfg_name = rest;
-        return;
-    case 'S':
-        cfg.silent = 1;
-        return;
-    case 'A':
-    case 'D':
-    case 'U':
-        return;
-    case 'O': {
-        std::string type(rest);
-        const int code = bbstype_of(type);
-        if (code == 0) bad_option(type);
-        cfg.maint_cfg.extra_area_file_type = code;
-        return;
-    }
-    case 'L':
-        if (is_digit(next)) {
-            all.all_lists = 0;
+        case 'C':
+            // The name has a field of 79 characters; a longer one is no option to cut.
+            if (rest.size() > kPathLen) bad_option(arg);
+            cfg.cfg_name = rest;
+            return;
+        case 'S':
+            cfg.silent = 1;
+            return;
+        case 'A':
+        case 'D':
+        case 'U':
+            return;
+        case 'O': {
+            std::string type(rest);
+            const int code = bbstype_of(type);
+            if (code == 0) bad_option(type);
+            cfg.maint_cfg.extra_area_file_type = code;
             return;
         }
-        if (upper(next) == 'A') return;
-        bad_option(arg);
-    case 'M': {
-        const char kind = upper(next);
-        const char after = rest.size() > 1 ? rest[1] : '\0';
-        int* flag = nullptr;
-        if (kind == 'N') flag = &all.all_netmail;
-        if (kind == 'E') flag = &all.all_echomail;
-        if (kind == 'S') flag = &all.all_squish;
-        if (flag) {
-            if (is_digit(after)) {
-                *flag = 0;
+        case 'L':
+            if (is_digit(next)) {
+                all.all_lists = 0;
                 return;
             }
-            if (upper(after) == 'A') return;
+            if (upper(next) == 'A') return;
+            bad_option(arg);
+        case 'M': {
+            const char kind = upper(next);
+            const char after = rest.size() > 1 ? rest[1] : '\0';
+            int* flag = nullptr;
+            if (kind == 'N') flag = &all.all_netmail;
+            if (kind == 'E') flag = &all.all_echomail;
+            if (kind == 'S') flag = &all.all_squish;
+            if (flag) {
+                if (is_digit(after)) {
+                    *flag = 0;
+                    return;
+                }
+                if (upper(after) == 'A') return;
+                bad_option(arg);
+            }
+            if (kind == '0' || kind == 'A') return;
             bad_option(arg);
         }
-        if (kind == '0' || kind == 'A') return;
-        bad_option(arg);
-    }
-    default:
-        bad_option(arg);
+        default:
+            bad_option(arg);
     }
 }
 
 }  // namespace
 
-CmdlineResult cmdline_first(Config& cfg, AllDefinitions& all, int argc,
-                            const char* const* argv) {
+CmdlineResult cmdline_first(Config& cfg, AllDefinitions& all, int argc, const char* const* argv) {
     std::string line;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -105,28 +108,28 @@ void cmdline_second(Config& cfg, unsigned& list_number, int argc, const char* co
         if (arg.size() < 2 || (arg[0] != '/' && arg[0] != '-')) continue;
         const char next = arg.size() > 2 ? arg[2] : '\0';
         switch (upper(arg[1])) {
-        case 'S':
-            cfg.system_cfg.text_window = 0;
-            break;
-        case 'A':
-            if (next == '1') cfg.maint_cfg.update_area_file = 1;
-            if (next == '0') cfg.maint_cfg.update_area_file = 0;
-            break;
-        case 'D':
-            if (next >= '0' && next <= '2') cfg.maint_cfg.update_4dos_descr = next - '0';
-            break;
-        case 'U':
-            if (next == '0') cfg.announce_cfg.update_list = 0;
-            break;
-        case 'L':
-            if (next == '0') cfg.list_cfg.create_file_list = 0;
-            if (upper(next) != 'A' && list_number != 1) {
-                list_number = static_cast<uint16_t>(to_long(arg.substr(2)));
-            }
-            break;
-        case 'M':
-            if (next == '0') cfg.announce_cfg.create_message = 0;
-            break;
+            case 'S':
+                cfg.system_cfg.text_window = 0;
+                break;
+            case 'A':
+                if (next == '1') cfg.maint_cfg.update_area_file = 1;
+                if (next == '0') cfg.maint_cfg.update_area_file = 0;
+                break;
+            case 'D':
+                if (next >= '0' && next <= '2') cfg.maint_cfg.update_4dos_descr = next - '0';
+                break;
+            case 'U':
+                if (next == '0') cfg.announce_cfg.update_list = 0;
+                break;
+            case 'L':
+                if (next == '0') cfg.list_cfg.create_file_list = 0;
+                if (upper(next) != 'A' && list_number != 1) {
+                    list_number = static_cast<uint16_t>(to_long(arg.substr(2)));
+                }
+                break;
+            case 'M':
+                if (next == '0') cfg.announce_cfg.create_message = 0;
+                break;
         }
     }
 }

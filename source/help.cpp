@@ -56,11 +56,16 @@ void show_help() {
     show_banner();
 
     const char* const usage[] = {
-        kColourSwitch,     txt(Msg::help_usage), kColourSwitch,     txt(Msg::help_c),
-        txt(Msg::help_s),  txt(Msg::help_d0),    txt(Msg::help_d1), txt(Msg::help_d2),
-        txt(Msg::help_a0), txt(Msg::help_o),     txt(Msg::help_u0), txt(Msg::help_m0),
-        txt(Msg::help_mn), txt(Msg::help_me),    txt(Msg::help_ms), txt(Msg::help_ma),
-        txt(Msg::help_mxa), txt(Msg::help_l0),   txt(Msg::help_ln), txt(Msg::help_la),
+        kColourSwitch,       txt(Msg::help_usage),
+        kColourSwitch,       txt(Msg::help_c),
+        txt(Msg::help_s),    txt(Msg::help_d0),
+        txt(Msg::help_d1),   txt(Msg::help_d2),
+        txt(Msg::help_a0),   txt(Msg::help_o),
+        txt(Msg::help_u0),   txt(Msg::help_m0),
+        txt(Msg::help_mn),   txt(Msg::help_me),
+        txt(Msg::help_ms),   txt(Msg::help_ma),
+        txt(Msg::help_mxa),  txt(Msg::help_l0),
+        txt(Msg::help_ln),   txt(Msg::help_la),
         txt(Msg::help_help), kPause,
     };
     const ColourPair usage_colours[] = {{kWhite, kBlue}, {kLightCyan, kBlue}};
@@ -69,16 +74,17 @@ void show_help() {
     print_version_line();
 
     const char* const closing[] = {
-        kColourSwitch, txt(Msg::help_where1), kColourSwitch, txt(Msg::help_where2),
-        kColourSwitch, txt(Msg::help_where3), kColourSwitch, txt(Msg::help_where4),
-        kColourSwitch, txt(Msg::help_where5), kColourSwitch, txt(Msg::help_where6),
-        kColourSwitch, txt(Msg::help_where7), kColourSwitch, txt(Msg::help_where8),
-        kColourSwitch, "",
+        kColourSwitch,         txt(Msg::help_where1), kColourSwitch,
+        txt(Msg::help_where2), kColourSwitch,         txt(Msg::help_where3),
+        kColourSwitch,         txt(Msg::help_where4), kColourSwitch,
+        txt(Msg::help_where5), kColourSwitch,         txt(Msg::help_where6),
+        kColourSwitch,         txt(Msg::help_where7), kColourSwitch,
+        txt(Msg::help_where8), kColourSwitch,         "",
     };
     const ColourPair closing_colours[] = {
-        {kYellow, kBlue}, {kLightRed, kBlue}, {kYellow, kBlue}, {kLightRed, kBlue},
-        {kYellow, kBlue}, {kLightRed, kBlue}, {kYellow, kBlue}, {kLightRed, kBlue},
-        {kWhite, kBlue},
+        {kYellow, kBlue},   {kLightRed, kBlue}, {kYellow, kBlue},
+        {kLightRed, kBlue}, {kYellow, kBlue},   {kLightRed, kBlue},
+        {kYellow, kBlue},   {kLightRed, kBlue}, {kWhite, kBlue},
     };
     print_text_table(closing, std::size(closing), closing_colours, std::size(closing_colours));
 }

@@ -30,10 +30,10 @@ struct SectionName {
     int code;
 };
 const SectionName kSections[] = {
-    {"[SYSTEM]", kSectionSystem},     {"[MAINTENANCE]", kSectionMaintenance},
-    {"[REPACK]", kSectionRepack},     {"[ANNOUNCE]", kSectionAnnounce},
-    {"[NETMAIL]", kSectionNetmail},   {"[ECHOMAIL]", kSectionEchomail},
-    {"[SQUISH]", kSectionSquish},     {"[FILELIST]", kSectionFilelist},
+    {"[SYSTEM]", kSectionSystem},   {"[MAINTENANCE]", kSectionMaintenance},
+    {"[REPACK]", kSectionRepack},   {"[ANNOUNCE]", kSectionAnnounce},
+    {"[NETMAIL]", kSectionNetmail}, {"[ECHOMAIL]", kSectionEchomail},
+    {"[SQUISH]", kSectionSquish},   {"[FILELIST]", kSectionFilelist},
 };
 
 bool is_header(const std::string& keyword) {
@@ -46,57 +46,57 @@ const char* number_keyword(int section) {
 
 void apply_defaults(Config& cfg, int section) {
     switch (section) {
-    case kSectionSystem:
-        init_system_section(cfg.system_cfg);
-        break;
-    case kSectionMaintenance:
-        init_maintenance_section(cfg.maint_cfg);
-        break;
-    case kSectionRepack:
-        init_repack_section(cfg.repack_cfg);
-        break;
-    case kSectionAnnounce:
-        init_announce_section(cfg.announce_cfg);
-        break;
-    case kSectionNetmail:
-        init_message_header(cfg.netmail_cfg, cfg.system_cfg);
-        cfg.netmail_cfg.attr = 0x0101;  // PVT, LOC
-        break;
-    case kSectionEchomail:
-        init_message_header(cfg.echomail_cfg, cfg.system_cfg);
-        cfg.echomail_cfg.to = "ALL";
-        cfg.echomail_cfg.attr = 0x0060;  // Hudson: outgoing echomail, local
-        break;
-    case kSectionSquish:
-        init_message_header(cfg.squish_cfg, cfg.system_cfg);
-        cfg.squish_cfg.to = "ALL";
-        cfg.squish_cfg.attr = 0x0100;  // LOC
-        break;
-    case kSectionFilelist:
-        init_filelist_section(cfg.list_cfg);
-        break;
+        case kSectionSystem:
+            init_system_section(cfg.system_cfg);
+            break;
+        case kSectionMaintenance:
+            init_maintenance_section(cfg.maint_cfg);
+            break;
+        case kSectionRepack:
+            init_repack_section(cfg.repack_cfg);
+            break;
+        case kSectionAnnounce:
+            init_announce_section(cfg.announce_cfg);
+            break;
+        case kSectionNetmail:
+            init_message_header(cfg.netmail_cfg, cfg.system_cfg);
+            cfg.netmail_cfg.attr = 0x0101;  // PVT, LOC
+            break;
+        case kSectionEchomail:
+            init_message_header(cfg.echomail_cfg, cfg.system_cfg);
+            cfg.echomail_cfg.to = "ALL";
+            cfg.echomail_cfg.attr = 0x0060;  // Hudson: outgoing echomail, local
+            break;
+        case kSectionSquish:
+            init_message_header(cfg.squish_cfg, cfg.system_cfg);
+            cfg.squish_cfg.to = "ALL";
+            cfg.squish_cfg.attr = 0x0100;  // LOC
+            break;
+        case kSectionFilelist:
+            init_filelist_section(cfg.list_cfg);
+            break;
     }
 }
 
 std::string handle_keyword(Config& cfg, int section, const std::string& keyword,
                            const std::string& value) {
     switch (section) {
-    case kSectionSystem:
-        return cfg_system(cfg, keyword, value);
-    case kSectionMaintenance:
-        return cfg_maintenance(cfg, keyword, value);
-    case kSectionRepack:
-        return cfg_repack(cfg, keyword, value);
-    case kSectionAnnounce:
-        return cfg_announce(cfg, keyword, value);
-    case kSectionNetmail:
-        return cfg_netmail(cfg.netmail_cfg, keyword, value);
-    case kSectionEchomail:
-        return cfg_echomail(cfg.echomail_cfg, keyword, value);
-    case kSectionSquish:
-        return cfg_squish(cfg.squish_cfg, keyword, value);
-    case kSectionFilelist:
-        return cfg_filelist(cfg.list_cfg, keyword, value);
+        case kSectionSystem:
+            return cfg_system(cfg, keyword, value);
+        case kSectionMaintenance:
+            return cfg_maintenance(cfg, keyword, value);
+        case kSectionRepack:
+            return cfg_repack(cfg, keyword, value);
+        case kSectionAnnounce:
+            return cfg_announce(cfg, keyword, value);
+        case kSectionNetmail:
+            return cfg_netmail(cfg.netmail_cfg, keyword, value);
+        case kSectionEchomail:
+            return cfg_echomail(cfg.echomail_cfg, keyword, value);
+        case kSectionSquish:
+            return cfg_squish(cfg.squish_cfg, keyword, value);
+        case kSectionFilelist:
+            return cfg_filelist(cfg.list_cfg, keyword, value);
     }
     return {};
 }
@@ -105,7 +105,7 @@ std::string handle_keyword(Config& cfg, int section, const std::string& keyword,
 // the error log with its header line, the file, the line syntax and the reporting
 // of line errors.
 class CfgPass {
-public:
+  public:
     CfgPass(const Config& cfg, const std::string& home_dir)
         : cfg_name_(cfg.cfg_name), errlog_path_(home_dir + kErrorLogName) {}
 
@@ -156,8 +156,8 @@ public:
     void report_result(const std::string& result, const std::string& header) {
         if (result.empty()) return;
         if (result == kUnknownKeyword) {
-            report_error(format_text(txt(Msg::cfg_unknown_keyword), line, keyword.c_str(),
-                                     header.c_str()));
+            report_error(
+                format_text(txt(Msg::cfg_unknown_keyword), line, keyword.c_str(), header.c_str()));
         } else {
             report_error(format_text(txt(Msg::cfg_line_error), line, result.c_str()));
         }
@@ -194,7 +194,7 @@ public:
     std::string keyword;
     std::string value;
 
-private:
+  private:
     void append_errlog(const std::string& text, bool line_end) {
         std::string entry = text;
         if (line_end) entry += '\n';
@@ -264,8 +264,8 @@ int readcfg(Config& cfg, const std::string& home_dir) {
             if (n == 0) {
                 error = format_text(txt(Msg::cfg_out_of_range), 0, number_keyword(section));
             } else if (n == 1 && number > 1) {
-                error = txt(section == kSectionFilelist ? Msg::cfg_listno_first
-                                                        : Msg::cfg_msgno_first);
+                error =
+                    txt(section == kSectionFilelist ? Msg::cfg_listno_first : Msg::cfg_msgno_first);
             }
             number = n;
             if (!error.empty()) {

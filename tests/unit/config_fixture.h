@@ -24,7 +24,7 @@ namespace kavrin {
 constexpr int64_t kTestNow = 1709298309;
 
 class ConfigTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         con::init(con::Renderer::grid_only);
         for (const char* name : {"SBBS", "QBBS", "PB", "RA"}) unsetenv(name);

@@ -14,49 +14,49 @@
 namespace kavrin {
 namespace {
 
-const char* const kHeaders[] = {"",          "[SYSTEM]",  "[MAINTENANCE]", "[REPACK]", "[ANNOUNCE]",
-                                "[NETMAIL]", "[ECHOMAIL]", "[SQUISH]",     "[FILELIST]"};
+const char* const kHeaders[] = {"",           "[SYSTEM]",   "[MAINTENANCE]",
+                                "[REPACK]",   "[ANNOUNCE]", "[NETMAIL]",
+                                "[ECHOMAIL]", "[SQUISH]",   "[FILELIST]"};
 
-std::string handle(Config& cfg, int section, const std::string& keyword,
-                   const std::string& value) {
+std::string handle(Config& cfg, int section, const std::string& keyword, const std::string& value) {
     switch (section) {
-    case kSectionSystem:
-        return cfg_system(cfg, keyword, value);
-    case kSectionMaintenance:
-        return cfg_maintenance(cfg, keyword, value);
-    case kSectionRepack:
-        return cfg_repack(cfg, keyword, value);
-    case kSectionAnnounce:
-        return cfg_announce(cfg, keyword, value);
-    case kSectionNetmail:
-        return cfg_netmail(cfg.netmail_cfg, keyword, value);
-    case kSectionEchomail:
-        return cfg_echomail(cfg.echomail_cfg, keyword, value);
-    case kSectionSquish:
-        return cfg_squish(cfg.squish_cfg, keyword, value);
-    default:
-        return cfg_filelist(cfg.list_cfg, keyword, value);
+        case kSectionSystem:
+            return cfg_system(cfg, keyword, value);
+        case kSectionMaintenance:
+            return cfg_maintenance(cfg, keyword, value);
+        case kSectionRepack:
+            return cfg_repack(cfg, keyword, value);
+        case kSectionAnnounce:
+            return cfg_announce(cfg, keyword, value);
+        case kSectionNetmail:
+            return cfg_netmail(cfg.netmail_cfg, keyword, value);
+        case kSectionEchomail:
+            return cfg_echomail(cfg.echomail_cfg, keyword, value);
+        case kSectionSquish:
+            return cfg_squish(cfg.squish_cfg, keyword, value);
+        default:
+            return cfg_filelist(cfg.list_cfg, keyword, value);
     }
 }
 
 std::vector<KeywordRow> rows_of(Config& cfg, int section) {
     switch (section) {
-    case kSectionSystem:
-        return system_rows(cfg);
-    case kSectionMaintenance:
-        return maintenance_rows(cfg);
-    case kSectionRepack:
-        return repack_rows(cfg);
-    case kSectionAnnounce:
-        return announce_rows(cfg);
-    case kSectionNetmail:
-        return message_rows(cfg.netmail_cfg, section);
-    case kSectionEchomail:
-        return message_rows(cfg.echomail_cfg, section);
-    case kSectionSquish:
-        return message_rows(cfg.squish_cfg, section);
-    default:
-        return filelist_rows(cfg.list_cfg);
+        case kSectionSystem:
+            return system_rows(cfg);
+        case kSectionMaintenance:
+            return maintenance_rows(cfg);
+        case kSectionRepack:
+            return repack_rows(cfg);
+        case kSectionAnnounce:
+            return announce_rows(cfg);
+        case kSectionNetmail:
+            return message_rows(cfg.netmail_cfg, section);
+        case kSectionEchomail:
+            return message_rows(cfg.echomail_cfg, section);
+        case kSectionSquish:
+            return message_rows(cfg.squish_cfg, section);
+        default:
+            return filelist_rows(cfg.list_cfg);
     }
 }
 
@@ -81,11 +81,21 @@ std::string apply_lines(Config& cfg, int section, const std::string& lines) {
     return result;
 }
 
-std::string show(int v) { return std::to_string(v); }
-std::string show(unsigned v) { return std::to_string(v); }
-std::string show(char v) { return std::string(1, v); }
-std::string show(const std::string& v) { return v; }
-std::string show(const fido_addr& a) { return format_address(a); }
+std::string show(int v) {
+    return std::to_string(v);
+}
+std::string show(unsigned v) {
+    return std::to_string(v);
+}
+std::string show(char v) {
+    return std::string(1, v);
+}
+std::string show(const std::string& v) {
+    return v;
+}
+std::string show(const fido_addr& a) {
+    return format_address(a);
+}
 template <size_t N>
 std::string show(const std::array<std::string, N>& names) {
     std::string out;
@@ -121,7 +131,7 @@ std::string not_valid(const char* item, const char* keyword) {
 }
 
 class SectionTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { con::init(con::Renderer::grid_only); }
 };
 
@@ -129,12 +139,10 @@ TEST_F(SectionTest, System) {
     const int S = kSectionSystem;
     run_cases({
         {S, "BBSADDRESS 2:246/100", FIELD(system_cfg.bbs_address), "2:246/100", ""},
-        {S, "BBSADDRESS 2:246/100.7@fidonet", FIELD(system_cfg.bbs_address),
-         "2:246/100.7@fidonet", ""},
-        {S, "BBSADDRESS 246/100", FIELD(system_cfg.bbs_address), "246/100",
-         "Invalid BBS address!"},
-        {S, "BBSADDRESS 2:246/100\nBBSADDRESS 247/1", FIELD(system_cfg.bbs_address),
-         "2:247/1", ""},
+        {S, "BBSADDRESS 2:246/100.7@fidonet", FIELD(system_cfg.bbs_address), "2:246/100.7@fidonet",
+         ""},
+        {S, "BBSADDRESS 246/100", FIELD(system_cfg.bbs_address), "246/100", "Invalid BBS address!"},
+        {S, "BBSADDRESS 2:246/100\nBBSADDRESS 247/1", FIELD(system_cfg.bbs_address), "2:247/1", ""},
         {S, "TIMEFORMAT 3", FIELD(system_cfg.time_format), "%I:%M %p ", ""},
         {S, "TIMEFORMAT 3", FIELD(system_cfg.time_width), "9", ""},
         {S, "TIMEFORMAT 1x", FIELD(system_cfg.time_format), "%H:%M ", ""},
@@ -147,8 +155,9 @@ TEST_F(SectionTest, System) {
          "Incorrect format in \"TIMEFORMAT\"."},
         {S, "DATEFORMAT d/m", FIELD(system_cfg.date_width), "6", ""},
         {S, "DATEFORMAT d.m.y", FIELD(system_cfg.date_format), "d.m.y", ""},
-        {S, "MONTHNAMES Januar,Februar,Maerz,April,Mai,Juni,Juli,August,September,Oktober,"
-            "November,Dezember",
+        {S,
+         "MONTHNAMES Januar,Februar,Maerz,April,Mai,Juni,Juli,August,September,Oktober,"
+         "November,Dezember",
          FIELD(system_cfg.month_names), "Jan,Feb,Mae,Apr,Mai,Jun,Jul,Aug,Sep,Okt,Nov,Dez,", ""},
         {S, "MONTHNAMES a,b,c,d,e,f,g,h,i,j,k,l,m", FIELD(system_cfg.month_names),
          "a,b,c,d,e,f,g,h,i,j,k,l,", ""},
@@ -180,10 +189,9 @@ TEST_F(SectionTest, System) {
         {S, "TEMPDRIVE D:\\TEMP", FIELD(system_cfg.temp_path), "d:\\temp\\", ""},
         {S, "TEMPDRIVE D:\\TEMP", FIELD(system_cfg.swap_dirs), "c:\\tmp\\", ""},
         {S, "SORTPATH d:\\sort\\", FIELD(system_cfg.sort_path), "d:\\sort\\", ""},
-        {S, "LOGFILE C:\\Logs\\Kavrin.LOG", FIELD(system_cfg.log_file), "c:\\logs\\kavrin.log",
+        {S, "LOGFILE C:\\Logs\\Kavrin.LOG", FIELD(system_cfg.log_file), "c:\\logs\\kavrin.log", ""},
+        {S, "SYSOPNAME " + std::string(40, 'J'), FIELD(system_cfg.sysop_name), std::string(35, 'J'),
          ""},
-        {S, "SYSOPNAME " + std::string(40, 'J'), FIELD(system_cfg.sysop_name),
-         std::string(35, 'J'), ""},
         {S, "TEXTWINDOW no", FIELD(system_cfg.text_window), "0", ""},
         {S, "DIRECTVIDEO NO", FIELD(system_cfg.text_window), "1", ""},
         {S, "DIRECTVIDEO maybe", FIELD(system_cfg.text_window), "1",
@@ -198,26 +206,34 @@ TEST_F(SectionTest, Maintenance) {
     const int M = kSectionMaintenance;
     run_cases({
         {M, "UNPACKCOMMAND ZIP,Unpack -x %archive% %temppath% %descrfiles%",
-         [](const Config& c) { return c.unpack_cmd.at(0).extension + "|" + c.unpack_cmd.at(0).command; },
+         [](const Config& c) {
+             return c.unpack_cmd.at(0).extension + "|" + c.unpack_cmd.at(0).command;
+         },
          "zip|Unpack -x %archive% %temppath% %descrfiles%", ""},
         {M, "UNPACKCOMMAND zip,a,b", [](const Config& c) { return c.unpack_cmd.at(0).command; },
          "a,b", ""},
         {M, "UNPACKCOMMAND zip , " + std::string(90, 'x'),
-         [](const Config& c) { return c.unpack_cmd.at(0).extension + "|" + c.unpack_cmd.at(0).command; },
+         [](const Config& c) {
+             return c.unpack_cmd.at(0).extension + "|" + c.unpack_cmd.at(0).command;
+         },
          "zip |" + std::string(79, 'x'), ""},
-        {M, "UNPACKCOMMAND unzip -x", [](const Config& c) { return show(int(c.unpack_cmd.size())); },
-         "0", ""},
-        {M, "KILLFILE DAYS 30, DLDS 2", [](const Config& c) {
+        {M, "UNPACKCOMMAND unzip -x",
+         [](const Config& c) { return show(int(c.unpack_cmd.size())); }, "0", ""},
+        {M, "KILLFILE DAYS 30, DLDS 2",
+         [](const Config& c) {
              return show(c.maint_cfg.kill_days) + "," + show(c.maint_cfg.kill_dlds);
-         }, "30,2", ""},
+         },
+         "30,2", ""},
         {M, "KILLFILE removemissing", FIELD(maint_cfg.remove_missing), "1", ""},
         {M, "KILLFILE REMOVEMISSING\nKILLFILE DAYS 5", FIELD(maint_cfg.remove_missing), "1", ""},
         {M, "KILLFILE DAYS 30,AGE 5", FIELD(maint_cfg.kill_days), "30",
          not_valid("AGE 5", "KILLFILE")},
         {M, "KILLFILE DAYS x", FIELD(maint_cfg.kill_days), "0", ""},
-        {M, "TRASHFILE DLDS 3,,days 9", [](const Config& c) {
+        {M, "TRASHFILE DLDS 3,,days 9",
+         [](const Config& c) {
              return show(c.maint_cfg.trash_days) + "," + show(c.maint_cfg.trash_dlds);
-         }, "9,3", ""},
+         },
+         "9,3", ""},
         {M, "TRASHFILE REMOVEMISSING", FIELD(maint_cfg.remove_missing), "0",
          not_valid("REMOVEMISSING", "TRASHFILE")},
         {M, "COUNTERLEN 0", FIELD(maint_cfg.counter_len), "2", range(0, "COUNTERLEN")},
@@ -247,9 +263,11 @@ TEST_F(SectionTest, Maintenance) {
         {M, "STRIPHIASCII IBMTOASC", FIELD(maint_cfg.strip_hi_ascii), "2", ""},
         {M, "AUTOWRAP none", FIELD(maint_cfg.auto_wrap), "0", ""},
         {M, "AREAHEADER FileArea.TXT", FIELD(maint_cfg.output.area_template), "filearea.txt", ""},
-        {M, "FILEORDER !date", [](const Config& c) {
+        {M, "FILEORDER !date",
+         [](const Config& c) {
              return show(c.maint_cfg.output.order) + "," + show(c.maint_cfg.output.reverse);
-         }, "2,1", ""},
+         },
+         "2,1", ""},
         {M, "FILEDLCOUNTER fit", FIELD(maint_cfg.output.format.dl_counter), "2", ""},
         {M, "FILEEOLMARK ~~", FIELD(maint_cfg.output.format.eol_mark), "~~", ""},
         {M, "FILECASE lowercase", FIELD(maint_cfg.output.format.file_case), "2", ""},
@@ -279,7 +297,8 @@ TEST_F(SectionTest, Repack) {
          "9|" + std::string(30, 'm') + "|0;", ""},
         {R, "ERRORLEVEL 9\nTRASHFILE y", entry, "9||0;",
          "\"TRASHFILE\" command accepts either \"YES\" or \"NO\"."},
-        {R, "REPACKLINELEN 37", FIELD(repack_cfg.format.line_len), "78", range(37, "REPACKLINELEN")},
+        {R, "REPACKLINELEN 37", FIELD(repack_cfg.format.line_len), "78",
+         range(37, "REPACKLINELEN")},
         {R, "REPACKLINELEN 160", FIELD(repack_cfg.format.line_len), "160", ""},
         {R, "REPACKMAXLINES 0", FIELD(repack_cfg.format.max_lines), "0", ""},
         {R, "REPACKMAXLINES x", FIELD(repack_cfg.format.max_lines), "1", ""},
@@ -371,9 +390,11 @@ TEST_F(SectionTest, Announce) {
         {A, "SKIPANNOUNCE \"Sysop only\"", FIELD(announce_cfg.skip_announce), "\"SYSOP ONLY\"", ""},
         {A, "NETPATH D:\\Net", FIELD(announce_cfg.net_path), "d:\\net", ""},
         {A, "ECHOPATH D:\\Hudson", FIELD(announce_cfg.echo_path), "d:\\hudson\\", ""},
-        {A, "MSGORDER NEW,!SIZE", [](const Config& c) {
+        {A, "MSGORDER NEW,!SIZE",
+         [](const Config& c) {
              return show(c.announce_cfg.output.order) + "," + show(c.announce_cfg.output.reverse);
-         }, "9,1", ""},
+         },
+         "9,1", ""},
         {A, "MSGORDER SIZE,DATE", FIELD(announce_cfg.output.order), "1",
          "There can be only one sort order and optional NEW."},
         {A, "SCANMODE strict", FIELD(announce_cfg.scan_mode), "1", ""},
@@ -401,9 +422,10 @@ TEST_F(SectionTest, MessageSections) {
          ""},
         {N, "CONVERSION ibmtoasc", FIELD(netmail_cfg.conversion), "2", ""},
         {N, "PRIVHEADER A.TXT,B.TXT", FIELD(netmail_cfg.priv_header), "a.txt,b.txt", ""},
-        {N, "SUBJECT " + std::string(80, 's'), FIELD(netmail_cfg.subject), std::string(71, 's'), ""},
-        {N, "ORIGIN x", FIELD(netmail_cfg.origin), "^KD <Esc> <F2> ^Z ^C (damnit!) q e quit exit !Q s",
-         kUnknownKeyword},
+        {N, "SUBJECT " + std::string(80, 's'), FIELD(netmail_cfg.subject), std::string(71, 's'),
+         ""},
+        {N, "ORIGIN x", FIELD(netmail_cfg.origin),
+         "^KD <Esc> <F2> ^Z ^C (damnit!) q e quit exit !Q s", kUnknownKeyword},
         {N, "BOARD 3", FIELD(netmail_cfg.board), "0", kUnknownKeyword},
         {N, "SQUISHPATH x", FIELD(netmail_cfg.area_path), "", kUnknownKeyword},
         {E, "BOARD 0", FIELD(echomail_cfg.board), "0", range(0, "BOARD")},
@@ -599,81 +621,84 @@ TEST_F(SectionTest, EveryRowBehavesAsItsTableSays) {
             const std::string kw = row.keyword;
             const std::string where = std::string(kHeaders[section]) + " " + kw;
             switch (row.kind) {
-            case ValueKind::text: {
-                const std::string value = "aB" + std::string(row.limit + 5, 'x');
-                EXPECT_EQ(handle(cfg, section, kw, value), "") << where;
-                std::string expected = value.substr(0, row.limit);
-                if (row.case_rule == CaseRule::lower) expected = lower_copy(expected);
-                if (row.case_rule == CaseRule::upper) expected = upper_copy(expected);
-                EXPECT_EQ(*row.text, expected) << where;
-                break;
-            }
-            case ValueKind::directory:
-                EXPECT_EQ(handle(cfg, section, kw, "C:\\A\\B"), "") << where;
-                EXPECT_EQ(*row.text, "c:\\a\\b\\") << where;
-                break;
-            case ValueKind::yes_no:
-                EXPECT_EQ(handle(cfg, section, kw, "yes"), "") << where;
-                EXPECT_EQ(*row.number, 1) << where;
-                EXPECT_EQ(handle(cfg, section, kw, "No"), "") << where;
-                EXPECT_EQ(*row.number, 0) << where;
-                EXPECT_EQ(handle(cfg, section, kw, "1"),
-                          "\"" + kw + "\" command accepts either \"YES\" or \"NO\".")
-                    << where;
-                break;
-            case ValueKind::choice:
-                for (int w = 0; w < row.word_count; ++w) {
-                    EXPECT_EQ(handle(cfg, section, kw, lower_copy(row.words[w])), "") << where;
-                    EXPECT_EQ(*row.number, w) << where;
+                case ValueKind::text: {
+                    const std::string value = "aB" + std::string(row.limit + 5, 'x');
+                    EXPECT_EQ(handle(cfg, section, kw, value), "") << where;
+                    std::string expected = value.substr(0, row.limit);
+                    if (row.case_rule == CaseRule::lower) expected = lower_copy(expected);
+                    if (row.case_rule == CaseRule::upper) expected = upper_copy(expected);
+                    EXPECT_EQ(*row.text, expected) << where;
+                    break;
                 }
-                EXPECT_NE(handle(cfg, section, kw, "BOGUS").find("\"" + kw + "\" command accepts"),
-                          std::string::npos)
-                    << where;
-                break;
-            case ValueKind::number: {
-                auto stored = [&row] {
-                    return row.unsigned_number ? long(*row.unsigned_number) : long(*row.number);
-                };
-                EXPECT_EQ(handle(cfg, section, kw, std::to_string(row.low)), "") << where;
-                EXPECT_EQ(stored(), row.low) << where;
-                EXPECT_EQ(handle(cfg, section, kw, std::to_string(row.high)), "") << where;
-                EXPECT_EQ(stored(), row.high) << where;
-                EXPECT_EQ(handle(cfg, section, kw, "-"), "") << where;  // no number: kept
-                EXPECT_EQ(stored(), row.high) << where;
-                const long below = row.low - 1;
-                EXPECT_EQ(handle(cfg, section, kw, std::to_string(below)),
-                          range(int(int16_t(below)), row.keyword))
-                    << where;
-                EXPECT_EQ(stored(), row.keep_bad_value ? long(uint16_t(below)) : row.reset)
-                    << where;
-                break;
-            }
-            case ValueKind::text_block:
-                EXPECT_EQ(handle(cfg, section, kw, "one"), "") << where;
-                EXPECT_EQ(handle(cfg, section, kw, "two"), "") << where;
-                EXPECT_EQ(*row.text, "one\ntwo\n") << where;
-                break;
-            case ValueKind::board_type:
-                EXPECT_EQ(handle(cfg, section, kw, "wme"), "") << where;
-                EXPECT_EQ(*row.number, kBoardWME) << where;
-                EXPECT_EQ(handle(cfg, section, kw, "dos"), not_valid("DOS", row.keyword)) << where;
-                EXPECT_EQ(*row.number, 0) << where;
-                break;
-            case ValueKind::character:
-                EXPECT_EQ(handle(cfg, section, kw, "<<"), "") << where;
-                EXPECT_EQ(*row.character, '<') << where;
-                break;
-            case ValueKind::word_bits:
-            case ValueKind::message_types:
-                EXPECT_EQ(handle(cfg, section, kw, "BOGUS").find("\"BOGUS\" is not a valid"), 0u)
-                    << where;
-                break;
-            case ValueKind::sort_order:
-                EXPECT_EQ(handle(cfg, section, kw, "alpha"), "") << where;
-                EXPECT_EQ(*row.number, 3) << where;
-                break;
-            case ValueKind::special:
-                break;  // each has its own cases in the tables above
+                case ValueKind::directory:
+                    EXPECT_EQ(handle(cfg, section, kw, "C:\\A\\B"), "") << where;
+                    EXPECT_EQ(*row.text, "c:\\a\\b\\") << where;
+                    break;
+                case ValueKind::yes_no:
+                    EXPECT_EQ(handle(cfg, section, kw, "yes"), "") << where;
+                    EXPECT_EQ(*row.number, 1) << where;
+                    EXPECT_EQ(handle(cfg, section, kw, "No"), "") << where;
+                    EXPECT_EQ(*row.number, 0) << where;
+                    EXPECT_EQ(handle(cfg, section, kw, "1"),
+                              "\"" + kw + "\" command accepts either \"YES\" or \"NO\".")
+                        << where;
+                    break;
+                case ValueKind::choice:
+                    for (int w = 0; w < row.word_count; ++w) {
+                        EXPECT_EQ(handle(cfg, section, kw, lower_copy(row.words[w])), "") << where;
+                        EXPECT_EQ(*row.number, w) << where;
+                    }
+                    EXPECT_NE(
+                        handle(cfg, section, kw, "BOGUS").find("\"" + kw + "\" command accepts"),
+                        std::string::npos)
+                        << where;
+                    break;
+                case ValueKind::number: {
+                    auto stored = [&row] {
+                        return row.unsigned_number ? long(*row.unsigned_number) : long(*row.number);
+                    };
+                    EXPECT_EQ(handle(cfg, section, kw, std::to_string(row.low)), "") << where;
+                    EXPECT_EQ(stored(), row.low) << where;
+                    EXPECT_EQ(handle(cfg, section, kw, std::to_string(row.high)), "") << where;
+                    EXPECT_EQ(stored(), row.high) << where;
+                    EXPECT_EQ(handle(cfg, section, kw, "-"), "") << where;  // no number: kept
+                    EXPECT_EQ(stored(), row.high) << where;
+                    const long below = row.low - 1;
+                    EXPECT_EQ(handle(cfg, section, kw, std::to_string(below)),
+                              range(int(int16_t(below)), row.keyword))
+                        << where;
+                    EXPECT_EQ(stored(), row.keep_bad_value ? long(uint16_t(below)) : row.reset)
+                        << where;
+                    break;
+                }
+                case ValueKind::text_block:
+                    EXPECT_EQ(handle(cfg, section, kw, "one"), "") << where;
+                    EXPECT_EQ(handle(cfg, section, kw, "two"), "") << where;
+                    EXPECT_EQ(*row.text, "one\ntwo\n") << where;
+                    break;
+                case ValueKind::board_type:
+                    EXPECT_EQ(handle(cfg, section, kw, "wme"), "") << where;
+                    EXPECT_EQ(*row.number, kBoardWME) << where;
+                    EXPECT_EQ(handle(cfg, section, kw, "dos"), not_valid("DOS", row.keyword))
+                        << where;
+                    EXPECT_EQ(*row.number, 0) << where;
+                    break;
+                case ValueKind::character:
+                    EXPECT_EQ(handle(cfg, section, kw, "<<"), "") << where;
+                    EXPECT_EQ(*row.character, '<') << where;
+                    break;
+                case ValueKind::word_bits:
+                case ValueKind::message_types:
+                    EXPECT_EQ(handle(cfg, section, kw, "BOGUS").find("\"BOGUS\" is not a valid"),
+                              0u)
+                        << where;
+                    break;
+                case ValueKind::sort_order:
+                    EXPECT_EQ(handle(cfg, section, kw, "alpha"), "") << where;
+                    EXPECT_EQ(*row.number, 3) << where;
+                    break;
+                case ValueKind::special:
+                    break;  // each has its own cases in the tables above
             }
         }
     }

@@ -20,7 +20,7 @@ size_t count(const std::string& text, const std::string& part) {
 }
 
 class CheckCfg : public ConfigTest {
-protected:
+  protected:
     void SetUp() override {
         ConfigTest::SetUp();
         char buffer[4096];
@@ -69,8 +69,8 @@ TEST_F(CheckCfg, CleanConfigurationPasses) {
 
 TEST_F(CheckCfg, MissingDirectoriesAreCounted) {
     const std::string missing = dir / "missing";
-    EXPECT_EQ(check("[SYSTEM]\nSORTPATH " + missing + "\n[MAINTENANCE]\nEXTRALISTPATH " +
-                    missing + "\nTRASHFILE DAYS 5\nTRASHPATH " + missing + "\n"),
+    EXPECT_EQ(check("[SYSTEM]\nSORTPATH " + missing + "\n[MAINTENANCE]\nEXTRALISTPATH " + missing +
+                    "\nTRASHFILE DAYS 5\nTRASHPATH " + missing + "\n"),
               3)
         << logged();
     EXPECT_NE(logged().find("SORTPATH \""), std::string::npos);
@@ -95,8 +95,10 @@ TEST_F(CheckCfg, MessagePathsOfTheTypesInUse) {
     EXPECT_NE(logged().find("Squishmail areapath missing!"), std::string::npos);
 
     touch(dir / "sq/base.sqd");
-    EXPECT_EQ(check(kAnnounce + "MSGTYPE SQUISH,ECHO\nECHOPATH " + home + "\n[ECHOMAIL]\n"
-                    "BOARD 5\n[SQUISH]\nSQUISHPATH " + (dir / "sq/base") + "\n"),
+    EXPECT_EQ(check(kAnnounce + "MSGTYPE SQUISH,ECHO\nECHOPATH " + home +
+                    "\n[ECHOMAIL]\n"
+                    "BOARD 5\n[SQUISH]\nSQUISHPATH " +
+                    (dir / "sq/base") + "\n"),
               0)
         << logged();
 }
@@ -127,8 +129,7 @@ TEST_F(CheckCfg, HeaderListsAreResolved) {
     touch(cwd + "/a.txt");
     touch(cwd + "/b.txt");
     touch(home + "c.txt");
-    EXPECT_EQ(check("[ANNOUNCE]\nMSGHEADER a.txt, b.txt\nMSGFOOTER c.txt,d.txt\n"), 1)
-        << logged();
+    EXPECT_EQ(check("[ANNOUNCE]\nMSGHEADER a.txt, b.txt\nMSGFOOTER c.txt,d.txt\n"), 1) << logged();
     EXPECT_EQ(cfg.announce_cfg.output.header_files, "a.txt,b.txt,");
     EXPECT_EQ(cfg.announce_cfg.output.footer_files, lhome + "c.txt," + lhome + "d.txt,");
     EXPECT_NE(logged().find("MSGFOOTER \"" + lhome + "d.txt\""), std::string::npos);
@@ -185,8 +186,7 @@ TEST_F(CheckCfg, NotifyTarget) {
         EXPECT_EQ(check("[SYSTEM]\n" + c.lines + "\n"), c.problems) << c.lines;
         EXPECT_EQ(cfg.system_cfg.notify_type, c.type_after) << c.lines;
     }
-    EXPECT_NE(logged().find("Value 201 is out of range for \"NOTIFYMSGAREA\"."),
-              std::string::npos);
+    EXPECT_NE(logged().find("Value 201 is out of range for \"NOTIFYMSGAREA\"."), std::string::npos);
     EXPECT_NE(logged().find("Only one notify type allowed!"), std::string::npos);
 }
 
@@ -228,7 +228,8 @@ TEST_F(CheckCfg, RepackNeedsExtensionAndTrashPath) {
     EXPECT_EQ(cfg.maint_cfg.trash_path, "");
     EXPECT_EQ(check("[MAINTENANCE]\nTRASHPATH\n"), 0);
     EXPECT_EQ(check("[REPACK]\nREPACKCOMMAND zip\nREPACKEXTENSION zip\n[MAINTENANCE]\n"
-                    "TRASHPATH " + home + "\n"),
+                    "TRASHPATH " +
+                    home + "\n"),
               0)
         << logged();
 }

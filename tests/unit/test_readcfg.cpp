@@ -129,22 +129,22 @@ TEST_F(ReadCfg, FileWithoutSystemSectionKeepsItZero) {
 
 TEST_F(ReadCfg, SecondHeaderAppliesTheDefaultsAgain) {
     read("[MAINTENANCE]\nCOUNTERLEN 4\nADDNEWFILES YES\n[MAINTENANCE]\n");
-    EXPECT_EQ(cfg.maint_cfg.counter_len, 2);        // reset by the defaults
-    EXPECT_EQ(cfg.maint_cfg.add_new_files, 1);      // not one of the defaults
+    EXPECT_EQ(cfg.maint_cfg.counter_len, 2);    // reset by the defaults
+    EXPECT_EQ(cfg.maint_cfg.add_new_files, 1);  // not one of the defaults
 }
 
 TEST_F(ReadCfg, MessageSectionsReadOnlyTheBaseDefinition) {
     EXPECT_EQ(read("[NETMAIL]\n"
-                   "MSGNO 1\n"         // the number in work already
+                   "MSGNO 1\n"  // the number in work already
                    "TO Joe\n"
                    "MSGNO 2\n"
-                   "BOGUS 2\n"         // not looked at in this read
+                   "BOGUS 2\n"  // not looked at in this read
                    "SUBJECT Two\n"
                    "[ECHOMAIL]\n"
-                   "BOGUS 1\n"         // reported; the rest of the section is passed over
+                   "BOGUS 1\n"  // reported; the rest of the section is passed over
                    "TO Jim\n"
                    "[FILELIST]\n"
-                   "BOGUS 1\n"         // reported; the file list reads on
+                   "BOGUS 1\n"  // reported; the file list reads on
                    "MAXDAYS 20\n"),
               2);
     EXPECT_EQ(cfg.netmail_cfg.to, "Joe");
@@ -198,8 +198,8 @@ TEST_F(ReadCfg, MissingConfigurationEndsTheRun) {
         ADD_FAILURE();
     } catch (const RunEnd& end) {
         EXPECT_EQ(end.level, 2);
-        EXPECT_EQ(end.text, "Can't open \"" + cfg.cfg_name +
-                                "\"! Error no 2: No such file or directory.");
+        EXPECT_EQ(end.text,
+                  "Can't open \"" + cfg.cfg_name + "\"! Error no 2: No such file or directory.");
     }
 }
 
@@ -215,7 +215,7 @@ TEST_F(ReadCfg, SampleConfigurationReadsClean) {
     ASSERT_EQ(cfg.repack_msgs.size(), 2u);
     EXPECT_EQ(cfg.repack_msgs[1].errorlevel, 255);
     EXPECT_EQ(cfg.announce_cfg.msg_type, 15);
-    EXPECT_EQ(cfg.netmail_cfg.to, "All Points");        // MSGNO 2 is not read here
+    EXPECT_EQ(cfg.netmail_cfg.to, "All Points");  // MSGNO 2 is not read here
     EXPECT_EQ(cfg.list_cfg.all_files_list, "allfiles.txt");
     EXPECT_EQ(cfg.repack_cfg.header_info,
               "This file was repacked at Joe's Place, 2:246/100.\nCall us at +1-555-0100.\n");
@@ -229,7 +229,7 @@ TEST(ValueParsers, SortOrder) {
         bool error;
     };
     const Case cases[] = {
-        {"NEW,!SIZE", 9, 1, false}, {"size", 1, 0, false},   {"!alpha", 3, 1, false},
+        {"NEW,!SIZE", 9, 1, false},   {"size", 1, 0, false},      {"!alpha", 3, 1, false},
         {"IGNORE,DATE", 2, 0, false}, {"date,new", 10, 0, false}, {"SIZE,DATE", 1, 0, true},
         {"SIZZE", 0, 0, true},        {"", 0, 0, false},
     };
@@ -279,9 +279,9 @@ TEST(ValueParsers, Numbers) {
         long result;
     };
     const Case cases[] = {
-        {"42", true, 42},    {"-7", true, -7},   {"+3", true, 3},   {"010", true, 8},
-        {"0x10", true, 16},  {"0X1f", true, 31}, {"0x", true, 0},   {"09", true, 0},
-        {"12abc", true, 12}, {"  5", true, 5},   {"x", false, 0},   {"", false, 0},
+        {"42", true, 42},    {"-7", true, -7},   {"+3", true, 3}, {"010", true, 8},
+        {"0x10", true, 16},  {"0X1f", true, 31}, {"0x", true, 0}, {"09", true, 0},
+        {"12abc", true, 12}, {"  5", true, 5},   {"x", false, 0}, {"", false, 0},
         {"-", false, 0},
     };
     for (const Case& c : cases) {

@@ -12,7 +12,7 @@ namespace kavrin {
 namespace {
 
 class ReadNumber : public ConfigTest {
-protected:
+  protected:
     // Reads the whole file first, as a run does, then re-reads.
     void setup(const std::string& text) { ASSERT_EQ(read(text), 0) << errlog(); }
 
@@ -72,8 +72,7 @@ TEST_F(ReadNumber, UndefinedNumberIsReportedButNotLogged) {
     setup("[SYSTEM]\n[FILELIST]\nLISTHEADER\nLISTFOOTER\n");
     number = 4;
     EXPECT_EQ(simple(kSectionFilelist, number), 1);
-    EXPECT_NE(logged().find("List no 4 not defined in \"[FILELIST]\" section."),
-              std::string::npos);
+    EXPECT_NE(logged().find("List no 4 not defined in \"[FILELIST]\" section."), std::string::npos);
 }
 
 TEST_F(ReadNumber, IterateVisitsDefinitionsInFileOrder) {
@@ -147,8 +146,9 @@ TEST_F(ReadNumber, LineErrorsAreReportedButDoNotStopTheDefinition) {
 }
 
 TEST_F(ReadNumber, FileListReReadEmptiesTheNewFilesListUnlessNamed) {
-    setup("[SYSTEM]\n[FILELIST]\nLISTHEADER\nLISTFOOTER\nLISTNO 2\nALLFILESLIST two.txt\n"
-          "LISTNO 3\nNEWFILESLIST three.txt\n");
+    setup(
+        "[SYSTEM]\n[FILELIST]\nLISTHEADER\nLISTFOOTER\nLISTNO 2\nALLFILESLIST two.txt\n"
+        "LISTNO 3\nNEWFILESLIST three.txt\n");
     unsigned number = 2;
     EXPECT_EQ(simple(kSectionFilelist, number), 0);
     EXPECT_EQ(cfg.list_cfg.new_files_list, "");
