@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace con {
@@ -81,5 +82,15 @@ std::string_view row_text_for_test(int y, char* buffer80);
 
 // The direct-video switch of the configuration (kept; the renderers ignore it).
 void set_direct_video(bool on);
+
+// Sends the grid's pending changes to the terminal. Text output, clearing, puttext
+// and state changes do this themselves; single cell writes wait for the next of them.
+void flush();
+// Draws the whole screen again and puts the keyboard back in its mode, for when
+// something else may have written to the terminal (a child program).
+void repaint();
+
+// CP437 text as UTF-8 (every byte has its glyph; 0 shows as a blank).
+std::string cp437_to_utf8(std::string_view text);
 
 }  // namespace con

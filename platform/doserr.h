@@ -29,4 +29,14 @@ ErrorReport error_report(int number);
 // The table text of a number, "Unknown error" outside the table.
 const char* error_text(int number);
 
+// Device errors (a read or write fault, a device that is not ready) go to the
+// program's critical-error handler, which answers without asking anyone: true to
+// repeat the operation, false to let it fail with its error. `code` is the DOS
+// critical-error code: 2 not ready, 0x0A write fault, 0x0B read fault.
+using DeviceErrorHandler = bool (*)(int code);
+void set_device_error_handler(DeviceErrorHandler handler);
+// Asks the handler about a failed host read or write; false for errors that are no
+// device errors. Keeps errno.
+bool retry_device_error(int host_errno, bool writing);
+
 }  // namespace dos

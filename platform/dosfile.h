@@ -16,8 +16,8 @@ enum class ShareMode { deny_none, deny_write, deny_all };
 
 class DosFile {
 public:
-    // Opens a DOS path with a C mode ("rt", "wb+", "at", "r+b", ...; "t" or no "b"
-    // is text mode) and a sharing mode. Returns null with doserrno set: 5 for a lock
+    // Opens a DOS path with a C mode ("rt", "wb+", "at", "r+b", "wxt+" ...; "t" or no
+    // "b" is text mode; "x" creates exclusively, failing with 35 when the file exists) and a sharing mode. Returns null with doserrno set: 5 for a lock
     // held by another open (then lock_conflict() is true) or a plain permission
     // error (lock_conflict() false), 2/3 for missing files or directories, ...
     // "w" truncates only once the lock is held.
@@ -66,9 +66,21 @@ public:
     bool text_mode() const { return text_; }
 
 private:
+    friend class ReplaceFile;
     DosFile() = default;
+    // open() once the DOS path is a host path; ReplaceFile locks the old file with it.
+    static std::unique_ptr<DosFile> open_host(const std::string& host_path, const char* mode,
+                                              ShareMode share);
     bool fill();
     bool flush_write();
+    // Switching between reading and writing: unread bytes are given back to the file
+    // position, pending writes go out first.
+    bool start_reading();
+    bool start_writing();
+    void drop_read_buffer();
+    // The next byte of a text-mode read after translation, or EOF.
+    int next_text_char();
+    bool fail(int host_errno);
 
     int fd_ = -1;
     bool text_ = false;
@@ -77,11 +89,10 @@ private:
     bool append_ = false;
     bool eof_ = false;
     bool error_ = false;
-    bool pending_cr_ = false;   // text mode: a CR waits to see whether LF follows
     std::string host_path_;
-    std::string rbuf_;
+    std::string rbuf_;   // raw bytes from the file; rbuf_.size() is what was read
     size_t rpos_ = 0;
-    std::string wbuf_;
+    std::string wbuf_;   // bytes as they go to the file (already translated)
 };
 
 // Writes a file the program rewrites as a whole: the new contents go into a temporary

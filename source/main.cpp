@@ -1,2 +1,4 @@
 // The entry of the main program.
-int main() { return 1; }
+#include "run.h"
+
+int main(int argc, char** argv) { kavrin::run_main(argc, argv); }

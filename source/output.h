@@ -21,14 +21,12 @@ constexpr int kLevelDetail = 1;
 constexpr int kLevelDebug = 2;
 constexpr int kLevelScreen = 255;
 
-// The output service. `log_stream` is the open log (the start-up log at first); the
-// settings come from the configuration records it points at.
+// The output service. `log_stream` is the open log (the start-up log at first, then
+// the log file); the settings (LOGLEVEL, silent mode, notify type, work directory,
+// TIMEFORMAT) are read from the configuration it points at.
 struct Output {
     dos::DosFile* log_stream = nullptr;
-    const Config* cfg = nullptr;   // log_level, silent, notify_type, temp_path, formats
-    int startup_log_level = 2;     // LOGLEVEL until the [SYSTEM] section set its own
-    bool configured = false;       // the configuration's LOGLEVEL applies
-    int log_level() const;
+    const Config* cfg = nullptr;
 };
 Output& output();
 
@@ -41,6 +39,9 @@ void logfprintf(int level, const char* format, ...) __attribute__((format(printf
 void notify_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Appends a finished text as a line to the notify log.
 void notify_text(std::string_view text);
+// Writes a finished text into the log, trimmed and unwrapped, with the current time
+// in the TIMEFORMAT form in front (exit messages and internal-failure reports).
+void log_with_timeformat(std::string_view text, size_t room);
 // The notify log's path ("%snot%05u.log" in the work directory).
 std::string notify_log_path();
 

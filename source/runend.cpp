@@ -2,6 +2,8 @@
 #include "runend.h"
 
 #include "platform/doserr.h"
+#include "messages.h"
+#include "output.h"
 #include "strings.h"
 
 namespace kavrin {
@@ -16,6 +18,14 @@ std::string file_error_text(const char* format, std::string_view name) {
 
 void end_run_file(int level, const char* format, std::string_view name) {
     end_run(level, file_error_text(format, name));
+}
+
+void fatal_at(const char* format, const char* what, const char* module, int line) {
+    std::string where = format_text(txt(Msg::in_module), module, line);
+    logtext(kLevelScreen, where);
+    log_with_timeformat(where, 40);
+    notify_text(where);
+    end_run(3, file_error_text(format, what));
 }
 
 }  // namespace kavrin

@@ -70,6 +70,17 @@ enum BoardType : uint16_t {
     kBoardWC3 = 7,
 };
 
+// The counters of the area in work, reset before each area.
+struct AreaCounters {
+    uint32_t size = 0;        // size of the present files
+    uint16_t files = 0;       // present files ("File count")
+    uint16_t rated = 0;       // listed files ("Rated")
+    uint16_t downloads = 0;
+    uint16_t new_files = 0;
+    uint32_t new_size = 0;
+    uint16_t added = 0;
+};
+
 // The area in work, reset before each area record is read. The pass over all areas
 // fills the rest of it.
 struct AreaEntry {
@@ -81,6 +92,9 @@ struct AreaEntry {
     unsigned second_number = 0;
     int kind = 0;              // 1: the area file lies apart from the files
     bool unchanged = true;
+    AreaCounters counters;
+    std::string request_long;  // the area's file-request texts
+    std::string request_short;
 };
 
 // The totals of one run.

@@ -7,6 +7,12 @@
 
 namespace kavrin {
 
+// Where match_checked sends its reports of malformed patterns: a finished text that
+// the program shows and logs at output level 0 (main points it at logtext). Null, the
+// default, reports nothing.
+using PatternReport = void (*)(std::string_view text);
+PatternReport& report_hook();
+
 // Results of match_pattern.
 constexpr int kMatch = 1;
 constexpr int kPatternEnded = 2;

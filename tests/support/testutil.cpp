@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,10 +17,20 @@ extern char** environ;
 
 namespace testutil {
 
+// The program lower-cases the paths it keeps and finds them again ignoring case, so
+// test directories get lower-case names.
 TempDir::TempDir() {
-    char templ[] = "/tmp/kavrin-test-XXXXXX";
-    if (!mkdtemp(templ)) throw std::runtime_error("mkdtemp failed");
-    path_ = templ;
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/tmp/kavrin-test-%d-%u-%x", int(getpid()), counter++,
+                      unsigned(std::rand()) & 0xffff);
+        if (mkdir(name, 0700) == 0) {
+            path_ = name;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a temporary directory");
 }
 
 TempDir::~TempDir() {

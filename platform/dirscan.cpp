@@ -1,0 +1,221 @@
+// find-first/find-next over host directories, with DOS attribute bytes.
+#include "platform/dirscan.h"
+#include "platform/breaks.h"
+
+#include <sys/stat.h>
+
+#include <set>
+
+#include "platform/doserr.h"
+#include "platform/dosfs.h"
+#include "platform/hostfs.h"
+
+namespace dos {
+
+namespace {
+
+constexpr size_t kBaseLength = 8;
+constexpr size_t kExtensionLength = 3;
+constexpr size_t kTemplateLength = kBaseLength + kExtensionLength;
+
+char fold(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+std::string folded(std::string_view name) {
+    std::string out(name);
+    for (char& c : out) c = fold(c);
+    return out;
+}
+
+std::set<std::string>& hidden_names() {
+    static std::set<std::string> names;
+    return names;
+}
+
+bool is_name_char(unsigned char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    switch (c) {
+        // clang-format off
+        case '_': case '^': case '$': case '~': case '!': case '#': case '%': case '&':
+        case '-': case '{': case '}': case '(': case ')': case '@': case '\'':
+        case 0x8E: case 0x99: case 0x9A: case 0x84: case 0x94: case 0x81: case 0xE1:
+            // clang-format on
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Splits a name of DOS shape (at most one dot, base 1-8, extension 0-3 bytes).
+bool split_83(std::string_view name, std::string_view& base, std::string_view& extension) {
+    size_t dot = name.find('.');
+    base = name.substr(0, dot);
+    extension = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+    return !base.empty() && base.size() <= kBaseLength && extension.size() <= kExtensionLength &&
+           extension.find('.') == std::string_view::npos;
+}
+
+// A DOS search name as the 11 characters of a directory entry: each part padded with
+// blanks, a "*" filling the rest of its part with "?", characters past a part's length
+// ignored.
+std::string search_template(std::string_view pattern) {
+    std::string out(kTemplateLength, ' ');
+    auto fill = [&](std::string_view part, size_t at, size_t width) {
+        for (size_t i = 0; i < part.size() && i < width; ++i) {
+            if (part[i] == '*') {
+                for (size_t j = i; j < width; ++j) out[at + j] = '?';
+                return;
+            }
+            out[at + i] = part[i];
+        }
+    };
+    size_t dot = pattern.find('.');
+    fill(pattern.substr(0, dot), 0, kBaseLength);
+    if (dot != std::string_view::npos) fill(pattern.substr(dot + 1), kBaseLength, kExtensionLength);
+    return out;
+}
+
+class NameMatcher {
+  public:
+    explicit NameMatcher(std::string_view pattern)
+        : all_(pattern == "*.*" || pattern == "*"), template_(search_template(pattern)) {}
+
+    bool matches(std::string_view name) const {
+        if (all_) return true;
+        std::string_view base, extension;
+        if (!split_83(name, base, extension)) return false;
+        for (size_t i = 0; i < kTemplateLength; ++i) {
+            char wanted = template_[i];
+            if (wanted == '?') continue;
+            char have = ' ';
+            if (i < kBaseLength) {
+                if (i < base.size()) have = base[i];
+            } else if (i - kBaseLength < extension.size()) {
+                have = extension[i - kBaseLength];
+            }
+            if (fold(wanted) != fold(have)) return false;
+        }
+        return true;
+    }
+
+  private:
+    bool all_;
+    std::string template_;
+};
+
+uint32_t clamp_size(off_t size) {
+    if (size < 0) return 0;
+    return uint64_t(size) > kLargestFileSize ? kLargestFileSize : uint32_t(size);
+}
+
+int32_t clamp_time(time_t t) {
+    if (t > kLargestFileTime) return kLargestFileTime;
+    if (t < INT32_MIN) return INT32_MIN;
+    return int32_t(t);
+}
+
+// One entry from the host, taken without following it; a link to a regular file shows
+// that file's size, time and permission, a link to anything else stays a plain entry.
+bool make_entry(const std::string& host_dir, const std::string& name, DirEntry& entry) {
+    std::string path = hostfs::join(host_dir, name);
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return false;  // gone since the listing
+    bool regular = S_ISREG(st.st_mode);
+    entry.is_symlink = S_ISLNK(st.st_mode);
+    if (entry.is_symlink) {
+        struct stat target;
+        if (stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
+            st = target;
+            regular = true;
+        }
+    }
+    entry.name = name;
+    entry.attributes = hostfs::attributes_of(st, name);
+    entry.size = clamp_size(st.st_size);
+    entry.mtime = clamp_time(st.st_mtim.tv_sec);
+    entry.dos_name = regular && !(entry.attributes & kAttrHidden) && is_dos_83_name(name);
+    return true;
+}
+
+}  // namespace
+
+bool is_hidden_name(std::string_view name) {
+    if (!name.empty() && name[0] == '.') return true;
+    const auto& names = hidden_names();
+    return !names.empty() && names.count(folded(name)) != 0;
+}
+
+void add_hidden_name(std::string_view lower_case_name) {
+    hidden_names().insert(folded(lower_case_name));
+}
+
+bool is_dos_83_name(std::string_view name) {
+    std::string_view base, extension;
+    if (!split_83(name, base, extension)) return false;
+    for (char c : name) {
+        if (c != '.' && !is_name_char(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
+bool DirScan::first(std::string_view dos_pattern, uint8_t attribute_mask) {
+    check_break();
+    entries_.clear();
+    pos_ = 0;
+    size_t cut = dos_pattern.find_last_of("\\/");
+    if (cut == std::string_view::npos && dos_pattern.size() >= 2 && dos_pattern[1] == ':') cut = 1;
+    std::string_view dir_part =
+        cut == std::string_view::npos ? std::string_view{} : dos_pattern.substr(0, cut + 1);
+    std::string_view name_part =
+        cut == std::string_view::npos ? dos_pattern : dos_pattern.substr(cut + 1);
+
+    std::string host_dir;
+    if (dir_part.empty()) {
+        host_dir = current_directory();
+    } else if (!to_host_path(dir_part, host_dir)) {
+        return false;
+    }
+    const std::vector<std::string>* names = hostfs::directory_names(host_dir);
+    if (!names) return false;
+    NameMatcher matcher(name_part);
+    for (const std::string& name : *names) {
+        if (name_part.empty() || !matcher.matches(name)) continue;
+        DirEntry entry;
+        if (!make_entry(host_dir, name, entry)) continue;
+        if ((entry.attributes & kAttrDirectory) && !(attribute_mask & kAttrDirectory)) continue;
+        if ((entry.attributes & kAttrHidden) && !(attribute_mask & kAttrHidden)) continue;
+        entries_.push_back(std::move(entry));
+    }
+    if (entries_.empty()) {
+        doserrno = 2;
+        return false;
+    }
+    return true;
+}
+
+bool DirScan::next() {
+    if (pos_ + 1 >= entries_.size()) {
+        doserrno = 18;
+        return false;
+    }
+    ++pos_;
+    return true;
+}
+
+bool list_directory(std::string_view dos_dir, std::vector<DirEntry>& entries) {
+    check_break();
+    entries.clear();
+    std::string host_dir;
+    if (!to_host_path(dos_dir, host_dir)) return false;
+    if (host_dir.empty()) host_dir = current_directory();
+    const std::vector<std::string>* names = hostfs::directory_names(host_dir);
+    if (!names) return false;
+    for (const std::string& name : *names) {
+        DirEntry entry;
+        if (make_entry(host_dir, name, entry)) entries.push_back(std::move(entry));
+    }
+    return true;
+}
+
+}  // namespace dos

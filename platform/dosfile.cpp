@@ -1,0 +1,690 @@
+// Streams with DOS open modes: text mode (CR LF, Ctrl-Z), sharing modes as
+// open-file-description locks, DOS error numbers; and the helper that replaces a
+// file by writing beside it and renaming over it.
+#include "platform/dosfile.h"
+#include "platform/breaks.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/doserr.h"
+#include "platform/dosfs.h"
+#include "platform/hostfs.h"
+
+namespace dos {
+
+namespace {
+
+// Reads and writes go to the host in blocks of this size.
+constexpr size_t kBlockSize = 64 * 1024;
+constexpr char kCtrlZ = 0x1A;
+// Attempts at a free temporary name before giving up.
+constexpr int kTempNameAttempts = 100;
+
+bool last_lock_conflict = false;
+
+struct OpenMode {
+    int flags = 0;
+    bool read = false;
+    bool write = false;
+    bool append = false;
+    bool truncate = false;
+    bool text = true;
+};
+
+// A C mode: "r", "w" or "a", then any of "+", "t", "b" and, after "w", "x" (the file
+// must not exist yet: it is created exclusively).
+bool parse_mode(const char* mode, OpenMode& out) {
+    if (!mode) return false;
+    bool plus = false;
+    bool exclusive = false;
+    for (const char* p = mode + 1; *p; ++p) {
+        switch (*p) {
+            case '+':
+                plus = true;
+                break;
+            case 'x':
+                if (mode[0] != 'w') return false;
+                exclusive = true;
+                break;
+            case 't':
+                out.text = true;
+                break;
+            case 'b':
+                out.text = false;
+                break;
+            default:
+                return false;
+        }
+    }
+    switch (mode[0]) {
+        case 'r':
+            out.read = true;
+            out.write = plus;
+            break;
+        case 'w':
+            out.write = true;
+            out.read = plus;
+            out.truncate = true;
+            out.flags = O_CREAT | (exclusive ? O_EXCL : 0);
+            break;
+        case 'a':
+            out.write = true;
+            out.read = plus;
+            out.append = true;
+            out.flags = O_CREAT | O_APPEND;
+            break;
+        default:
+            return false;
+    }
+    out.flags |= out.read && out.write ? O_RDWR : out.write ? O_WRONLY : O_RDONLY;
+    return true;
+}
+
+// The byte at the end of a file, read through a descriptor of its own when the stream
+// cannot read; -1 when there is none or it cannot be read.
+int last_byte(int fd, bool can_read, const std::string& host_path, off_t size) {
+    if (size <= 0) return -1;
+    int read_fd = can_read ? fd : open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (read_fd < 0) return -1;
+    unsigned char byte = 0;
+    ssize_t n = pread(read_fd, &byte, 1, size - 1);
+    if (read_fd != fd) close(read_fd);
+    return n == 1 ? byte : -1;
+}
+
+bool write_all(int fd, const char* data, size_t n, int& err) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, data, n);
+        if (w < 0 && (errno == EINTR || retry_device_error(errno, true))) continue;
+        if (w <= 0) {
+            err = w < 0 ? errno : EIO;
+            return false;
+        }
+        data += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Opening and closing
+
+std::unique_ptr<DosFile> DosFile::open(std::string_view dos_path, const char* mode,
+                                       ShareMode share) {
+    last_lock_conflict = false;
+    std::string host;
+    if (!to_host_path(dos_path, host)) return nullptr;
+    return open_host(host, mode, share);
+}
+
+std::unique_ptr<DosFile> DosFile::open_host(const std::string& host_path, const char* mode,
+                                            ShareMode share) {
+    check_break();
+    last_lock_conflict = false;
+    OpenMode m;
+    if (!parse_mode(mode, m)) {
+        doserrno = dos_error_from_errno(EINVAL);
+        return nullptr;
+    }
+    // Opened without O_TRUNC: "w" truncates once the lock shows nobody else holds it.
+    int fd = ::open(host_path.c_str(), m.flags | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        hostfs::set_path_error(errno, host_path);
+        return nullptr;
+    }
+    if (m.flags & O_CREAT) hostfs::forget_parent_directory(host_path);
+    auto fail_open = [&](int err) -> std::unique_ptr<DosFile> {
+        ::close(fd);
+        set_doserrno_from_errno(err);
+        return nullptr;
+    };
+    struct stat st;
+    if (fstat(fd, &st) != 0) return fail_open(errno);
+    if (S_ISDIR(st.st_mode)) return fail_open(EISDIR);
+
+    if (share != ShareMode::deny_none) {
+        struct flock lock {};
+        lock.l_type = m.write ? F_WRLCK : F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0;
+        lock.l_len = 0;  // the whole file, however long it grows
+        if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+            int err = errno;
+            if (err == EAGAIN || err == EACCES) {
+                ::close(fd);
+                doserrno = 5;
+                last_lock_conflict = true;
+                return nullptr;
+            }
+            // A file system that cannot lock at all is used as DOS without file
+            // sharing would use it; anything else is an error.
+            if (err != ENOLCK && err != EINVAL && err != EOPNOTSUPP) return fail_open(err);
+        }
+    }
+    if (m.truncate && ftruncate(fd, 0) != 0) return fail_open(errno);
+    if (m.append && m.text &&
+        last_byte(fd, m.read, host_path, st.st_size) == static_cast<unsigned char>(kCtrlZ)) {
+        // DOS text files may end in Ctrl-Z; text appended after it would be unreadable.
+        if (ftruncate(fd, st.st_size - 1) != 0) return fail_open(errno);
+    }
+
+    std::unique_ptr<DosFile> file(new DosFile());
+    file->fd_ = fd;
+    file->text_ = m.text;
+    file->can_read_ = m.read;
+    file->can_write_ = m.write;
+    file->append_ = m.append;
+    file->host_path_ = host_path;
+    return file;
+}
+
+bool DosFile::last_open_was_lock_conflict() {
+    return last_lock_conflict;
+}
+
+DosFile::~DosFile() {
+    if (fd_ >= 0) close();
+}
+
+bool DosFile::close() {
+    if (fd_ < 0) return true;
+    bool ok = wbuf_.empty() || flush_write();
+    // The descriptor is gone after close() even when it reports an error.
+    if (::close(fd_) != 0 && errno != EINTR && ok) {
+        set_doserrno_from_errno(errno);
+        ok = false;
+    }
+    fd_ = -1;
+    rbuf_.clear();
+    rpos_ = 0;
+    return ok;
+}
+
+bool DosFile::fail(int host_errno) {
+    set_doserrno_from_errno(host_errno);
+    error_ = true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Buffers
+
+bool DosFile::fill() {
+    check_break();
+    rbuf_.resize(kBlockSize);
+    rpos_ = 0;
+    ssize_t n;
+    do {
+        n = ::read(fd_, rbuf_.data(), kBlockSize);
+    } while (n < 0 && (errno == EINTR || retry_device_error(errno, false)));
+    if (n < 0) {
+        rbuf_.clear();
+        return fail(errno);
+    }
+    rbuf_.resize(size_t(n));
+    return n > 0;
+}
+
+bool DosFile::flush_write() {
+    int err = 0;
+    bool ok = write_all(fd_, wbuf_.data(), wbuf_.size(), err);
+    wbuf_.clear();
+    return ok || fail(err);
+}
+
+void DosFile::drop_read_buffer() {
+    if (rpos_ < rbuf_.size()) lseek(fd_, -off_t(rbuf_.size() - rpos_), SEEK_CUR);
+    rbuf_.clear();
+    rpos_ = 0;
+}
+
+bool DosFile::start_reading() {
+    if (fd_ < 0 || !can_read_) return fail(EBADF);
+    return wbuf_.empty() || flush_write();
+}
+
+bool DosFile::start_writing() {
+    if (fd_ < 0 || !can_write_) return fail(EBADF);
+    drop_read_buffer();
+    return true;
+}
+
+bool DosFile::flush() {
+    if (fd_ < 0) return fail(EBADF);
+    return wbuf_.empty() || flush_write();
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+int DosFile::next_text_char() {
+    if (rpos_ == rbuf_.size() && !fill()) {
+        eof_ = !error_;
+        return EOF;
+    }
+    char c = rbuf_[rpos_];
+    if (c == kCtrlZ) {  // the end of a DOS text file; it stays unread
+        eof_ = true;
+        return EOF;
+    }
+    ++rpos_;
+    if (c != '\r') return static_cast<unsigned char>(c);
+    if (rpos_ == rbuf_.size() && !fill()) return '\r';
+    if (rbuf_[rpos_] != '\n') return '\r';  // a lone CR is kept
+    ++rpos_;
+    return '\n';
+}
+
+int DosFile::get_char() {
+    if (!start_reading()) return EOF;
+    if (text_) return next_text_char();
+    if (rpos_ == rbuf_.size() && !fill()) {
+        eof_ = !error_;
+        return EOF;
+    }
+    return static_cast<unsigned char>(rbuf_[rpos_++]);
+}
+
+size_t DosFile::read(void* buffer, size_t n) {
+    if (!start_reading()) return 0;
+    char* out = static_cast<char*>(buffer);
+    size_t done = 0;
+    if (text_) {
+        while (done < n) {
+            int c = next_text_char();
+            if (c == EOF) break;
+            out[done++] = char(c);
+        }
+        return done;
+    }
+    while (done < n) {
+        if (rpos_ == rbuf_.size()) {
+            if (n - done >= kBlockSize) {  // large reads go straight to the caller
+                ssize_t r = ::read(fd_, out + done, n - done);
+                if (r < 0 && (errno == EINTR || retry_device_error(errno, false))) continue;
+                if (r < 0) {
+                    fail(errno);
+                    break;
+                }
+                if (r == 0) {
+                    eof_ = true;
+                    break;
+                }
+                done += size_t(r);
+                continue;
+            }
+            if (!fill()) {
+                eof_ = !error_;
+                break;
+            }
+        }
+        size_t take = std::min(n - done, rbuf_.size() - rpos_);
+        std::memcpy(out + done, rbuf_.data() + rpos_, take);
+        rpos_ += take;
+        done += take;
+    }
+    return done;
+}
+
+bool DosFile::read_line(std::string& line, size_t max_chars, bool& truncated) {
+    line.clear();
+    truncated = false;
+    if (!start_reading()) return false;
+    bool any = false;
+    auto keep = [&](const char* data, size_t n) {
+        size_t room = line.size() < max_chars ? max_chars - line.size() : 0;
+        if (n > room) truncated = true;
+        line.append(data, std::min(n, room));
+    };
+    for (;;) {
+        if (rpos_ == rbuf_.size() && !fill()) {
+            eof_ = !error_;
+            return any;
+        }
+        const char* p = rbuf_.data() + rpos_;
+        size_t avail = rbuf_.size() - rpos_;
+        size_t span = 0;
+        if (text_) {
+            while (span < avail && p[span] != '\n' && p[span] != '\r' && p[span] != kCtrlZ) ++span;
+        } else {
+            const void* nl = std::memchr(p, '\n', avail);
+            span = nl ? size_t(static_cast<const char*>(nl) - p) : avail;
+        }
+        if (span > 0) {
+            any = true;
+            keep(p, span);
+            rpos_ += span;
+            continue;
+        }
+        if (*p == '\n') {
+            ++rpos_;
+            return true;
+        }
+        // Text mode: CR (alone or before LF) or Ctrl-Z.
+        int c = next_text_char();
+        if (c == EOF) return any;
+        if (c == '\n') return true;
+        any = true;
+        char cr = char(c);
+        keep(&cr, 1);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+size_t DosFile::write(const void* data, size_t n) {
+    check_break();
+    if (!start_writing()) return 0;
+    const char* in = static_cast<const char*>(data);
+    if (!text_) {
+        if (n >= kBlockSize) {  // large writes go straight to the file
+            int err = 0;
+            if (!wbuf_.empty() && !flush_write()) return 0;
+            if (!write_all(fd_, in, n, err)) {
+                fail(err);
+                return 0;
+            }
+            return n;
+        }
+        wbuf_.append(in, n);
+        if (wbuf_.size() >= kBlockSize && !flush_write()) return 0;
+        return n;
+    }
+    size_t done = 0;
+    size_t flushed = 0;  // input known to have reached the file
+    while (done < n) {
+        const void* nl = std::memchr(in + done, '\n', n - done);
+        size_t span = nl ? size_t(static_cast<const char*>(nl) - (in + done)) : n - done;
+        wbuf_.append(in + done, span);
+        done += span;
+        if (nl) {
+            wbuf_ += "\r\n";
+            ++done;
+        }
+        if (wbuf_.size() >= kBlockSize) {
+            if (!flush_write()) return flushed;
+            flushed = done;
+        }
+    }
+    return n;
+}
+
+bool DosFile::write_text(std::string_view text) {
+    return write(text.data(), text.size()) == text.size();
+}
+
+int DosFile::printf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int n = vprintf(format, args);
+    va_end(args);
+    return n;
+}
+
+int DosFile::vprintf(const char* format, va_list args) {
+    char small[512];
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (n < 0) {
+        fail(EINVAL);
+        return -1;
+    }
+    if (size_t(n) < sizeof small) return write(small, size_t(n)) == size_t(n) ? n : -1;
+    std::string text(size_t(n) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(size_t(n));
+    return write(text.data(), text.size()) == text.size() ? n : -1;
+}
+
+// ---------------------------------------------------------------------------
+// Positions
+
+bool DosFile::seek(int64_t offset, int whence) {
+    if (fd_ < 0) return fail(EBADF);
+    if (!wbuf_.empty() && !flush_write()) return false;
+    drop_read_buffer();
+    if (lseek(fd_, off_t(offset), whence) < 0) {
+        set_doserrno_from_errno(errno);
+        return false;
+    }
+    eof_ = false;
+    return true;
+}
+
+int64_t DosFile::tell() {
+    if (fd_ < 0) {
+        fail(EBADF);
+        return -1;
+    }
+    if (!wbuf_.empty() && !flush_write()) return -1;
+    off_t pos = lseek(fd_, 0, SEEK_CUR);
+    if (pos < 0) {
+        set_doserrno_from_errno(errno);
+        return -1;
+    }
+    return int64_t(pos) - int64_t(rbuf_.size() - rpos_);
+}
+
+int64_t DosFile::size() {
+    if (fd_ < 0) {
+        fail(EBADF);
+        return -1;
+    }
+    if (!wbuf_.empty() && !flush_write()) return -1;
+    struct stat st;
+    if (fstat(fd_, &st) != 0) {
+        set_doserrno_from_errno(errno);
+        return -1;
+    }
+    return int64_t(st.st_size);
+}
+
+bool DosFile::read_at(int64_t offset, void* buffer, size_t n) {
+    if (!start_reading()) return false;
+    drop_read_buffer();
+    char* out = static_cast<char*>(buffer);
+    for (size_t done = 0; done < n;) {
+        ssize_t r = pread(fd_, out + done, n - done, off_t(offset + int64_t(done)));
+        if (r < 0 && (errno == EINTR || retry_device_error(errno, false))) continue;
+        if (r < 0) return fail(errno);
+        if (r == 0) return false;  // the record ends past the end of the file
+        done += size_t(r);
+    }
+    return true;
+}
+
+bool DosFile::write_at(int64_t offset, const void* data, size_t n) {
+    if (!start_writing()) return false;
+    // The host writes an append stream's positioned writes at its end.
+    if (append_) return fail(EINVAL);
+    if (!wbuf_.empty() && !flush_write()) return false;
+    const char* in = static_cast<const char*>(data);
+    for (size_t done = 0; done < n;) {
+        ssize_t w = pwrite(fd_, in + done, n - done, off_t(offset + int64_t(done)));
+        if (w < 0 && (errno == EINTR || retry_device_error(errno, true))) continue;
+        if (w <= 0) return fail(w < 0 ? errno : EIO);
+        done += size_t(w);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// ReplaceFile
+
+std::unique_ptr<ReplaceFile> ReplaceFile::open(std::string_view dos_path, const char* mode) {
+    check_break();
+    last_lock_conflict = false;
+    bool text = true;
+    if (!mode || mode[0] != 'w') {
+        doserrno = dos_error_from_errno(EINVAL);
+        return nullptr;
+    }
+    for (const char* p = mode + 1; *p; ++p) {
+        if (*p != 't' && *p != 'b') {
+            doserrno = dos_error_from_errno(EINVAL);
+            return nullptr;
+        }
+        text = *p == 't';
+    }
+    std::string target;
+    if (!to_host_path(dos_path, target)) return nullptr;
+
+    std::unique_ptr<ReplaceFile> replace(new ReplaceFile());
+    struct stat st;
+    bool have_old = lstat(target.c_str(), &st) == 0;
+    if (have_old && S_ISLNK(st.st_mode)) {
+        // Replace the file the link names and keep the link.
+        char* real = realpath(target.c_str(), nullptr);
+        have_old = real && stat(real, &st) == 0;
+        if (real) {
+            if (have_old) target = real;
+            std::free(real);
+        }
+    }
+    if (have_old) {
+        if (S_ISDIR(st.st_mode)) {
+            doserrno = dos_error_from_errno(EISDIR);
+            return nullptr;
+        }
+        replace->lock_ = DosFile::open_host(target, "r+b", ShareMode::deny_write);
+        if (!replace->lock_) return nullptr;
+        if (fstat(replace->lock_->fd(), &st) != 0) {
+            set_doserrno_from_errno(errno);
+            return nullptr;
+        }
+    }
+
+    std::string dir = hostfs::parent_of(target);
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < kTempNameAttempts && fd < 0; ++attempt) {
+        temp = hostfs::temp_name(dir);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        hostfs::set_path_error(errno, temp);
+        return nullptr;
+    }
+    hostfs::forget_parent_directory(temp);
+    if (have_old) {
+        // Whoever could read the old file can read the new one.
+        fchmod(fd, st.st_mode & 0777);
+        if (fchown(fd, uid_t(-1), st.st_gid) != 0) {
+            // Only the owner's own groups are allowed; the directory's group stays.
+        }
+    }
+    std::unique_ptr<DosFile> file(new DosFile());
+    file->fd_ = fd;
+    file->text_ = text;
+    file->can_write_ = true;
+    file->host_path_ = temp;
+    replace->temp_ = std::move(file);
+    replace->temp_host_ = temp;
+    replace->target_host_ = target;
+    return replace;
+}
+
+ReplaceFile::~ReplaceFile() {
+    if (temp_host_.empty()) return;
+    temp_.reset();
+    unlink(temp_host_.c_str());
+    hostfs::forget_parent_directory(temp_host_);
+}
+
+bool ReplaceFile::commit() {
+    if (committed_ || temp_host_.empty()) {
+        doserrno = dos_error_from_errno(EBADF);
+        return false;
+    }
+    // A write that failed on the way (a full disk) leaves the old file in place.
+    bool ok = !temp_->error() && temp_->flush();
+    if (ok && fsync(temp_->fd()) != 0) ok = temp_->fail(errno);
+    if (ok) ok = temp_->close();
+    if (ok && rename(temp_host_.c_str(), target_host_.c_str()) != 0) {
+        set_doserrno_from_errno(errno);
+        ok = false;
+    }
+    if (!ok) {
+        int number = doserrno;
+        temp_.reset();
+        unlink(temp_host_.c_str());
+        hostfs::forget_parent_directory(temp_host_);
+        temp_host_.clear();
+        lock_.reset();
+        doserrno = number;
+        return false;
+    }
+    // The rename itself reaches the disk with the directory.
+    int dir_fd =
+        ::open(hostfs::parent_of(target_host_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd >= 0) {
+        fsync(dir_fd);
+        ::close(dir_fd);
+    }
+    hostfs::forget_parent_directory(target_host_);
+    temp_host_.clear();
+    committed_ = true;
+    lock_.reset();  // the old file is gone from the directory; let the waiting go on
+    return true;
+}
+
+bool ReplaceFile::backup_old(std::string_view backup_dos_path) {
+    if (!lock_) {
+        doserrno = 2;  // there is no old file
+        return false;
+    }
+    std::string backup;
+    if (!to_host_path(backup_dos_path, backup)) return false;
+    if (backup == target_host_) return true;
+    // The backup is made under a temporary name and renamed into place, so an older
+    // backup stays until the new one is complete.
+    std::string dir = hostfs::parent_of(backup);
+    std::string temp;
+    int err = EEXIST;
+    for (int attempt = 0; attempt < kTempNameAttempts && err == EEXIST; ++attempt) {
+        temp = hostfs::temp_name(dir);
+        err = link(target_host_.c_str(), temp.c_str()) == 0 ? 0 : errno;
+    }
+    if (err == EXDEV || err == EPERM || err == EMLINK || err == EOPNOTSUPP) {
+        // No hard link here: a copy with the old file's time.
+        bool copied = false;
+        for (int attempt = 0; attempt < kTempNameAttempts && !copied; ++attempt) {
+            temp = hostfs::temp_name(dir);
+            copied = hostfs::copy_file(target_host_, temp);
+            if (!copied && doserrno != dos_error_from_errno(EEXIST)) return false;
+        }
+        if (!copied) return false;
+        err = 0;
+    }
+    if (err) {
+        hostfs::set_path_error(err, temp);
+        return false;
+    }
+    hostfs::forget_parent_directory(temp);
+    if (rename(temp.c_str(), backup.c_str()) != 0) {
+        err = errno;
+        unlink(temp.c_str());
+        hostfs::set_path_error(err, backup);
+        return false;
+    }
+    // Renaming onto another name of the same file leaves both names.
+    struct stat st;
+    if (lstat(temp.c_str(), &st) == 0) unlink(temp.c_str());
+    hostfs::forget_parent_directory(backup);
+    return true;
+}
+
+}  // namespace dos

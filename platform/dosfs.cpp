@@ -1,0 +1,403 @@
+// DOS paths over a case-sensitive host disk: drive map, separators, case-insensitive
+// lookup of each component, and the file-system operations the program needs.
+#include "platform/dosfs.h"
+#include "platform/breaks.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+#include "platform/doserr.h"
+#include "platform/hostfs.h"
+
+namespace dos {
+
+namespace {
+
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool is_ascii_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+
+bool has_ascii_letter(std::string_view s) {
+    for (char c : s) {
+        if (is_ascii_letter(c)) return true;
+    }
+    return false;
+}
+
+bool has_drive(std::string_view dos_path) {
+    return dos_path.size() >= 2 && dos_path[1] == ':' && is_ascii_letter(dos_path[0]);
+}
+
+std::string drive_mapping(char letter) {
+    std::string name = "KAVRIN_DRIVE_";
+    name += upper(letter);
+    return get_env(name.c_str());
+}
+
+// Warns once per directory and name when several entries match a name ignoring case.
+void warn_ambiguous(const std::string& dir, std::string_view name, const std::string& chosen) {
+    static std::set<std::string> warned;
+    std::string key = dir;
+    key += '\0';
+    for (char c : name) key += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    if (!warned.insert(key).second) return;
+    std::string given(name);
+    std::fprintf(stderr, "kavrin: several names in \"%s\" match \"%s\"; using \"%s\"\n",
+                 dir.c_str(), given.c_str(), chosen.c_str());
+}
+
+// The path under construction: a root that ".." never leaves, and the components
+// below it, each remembering whether it was found on disk.
+class HostPathBuilder {
+  public:
+    explicit HostPathBuilder(std::string root) : path_(std::move(root)) {}
+
+    void add_verbatim(std::string_view component) { push(component, true); }
+
+    void add(std::string_view component) {
+        if (component.empty() || component == ".") return;
+        if (component == "..") {
+            if (!marks_.empty()) {
+                path_.resize(marks_.back().length);
+                marks_.pop_back();
+            }
+            return;
+        }
+        if (!marks_.empty() && !marks_.back().found) {
+            push(component, false);
+            return;
+        }
+        std::string candidate = hostfs::join(path_, component);
+        struct stat st;
+        if (lstat(candidate.c_str(), &st) == 0) {
+            push(component, true);
+            return;
+        }
+        if (errno != ENOENT || !has_ascii_letter(component)) {
+            push(component, false);
+            return;
+        }
+        std::string found;
+        int matches = hostfs::match_ignoring_case(path_, component, found);
+        if (matches <= 0) {
+            push(component, false);
+            return;
+        }
+        if (matches > 1) warn_ambiguous(path_, component, found);
+        push(found, true);
+    }
+
+    const std::string& path() const { return path_; }
+
+  private:
+    struct Mark {
+        size_t length;  // of path_ before the component was added
+        bool found;
+    };
+
+    void push(std::string_view component, bool found) {
+        marks_.push_back({path_.size(), found});
+        if (path_.empty() || path_.back() != '/') path_ += '/';
+        path_ += component;
+    }
+
+    std::string path_;
+    std::vector<Mark> marks_;
+};
+
+template <typename Fn>
+void for_each_component(std::string_view path, Fn fn) {
+    size_t i = 0;
+    while (i < path.size()) {
+        size_t j = i;
+        while (j < path.size() && !is_separator(path[j])) ++j;
+        if (j > i) fn(path.substr(i, j - i));
+        i = j + 1;
+    }
+}
+
+// The root of a drive mapping: an absolute host directory without trailing slashes.
+std::string drive_root(std::string mapped) {
+    while (mapped.size() > 1 && mapped.back() == '/') mapped.pop_back();
+    if (mapped.front() != '/') mapped = hostfs::join(current_directory(), mapped);
+    return mapped;
+}
+
+// Sets doserrno for a failed call naming two paths: a missing source is reported
+// against the source, anything else against the target.
+void set_two_path_error(int err, const std::string& from, const std::string& to) {
+    struct stat st;
+    if (err == ENOENT && lstat(from.c_str(), &st) != 0) {
+        hostfs::set_path_error(err, from);
+    } else {
+        hostfs::set_path_error(err, to);
+    }
+}
+
+}  // namespace
+
+bool to_host_path(std::string_view dos_path, std::string& host_path) {
+    if (dos_path.find('\0') != std::string_view::npos) {
+        doserrno = 3;  // no host name can hold it
+        return false;
+    }
+    if (dos_path.empty()) {
+        host_path.clear();
+        return true;
+    }
+    std::string_view rest = dos_path;
+    std::string root = "/";
+    std::string cwd;
+    if (has_drive(dos_path)) {
+        std::string mapped = drive_mapping(dos_path[0]);
+        if (mapped.empty()) {
+            if (upper(dos_path[0]) != 'C') {
+                doserrno = 15;
+                return false;
+            }
+            mapped = "/";
+        }
+        root = drive_root(std::move(mapped));
+        rest = dos_path.substr(2);
+    } else if (!is_separator(dos_path[0])) {
+        cwd = current_directory();
+    }
+    HostPathBuilder builder(root);
+    // The current directory is taken as the host has it; ".." may climb out of it.
+    for_each_component(cwd, [&](std::string_view c) { builder.add_verbatim(c); });
+    for_each_component(rest, [&](std::string_view c) { builder.add(c); });
+    host_path = builder.path();
+    return true;
+}
+
+char report_drive_letter(std::string_view dos_path) {
+    if (has_drive(dos_path) && !drive_mapping(dos_path[0]).empty()) return upper(dos_path[0]);
+    return 'C';
+}
+
+std::string get_env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+bool has_env(const char* name) {
+    return std::getenv(name) != nullptr;
+}
+
+std::string program_path() {
+    std::string buffer(256, '\0');
+    for (;;) {
+        ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0) {
+            set_doserrno_from_errno(errno);
+            return {};
+        }
+        if (size_t(n) < buffer.size()) {
+            buffer.resize(size_t(n));
+            return buffer;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string current_directory() {
+    char* cwd = getcwd(nullptr, 0);
+    if (!cwd) {
+        set_doserrno_from_errno(errno);
+        return {};
+    }
+    std::string result = cwd;
+    std::free(cwd);
+    return result;
+}
+
+bool file_status(std::string_view dos_path, FileStatus& status, bool no_follow) {
+    std::string host;
+    if (!to_host_path(dos_path, host)) return false;
+    struct stat st;
+    if (lstat(host.c_str(), &st) != 0) {
+        hostfs::set_path_error(errno, host);
+        return false;
+    }
+    status = FileStatus{};
+    status.is_symlink = S_ISLNK(st.st_mode);
+    if (status.is_symlink && !no_follow && stat(host.c_str(), &st) != 0) {
+        hostfs::set_path_error(errno, host);
+        return false;
+    }
+    status.is_directory = S_ISDIR(st.st_mode);
+    status.is_regular = S_ISREG(st.st_mode);
+    status.size = uint64_t(st.st_size);
+    status.mtime = int64_t(st.st_mtim.tv_sec);
+    status.attributes = hostfs::attributes_of(st, hostfs::base_name(host));
+    return true;
+}
+
+bool path_exists(std::string_view dos_path) {
+    FileStatus status;
+    return file_status(dos_path, status);
+}
+
+bool is_directory(std::string_view dos_path) {
+    FileStatus status;
+    return file_status(dos_path, status) && status.is_directory;
+}
+
+bool free_space(std::string_view dos_dir, uint64_t& bytes) {
+    std::string host;
+    if (!to_host_path(dos_dir, host)) return false;
+    if (host.empty()) host = ".";
+    for (;;) {
+        struct statvfs vfs;
+        if (statvfs(host.c_str(), &vfs) == 0) {
+            bytes = uint64_t(vfs.f_bavail) * uint64_t(vfs.f_frsize);
+            return true;
+        }
+        int err = errno;
+        // A directory that does not exist yet: ask the one it would be made in.
+        std::string parent = hostfs::parent_of(host);
+        if ((err != ENOENT && err != ENOTDIR) || parent == host) {
+            set_doserrno_from_errno(err);
+            return false;
+        }
+        host = parent;
+    }
+}
+
+bool make_directory(std::string_view dos_path) {
+    std::string host;
+    if (!to_host_path(dos_path, host)) return false;
+    if (mkdir(host.c_str(), 0777) != 0) {
+        hostfs::set_path_error(errno, host);
+        return false;
+    }
+    hostfs::forget_parent_directory(host);
+    return true;
+}
+
+bool remove_directory(std::string_view dos_path) {
+    std::string host;
+    if (!to_host_path(dos_path, host)) return false;
+    if (rmdir(host.c_str()) != 0) {
+        hostfs::set_path_error(errno, host);
+        return false;
+    }
+    hostfs::forget_parent_directory(host);
+    hostfs::forget_directory(host);
+    return true;
+}
+
+bool remove_file(std::string_view dos_path) {
+    std::string host;
+    if (!to_host_path(dos_path, host)) return false;
+    if (unlink(host.c_str()) != 0) {
+        hostfs::set_path_error(errno, host);
+        return false;
+    }
+    hostfs::forget_parent_directory(host);
+    return true;
+}
+
+bool rename_path(std::string_view from, std::string_view to, bool replace) {
+    std::string host_from, host_to;
+    if (!to_host_path(from, host_from) || !to_host_path(to, host_to)) return false;
+    int result;
+    if (replace) {
+        result = rename(host_from.c_str(), host_to.c_str());
+    } else {
+        result =
+            renameat2(AT_FDCWD, host_from.c_str(), AT_FDCWD, host_to.c_str(), RENAME_NOREPLACE);
+        if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+            // A file system without the flag: look first, then rename.
+            struct stat st;
+            if (lstat(host_to.c_str(), &st) == 0) {
+                errno = EEXIST;
+            } else {
+                result = rename(host_from.c_str(), host_to.c_str());
+            }
+        }
+    }
+    if (result != 0) {
+        set_two_path_error(errno, host_from, host_to);
+        return false;
+    }
+    hostfs::forget_parent_directory(host_from);
+    hostfs::forget_parent_directory(host_to);
+    hostfs::forget_directory(host_from);
+    return true;
+}
+
+bool link_path(std::string_view from, std::string_view to) {
+    std::string host_from, host_to;
+    if (!to_host_path(from, host_from) || !to_host_path(to, host_to)) return false;
+    if (link(host_from.c_str(), host_to.c_str()) != 0) {
+        set_two_path_error(errno, host_from, host_to);
+        return false;
+    }
+    hostfs::forget_parent_directory(host_to);
+    return true;
+}
+
+bool set_file_time(std::string_view dos_path, int64_t mtime) {
+    std::string host;
+    if (!to_host_path(dos_path, host)) return false;
+    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(mtime), 0}};
+    if (utimensat(AT_FDCWD, host.c_str(), times, 0) != 0) {
+        hostfs::set_path_error(errno, host);
+        return false;
+    }
+    return true;
+}
+
+bool get_attributes(std::string_view dos_path, uint8_t& attributes) {
+    FileStatus status;
+    if (!file_status(dos_path, status)) return false;
+    attributes = status.attributes;
+    return true;
+}
+
+bool clear_attributes(std::string_view dos_path) {
+    std::string host;
+    if (!to_host_path(dos_path, host)) return false;
+    struct stat st;
+    if (lstat(host.c_str(), &st) != 0) {
+        hostfs::set_path_error(errno, host);
+        return false;
+    }
+    // A symbolic link has no attributes of its own, and what it points to is not ours.
+    if (S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR)) return true;
+    if (chmod(host.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) {
+        hostfs::set_path_error(errno, host);
+        return false;
+    }
+    return true;
+}
+
+bool copy_file(std::string_view from, std::string_view to) {
+    check_break();
+    std::string host_from, host_to;
+    if (!to_host_path(from, host_from) || !to_host_path(to, host_to)) return false;
+    return hostfs::copy_file(host_from, host_to);
+}
+
+void forget_directory_cache() {
+    hostfs::forget_directory("/");
+}
+
+}  // namespace dos

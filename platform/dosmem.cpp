@@ -1,0 +1,217 @@
+// DOS memory blocks in one fixed arena. The block list lives outside the arena (a
+// map from a block's first paragraph to its length), so a block of n paragraphs
+// uses exactly n * 16 arena bytes and every figure is the same on every host.
+#include "platform/dosmem.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <new>
+
+#include "platform/doserr.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KAVRIN_ARENA_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KAVRIN_ARENA_POISON 1
+#endif
+#endif
+
+#ifdef KAVRIN_ARENA_POISON
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace dos {
+
+namespace {
+
+// Leaves 1,000,000 bytes free after the program's start-up blocks (about 130 KB).
+constexpr size_t kDefaultArenaBytes = 2500000;
+// Block sizes are 32-bit byte counts.
+constexpr size_t kMaxArenaBytes = 0xFFFFFFF0u;
+
+constexpr int kErrNotEnoughMemory = 8;
+constexpr int kErrInvalidBlock = 9;
+
+struct ArenaDeleter {
+    void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t{kParagraph}); }
+};
+
+struct Arena {
+    std::unique_ptr<uint8_t, ArenaDeleter> bytes;
+    uint32_t paragraphs = 0;
+    std::map<uint32_t, uint32_t> blocks;  // first paragraph -> paragraphs
+    bool ready = false;
+};
+
+Arena g_arena;
+
+void poison(uint32_t first, uint32_t count) {
+#ifdef KAVRIN_ARENA_POISON
+    if (count > 0) {
+        ASAN_POISON_MEMORY_REGION(g_arena.bytes.get() + size_t{first} * kParagraph,
+                                  size_t{count} * kParagraph);
+    }
+#else
+    (void)first;
+    (void)count;
+#endif
+}
+
+void unpoison(uint32_t first, uint32_t count) {
+#ifdef KAVRIN_ARENA_POISON
+    if (count > 0) {
+        ASAN_UNPOISON_MEMORY_REGION(g_arena.bytes.get() + size_t{first} * kParagraph,
+                                    size_t{count} * kParagraph);
+    }
+#else
+    (void)first;
+    (void)count;
+#endif
+}
+
+size_t configured_size() {
+    const char* text = ::getenv("KAVRIN_MEMORY");
+    if (text == nullptr || *text == '\0') return kDefaultArenaBytes;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long value = std::strtoull(text, &end, 10);
+    if (errno != 0 || *end != '\0' || text[0] == '-') return kDefaultArenaBytes;
+    return value > kMaxArenaBytes ? kMaxArenaBytes : static_cast<size_t>(value);
+}
+
+void set_up(size_t bytes) {
+    if (g_arena.bytes) unpoison(0, g_arena.paragraphs);  // the heap gets it back clean
+    g_arena.bytes.reset();
+    g_arena.blocks.clear();
+    g_arena.paragraphs = 0;
+    g_arena.ready = true;
+    auto paragraphs = static_cast<uint32_t>(bytes / kParagraph);
+    if (paragraphs == 0) return;
+    auto* p = static_cast<uint8_t*>(::operator new[](size_t{paragraphs} * kParagraph,
+                                                     std::align_val_t{kParagraph}, std::nothrow));
+    if (p == nullptr) return;  // an arena of nothing: every request fails with 8
+    g_arena.bytes.reset(p);
+    g_arena.paragraphs = paragraphs;
+    poison(0, paragraphs);
+}
+
+void ensure_arena() {
+    if (!g_arena.ready) set_up(configured_size());
+}
+
+uint32_t paragraphs_for(uint32_t size) {
+    uint64_t n = (uint64_t{size} + kParagraph - 1) / kParagraph;
+    return n == 0 ? 1 : static_cast<uint32_t>(n);
+}
+
+// The free paragraphs from `first` up to the next block or the arena's end.
+uint32_t free_after(std::map<uint32_t, uint32_t>::const_iterator next, uint32_t first) {
+    uint32_t limit = next == g_arena.blocks.end() ? g_arena.paragraphs : next->first;
+    return limit - first;
+}
+
+uint32_t largest_free_paragraphs() {
+    uint32_t largest = 0;
+    uint32_t pos = 0;
+    for (auto it = g_arena.blocks.begin();; ++it) {
+        uint32_t gap = free_after(it, pos);
+        if (gap > largest) largest = gap;
+        if (it == g_arena.blocks.end()) break;
+        pos = it->first + it->second;
+    }
+    return largest;
+}
+
+// The block starting at `p`, or end() when `p` is no block's start.
+std::map<uint32_t, uint32_t>::iterator find_block(const void* p) {
+    auto& blocks = g_arena.blocks;
+    if (p == nullptr || !g_arena.bytes) return blocks.end();
+    auto address = reinterpret_cast<uintptr_t>(p);
+    auto base = reinterpret_cast<uintptr_t>(g_arena.bytes.get());
+    if (address < base) return blocks.end();
+    uintptr_t offset = address - base;
+    if (offset % kParagraph != 0 || offset / kParagraph >= g_arena.paragraphs) {
+        return blocks.end();
+    }
+    return blocks.find(static_cast<uint32_t>(offset / kParagraph));
+}
+
+}  // namespace
+
+void arena_init(size_t bytes) {
+    if (!g_arena.ready) {
+        set_up(bytes != 0 ? bytes : configured_size());
+    } else if (bytes != 0 && g_arena.blocks.empty()) {
+        set_up(bytes > kMaxArenaBytes ? kMaxArenaBytes : bytes);
+    }
+}
+
+void* block_alloc(uint32_t size, uint32_t* largest) {
+    ensure_arena();
+    uint32_t need = paragraphs_for(size);
+    uint32_t pos = 0;
+    for (auto it = g_arena.blocks.begin();; ++it) {
+        if (free_after(it, pos) >= need) {
+            g_arena.blocks.emplace_hint(it, pos, need);
+            unpoison(pos, need);
+            return g_arena.bytes.get() + size_t{pos} * kParagraph;
+        }
+        if (it == g_arena.blocks.end()) break;
+        pos = it->first + it->second;
+    }
+    if (largest != nullptr) *largest = largest_free_paragraphs() * kParagraph;
+    doserrno = kErrNotEnoughMemory;
+    return nullptr;
+}
+
+int block_free(void* block) {
+    ensure_arena();
+    auto it = find_block(block);
+    if (it == g_arena.blocks.end()) {
+        doserrno = kErrInvalidBlock;
+        return kErrInvalidBlock;
+    }
+    poison(it->first, it->second);
+    g_arena.blocks.erase(it);
+    return 0;
+}
+
+int64_t block_resize(uint32_t new_size, void* block) {
+    ensure_arena();
+    auto it = find_block(block);
+    if (it == g_arena.blocks.end()) {
+        doserrno = kErrInvalidBlock;
+        return -1;
+    }
+    uint32_t first = it->first;
+    uint32_t have = it->second;
+    uint32_t want = paragraphs_for(new_size);
+    if (want <= have) {
+        poison(first + want, have - want);
+        it->second = want;
+        return 0;
+    }
+    uint32_t room = have + free_after(std::next(it), first + have);
+    if (want > room) {
+        doserrno = kErrNotEnoughMemory;
+        return int64_t{room} * kParagraph;
+    }
+    unpoison(first + have, want - have);
+    it->second = want;
+    return 0;
+}
+
+uint32_t largest_free_block() {
+    ensure_arena();
+    return largest_free_paragraphs() * kParagraph;
+}
+
+bool is_block(const void* block) {
+    ensure_arena();
+    return find_block(block) != g_arena.blocks.end();
+}
+
+}  // namespace dos

@@ -1,0 +1,54 @@
+// Host-side helpers shared by the file-system half of the layer (dosfs, dosfile,
+// dirscan): the cached directory listings behind the case-insensitive lookup, host
+// path pieces, error numbers for paths, and a plain file copy. Not for the program.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos::hostfs {
+
+// The names of a host directory (without "." and ".."), sorted by bytes. Served from
+// the cache while the directory's modification time is unchanged, read again
+// otherwise. Null with doserrno set (3 for a missing directory, 5 when unreadable).
+const std::vector<std::string>* directory_names(const std::string& host_dir);
+
+// Looks `name` up in a host directory ignoring the case of ASCII letters: the number
+// of entries that match, with the first of them in byte order in `found`; -1 (and
+// doserrno) when the directory cannot be listed.
+int match_ignoring_case(const std::string& host_dir, std::string_view name, std::string& found);
+
+// Forgets the cached listing of a directory and of everything below it.
+void forget_directory(const std::string& host_dir);
+// Forgets the listing of the directory that holds `host_path`.
+void forget_parent_directory(const std::string& host_path);
+
+// The directory part of a host path ("/" for "/x", "." for a bare name).
+std::string parent_of(const std::string& host_path);
+// The last component of a host path.
+std::string_view base_name(const std::string& host_path);
+// dir + "/" + name, without doubling the slash after "/".
+std::string join(const std::string& dir, std::string_view name);
+
+// Sets doserrno for a failed call on `host_path`: ENOENT becomes 3 when the
+// directory that should hold the path is missing, else 2.
+void set_path_error(int host_errno, const std::string& host_path);
+
+// The DOS attribute byte of a status taken from the host and the entry's name.
+uint8_t attributes_of(const struct stat& st, std::string_view name);
+
+// Copies contents, permission bits and modification time of `from` into the new file
+// `to` (created exclusively) and flushes it to disk. On failure `to` is removed and
+// doserrno set.
+bool copy_file(const std::string& from, const std::string& to);
+
+// A name for a temporary file in `host_dir` that no other process of this program
+// uses: ".kvr<pid>.<n>.tmp" with a counter. It may still exist; callers create it
+// exclusively and ask again on EEXIST.
+std::string temp_name(const std::string& host_dir);
+
+}  // namespace dos::hostfs

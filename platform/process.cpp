@@ -1,0 +1,41 @@
+// The process number of work-file names and the standard descriptors.
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace dos {
+
+namespace {
+
+constexpr unsigned kProcessNumbers = 100000;  // five digits
+bool g_number_set = false;
+unsigned g_number = 0;
+
+}  // namespace
+
+unsigned process_number() {
+    if (g_number_set) return g_number;
+    return static_cast<unsigned>(::getpid()) % kProcessNumbers;
+}
+
+void set_process_number(unsigned number) {
+    g_number = number % kProcessNumbers;
+    g_number_set = true;
+}
+
+void ensure_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free descriptor is this one, as the lower ones are open.
+        int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
+
+}  // namespace dos

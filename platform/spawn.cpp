@@ -1,0 +1,173 @@
+// Child programs: found on PATH, started with posix_spawnp from an argument vector
+// (never a shell), standard input, output and error on /dev/null.
+#include "platform/spawn.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/console.h"
+#include "platform/doserr.h"
+
+extern char** environ;
+
+namespace dos {
+
+namespace {
+
+std::string g_swap_dirs;
+int g_swap_type = 0;
+
+constexpr int kErrNotFound = 2;
+constexpr int kErrAccess = 5;
+constexpr int kErrNoMemory = 8;
+constexpr int kErrInvalid = 19;
+constexpr int kErrTooManyArguments = 20;
+constexpr int kErrExecFormat = 21;
+
+int error_for_spawn(int host_errno) {
+    switch (host_errno) {
+        case ENOENT:
+        case ENOTDIR:
+            return kErrNotFound;
+        case EACCES:
+        case EPERM:
+            return kErrAccess;
+        case ENOMEM:
+        case EAGAIN:
+            return kErrNoMemory;
+        case E2BIG:
+            return kErrTooManyArguments;
+        case ENOEXEC:
+            return kErrExecFormat;
+        default:
+            return kErrInvalid;
+    }
+}
+
+bool is_executable_file(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+}
+
+// The program's path as the search of execvp would find it; empty when there is
+// none. Looking ourselves makes "not found" a failure to start, never a child that
+// ends with 127.
+std::string find_program(const std::string& name, int* error) {
+    *error = kErrNotFound;
+    if (name.empty()) return {};
+    if (name.find('/') != std::string::npos) {
+        if (is_executable_file(name)) return name;
+        if (::access(name.c_str(), F_OK) == 0) *error = kErrAccess;
+        return {};
+    }
+    const char* path = ::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "/bin:/usr/bin";
+    size_t start = 0;
+    for (;;) {
+        size_t colon = dirs.find(':', start);
+        std::string dir = dirs.substr(start, colon == std::string::npos ? colon : colon - start);
+        std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+        if (is_executable_file(candidate)) return candidate;
+        if (::access(candidate.c_str(), F_OK) == 0) *error = kErrAccess;
+        if (colon == std::string::npos) break;
+        start = colon + 1;
+    }
+    return {};
+}
+
+int start_and_wait(const std::string& program, const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+
+    // The child starts with the usual signals: no ignored SIGPIPE, nothing blocked.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    sigaddset(&defaults, SIGHUP);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, program.c_str(), &actions, &attr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) {
+        doserrno = error_for_spawn(rc);
+        return -1;
+    }
+
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            doserrno = kErrInvalid;
+            return -1;
+        }
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+}  // namespace
+
+void spawn_init(const std::string& swap_dirs, int swap_type) {
+    g_swap_dirs = swap_dirs;
+    g_swap_type = swap_type;
+}
+
+int spawn_program(const std::vector<std::string>& argv, bool save_screen) {
+    if (argv.empty()) {
+        doserrno = kErrNotFound;
+        return -1;
+    }
+    if (argv.size() - 1 > static_cast<size_t>(kMaxSpawnArguments)) {
+        doserrno = kErrTooManyArguments;
+        return -1;
+    }
+    int error = 0;
+    std::string program = find_program(argv[0], &error);
+    if (program.empty()) {
+        doserrno = error;
+        return -1;
+    }
+
+    constexpr size_t kScreenBytes = size_t{con::kColumns} * con::kRows * 2;
+    uint8_t screen[kScreenBytes];
+    con::TextState state{};
+    if (save_screen) {
+        con::gettext(1, 1, con::kColumns, con::kRows, screen);
+        state = con::save_state();
+    }
+    int result = start_and_wait(program, argv);
+    if (save_screen) {
+        con::puttext(1, 1, con::kColumns, con::kRows, screen);
+        con::restore_state(state);
+        con::repaint();
+    }
+    return result;
+}
+
+}  // namespace dos

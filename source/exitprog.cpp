@@ -1,0 +1,169 @@
+// The exit routine.
+#include "exitprog.h"
+
+#include <cstdlib>
+
+#include "critical.h"
+#include "fileline.h"
+#include "filehelp.h"
+#include "messages.h"
+#include "output.h"
+#include "platform/breaks.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/doserr.h"
+#include "platform/dosfs.h"
+#include "platform/speaker.h"
+#include "runend.h"
+#include "strings.h"
+
+namespace kavrin {
+namespace {
+
+constexpr const char* kLastRunMarker = "\"The Quessamire\" V1.11-1";
+
+void renew_lastrun(const RunState& run) {
+    std::string path = run.home_dir + "lastrun.kvr";
+    dos::doserrno = 0;
+    if (!dos::remove_file(path) && dos::doserrno != 2) {
+        dos::ErrorReport err = dos::error_report(dos::doserrno);
+        std::string text = format_text(txt(Msg::unable_remove), path.c_str(), err.number, err.text);
+        logtext(kLevelScreen, text);
+        if (dos::DosFile* log = output().log_stream) log->write_text(text);
+    }
+    if (auto file = dos::DosFile::open(path, "wt", dos::ShareMode::deny_all)) {
+        file->write_text(kLastRunMarker);
+        file->close();
+    }
+}
+
+void sound_level(int level) {
+    if (level == 2) {
+        dos::tone(2000, 500);
+    } else if (level == 3) {
+        dos::tone(2000, 500);
+        dos::tone(1000, 500);
+    }
+}
+
+// Delivers the notify log to the sysop by the first type bit set.
+void post_notify(RunState& run, Config& cfg) {
+    logprintf(kLevelDetail, "%s", txt(Msg::creating_notify));
+    cfg.announce_cfg.output.header_files.clear();
+    cfg.announce_cfg.output.footer_files.clear();
+    int type = cfg.system_cfg.notify_type;
+    if (type & (2 | 4 | 8)) {
+        // Posting into netmail, a Hudson base or a Squish area comes with the
+        // message bases; until then such a notify log stays in the work directory.
+        return;
+    }
+    if (type & 1) move_file(run.msg_text_name, cfg.system_cfg.notify_area);
+}
+
+NotifyPoster& notify_poster() {
+    static NotifyPoster poster = post_notify;
+    return poster;
+}
+
+void remove_work_dir(const RunState& run, const Config& cfg) {
+    if (!run.work_dir_made) return;
+    std::string dir = cfg.system_cfg.temp_path;
+    strip_trailing_backslashes(dir);
+    delete_tree(dir, true);
+    dos::doserrno = 0;
+    if (!dos::remove_directory(dir) && dos::doserrno != 2) {
+        dos::ErrorReport err = dos::error_report(dos::doserrno);
+        logprintf(kLevelScreen, txt(Msg::unable_remove), dir.c_str(), err.number, err.text);
+    }
+}
+
+}  // namespace
+
+void set_notify_poster(NotifyPoster poster) { notify_poster() = poster ? poster : post_notify; }
+
+const char* exit_level_text(int level) {
+    switch (level) {
+        case 0: return txt(Msg::level0_text);
+        case 1: return txt(Msg::level1_text);
+        case 2: return txt(Msg::level2_text);
+        case 3: return txt(Msg::level3_text);
+        default: return "\xFE";
+    }
+}
+
+void exit_program(RunState& run, Config& cfg, int level, const std::string& text) {
+    bool first_entry = !run.exit_entered;
+    if (first_entry) {
+        // A break from now on ends the process at once: the routine never restarts.
+        dos::set_break_immediate();
+        dos::set_break_checking(false);
+    }
+
+    if (!text.empty()) {
+        logtext(kLevelScreen, text);
+        log_with_timeformat(text, 256);
+        if (level > 1) notify_text(text);
+    }
+
+    if (run.msg_text) {
+        run.msg_text->close();
+        run.msg_text.reset();
+    }
+    if (run.startup_log) {
+        if (output().log_stream == run.startup_log.get()) output().log_stream = nullptr;
+        run.startup_log->close();
+        run.startup_log.reset();
+    }
+
+    renew_lastrun(run);
+
+    unsigned seconds = unsigned(double(dos::ticks_since_start()) / 18.2);
+    std::string time_line = format_text(txt(Msg::time_used), seconds / 60, seconds % 60);
+    if (level != 1) notify_text(time_line);
+
+    sound_level(level);
+    std::string exit_line = format_text(txt(Msg::exiting_with), exit_level_text(level), level);
+    if (level != 1) notify_text(exit_line);
+
+    run.msg_text_name = notify_log_path();
+
+    if (first_entry && level != 5) {
+        run.exit_entered = true;
+        if (cfg.system_cfg.notify_type != 0 && report_missing_path(run.msg_text_name, "") == 0) {
+            try {
+                notify_poster()(run, cfg);
+            } catch (const RunEnd& again) {
+                // A failure while posting enters the routine again; its level is the
+                // one the process ends with.
+                exit_program(run, cfg, again.level, again.text);
+            }
+        }
+    }
+    run.exit_entered = true;
+
+    // Two lines of their own, so that the screen's 80-column wrap never splits them.
+    logtext(kLevelScreen, time_line);
+    logtext(kLevelScreen, exit_line);
+    if (dos::DosFile* log = output().log_stream) {
+        std::tm tm = dos::local_time(dos::now());
+        log->write_text("\n" + time_line + "\n" + exit_line + "\n");
+        log->write_text(format_text(txt(Msg::terminated), tm.tm_mday, tm.tm_mon + 1,
+                                    tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec));
+        log->flush();
+    }
+
+    freeall(run.buffers);
+    output().log_stream = nullptr;
+    if (run.log_file) {
+        run.log_file->close();
+        run.log_file.reset();
+    }
+
+    remove_work_dir(run, cfg);
+
+    restore_critical_error_handler();
+    con::shutdown();
+    std::exit(level);
+}
+
+}  // namespace kavrin

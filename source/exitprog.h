@@ -1,0 +1,25 @@
+// The exit routine: every end of a run goes through it. It reports the reason,
+// renews "lastrun.kvr", reports the time used and the exit level, posts the notify
+// message once, closes the log, frees the memory, removes the work directory and
+// ends the process with the level.
+#pragma once
+
+#include <string>
+
+#include "config.h"
+#include "runstate.h"
+
+namespace kavrin {
+
+// `text` is finished (never used as a format); empty means no message.
+[[noreturn]] void exit_program(RunState& run, Config& cfg, int level, const std::string& text);
+
+// Delivers the notify log (the default posts it by NOTIFYMSGTYPE). Tests replace it to
+// reach the routine's second entry.
+using NotifyPoster = void (*)(RunState& run, Config& cfg);
+void set_notify_poster(NotifyPoster poster);
+
+// The text of an exit level ("Error!", ...; the character 254 for others).
+const char* exit_level_text(int level);
+
+}  // namespace kavrin

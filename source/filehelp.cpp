@@ -1,0 +1,230 @@
+// File names, paths, the work directory, moves and locked files.
+#include "filehelp.h"
+
+#include <vector>
+
+#include "messages.h"
+#include "output.h"
+#include "platform/console.h"
+#include "platform/dirscan.h"
+#include "platform/doserr.h"
+#include "platform/dosfs.h"
+#include "platform/breaks.h"
+#include "platform/process.h"
+#include "platform/speaker.h"
+#include "strings.h"
+
+namespace kavrin {
+
+FileKey make_file_key(std::string_view name) {
+    FileKey key;
+    size_t end = name.find(' ');
+    std::string_view word = name.substr(0, std::min<size_t>(end, 13));
+    size_t dot = word.find('.');
+    std::string_view base = word.substr(0, dot);
+    std::string_view ext = dot == std::string_view::npos ? std::string_view() : word.substr(dot + 1);
+    // DOS names have at most 8 + 3 characters; longer parts are cut to their columns.
+    for (int i = 0; i < 12; ++i) key.text[i] = ' ';
+    for (size_t i = 0; i < base.size() && i < 8; ++i) key.text[i] = base[i];
+    for (size_t i = 0; i < ext.size() && i < 3; ++i) key.text[9 + i] = ext[i];
+    key.text[12] = '\0';
+    return key;
+}
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+void add_backslash(std::string& path) {
+    if (path.empty() || !is_separator(path.back())) path += '\\';
+    to_lower_ascii(path);
+}
+
+std::string dir_of_path(std::string_view path) {
+    size_t last = path.find_last_of("\\/");
+    if (last == std::string_view::npos) return "\\";
+    std::string dir(path.substr(0, last + 1));
+    to_lower_ascii(dir);
+    return dir;
+}
+
+void strip_trailing_backslashes(std::string& path) {
+    while (!path.empty() && is_separator(path.back())) path.pop_back();
+}
+
+bool is_bare_name(std::string_view name) {
+    return !name.empty() && name.find_first_of("\\/") == std::string_view::npos;
+}
+
+int report_missing_path(std::string_view path, std::string_view label) {
+    if (path.empty() || dos::path_exists(path)) return 0;
+    if (!label.empty()) {
+        dos::ErrorReport err = dos::error_report(dos::doserrno);
+        logprintf(kLevelMain, txt(Msg::path_error), std::string(label).c_str(),
+                  lowname(path).c_str(), err.number, err.text);
+        dos::tone(2000, 50);
+    }
+    return 1;
+}
+
+int check_dir(std::string_view path, std::string_view label) {
+    if (path.empty()) return 0;
+    std::string dir = dir_of_path(path);
+    // "c:\bbs\" is tested as "c:\bbs"; "c:\" and a root stay as they are.
+    if (dir.size() > 1 && is_separator(dir.back()) && dir[dir.size() - 2] != ':')
+        dir.pop_back();
+    if (dos::is_directory(dir)) return 0;
+    if (dos::doserrno == 0) dos::doserrno = 3;
+    dos::ErrorReport err = dos::error_report(dos::doserrno);
+    logprintf(kLevelMain, txt(Msg::path_error), std::string(label).c_str(), dir.c_str(),
+              err.number, err.text);
+    return 1;
+}
+
+int resolve_home_dir(std::string& path, std::string_view label, const std::string& home_dir) {
+    if (is_bare_name(path)) path = home_dir + path;
+    to_lower_ascii(path);
+    return check_dir(path, label);
+}
+
+int resolve_home_file(std::string& result, std::string_view name, std::string_view label,
+                      const std::string& home_dir) {
+    if (is_bare_name(name)) {
+        if (dos::path_exists(name)) {
+            result = std::string(name);
+            return 0;
+        }
+        result = home_dir + std::string(name);
+        to_lower_ascii(result);
+    } else {
+        result = std::string(name);
+    }
+    return report_missing_path(result, label);
+}
+
+bool is_name_char(unsigned char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    switch (c) {
+        case '_': case '^': case '$': case '~': case '!': case '#': case '%': case '&':
+        case '-': case '{': case '}': case '(': case ')': case '@': case '\'':
+        case 0x8E: case 0x99: case 0x9A: case 0x84: case 0x94: case 0x81: case 0xE1:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string make_temp_dir(std::string_view parent) {
+    for (int n = 0; n <= 999; ++n) {
+        std::string dir = format_text("%stemp.%03i", std::string(parent).c_str(), n);
+        if (dos::make_directory(dir)) return dir + '\\';
+    }
+    return {};
+}
+
+namespace {
+
+void report_unable_remove(const std::string& path) {
+    dos::ErrorReport err = dos::error_report(dos::doserrno);
+    logprintf(kLevelMain, txt(Msg::unable_remove), path.c_str(), err.number, err.text);
+}
+
+}  // namespace
+
+int delete_tree(std::string_view dir, bool recurse) {
+    int result = 0;
+    std::vector<dos::DirEntry> entries;
+    if (!dos::list_directory(dir, entries)) return dos::doserrno ? dos::doserrno : 3;
+    for (const dos::DirEntry& entry : entries) {
+        std::string path = std::string(dir) + "\\" + entry.name;
+        // Links are removed themselves, never followed; real directories are emptied
+        // whatever their other attribute bits (unpackers fill them from uploads).
+        bool real_dir = !entry.is_symlink && (entry.attributes & dos::kAttrDirectory);
+        if (!entry.is_symlink) dos::clear_attributes(path);
+        if (real_dir) {
+            if (!recurse) continue;
+            int sub = delete_tree(path, true);
+            if (sub != 0 && result == 0) result = sub;
+            if (!dos::remove_directory(path)) {
+                report_unable_remove(lowname(path));
+                if (result == 0) result = dos::doserrno;
+            }
+            continue;
+        }
+        if (!dos::remove_file(path)) {
+            report_unable_remove(lowname(path));
+            if (result == 0) result = dos::doserrno;
+        }
+    }
+    return result;
+}
+
+int move_file(std::string_view source, std::string_view target) {
+    if (dos::rename_path(source, target, false)) return 0;
+    int why = dos::doserrno;
+    auto report_move = [&](int number) {
+        dos::ErrorReport err = dos::error_report(number);
+        logprintf(kLevelMain, txt(Msg::unable_move), std::string(source).c_str(), err.number,
+                  err.text);
+        return 1;
+    };
+    // Only an existing target or another file system calls for a copy.
+    if (why != 35 && why != 17) return report_move(why);
+    std::string temp = dir_of_path(target);
+    if (is_bare_name(target)) temp.clear();
+    temp += format_text("mv%05u.tmp", dos::process_number());
+    if (!dos::copy_file(source, temp)) {
+        int err = dos::doserrno;
+        dos::remove_file(temp);
+        return report_move(err);
+    }
+    if (!dos::rename_path(temp, target, true)) {
+        int err = dos::doserrno;
+        dos::remove_file(temp);
+        return report_move(err);
+    }
+    if (!dos::remove_file(source)) {
+        report_unable_remove(std::string(source));
+        return 1;
+    }
+    return 0;
+}
+
+std::unique_ptr<dos::DosFile> open_shared(std::string_view path, const char* mode,
+                                          dos::ShareMode share) {
+    int counter = -1;
+    for (;;) {
+        dos::doserrno = 0;
+        auto file = dos::DosFile::open(path, mode, share);
+        if (file) return file;
+        // Only a lock held by another program is waited for; a plain permission
+        // error is reported by the caller at once.
+        if (dos::doserrno != 5 || !dos::DosFile::last_open_was_lock_conflict()) return nullptr;
+        if (wait_locked(path, counter) != 1) return nullptr;
+    }
+}
+
+int wait_locked(std::string_view path, int& counter) {
+    dos::check_break();
+    if (counter == -1) {
+        logprintf(kLevelMain, txt(Msg::locked_retrying), lowname(path).c_str());
+        logprintf(kLevelScreen, "%s", txt(Msg::please_wait_esc));
+    }
+    counter = (counter + 1) % 40;
+    if (counter % 10 == 0) {
+        static const char kMarks[] = {'\\', '|', '/', '-'};
+        char mark[3] = {kMarks[counter / 10], '\b', '\0'};
+        logprintf(kLevelScreen, "%s", mark);
+        dos::tone(4000, 100);
+        dos::tone(5000, 100);
+    } else {
+        dos::delay_ms(200);
+    }
+    if (con::kbhit()) {
+        if (con::getch() == 27) {
+            logprintf(kLevelScreen, "\r\t\t\t\t\t\t\t\t\t");
+            return 0;
+        }
+    }
+    return 1;
+}
+
+}  // namespace kavrin

@@ -1,0 +1,34 @@
+// The new-files table's memory.
+#include "newfiles.h"
+
+#include "memory.h"
+#include "messages.h"
+#include "runend.h"
+
+namespace kavrin {
+
+NewFilesTable& newfiles() {
+    static NewFilesTable table;
+    return table;
+}
+
+void alloc_newfiles() {
+    NewFilesTable& t = newfiles();
+    t.records = static_cast<uint8_t*>(mem_alloc_far(kNewFilesBytes));
+    if (!t.records)
+        fatal_at(txt(Msg::out_of_memory), "alloc_newfiles(): newfiles", "source\\oldfiles", 118);
+    t.count = 0;
+}
+
+void free_newfiles() {
+    NewFilesTable& t = newfiles();
+    if (t.records) mem_free_far(t.records);
+    t.records = nullptr;
+    t.count = 0;
+}
+
+// The old files table is read in a later step of the run; until it exists there is
+// nothing to free.
+void free_oldfiles() {}
+
+}  // namespace kavrin

@@ -1,0 +1,280 @@
+// The run order of the main program: start-up, the configuration, the log, the work
+// directory, the main pass, the totals, the messages, the old files list and the end.
+#include "run.h"
+
+#include <exception>
+
+#include "buildinfo.h"
+#include "cpu.h"
+#include "critical.h"
+#include "exitprog.h"
+#include "fileline.h"
+#include "filehelp.h"
+#include "memory.h"
+#include "messages.h"
+#include "output.h"
+#include "platform/breaks.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/doserr.h"
+#include "platform/dirscan.h"
+#include "platform/dosfs.h"
+#include "platform/dosmem.h"
+#include "platform/process.h"
+#include "platform/spawn.h"
+#include "runend.h"
+#include "runstate.h"
+#include "strings.h"
+#include "version.h"
+#include "wildcard.h"
+
+namespace kavrin {
+namespace {
+
+constexpr size_t kHomeDirLen = 79;
+constexpr size_t kWorkDirSuffixLen = 9;  // "temp.NNN\"
+
+void control_break() { end_run(5, txt(Msg::control_break)); }
+
+void check_path_length(const std::string& path, size_t limit) {
+    if (path.size() > limit)
+        end_run(2, format_text(txt(Msg::path_too_long), path.c_str(), int(limit)));
+}
+
+// Step 4: the home directory, from KAVRIN or the program's own directory.
+void find_home_dir(RunState& run) {
+    if (dos::has_env("KAVRIN")) {
+        run.home_dir = dos::get_env("KAVRIN");
+        add_backslash(run.home_dir);
+        check_dir(run.home_dir, txt(Msg::workpath_from_env));
+    } else {
+        run.home_dir = dir_of_path(dos::program_path());
+    }
+    to_lower_ascii(run.home_dir);
+    check_path_length(run.home_dir, kHomeDirLen);
+}
+
+// Step 5: the temporary directory, from TMP or TEMP; a host without either has no
+// writable root, so TMPDIR or /tmp stand in.
+void find_temp_dir(Config& cfg) {
+    std::string temp;
+    for (const char* name : {"TMP", "TEMP", "TMPDIR"}) {
+        if (dos::has_env(name) && !dos::get_env(name).empty()) {
+            temp = dos::get_env(name);
+            break;
+        }
+    }
+    if (temp.empty()) temp = "/tmp";
+    add_backslash(temp);
+    check_path_length(temp, kTempPathLen - kWorkDirSuffixLen);
+    cfg.system_cfg.temp_path = temp;
+}
+
+// Step 6: the start-up log in the home directory, created exclusively so that two
+// nodes never share one; a taken name moves the process number on.
+void open_startup_log(RunState& run) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        run.startup_log_name =
+            format_text("%stmp%05u.log", run.home_dir.c_str(), dos::process_number());
+        run.startup_log = dos::DosFile::open(run.startup_log_name, "wxt+", dos::ShareMode::deny_write);
+        if (run.startup_log) {
+            output().log_stream = run.startup_log.get();
+            return;
+        }
+        if (dos::doserrno != 35) break;
+        dos::set_process_number((dos::process_number() + 1) % 100000);
+    }
+    end_run_file(2, txt(Msg::cant_write), run.startup_log_name);
+}
+
+// Step 10: the time of the last run.
+void read_last_run(RunState& run) {
+    dos::FileStatus status;
+    std::string path = run.home_dir + "lastrun.kvr";
+    if (!dos::file_status(path, status)) {
+        run.lastrun_time = 0;
+        return;
+    }
+    run.lastrun_time = int32_t(std::min<int64_t>(status.mtime, dos::kLargestFileTime));
+    char line[256];
+    std::tm tm = dos::local_time(run.lastrun_time);
+    if (dos::format_time(line, sizeof line, txt(Msg::last_run_on), tm) > 0)
+        logtext(kLevelDebug, line);
+}
+
+// Step 18: the log file replaces the start-up log.
+void open_log_file(RunState& run, Config& cfg) {
+    std::string& name = cfg.system_cfg.log_file;
+    if (name.empty()) name = "kavrin.log";
+    to_lower_ascii(name);
+    if (resolve_home_dir(name, "LOGFILE", run.home_dir) != 0)
+        end_run_file(2, txt(Msg::cant_write), name);
+    run.log_file = dos::DosFile::open(name, "at", dos::ShareMode::deny_write);
+    if (!run.log_file) end_run_file(2, txt(Msg::cant_write), name);
+    output().log_stream = run.log_file.get();
+}
+
+// Step 19: the log banner, then the start-up messages at LOGLEVEL DEBUG.
+void write_log_banner(RunState& run, Config& cfg) {
+    std::string now = format_now(cfg.system_cfg.time_format.c_str(), 256);
+    std::string banner =
+        format_text(txt(Msg::log_banner), build_cpu(), compile_date(), compile_time(), now.c_str());
+    dos::DosFile& log = *run.log_file;
+    if (!log.write_text(banner) || !log.flush()) end_run_file(2, txt(Msg::cant_write), cfg.system_cfg.log_file);
+    if (cfg.system_cfg.log_level > 1 && run.startup_log) {
+        run.startup_log->flush();
+        run.startup_log->seek(0);
+        char buffer[4096];
+        size_t n;
+        while ((n = run.startup_log->read(buffer, sizeof buffer)) > 0) log.write(buffer, n);
+        log.flush();
+    }
+}
+
+// Step 20: the start-up log goes.
+void drop_startup_log(RunState& run) {
+    run.startup_log->close();
+    run.startup_log.reset();
+    dos::doserrno = 0;
+    if (!dos::remove_file(run.startup_log_name) && dos::doserrno != 2) {
+        dos::ErrorReport err = dos::error_report(dos::doserrno);
+        logprintf(kLevelMain, txt(Msg::unable_remove), run.startup_log_name.c_str(), err.number,
+                  err.text);
+    }
+}
+
+// Step 23: the run's private work directory.
+void make_work_dir(RunState& run, Config& cfg) {
+    std::string dir = make_temp_dir(cfg.system_cfg.temp_path);
+    if (dir.empty()) {
+        std::string path = cfg.system_cfg.temp_path + "temp\\";
+        end_run_file(2, txt(Msg::cant_create), path);
+    }
+    cfg.system_cfg.temp_path = dir;
+    run.work_dir_made = 1;
+}
+
+// Step 29: the totals.
+void report_totals(const RunState& run, const Config& cfg) {
+    const RunTotals& t = run.totals;
+    logfprintf(kLevelDetail, "%s", "");
+    logprintf(kLevelDetail, "%s", txt(Msg::totals_title));
+    logfprintf(kLevelDetail, "%s", "");
+    logprintf(kLevelDetail, txt(Msg::total_file_size), t.size / 1024.0);
+    logprintf(kLevelDetail, txt(Msg::total_file_count), static_cast<unsigned long>(t.files));
+    logprintf(kLevelDetail, txt(Msg::total_rated), static_cast<unsigned long>(t.rated));
+    if (cfg.maint_cfg.add_new_files)
+        logprintf(kLevelDetail, txt(Msg::total_added), static_cast<unsigned long>(t.added));
+    logprintf(kLevelDetail, txt(Msg::total_new), static_cast<unsigned long>(t.new_files));
+    logprintf(kLevelDetail, txt(Msg::total_new_size), t.new_size / 1024.0);
+    if (!cfg.repack_cfg.command.empty()) {
+        logprintf(kLevelDetail, txt(Msg::total_converted), static_cast<unsigned long>(t.converted));
+        logprintf(kLevelDetail, txt(Msg::total_skipped), static_cast<unsigned long>(t.skipped));
+        logprintf(kLevelDetail, txt(Msg::total_orig_size), static_cast<unsigned long>(t.size_before));
+        logprintf(kLevelDetail, txt(Msg::total_repacked_size), static_cast<unsigned long>(t.size_after));
+        logprintf(kLevelDetail, txt(Msg::total_savings), long(t.size_before) - long(t.size_after),
+                  savings_percent(t.size_before, t.size_after));
+    }
+    logprintf(kLevelDetail, txt(Msg::total_downloads), static_cast<unsigned long>(t.downloads));
+}
+
+[[noreturn]] void run_steps(RunState& run, Config& cfg, int argc, char** /*argv*/) {
+    // Steps 1-3: screen and banner, the handlers, today.
+    con::textbackground(1);
+    con::clrscr();
+    show_banner();
+    con::textcolor(15);
+    install_critical_error_handler();
+    dos::set_break_hook(control_break);
+    dos::set_break_checking(true);
+    run.today_day = uint16_t(dos::now() / 86400);
+
+    find_home_dir(run);
+    find_temp_dir(cfg);
+    open_startup_log(run);
+    cfg.system_cfg.log_level = 2;  // the start-up is logged in full
+
+    con::textcolor(15);
+    print_version_line();
+    con::window(1, 10, 80, 20);
+    con::textcolor(14);
+    logprintf(kLevelScreen, "\n\n\n\n");
+
+    run.share_active = dos::kShareLoaded ? 1 : 0;
+    run.cpu_text = cpu_name();
+    logprintf(kLevelDebug, txt(Msg::dos_cpu_detected), dos::kDosMajor, dos::kDosMinor,
+              run.cpu_text.c_str());
+    if (run.share_active) logprintf(kLevelDebug, "%s", txt(Msg::shared_environment));
+
+    read_last_run(run);
+    allocall(run.buffers);
+
+    if (argc <= 1) logprintf(kLevelDebug, "%s", txt(Msg::no_parameters));
+
+    con::textattr(15);
+    con::window(1, 21, 80, 25);
+    con::clrscr();
+
+    logprintf(kLevelScreen, "%s", txt(Msg::checking_configuration));
+
+    open_log_file(run, cfg);
+    write_log_banner(run, cfg);
+    drop_startup_log(run);
+
+    make_work_dir(run, cfg);
+    std::string& sort_path = cfg.system_cfg.sort_path;
+    if (sort_path.empty()) sort_path = cfg.system_cfg.temp_path;
+    sort_path += "oldfiles.bin";
+    check_path_length(sort_path, kPathLen);
+
+    dos::spawn_init(cfg.system_cfg.swap_dirs, cfg.system_cfg.swap_type);
+
+    if (cfg.announce_cfg.create_message) {
+        run.msg_text_name =
+            format_text("%stmp%05u.msg", cfg.system_cfg.temp_path.c_str(), dos::process_number());
+        run.msg_text = dos::DosFile::open(run.msg_text_name, "wt", dos::ShareMode::deny_all);
+        if (!run.msg_text) end_run_file(2, txt(Msg::cant_open), lowname(run.msg_text_name));
+    }
+
+    calcmem(cfg.announce_cfg.scan_mode == 1 ? 17 : 13, 6400, sort_path);
+
+    if (run.list_number == 0) run.list_number = 1;
+
+    report_totals(run, cfg);
+
+    int row = con::wherey() + 20;
+    con::window(1, 1, 80, 25);
+    con::gotoxy(con::wherex(), row);
+    logprintf(kLevelScreen, "%s", txt(Msg::closing_down));
+    free_lists();
+
+    if (!cfg.system_cfg.areas_dir_list.empty()) {
+        std::string list = format_text("%sdir%05u.lst", cfg.system_cfg.temp_path.c_str(),
+                                       dos::process_number());
+        move_file(list, cfg.system_cfg.areas_dir_list);
+    }
+
+    exit_program(run, cfg, 1, "");
+}
+
+}  // namespace
+
+void run_main(int argc, char** argv) {
+    static RunState run;
+    static Config cfg;
+    dos::ensure_standard_descriptors();
+    dos::install_break_handlers();
+    dos::arena_init();
+    con::init();
+    output().cfg = &cfg;
+    report_hook() = [](std::string_view text) { logtext(kLevelMain, text); };
+    try {
+        run_steps(run, cfg, argc, argv);
+    } catch (const RunEnd& end) {
+        exit_program(run, cfg, end.level, end.text);
+    } catch (const std::exception& e) {
+        exit_program(run, cfg, 3, format_text(txt(Msg::internal_error), e.what()));
+    }
+}
+
+}  // namespace kavrin

@@ -1,0 +1,14 @@
+#include "version.h"
+
+#include "messages.h"
+#include "output.h"
+#include "platform/console.h"
+
+namespace kavrin {
+
+void print_version_line() {
+    con::textcolor(15);
+    logprintf(kLevelScreen, "%s", txt(Msg::version_line));
+}
+
+}  // namespace kavrin

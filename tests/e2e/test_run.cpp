@@ -1,0 +1,115 @@
+// Whole runs of the program: start-up, the log, the exit routine and its files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "support/testutil.h"
+
+using testutil::RunResult;
+using testutil::TempDir;
+using testutil::file_exists;
+using testutil::read_file;
+using testutil::write_file;
+
+namespace {
+
+constexpr const char* kNow = "KAVRIN_NOW=734011509";  // 1993-04-05 12:05:09 UTC
+
+struct Home {
+    TempDir root;
+    std::string home = root / "home";
+    std::string tmp = root / "tmp";
+    Home() {
+        testutil::make_dirs(home);
+        testutil::make_dirs(tmp);
+        write_file(home + "/kavrin.cfg", "[SYSTEM]\nLOGLEVEL DEBUG\n");
+    }
+    RunResult run(std::vector<std::string> args = {}, std::vector<std::string> env = {},
+                  const char* exe = KAVRIN_EXE) {
+        std::vector<std::string> argv = {exe};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> full = {"KAVRIN=" + home, "TMP=" + tmp, "TEMP", "TMPDIR",
+                                         "TZ=UTC", "LC_ALL=C", "TERM=dumb", kNow};
+        full.insert(full.end(), env.begin(), env.end());
+        return testutil::run_program(argv, full, root.path());
+    }
+    std::vector<std::string> entries(const std::string& dir) {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+TEST(Run, AnOrdinaryRunLeavesTheLogTheMarkerAndNothingElse) {
+    Home h;
+    RunResult r = h.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_EQ(read_file(h.home + "/lastrun.kvr"), "\"The Quessamire\" V1.11-1");
+    // The start-up log is gone, its lines copied into the log at LOGLEVEL DEBUG; the
+    // work directory is removed.
+    EXPECT_EQ(h.entries(h.home),
+              (std::vector<std::string>{"kavrin.cfg", "kavrin.log", "lastrun.kvr"}));
+    EXPECT_TRUE(h.entries(h.tmp).empty());
+    std::string log = read_file(h.home + "/kavrin.log");
+    EXPECT_TRUE(contains(log, "\r\n** The Quessamire/386 V1.11-1 (Compiled ")) << log;
+    EXPECT_TRUE(contains(log, "DOS V5.0 and 80386/486 CPU detected.")) << log;
+    EXPECT_TRUE(contains(log, "No errors, no message(s) created. Exiting with errorlevel=1.\r\n"));
+    EXPECT_TRUE(contains(log, "** Terminated 05.04.1993 at 12:05:"));
+    EXPECT_TRUE(contains(r.output, "Closing down") == false) << "a text ending in CR is not printed";
+
+    // The second run knows when the first one ran.
+    RunResult again = h.run();
+    EXPECT_EQ(again.exit_code, 1);
+    EXPECT_TRUE(contains(read_file(h.home + "/kavrin.log"),
+                         "\"The Quessamire\" was last run on "))
+        << read_file(h.home + "/kavrin.log");
+}
+
+TEST(Run, AMissingHomeDirectoryIsReportedAndTheRunEndsWithLevel2) {
+    Home h;
+    RunResult r = h.run({}, {"KAVRIN=" + h.root.path() + "/nowhere"});
+    EXPECT_EQ(r.exit_code, 2) << r.output;
+    EXPECT_TRUE(contains(r.output, "Workpath from environment \"" + h.root.path() + "/nowhere\": Error no"))
+        << r.output;
+    EXPECT_TRUE(contains(r.output, "Can't write \"" + h.root.path() + "/nowhere\\tmp"));
+    EXPECT_TRUE(contains(r.output, "Error! Exiting with errorlevel=2."));
+}
+
+TEST(Run, TooLittleMemoryEndsWithLevel3NamingTheObject) {
+    Home h;
+    RunResult r = h.run({}, {"KAVRIN_MEMORY=70000"});
+    EXPECT_EQ(r.exit_code, 3) << r.output;
+    EXPECT_TRUE(contains(r.output, "In module source\\memory at line 350:")) << r.output;
+    EXPECT_TRUE(contains(r.output, "allocall(): file.filedescr: Out of memory!"));
+    EXPECT_TRUE(contains(r.output, "Fatal error! Exiting with errorlevel=3."));
+    // The run ended before the log file was opened: the start-up log stays.
+    std::vector<std::string> left = h.entries(h.home);
+    EXPECT_TRUE(std::any_of(left.begin(), left.end(),
+                            [](const std::string& n) { return n.rfind("tmp", 0) == 0; }));
+}
+
+TEST(Run, TemporaryDirectoryPathThatDoesNotFitEndsWithLevel2) {
+    Home h;
+    std::string deep = h.root.path() + "/" + std::string(70, 'x');
+    testutil::make_dirs(deep);
+    RunResult r = h.run({}, {"TMP=" + deep});
+    EXPECT_EQ(r.exit_code, 2) << r.output;
+    EXPECT_TRUE(contains(r.output, "at most 56 characters!")) << r.output;
+}
+
+TEST(Run, TheFourBuildsDifferInTheirBannersAndTexts) {
+    Home h;
+    RunResult r286 = h.run({}, {}, KAVRIN_EXE_286);
+    EXPECT_TRUE(contains(r286.output, "The Quessamire/286 V1.11-1")) << r286.output;
+    RunResult german = h.run({}, {}, KAVRIN_EXE_DE);
+    EXPECT_TRUE(contains(german.output, "Keine Fehler, keine Nachricht(en) erzeugt.")) << german.output;
+}

@@ -1,0 +1,46 @@
+#include "capture.h"
+
+#include <sstream>
+
+#include "platform/console.h"
+#include "platform/dosfile.h"
+#include "source/output.h"
+
+namespace testutil {
+
+OutputCapture::OutputCapture() {
+    con::init(con::Renderer::grid_only);
+    cfg.system_cfg.log_level = 2;
+    cfg.system_cfg.time_format = "%H:%M:%S ";
+    cfg.system_cfg.date_format = "d-m-y";
+    log_ = dos::DosFile::open(dir_ / "test.log", "at", dos::ShareMode::deny_none);
+    kavrin::output().cfg = &cfg;
+    kavrin::output().log_stream = log_.get();
+}
+
+OutputCapture::~OutputCapture() {
+    kavrin::output().log_stream = nullptr;
+    kavrin::output().cfg = nullptr;
+}
+
+std::string OutputCapture::logged() {
+    log_->flush();
+    std::string raw = read_file(dir_ / "test.log");
+    std::istringstream in(raw);
+    std::string line, out;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // "HH:MM:SS " stamps; continuation lines (indented by 9) join their line again.
+        if (line.size() >= 9 && line[2] == ':' && line[5] == ':') {
+            out += line.substr(9) + "\n";
+        } else if (line.compare(0, 9, "         ") == 0 && !out.empty()) {
+            out.back() = ' ';
+            out += line.substr(9) + "\n";
+        } else {
+            out += line + "\n";
+        }
+    }
+    return out;
+}
+
+}  // namespace testutil

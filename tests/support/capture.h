@@ -1,0 +1,31 @@
+// Test fixture for code that reports through the output service: a grid-only
+// console, a configuration at LOGLEVEL DEBUG and a log file whose text the test reads.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "source/config.h"
+#include "testutil.h"
+
+namespace dos {
+class DosFile;
+}
+
+namespace testutil {
+
+class OutputCapture {
+public:
+    OutputCapture();
+    ~OutputCapture();
+    kavrin::Config cfg;
+    // Everything logged so far, without the time stamps at the start of the lines.
+    std::string logged();
+    const TempDir& dir() const { return dir_; }
+
+private:
+    TempDir dir_;
+    std::unique_ptr<dos::DosFile> log_;
+};
+
+}  // namespace testutil

@@ -1,0 +1,81 @@
+// The DOS error numbers: the table of texts and the mapping from host errno values.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/doserr.h"
+
+namespace {
+
+TEST(ErrorTexts, TableEntriesAndNumbersOutsideIt) {
+    struct Case {
+        int number;
+        int reported;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 0, "Error 0"},
+        {1, 1, "Invalid function number"},
+        {2, 2, "No such file or directory"},
+        {3, 3, "Path not found"},
+        {5, 5, "Permission denied"},
+        {13, 13, "Invalid data"},
+        {14, 14, ""},
+        {15, 15, "No such device"},
+        {16, 16, "Attempted to remove current directory"},
+        {18, 18, "No more files"},
+        {19, 19, "Invalid argument"},
+        {22, 22, "Cross-device link"},
+        {23, 23, ""},
+        {32, 32, ""},
+        {33, 33, "Math argument"},
+        {34, 34, "Result too large"},
+        {35, 35, "File already exists"},
+        {36, 36, "Possible deadlock"},
+        {37, 37, ""},
+        {47, 47, ""},
+        {-1, 19, "Unknown error"},
+        {48, 19, "Unknown error"},
+        {1000, 19, "Unknown error"},
+    };
+    for (const Case& c : cases) {
+        dos::ErrorReport report = dos::error_report(c.number);
+        EXPECT_EQ(report.number, c.reported) << c.number;
+        EXPECT_STREQ(report.text, c.text) << c.number;
+        EXPECT_STREQ(dos::error_text(c.number), c.text) << c.number;
+    }
+}
+
+TEST(ErrorTexts, EveryNumberInTheTableHasAText) {
+    for (int n = 0; n < dos::kErrorTextCount; ++n) {
+        dos::ErrorReport report = dos::error_report(n);
+        EXPECT_EQ(report.number, n);
+        ASSERT_NE(report.text, nullptr);
+        EXPECT_NE(std::string(report.text), "Unknown error");
+    }
+}
+
+TEST(ErrorMapping, HostErrnoToDosNumber) {
+    struct Case {
+        int host;
+        bool missing_directory;
+        int dos;
+    };
+    const Case cases[] = {
+        {ENOENT, false, 2},   {ENOENT, true, 3},   {ENOTDIR, false, 3},    {EMFILE, false, 4},
+        {ENFILE, false, 4},   {EACCES, false, 5},  {EPERM, false, 5},      {EROFS, false, 5},
+        {EBADF, false, 6},    {ENOMEM, false, 8},  {ENODEV, false, 15},    {ENXIO, false, 15},
+        {EBUSY, false, 16},   {EXDEV, false, 17},  {EINVAL, false, 19},    {E2BIG, false, 20},
+        {ENOEXEC, false, 21}, {EEXIST, false, 35}, {ENOTEMPTY, false, 35}, {ENOSPC, false, 19},
+        {EIO, false, 19},     {EISDIR, false, 19}, {ELOOP, false, 19},     {ENOTDIR, true, 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dos::dos_error_from_errno(c.host, c.missing_directory), c.dos) << c.host;
+        dos::doserrno = -7;
+        dos::set_doserrno_from_errno(c.host, c.missing_directory);
+        EXPECT_EQ(dos::doserrno, c.dos) << c.host;
+    }
+}
+
+}  // namespace

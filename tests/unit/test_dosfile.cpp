@@ -1,0 +1,490 @@
+// DOS streams: text mode, line reads, positions, sharing locks between processes,
+// error numbers, and replacing a file by writing beside it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/doserr.h"
+#include "platform/dosfile.h"
+#include "platform/dosfs.h"
+#include "support/testutil.h"
+
+namespace {
+
+using dos::DosFile;
+using dos::ReplaceFile;
+using dos::ShareMode;
+using testutil::file_exists;
+using testutil::make_dirs;
+using testutil::read_file;
+using testutil::write_file;
+
+std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class DosFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (const char* old = std::getenv("KAVRIN_DRIVE_C")) old_drive_ = old;
+        setenv("KAVRIN_DRIVE_C", root_.path().c_str(), 1);
+        dos::forget_directory_cache();
+    }
+    void TearDown() override {
+        if (old_drive_.empty()) {
+            unsetenv("KAVRIN_DRIVE_C");
+        } else {
+            setenv("KAVRIN_DRIVE_C", old_drive_.c_str(), 1);
+        }
+        dos::forget_directory_cache();
+    }
+    std::string at(const std::string& relative) const { return root_ / relative; }
+
+    std::vector<std::string> lines_of(const std::string& contents, const char* mode,
+                                      size_t max_chars = 1000000) {
+        write_file(at("in.txt"), contents);
+        auto f = DosFile::open("c:\\in.txt", mode, ShareMode::deny_none);
+        EXPECT_TRUE(f);
+        std::vector<std::string> lines;
+        if (!f) return lines;
+        std::string line;
+        bool truncated = false;
+        while (f->read_line(line, max_chars, truncated)) lines.push_back(line);
+        EXPECT_TRUE(f->eof());
+        return lines;
+    }
+
+    testutil::TempDir root_;
+    std::string old_drive_;
+};
+
+TEST_F(DosFileTest, WritesInTextAndBinaryMode) {
+    struct Case {
+        const char* mode;
+        std::string text;
+        std::string on_disk;
+    };
+    const Case cases[] = {
+        {"wt", "a\nb\n", "a\r\nb\r\n"},
+        {"w", "a\n\nb", "a\r\n\r\nb"},  // text unless "b"
+        {"wb", "a\nb\n", "a\nb\n"},
+        {"wt", "x\r\n", "x\r\r\n"},  // DOS writes what it is given, plus the CR
+        {"w+b", "\x1a\n", "\x1a\n"},
+    };
+    for (const Case& c : cases) {
+        auto f = DosFile::open("c:\\out.txt", c.mode, ShareMode::deny_all);
+        ASSERT_TRUE(f) << c.mode;
+        EXPECT_EQ(f->write(c.text.data(), c.text.size()), c.text.size());
+        EXPECT_TRUE(f->close());
+        EXPECT_EQ(read_file(at("out.txt")), c.on_disk) << c.mode;
+    }
+}
+
+TEST_F(DosFileTest, LargeTextWritesAndFormattedOutput) {
+    std::string text, expected;
+    for (int i = 0; i < 20000; ++i) {
+        std::string line = "line " + std::to_string(i);
+        text += line + "\n";
+        expected += line + "\r\n";
+    }
+    auto f = DosFile::open("c:\\big.txt", "wt", ShareMode::deny_all);
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->write_text(text));
+    EXPECT_EQ(f->printf("%s=%d\n", "count", 20000), 12);
+    std::string wide(1000, 'w');
+    EXPECT_EQ(f->printf("%s\n", wide.c_str()), 1001);
+    EXPECT_TRUE(f->close());
+    EXPECT_EQ(read_file(at("big.txt")), expected + "count=20000\r\n" + wide + "\r\n");
+}
+
+TEST_F(DosFileTest, TextModeReadsLines) {
+    struct Case {
+        std::string contents;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"one\r\ntwo\r\n", {"one", "two"}},
+        {"one\ntwo", {"one", "two"}},
+        {"a\rb\r\n", {"a\rb"}},  // a lone CR stays
+        {"x\r", {"x\r"}},
+        {"\r\n\r\n", {"", ""}},
+        {"one\r\n\x1a"
+         "after\r\n",
+         {"one"}},  // Ctrl-Z ends the file
+        {"one\r\x1a"
+         "two",
+         {"one\r"}},
+        {"\x1a", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(lines_of(c.contents, "rt"), c.lines) << testing::PrintToString(c.contents);
+    }
+    // Binary streams are never translated.
+    EXPECT_EQ(lines_of("a\r\nb\x1a"
+                       "c",
+                       "rb"),
+              (std::vector<std::string>{"a\r",
+                                        "b\x1a"
+                                        "c"}));
+}
+
+TEST_F(DosFileTest, TextModeReadsAndCharacters) {
+    write_file(at("in.txt"),
+               "ab\r\ncd\x1a"
+               "ef");
+    auto f = DosFile::open("c:\\IN.TXT", "r", ShareMode::deny_write);
+    ASSERT_TRUE(f);
+    char buffer[16] = {};
+    EXPECT_EQ(f->read(buffer, sizeof buffer), 5u);
+    EXPECT_EQ(std::string(buffer, 5), "ab\ncd");
+    EXPECT_TRUE(f->eof());
+    EXPECT_EQ(f->get_char(), EOF);
+
+    ASSERT_TRUE(f->seek(2));
+    EXPECT_FALSE(f->eof());
+    EXPECT_EQ(f->get_char(), '\n');
+    EXPECT_EQ(f->tell(), 4);  // host offsets: the CR and LF were both read
+
+    auto b = DosFile::open("c:\\in.txt", "rb", ShareMode::deny_none);
+    ASSERT_TRUE(b);
+    std::string all(20, '\0');
+    all.resize(b->read(all.data(), all.size()));
+    EXPECT_EQ(all,
+              "ab\r\ncd\x1a"
+              "ef");
+}
+
+TEST_F(DosFileTest, CrLfAcrossReadBlocks) {
+    // The CR is the last byte of the first 64 KB block, its LF the first of the next.
+    std::string first(65535, 'x');
+    write_file(at("in.txt"), first + "\r\nend\r\n");
+    EXPECT_EQ(lines_of(first + "\r\nend\r\n", "rt"), (std::vector<std::string>{first, "end"}));
+
+    auto f = DosFile::open("c:\\in.txt", "rt", ShareMode::deny_none);
+    ASSERT_TRUE(f);
+    std::string all;
+    for (int c; (c = f->get_char()) != EOF;) all += char(c);
+    EXPECT_EQ(all, first + "\nend\n");
+}
+
+TEST_F(DosFileTest, LongLinesAreCutAndTheRestSkipped) {
+    std::string exact(255, 'e');
+    std::string longer(300, 'l');
+    write_file(at("in.txt"), longer + "\r\n" + exact + "\r\nnext\r\n" + longer);
+    auto f = DosFile::open("c:\\in.txt", "rt", ShareMode::deny_write);
+    ASSERT_TRUE(f);
+    std::string line;
+    bool truncated = false;
+    ASSERT_TRUE(f->read_line(line, 255, truncated));
+    EXPECT_EQ(line, longer.substr(0, 255));
+    EXPECT_TRUE(truncated);
+    const char* storage = line.data();
+
+    ASSERT_TRUE(f->read_line(line, 255, truncated));
+    EXPECT_EQ(line, exact);
+    EXPECT_FALSE(truncated);
+    ASSERT_TRUE(f->read_line(line, 255, truncated));
+    EXPECT_EQ(line, "next");
+    EXPECT_FALSE(truncated);
+    EXPECT_EQ(line.data(), storage);  // the caller's string is reused, not reallocated
+    ASSERT_TRUE(f->read_line(line, 255, truncated));  // the last line has no line feed
+    EXPECT_EQ(line.size(), 255u);
+    EXPECT_TRUE(truncated);
+    EXPECT_FALSE(f->read_line(line, 255, truncated));
+    EXPECT_TRUE(line.empty());
+}
+
+TEST_F(DosFileTest, AppendingDropsAnEndingCtrlZInTextModeOnly) {
+    struct Case {
+        std::string before;
+        const char* mode;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"old\r\n\x1a", "at", "old\r\nnew\r\n"},  {"old\r\n\x1a", "a", "old\r\nnew\r\n"},
+        {"old\r\n\x1a", "a+t", "old\r\nnew\r\n"}, {"old\r\n\x1a", "ab", "old\r\n\x1anew\n"},
+        {"old\r\n", "at", "old\r\nnew\r\n"},      {"", "at", "new\r\n"},
+    };
+    for (const Case& c : cases) {
+        write_file(at("log.txt"), c.before);
+        auto f = DosFile::open("c:\\log.txt", c.mode, ShareMode::deny_all);
+        ASSERT_TRUE(f) << c.mode;
+        EXPECT_TRUE(f->write_text("new\n"));
+        EXPECT_TRUE(f->close());
+        EXPECT_EQ(read_file(at("log.txt")), c.after) << c.mode;
+    }
+    // A file that is not there is made.
+    auto f = DosFile::open("c:\\new.log", "at", ShareMode::deny_all);
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->write_text("x\n"));
+    f.reset();
+    EXPECT_EQ(read_file(at("new.log")), "x\r\n");
+}
+
+TEST_F(DosFileTest, PositionsAndMixedReadWrite) {
+    write_file(at("data.bin"), "abcdefgh");
+    auto f = DosFile::open("c:\\data.bin", "r+b", ShareMode::deny_write);
+    ASSERT_TRUE(f);
+    char two[2];
+    ASSERT_EQ(f->read(two, 2), 2u);
+    EXPECT_EQ(f->tell(), 2);
+    EXPECT_EQ(f->write("XY", 2), 2u);  // goes where the reading stopped
+    EXPECT_EQ(f->tell(), 4);
+    EXPECT_EQ(f->get_char(), 'e');
+    EXPECT_TRUE(f->seek(-1, SEEK_END));
+    EXPECT_EQ(f->get_char(), 'h');
+    EXPECT_EQ(f->get_char(), EOF);
+    EXPECT_TRUE(f->eof());
+    EXPECT_TRUE(f->seek(0, SEEK_END));
+    EXPECT_TRUE(f->write_text("ij"));
+    EXPECT_EQ(f->size(), 10);
+    EXPECT_TRUE(f->close());
+    EXPECT_EQ(read_file(at("data.bin")), "abXYefghij");
+}
+
+TEST_F(DosFileTest, FixedSizeRecords) {
+    write_file(at("recs.dat"), std::string(12, '.'));
+    auto f = DosFile::open("c:\\recs.dat", "r+b", ShareMode::deny_none);
+    ASSERT_TRUE(f);
+    char record[4];
+    EXPECT_EQ(f->get_char(), '.');  // buffered reading must not hide the positioned write
+    EXPECT_TRUE(f->write_at(4, "ABCD", 4));
+    ASSERT_TRUE(f->read_at(4, record, 4));
+    EXPECT_EQ(std::string(record, 4), "ABCD");
+    EXPECT_EQ(f->tell(), 1);
+    char rest[3];
+    EXPECT_EQ(f->read(rest, 3), 3u);
+    EXPECT_EQ(std::string(rest, 3), "...");
+    EXPECT_EQ(f->get_char(), 'A');
+    EXPECT_FALSE(f->read_at(10, record, 4));  // runs past the end
+    EXPECT_TRUE(f->write_at(12, "EFGH", 4));  // a new record at the end
+    EXPECT_TRUE(f->close());
+    EXPECT_EQ(read_file(at("recs.dat")), "....ABCD....EFGH");
+}
+
+TEST_F(DosFileTest, OpenErrors) {
+    make_dirs(at("dir"));
+    struct Case {
+        const char* path;
+        const char* mode;
+        int number;
+    };
+    const Case cases[] = {
+        {"c:\\none.txt", "rt", 2},       {"c:\\nodir\\none.txt", "rt", 3},
+        {"c:\\nodir\\new.txt", "wt", 3}, {"c:\\dir", "rb", 19},
+        {"c:\\dir", "wb", 19},           {"c:\\x.txt", "q", 19},
+        {"c:\\x.txt", "rw", 19},         {"q:\\x.txt", "rt", 15},
+    };
+    unsetenv("KAVRIN_DRIVE_Q");
+    for (const Case& c : cases) {
+        dos::doserrno = 0;
+        EXPECT_FALSE(DosFile::open(c.path, c.mode, ShareMode::deny_none)) << c.path;
+        EXPECT_EQ(dos::doserrno, c.number) << c.path << " " << c.mode;
+        EXPECT_FALSE(DosFile::last_open_was_lock_conflict());
+    }
+}
+
+TEST_F(DosFileTest, DescriptorsAreCloseOnExec) {
+    auto f = DosFile::open("c:\\x.txt", "wt", ShareMode::deny_all);
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(fcntl(f->fd(), F_GETFD) & FD_CLOEXEC);
+}
+
+TEST_F(DosFileTest, SharingModesWithinOneProcess) {
+    // Every open is its own lock owner, as every DOS open was its own sharing entry.
+    write_file(at("shared.txt"), "s");
+    struct Case {
+        const char* first_mode;
+        ShareMode first_share;
+        const char* second_mode;
+        ShareMode second_share;
+        bool conflict;
+    };
+    const Case cases[] = {
+        {"rt", ShareMode::deny_write, "rt", ShareMode::deny_write, false},
+        {"rt", ShareMode::deny_write, "at", ShareMode::deny_write, true},
+        {"at", ShareMode::deny_all, "rt", ShareMode::deny_write, true},
+        {"at", ShareMode::deny_all, "rt", ShareMode::deny_none, false},
+        {"rt", ShareMode::deny_none, "at", ShareMode::deny_all, false},
+        {"r+t", ShareMode::deny_write, "rb", ShareMode::deny_all, true},
+    };
+    for (const Case& c : cases) {
+        auto first = DosFile::open("c:\\shared.txt", c.first_mode, c.first_share);
+        ASSERT_TRUE(first);
+        dos::doserrno = 0;
+        auto second = DosFile::open("c:\\shared.txt", c.second_mode, c.second_share);
+        EXPECT_EQ(!second, c.conflict) << c.first_mode << " then " << c.second_mode;
+        EXPECT_EQ(DosFile::last_open_was_lock_conflict(), c.conflict);
+        if (c.conflict) {
+            EXPECT_EQ(dos::doserrno, 5);
+        }
+    }
+}
+
+TEST_F(DosFileTest, FileLockedByAnotherProcess) {
+    write_file(at("area.dat"), "contents");
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto held = DosFile::open("c:\\area.dat", "r+b", ShareMode::deny_write);
+        char c = held ? '1' : '0';
+        if (write(ready[1], &c, 1) != 1) _exit(2);
+        if (read(release[0], &c, 1) != 1) _exit(3);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, '1');
+
+    dos::doserrno = 0;
+    EXPECT_FALSE(DosFile::open("c:\\area.dat", "rt", ShareMode::deny_write));
+    EXPECT_EQ(dos::doserrno, 5);
+    EXPECT_TRUE(DosFile::last_open_was_lock_conflict());
+    // "w" must not truncate a file somebody else holds.
+    EXPECT_FALSE(DosFile::open("c:\\area.dat", "wt", ShareMode::deny_all));
+    EXPECT_TRUE(DosFile::last_open_was_lock_conflict());
+    EXPECT_EQ(read_file(at("area.dat")), "contents");
+    // Deny none takes no lock and is not kept out.
+    EXPECT_TRUE(DosFile::open("c:\\area.dat", "rb", ShareMode::deny_none));
+
+    ASSERT_EQ(write(release[1], "x", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    auto f = DosFile::open("c:\\area.dat", "rt", ShareMode::deny_write);
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(DosFile::last_open_was_lock_conflict());
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+}
+
+TEST_F(DosFileTest, PlainPermissionErrorIsNotALockConflict) {
+    std::string dos_path;
+    if (geteuid() != 0) {
+        write_file(at("secret.txt"), "s");
+        chmod(at("secret.txt").c_str(), 0);
+        dos_path = "c:\\secret.txt";
+    } else {
+        // Root passes every permission check on ordinary files. sysfs refuses to make
+        // new files to everybody (EACCES), so creating one there is a permission error
+        // root gets too.
+        struct statfs fs;
+        const long kSysfsMagic = 0x62656572;
+        if (statfs("/sys", &fs) != 0 || long(fs.f_type) != kSysfsMagic) {
+            GTEST_SKIP() << "no sysfs to provoke a permission error as root";
+        }
+        dos_path = "/sys/kavrin-test-no-such-file";
+    }
+    dos::doserrno = 0;
+    EXPECT_FALSE(DosFile::open(dos_path, "wt", ShareMode::deny_all));
+    EXPECT_EQ(dos::doserrno, 5);
+    EXPECT_FALSE(DosFile::last_open_was_lock_conflict());
+}
+
+TEST_F(DosFileTest, ReplaceCommitsUnderTheNameOnDiskKeepingTheMode) {
+    write_file(at("area/FILES.BBS"), "old\r\n");
+    chmod(at("area/FILES.BBS").c_str(), 0640);
+    auto r = ReplaceFile::open("c:\\area\\files.bbs", "wt");
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->file().write_text("new\n"));
+    EXPECT_TRUE(r->file().flush());
+    EXPECT_EQ(read_file(at("area/FILES.BBS")), "old\r\n");  // untouched until commit
+    EXPECT_EQ(names_in(at("area")).size(), 2u);             // the file and its temporary
+
+    // The old file stays locked for writing until the rename.
+    EXPECT_FALSE(DosFile::open("c:\\area\\files.bbs", "rt", ShareMode::deny_write));
+    EXPECT_TRUE(DosFile::last_open_was_lock_conflict());
+
+    ASSERT_TRUE(r->commit());
+    EXPECT_EQ(names_in(at("area")), std::vector<std::string>{"FILES.BBS"});
+    EXPECT_EQ(read_file(at("area/FILES.BBS")), "new\r\n");
+    struct stat st;
+    ASSERT_EQ(stat(at("area/FILES.BBS").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_TRUE(DosFile::open("c:\\area\\files.bbs", "rt", ShareMode::deny_write));
+    r.reset();
+    EXPECT_EQ(names_in(at("area")), std::vector<std::string>{"FILES.BBS"});
+}
+
+TEST_F(DosFileTest, ReplaceWithoutCommitLeavesTheOldFile) {
+    write_file(at("area/files.bbs"), "old\r\n");
+    {
+        auto r = ReplaceFile::open("c:\\area\\FILES.BBS", "wb");
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(r->file().write_text(std::string(100000, 'n')));
+    }
+    EXPECT_EQ(names_in(at("area")), std::vector<std::string>{"files.bbs"});
+    EXPECT_EQ(read_file(at("area/files.bbs")), "old\r\n");
+    EXPECT_TRUE(DosFile::open("c:\\area\\files.bbs", "wt", ShareMode::deny_all));
+}
+
+TEST_F(DosFileTest, ReplaceMakesANewFileAndReportsErrors) {
+    make_dirs(at("area"));
+    auto r = ReplaceFile::open("c:\\area\\new.txt", "wt");
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->file().write_text("a\n"));
+    dos::doserrno = 0;
+    EXPECT_FALSE(r->backup_old("c:\\area\\new.bak"));  // there is no old file
+    EXPECT_EQ(dos::doserrno, 2);
+    ASSERT_TRUE(r->commit());
+    EXPECT_EQ(read_file(at("area/new.txt")), "a\r\n");
+    EXPECT_FALSE(r->commit());
+
+    dos::doserrno = 0;
+    EXPECT_FALSE(ReplaceFile::open("c:\\nodir\\x.txt", "wt"));
+    EXPECT_EQ(dos::doserrno, 3);
+    EXPECT_FALSE(ReplaceFile::open("c:\\area\\x.txt", "rt"));
+    EXPECT_EQ(dos::doserrno, 19);
+}
+
+TEST_F(DosFileTest, ReplaceKeepsABackupOfTheOldFile) {
+    write_file(at("area/files.bbs"), "old\r\n");
+    const timespec times[2] = {{1500000000, 0}, {1500000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, at("area/files.bbs").c_str(), times, 0), 0);
+    write_file(at("area/FILESBBS.BAK"), "older backup");
+    auto r = ReplaceFile::open("c:\\area\\files.bbs", "wt");
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->backup_old("c:\\area\\filesbbs.bak"));
+    EXPECT_TRUE(r->file().write_text("new\n"));
+    ASSERT_TRUE(r->commit());
+    EXPECT_EQ(names_in(at("area")), (std::vector<std::string>{"FILESBBS.BAK", "files.bbs"}));
+    EXPECT_EQ(read_file(at("area/FILESBBS.BAK")), "old\r\n");
+    EXPECT_EQ(read_file(at("area/files.bbs")), "new\r\n");
+    struct stat st;
+    ASSERT_EQ(stat(at("area/FILESBBS.BAK").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1500000000);
+}
+
+TEST_F(DosFileTest, ReplaceThroughASymbolicLinkKeepsTheLink) {
+    write_file(at("real/FILES.BBS"), "old\r\n");
+    make_dirs(at("area"));
+    ASSERT_EQ(symlink(at("real/FILES.BBS").c_str(), at("area/files.bbs").c_str()), 0);
+    auto r = ReplaceFile::open("c:\\area\\files.bbs", "wt");
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->file().write_text("new\n"));
+    ASSERT_TRUE(r->commit());
+    struct stat st;
+    ASSERT_EQ(lstat(at("area/files.bbs").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(read_file(at("real/FILES.BBS")), "new\r\n");
+    EXPECT_EQ(names_in(at("real")), std::vector<std::string>{"FILES.BBS"});
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// Child programs: exit levels, signals, programs that are not there, arguments that
+// stay whole, the argument limit and the child's standard descriptors.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/doserr.h"
+#include "platform/spawn.h"
+#include "support/testutil.h"
+
+namespace {
+
+using Argv = std::vector<std::string>;
+
+TEST(Spawn, ExitStatusOrSignal) {
+    struct Case {
+        Argv argv;
+        int result;
+    };
+    const Case cases[] = {
+        {{"true"}, 0},
+        {{"false"}, 1},
+        {{"sh", "-c", "exit 200"}, 200},
+        {{"sh", "-c", "kill -TERM $$"}, 128 + 15},
+        {{"/bin/sh", "-c", "exit 3"}, 3},
+        // Only the program's own standard descriptors: all three are /dev/null.
+        {{"sh", "-c",
+          "for fd in 0 1 2; do [ \"$(readlink /proc/$$/fd/$fd)\" = /dev/null ] || exit 9; "
+          "done"},
+         0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dos::spawn_program(c.argv, false), c.result) << c.argv.back();
+    }
+}
+
+TEST(Spawn, ProgramsThatCannotStart) {
+    testutil::TempDir dir;
+    testutil::write_file(dir / "not-executable", "#!/bin/sh\n");
+    struct Case {
+        Argv argv;
+        int error;
+    };
+    const Case cases[] = {
+        {{"kavrin-no-such-program-here"}, 2},
+        {{dir / "missing"}, 2},
+        {{dir / "not-executable"}, 5},
+        {{dir.path()}, 5},  // a directory
+        {{}, 2},
+    };
+    for (const Case& c : cases) {
+        dos::doserrno = 0;
+        EXPECT_EQ(dos::spawn_program(c.argv, false), -1) << (c.argv.empty() ? "" : c.argv[0]);
+        EXPECT_EQ(dos::doserrno, c.error) << (c.argv.empty() ? "" : c.argv[0]);
+    }
+}
+
+TEST(Spawn, AnArgumentWithABlankStaysOneArgument) {
+    testutil::TempDir dir;
+    testutil::write_file(dir / "a b", "x");
+    EXPECT_EQ(dos::spawn_program({"test", "-f", dir / "a b"}, false), 0);
+    EXPECT_EQ(dos::spawn_program({"test", "-f", dir / "a"}, false), 1);
+    // No shell sees the arguments.
+    EXPECT_EQ(dos::spawn_program({"test", "-n", "$(false)", "-a", "x;exit 4"}, false), 0);
+}
+
+TEST(Spawn, AtMost49ArgumentsAfterTheProgram) {
+    Argv argv = {"true"};
+    argv.resize(1 + 49, "x");
+    EXPECT_EQ(dos::spawn_program(argv, false), 0);
+    argv.push_back("x");
+    dos::doserrno = 0;
+    EXPECT_EQ(dos::spawn_program(argv, false), -1);
+    EXPECT_EQ(dos::doserrno, 20);
+}
+
+TEST(Spawn, TheChildGetsDefaultSignalsEvenWhenWeIgnoreThem) {
+    struct sigaction ignore {
+    }, old{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &old);
+    EXPECT_EQ(dos::spawn_program({"sh", "-c", "kill -PIPE $$"}, false), 128 + SIGPIPE);
+    sigaction(SIGPIPE, &old, nullptr);
+}
+
+TEST(Spawn, TheScreenIsTheSameAfterwards) {
+    con::init(con::Renderer::grid_only);
+    con::window(1, 21, 80, 25);
+    con::textattr(0x1E);
+    con::cputs("before\r\n");
+    con::TextState state = con::save_state();
+    EXPECT_EQ(dos::spawn_program({"true"}, true), 0);
+    char row[80];
+    EXPECT_EQ(con::row_text_for_test(21, row).substr(0, 6), "before");
+    EXPECT_EQ(con::save_state().cursor_y, state.cursor_y);
+    EXPECT_EQ(con::text_attribute(), 0x1E);
+}
+
+}  // namespace

@@ -1,0 +1,13 @@
+// The German builds carry the German table.
+#include <gtest/gtest.h>
+
+#include "source/buildinfo.h"
+#include "source/messages.h"
+
+using namespace kavrin;
+
+TEST(GermanBuild, ShowsGermanTexts) {
+    EXPECT_TRUE(german_build());
+    EXPECT_STREQ(txt(Msg::level2_text), "Fehler!");
+    EXPECT_STREQ(txt(Msg::cant_open), txt_german(Msg::cant_open));
+}
