@@ -107,7 +107,7 @@ void Checker::free_space() {
     uint64_t bytes = 0;
     if (!dos::free_space(temp, bytes)) {
         const dos::ErrorReport error = dos::error_report(dos::doserrno);
-        report(format_text(txt(Msg::chk_path_error), "TEMPDRIVE", temp.c_str(), error.number,
+        report(format_text(txt(Msg::path_error), "TEMPDRIVE", temp.c_str(), error.number,
                            error.text));
         return;
     }

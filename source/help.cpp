@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "strings.h"
+#include "version.h"
 
 namespace kavrin {
 namespace {
@@ -42,11 +43,6 @@ void print_text_table(const char* const* table, size_t count, const ColourPair* 
             logtext(kLevelScreen, entry);
         }
     }
-}
-
-void print_version_line() {
-    con::textcolor(kWhite);
-    logtext(kLevelScreen, txt(Msg::help_version_line));
 }
 
 void show_help() {

@@ -25,9 +25,6 @@ void print_text_table(const char* const* table, size_t count, const ColourPair* 
 // Shows the whole help screen; the caller ends the program.
 void show_help();
 
-// Shows "\"The Quessamire\" file announcement, ..." in white.
-void print_version_line();
-
 // Waits until `seconds` have passed or a key is pressed, showing the seconds left in
 // place. Returns the key, or -1 when the time ran out. Without a terminal no key
 // ever comes and the wait takes no time.

@@ -111,7 +111,8 @@ class CfgPass {
 
     void open() {
         if (errlog_path_.size() > kPathLen) {
-            end_run(2, format_text(txt(Msg::cfg_path_too_long), errlog_path_.c_str()));
+            end_run(2, format_text(txt(Msg::path_too_long), errlog_path_.c_str(),
+                                   static_cast<int>(kPathLen)));
         }
         errlog_ = dos::DosFile::open(errlog_path_, "at", dos::ShareMode::deny_all);
         if (!errlog_) end_run_file(2, txt(Msg::cant_open), errlog_path_);

@@ -6,16 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/dosfile.h"
 #include "source/config.h"
-#include "source/output.h"
 #include "source/readcfg.h"
 #include "source/runend.h"
+#include "support/capture.h"
 #include "support/testutil.h"
 
 namespace kavrin {
@@ -26,19 +23,13 @@ constexpr int64_t kTestNow = 1709298309;
 class ConfigTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        con::init(con::Renderer::grid_only);
         for (const char* name : {"SBBS", "QBBS", "PB", "RA"}) unsetenv(name);
         home = dir.path() + "/";
-        log = dos::DosFile::open(dir / "test.log", "wt", dos::ShareMode::deny_none);
-        ASSERT_TRUE(log);
-        log_cfg.system_cfg.log_level = 2;
-        output().log_stream = log.get();
-        output().cfg = &log_cfg;
-        output().configured = false;
-        output().startup_log_level = 2;
         dos::set_now_for_test(kTestNow);
         reset_config();
     }
+
+    void TearDown() override { dos::set_now_for_test(-1); }
 
     // A configuration as a run has it before reading: all zero but the file's name and
     // the temporary directory.
@@ -48,17 +39,8 @@ class ConfigTest : public ::testing::Test {
         cfg.system_cfg.temp_path = home;
     }
 
-    void TearDown() override {
-        output().log_stream = nullptr;
-        output().cfg = nullptr;
-        dos::set_now_for_test(-1);
-    }
-
-    // Everything logged so far.
-    std::string logged() {
-        log->flush();
-        return testutil::read_file(dir / "test.log");
-    }
+    // Everything logged so far, wrapped lines joined again.
+    std::string logged() { return capture.logged(); }
 
     // Writes the configuration file and reads it.
     int read(const std::string& text) {
@@ -78,11 +60,10 @@ class ConfigTest : public ::testing::Test {
 
     bool errlog_exists() { return testutil::file_exists(dir / "cfgerror.log"); }
 
+    testutil::OutputCapture capture;  // a grid-only console and a log at LOGLEVEL DEBUG
     testutil::TempDir dir;
     std::string home;
     Config cfg;
-    Config log_cfg;
-    std::unique_ptr<dos::DosFile> log;
 };
 
 }  // namespace kavrin

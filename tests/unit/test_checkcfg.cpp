@@ -13,6 +13,20 @@
 namespace kavrin {
 namespace {
 
+// A long report without blanks is broken across log lines; the log's reader joins
+// them with a blank. Compare without blanks and line ends.
+std::string squeeze(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c != ' ' && c != '\n') out += c;
+    }
+    return out;
+}
+
+bool has_report(const std::string& log, const std::string& report) {
+    return squeeze(log).find(squeeze(report)) != std::string::npos;
+}
+
 size_t count(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -81,7 +95,7 @@ TEST_F(CheckCfg, MissingDirectoriesAreCounted) {
 TEST_F(CheckCfg, MissingTemporaryDirectory) {
     // The free space may still be known (from the file system around it).
     EXPECT_GE(check("[SYSTEM]\nTEMPDRIVE " + (dir / "gone") + "\n"), 1) << logged();
-    EXPECT_NE(logged().find("TEMPDRIVE \"" + lower_copy(dir / "gone")), std::string::npos);
+    EXPECT_TRUE(has_report(logged(), "TEMPDRIVE \"" + lower_copy(dir / "gone")));
 }
 
 TEST_F(CheckCfg, MessagePathsOfTheTypesInUse) {
@@ -132,7 +146,7 @@ TEST_F(CheckCfg, HeaderListsAreResolved) {
     EXPECT_EQ(check("[ANNOUNCE]\nMSGHEADER a.txt, b.txt\nMSGFOOTER c.txt,d.txt\n"), 1) << logged();
     EXPECT_EQ(cfg.announce_cfg.output.header_files, "a.txt,b.txt,");
     EXPECT_EQ(cfg.announce_cfg.output.footer_files, lhome + "c.txt," + lhome + "d.txt,");
-    EXPECT_NE(logged().find("MSGFOOTER \"" + lhome + "d.txt\""), std::string::npos);
+    EXPECT_TRUE(has_report(logged(), "MSGFOOTER \"" + lhome + "d.txt\""));
 }
 
 TEST_F(CheckCfg, OverlongHeaderListKeepsTheNamesThatFit) {
@@ -148,8 +162,7 @@ TEST_F(CheckCfg, OverlongHeaderListKeepsTheNamesThatFit) {
     EXPECT_EQ(cfg.announce_cfg.output.header_files.size(), fit * each);
     const std::string first_dropped = lhome + std::string(40, char('a' + fit)) + ".txt";
     EXPECT_EQ(count(logged(), "Too many filenames for MSGHEADER: "), 1u);
-    EXPECT_NE(logged().find("Too many filenames for MSGHEADER: " + first_dropped + "."),
-              std::string::npos);
+    EXPECT_TRUE(has_report(logged(), "Too many filenames for MSGHEADER: " + first_dropped + "."));
 }
 
 TEST_F(CheckCfg, FileListNamesAndTemplates) {
@@ -198,7 +211,7 @@ TEST_F(CheckCfg, NotifyDirectoryGetsItsBackslashOnlyWhenItFits) {
     const std::string full = "d:\\" + std::string(76, 'n');  // 79 characters
     EXPECT_EQ(check("[SYSTEM]\nNOTIFYMSGTYPE FIDO\nNOTIFYMSGAREA " + full + "\n"), 1);
     EXPECT_EQ(cfg.system_cfg.notify_area, full);
-    EXPECT_NE(logged().find("NOTIFYMSGAREA \"" + full + "\\\": Path too long!"), std::string::npos);
+    EXPECT_TRUE(has_report(logged(), "NOTIFYMSGAREA \"" + full + "\\\": Path too long!"));
 }
 
 TEST_F(CheckCfg, RuleFiles) {
@@ -242,8 +255,8 @@ TEST_F(CheckCfg, OverlongHomePathIsAProblemNotACut) {
     // MSGNAME and LISTFILE do not fit.
     EXPECT_EQ(checkcfg(cfg, deep), 2) << logged();
     EXPECT_EQ(cfg.announce_cfg.msg_name, lower_copy(deep) + "message.txt");
-    EXPECT_NE(logged().find("MSGNAME \"" + lower_copy(deep) + "message.txt\": Path too long!"),
-              std::string::npos);
+    EXPECT_TRUE(
+        has_report(logged(), "MSGNAME \"" + lower_copy(deep) + "message.txt\": Path too long!"));
 }
 
 }  // namespace
