@@ -2,6 +2,7 @@
 // and time formats, the notify message and the screen switches.
 #include <array>
 
+#include "buildinfo.h"
 #include "cfg_table.h"
 #include "fileline.h"
 #include "messages.h"
@@ -77,11 +78,10 @@ void init_system_section(SystemCfg& system) {
     system.swap_type = 255;
     system.log_file = "kavrin.log";
     system.log_level = 0;
-    system.time_format = txt(Msg::cfg_default_time_format);
-    system.time_width = 0;
-    for (const TimeFormat& format : kTimeFormats) {
-        if (system.time_format == format.pattern) system.time_width = format.width;
-    }
+    // The German builds show 24-hour times (TIMEFORMAT 0), the English ones TIMEFORMAT 2.
+    const TimeFormat& time = kTimeFormats[german_build() ? 0 : 2];
+    system.time_format = time.pattern;
+    system.time_width = time.width;
     system.date_format = txt(Msg::cfg_default_date_format);
     system.date_width = 9;
     system.text_window = 1;

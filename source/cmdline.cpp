@@ -27,9 +27,17 @@ bool is_digit(char c) {
     end_run(2, format_text(txt(Msg::cmd_bad_option), text.c_str()));
 }
 
-// Whether a switch is one the first pass accepts; `arg` starts with "/" or "-".
-// Sets what the first pass sets. Ends the run for a bad option.
-void first_pass_switch(Config& cfg, AllDefinitions& all, std::string_view arg) {
+// The all-definitions flags the L, MN, ME and MS switches clear.
+struct AllFlags {
+    int& lists;
+    int& netmail;
+    int& echomail;
+    int& squish;
+};
+
+// One switch of the first pass; `arg` starts with "/" or "-". Ends the run for a bad
+// option.
+void first_pass_switch(Config& cfg, const AllFlags& all, std::string_view arg) {
     const std::string_view rest = arg.substr(2);
     const char next = rest.empty() ? '\0' : rest[0];
     switch (upper(arg[1])) {
@@ -54,7 +62,7 @@ void first_pass_switch(Config& cfg, AllDefinitions& all, std::string_view arg) {
         }
         case 'L':
             if (is_digit(next)) {
-                all.all_lists = 0;
+                all.lists = 0;
                 return;
             }
             if (upper(next) == 'A') return;
@@ -63,9 +71,9 @@ void first_pass_switch(Config& cfg, AllDefinitions& all, std::string_view arg) {
             const char kind = upper(next);
             const char after = rest.size() > 1 ? rest[1] : '\0';
             int* flag = nullptr;
-            if (kind == 'N') flag = &all.all_netmail;
-            if (kind == 'E') flag = &all.all_echomail;
-            if (kind == 'S') flag = &all.all_squish;
+            if (kind == 'N') flag = &all.netmail;
+            if (kind == 'E') flag = &all.echomail;
+            if (kind == 'S') flag = &all.squish;
             if (flag) {
                 if (is_digit(after)) {
                     *flag = 0;

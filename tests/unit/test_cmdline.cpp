@@ -11,6 +11,11 @@
 namespace kavrin {
 namespace {
 
+// The run's all-definitions flags, 1 at program start.
+struct AllDefinitions {
+    int all_lists = 1, all_netmail = 1, all_echomail = 1, all_squish = 1;
+};
+
 class Cmdline : public ConfigTest {
   protected:
     // Runs the first pass over the arguments (the program name comes first).
@@ -18,7 +23,8 @@ class Cmdline : public ConfigTest {
         args.insert(args.begin(), "kavrin");
         std::vector<const char*> argv;
         for (const std::string& a : args) argv.push_back(a.c_str());
-        return cmdline_first(cfg, all, static_cast<int>(argv.size()), argv.data());
+        return cmdline_first(cfg, all.all_lists, all.all_netmail, all.all_echomail, all.all_squish,
+                             static_cast<int>(argv.size()), argv.data());
     }
 
     // The text of the run's end, or "" when the pass went through.
