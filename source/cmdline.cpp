@@ -92,7 +92,9 @@ void first_pass_switch(Config& cfg, const AllFlags& all, std::string_view arg) {
 
 }  // namespace
 
-CmdlineResult cmdline_first(Config& cfg, AllDefinitions& all, int argc, const char* const* argv) {
+CmdlineResult cmdline_first(Config& cfg, int& all_lists, int& all_netmail, int& all_echomail,
+                            int& all_squish, int argc, const char* const* argv) {
+    const AllFlags all{all_lists, all_netmail, all_echomail, all_squish};
     std::string line;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
