@@ -1,7 +1,6 @@
 // The value parsers of the configuration and the generic walk over a section's
 // keyword table.
 #include <cstdint>
-#include <cstdlib>
 
 #include "bbstype.h"
 #include "cfg_table.h"

@@ -1,4 +1,4 @@
-// The help screen, the description line and the countdown.
+// The help screen and the countdown.
 #include "help.h"
 
 #include <cstdint>

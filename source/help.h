@@ -1,5 +1,5 @@
-// The help screen with the command-line switches, the program's description line,
-// and the countdown that pauses the screen until a key or a time-out.
+// The help screen with the command-line switches, the text tables it is made of, and
+// the countdown that pauses the screen until a key or a time-out.
 #pragma once
 
 #include <cstddef>
