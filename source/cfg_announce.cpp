@@ -1,0 +1,106 @@
+// The [ANNOUNCE] section: whether and how new files are announced, the old files
+// list, the message size and text file, and the announcement's file lines.
+#include <cstdint>
+
+#include "cfg_table.h"
+#include "messages.h"
+#include "readcfg.h"
+#include "strings.h"
+
+namespace kavrin {
+namespace {
+
+constexpr unsigned kDefaultMsgMaxLen = 12 * 1024;
+
+const WordBit kLineFormat[] = {{"SIZE", kShowSize}, {"DATE", kShowDate}, {"TIME", kShowTime}};
+
+// MINFILES: an unsigned decimal number; 0 counts as 1.
+std::string set_min_files(AnnounceCfg& announce, const std::string& value) {
+    size_t i = 0;
+    while (i < value.size() && is_white(value[i])) ++i;
+    bool negative = false;
+    if (i < value.size() && (value[i] == '+' || value[i] == '-')) negative = value[i++] == '-';
+    if (i >= value.size() || value[i] < '0' || value[i] > '9') return {};
+    uint32_t number = 0;
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
+        number = number * 10 + static_cast<uint32_t>(value[i] - '0');
+    }
+    if (negative) number = 0u - number;
+    announce.min_files = static_cast<uint16_t>(number);
+    if (announce.min_files == 0) announce.min_files = 1;
+    return {};
+}
+
+// MSGMAXLEN: kilobytes 1 to 32, stored in bytes. A value that is no number leaves
+// the field in bytes, which the range test then reports.
+std::string set_msg_max_len(AnnounceCfg& announce, const std::string& value) {
+    long read = 0;
+    if (scan_number(value, read)) announce.msg_max_len = static_cast<uint16_t>(read);
+    const int16_t kilobytes = static_cast<int16_t>(announce.msg_max_len);
+    if (kilobytes < 1 || kilobytes > 32) {
+        announce.msg_max_len = kDefaultMsgMaxLen;
+        return format_text(txt(Msg::cfg_out_of_range), static_cast<int>(kilobytes), "MSGMAXLEN");
+    }
+    announce.msg_max_len = static_cast<unsigned>(kilobytes) * 1024;
+    return {};
+}
+
+}  // namespace
+
+void init_announce_section(AnnounceCfg& announce) {
+    announce.update_list = 1;
+    announce.create_message = 1;
+    announce.max_level = 32000;
+    announce.min_files = 5;
+    announce.list_file = "kavrin.old";
+    announce.msg_max_len = kDefaultMsgMaxLen;
+    announce.msg_name = "message.txt";
+    announce.output.kind = kKindMessage;
+    announce.output.header_files = "msghead.txt";
+    announce.output.area_template = "msgarea.txt";
+    announce.output.footer_files = "msgfoot.txt";
+    announce.output.format.max_lines = 1;
+    announce.output.format.line_len = 78;
+    announce.output.format.justified = 0;
+}
+
+std::vector<KeywordRow> announce_rows(Config& cfg) {
+    AnnounceCfg& a = cfg.announce_cfg;
+    descr_format& f = a.output.format;
+    return {
+        yes_no_row("UPDATELIST", a.update_list),
+        yes_no_row("CREATEMESSAGE", a.create_message),
+        unsigned_row("MAXLEVEL", a.max_level, 1, 65535, 32000),
+        text_row("ANNOUNCEALWAYS", a.announce_always, kCfgListLen, CaseRule::lower),
+        text_row("ANNOUNCENEVER", a.announce_never, kCfgListLen, CaseRule::lower),
+        yes_no_row("ANNOUNCEMISSING", a.announce_missing),
+        special_row("MINFILES", [&a](std::string& v) { return set_min_files(a, v); }),
+        text_row("LISTFILE", a.list_file, kPathLen, CaseRule::lower),
+        choice_row("SCANMODE", a.scan_mode, "NORMAL", "STRICT"),
+        message_types_row("MSGTYPE", a.msg_type),
+        special_row("MSGMAXLEN", [&a](std::string& v) { return set_msg_max_len(a, v); }),
+        text_row("SKIPANNOUNCE", a.skip_announce, kCfgListLen, CaseRule::upper),
+        text_row("MSGNAME", a.msg_name, kPathLen, CaseRule::lower),
+        text_row("NETPATH", a.net_path, kCfgDirLen, CaseRule::lower),
+        directory_row("ECHOPATH", a.echo_path, kCfgDirLen),
+        // The announcement's layout.
+        text_row("MSGHEADER", a.output.header_files, kCfgListLen, CaseRule::lower),
+        text_row("AREAHEADER", a.output.area_template, kPathLen, CaseRule::lower),
+        text_row("MSGFOOTER", a.output.footer_files, kCfgListLen, CaseRule::lower),
+        order_row("MSGORDER", a.output),
+        choice_row("MSGDLCOUNTER", f.dl_counter, "IGNORE", "STRIP"),
+        number_row("MSGMAXLINES", f.max_lines, 0, 32767, 1),
+        number_row("MSGLINELEN", f.line_len, 38, 160, 78),
+        text_row("MSGEOLMARK", f.eol_mark, kEolMarkLen),
+        choice_row("MSGFILECASE", f.file_case, "IGNORE", "CAPITALIZE", "LOWERCASE"),
+        choice_row("MSGFILEFORMAT", f.file_format, "DEFAULT", "DOS"),
+        word_bits_row("MSGLINEFORMAT", f.line_format, kLineFormat, std::size(kLineFormat), false),
+        yes_no_row("DESCRJUSTIFIED", f.justified),
+    };
+}
+
+std::string cfg_announce(Config& cfg, const std::string& keyword, const std::string& value) {
+    return apply_keyword(announce_rows(cfg), keyword, value);
+}
+
+}  // namespace kavrin

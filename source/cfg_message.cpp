@@ -1,0 +1,104 @@
+// The message sections [NETMAIL], [ECHOMAIL] and [SQUISH]: one message definition
+// each, with the defaults every header applies and the keywords each section knows.
+#include "buildinfo.h"
+#include "cfg_table.h"
+#include "messages.h"
+#include "readcfg.h"
+#include "strings.h"
+
+namespace kavrin {
+namespace {
+
+// The default Origin line is the first 49 characters of this text.
+constexpr const char* kDefaultOrigin = "^KD <Esc> <F2> ^Z ^C (damnit!) q e quit exit !Q system";
+
+struct Attribute {
+    const char* word;
+    unsigned bit;
+    bool flag;  // a FLAGS bit (extra_flags) rather than an attribute bit
+};
+const Attribute kAttributes[] = {
+    {"PVT", 0x0001, false}, {"CRA", 0x0002, false}, {"FIL", 0x0010, false}, {"K/S", 0x0080, false},
+    {"LOC", 0x0100, false}, {"HLD", 0x0200, false}, {"FRQ", 0x0800, false}, {"RRQ", 0x1000, false},
+    {"ARQ", 0x4000, false}, {"URQ", 0x8000, false}, {"DIR", 1, true},       {"IMM", 2, true},
+};
+
+// ATTRIB replaces the attributes of the defaults and of earlier lines.
+std::string set_attributes(MsgCfg& msg, std::string value) {
+    to_upper_ascii(value);
+    msg.attr = 0;
+    msg.extra_flags = 0;
+    for (const std::string& item : split_list(value)) {
+        const Attribute* found = nullptr;
+        for (const Attribute& a : kAttributes) {
+            if (item == a.word) found = &a;
+        }
+        if (!found) return format_text(txt(Msg::cfg_not_valid), item.c_str(), "ATTRIB");
+        (found->flag ? msg.extra_flags : msg.attr) |= found->bit;
+    }
+    return {};
+}
+
+KeywordRow address_row(const char* keyword, fido_addr& address) {
+    return special_row(keyword, [&address](std::string& v) {
+        parse_address(v, address);
+        return std::string();
+    });
+}
+
+}  // namespace
+
+void init_message_header(MsgCfg& msg, const SystemCfg& system) {
+    msg.from = system.sysop_name.empty() ? std::string(kProductName) : system.sysop_name;
+    msg.subject = format_text(txt(Msg::cfg_default_subject), system.bbs_name.c_str());
+    if (msg.subject.size() > kSubjectLen) msg.subject.resize(kSubjectLen);
+    msg.orig_addr = system.bbs_address;
+    msg.dest_addr = system.bbs_address;
+    msg.origin = std::string(kDefaultOrigin).substr(0, kOriginLen);
+    msg.board = 0;
+    msg.extra_flags = 0;
+}
+
+std::vector<KeywordRow> message_rows(MsgCfg& msg, int section) {
+    const bool netmail = section == kSectionNetmail;
+    const bool echomail = section == kSectionEchomail;
+    const bool squish = section == kSectionSquish;
+    std::vector<KeywordRow> rows = {
+        text_row("FROM", msg.from, kCfgNameLen),
+        text_row("TO", msg.to, kCfgNameLen),
+        text_row("SUBJECT", msg.subject, kSubjectLen),
+        address_row("ORIGADDR", msg.orig_addr),
+        text_row("PRIVHEADER", msg.priv_header, kCfgListLen, CaseRule::lower),
+        text_row("PRIVFOOTER", msg.priv_footer, kCfgListLen, CaseRule::lower),
+        choice_row("CONVERSION", msg.conversion, "NONE", "STRIP", "IBMTOASC"),
+    };
+    if (netmail) {
+        rows.push_back(address_row("DESTADDR", msg.dest_addr));
+        rows.push_back(
+            special_row("ATTRIB", [&msg](std::string& v) { return set_attributes(msg, v); }));
+        rows.push_back(text_row("NETPATH", msg.area_path, kCfgDirLen, CaseRule::lower));
+    }
+    if (echomail) {
+        // A board outside 1 to 200 is reported but kept; the Hudson writer refuses it.
+        KeywordRow board = unsigned_row("BOARD", msg.board, 1, 200, 0);
+        board.keep_bad_value = true;
+        rows.push_back(board);
+    }
+    if (echomail || squish) rows.push_back(text_row("ORIGIN", msg.origin, kOriginLen));
+    if (squish) rows.push_back(text_row("SQUISHPATH", msg.area_path, kPathLen, CaseRule::lower));
+    return rows;
+}
+
+std::string cfg_netmail(MsgCfg& msg, const std::string& keyword, const std::string& value) {
+    return apply_keyword(message_rows(msg, kSectionNetmail), keyword, value);
+}
+
+std::string cfg_echomail(MsgCfg& msg, const std::string& keyword, const std::string& value) {
+    return apply_keyword(message_rows(msg, kSectionEchomail), keyword, value);
+}
+
+std::string cfg_squish(MsgCfg& msg, const std::string& keyword, const std::string& value) {
+    return apply_keyword(message_rows(msg, kSectionSquish), keyword, value);
+}
+
+}  // namespace kavrin

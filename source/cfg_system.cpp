@@ -1,0 +1,129 @@
+// The [SYSTEM] section: the board, its address, directories, log, board type, date
+// and time formats, the notify message and the screen switches.
+#include <array>
+
+#include "buildinfo.h"
+#include "cfg_table.h"
+#include "fileline.h"
+#include "messages.h"
+#include "platform/console.h"
+#include "readcfg.h"
+#include "strings.h"
+
+namespace kavrin {
+namespace {
+
+const WordBit kSwapTypes[] = {{"DISK", 0}, {"XMS", 1}, {"EMS", 2}, {"EXT", 4}, {"ANY", 255}};
+
+// TIMEFORMAT 0 to 3; each pattern ends in the blank that separates the time from
+// what follows, and the width counts it.
+struct TimeFormat {
+    char digit;
+    const char* pattern;
+    int width;
+};
+const TimeFormat kTimeFormats[] = {
+    {'0', "%H:%M:%S ", 9}, {'1', "%H:%M ", 6}, {'2', "%I:%M:%S %p ", 12}, {'3', "%I:%M %p ", 9}};
+
+std::string set_bbs_address(SystemCfg& system, const std::string& value) {
+    parse_address(value, system.bbs_address);
+    const fido_addr own = system.bbs_address;
+    if (default_address(system.bbs_address, own)) return txt(Msg::cfg_bad_address);
+    return {};
+}
+
+std::string set_time_format(SystemCfg& system, const std::string& value) {
+    for (const TimeFormat& format : kTimeFormats) {
+        if (!value.empty() && value[0] == format.digit) {
+            system.time_format = format.pattern;
+            system.time_width = format.width;
+            return {};
+        }
+    }
+    return format_text(txt(Msg::cfg_bad_format), "TIMEFORMAT");
+}
+
+// The width is that of today's date in the new pattern, with the names in force.
+std::string set_date_format(SystemCfg& system, const std::string& value) {
+    system.date_format = value.substr(0, kDateFormatLen);
+    system.date_width = static_cast<int>(format_today(system).size());
+    return {};
+}
+
+template <size_t N>
+std::string set_names(std::array<std::string, N>& names, size_t length, const std::string& value,
+                      Msg wrong_count) {
+    std::vector<std::string> items = split_list(value);
+    size_t stored = 0;
+    for (; stored < N && stored < items.size(); ++stored) {
+        names[stored] = items[stored].substr(0, length);
+    }
+    if (stored < N) return txt(wrong_count);
+    return {};
+}
+
+std::string set_direct_video(const std::string& value) {
+    int on = 1;
+    std::string error = cfg_yesno(on, "DIRECTVIDEO", value);
+    if (error.empty()) con::set_direct_video(on != 0);
+    return error;
+}
+
+}  // namespace
+
+void init_system_section(SystemCfg& system) {
+    system.sysop_name = txt(Msg::cfg_default_sysop);
+    system.bbs_name = txt(Msg::cfg_default_bbs);
+    system.swap_dirs = system.temp_path;
+    system.swap_type = 255;
+    system.log_file = "kavrin.log";
+    system.log_level = 0;
+    // The German builds show 24-hour times (TIMEFORMAT 0), the English ones TIMEFORMAT 2.
+    const TimeFormat& time = kTimeFormats[german_build() ? 0 : 2];
+    system.time_format = time.pattern;
+    system.time_width = time.width;
+    system.date_format = txt(Msg::cfg_default_date_format);
+    system.date_width = 9;
+    system.text_window = 1;
+}
+
+std::vector<KeywordRow> system_rows(Config& cfg) {
+    SystemCfg& s = cfg.system_cfg;
+    return {
+        text_row("SYSOPNAME", s.sysop_name, kCfgNameLen),
+        text_row("BBSNAME", s.bbs_name, kCfgNameLen),
+        special_row("BBSADDRESS", [&s](std::string& v) { return set_bbs_address(s, v); }),
+        directory_row("TEMPDRIVE", s.temp_path, kCfgDirLen),
+        directory_row("SWAPDIRS", s.swap_dirs, kCfgDirLen),
+        word_bits_row("SWAPTYPE", s.swap_type, kSwapTypes, std::size(kSwapTypes), true),
+        choice_row("DISKSORT", s.disk_sort, "AUTO", "ALWAYS"),
+        directory_row("SORTPATH", s.sort_path, kCfgDirLen),
+        text_row("LOGFILE", s.log_file, kPathLen, CaseRule::lower),
+        choice_row("LOGLEVEL", s.log_level, "NORMAL", "FULL", "DEBUG"),
+        board_type_row("BBSTYPE", s.bbs_type),
+        board_type_row("AREALISTTYPE", s.arealist_type),
+        directory_row("AREALISTPATH", s.arealist_path, kCfgDirLen),
+        choice_row("BBSDATEFORMAT", s.bbs_date_format, "EUROPEAN", "AMERICAN"),
+        text_row("AREASDIRLIST", s.areas_dir_list, kCfgDirLen, CaseRule::lower),
+        special_row("TIMEFORMAT", [&s](std::string& v) { return set_time_format(s, v); }),
+        special_row("DATEFORMAT", [&s](std::string& v) { return set_date_format(s, v); }),
+        special_row("MONTHNAMES",
+                    [&s](std::string& v) {
+                        return set_names(s.month_names, kMonthNameLen, v, Msg::cfg_month_count);
+                    }),
+        special_row("DAYNAMES",
+                    [&s](std::string& v) {
+                        return set_names(s.day_names, kDayNameLen, v, Msg::cfg_day_count);
+                    }),
+        message_types_row("NOTIFYMSGTYPE", s.notify_type),
+        text_row("NOTIFYMSGAREA", s.notify_area, kPathLen, CaseRule::lower),
+        yes_no_row("TEXTWINDOW", s.text_window),
+        special_row("DIRECTVIDEO", [](std::string& v) { return set_direct_video(v); }),
+    };
+}
+
+std::string cfg_system(Config& cfg, const std::string& keyword, const std::string& value) {
+    return apply_keyword(system_rows(cfg), keyword, value);
+}
+
+}  // namespace kavrin

@@ -1,0 +1,395 @@
+// The value parsers of the configuration and the generic walk over a section's
+// keyword table.
+#include <cstdint>
+
+#include "bbstype.h"
+#include "cfg_table.h"
+#include "filehelp.h"
+#include "messages.h"
+#include "readcfg.h"
+#include "strings.h"
+
+namespace kavrin {
+namespace {
+
+void cut(std::string& text, size_t limit) {
+    if (text.size() > limit) text.resize(limit);
+}
+
+void apply_case(std::string& text, CaseRule rule) {
+    if (rule == CaseRule::lower) to_lower_ascii(text);
+    if (rule == CaseRule::upper) to_upper_ascii(text);
+}
+
+int digit_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 99;
+}
+
+std::string not_valid(std::string_view item, std::string_view keyword) {
+    std::string i(item), k(keyword);
+    return format_text(txt(Msg::cfg_not_valid), i.c_str(), k.c_str());
+}
+
+std::string out_of_range(long value, std::string_view keyword) {
+    std::string k(keyword);
+    return format_text(txt(Msg::cfg_out_of_range), static_cast<int>(value), k.c_str());
+}
+
+// A directory setting: cut so that the path with its trailing backslash still fits
+// the field, then the backslash. An empty value stays empty, so that the checks that
+// want the directory notice it is missing (it never becomes the root).
+void store_directory(std::string& field, std::string value, size_t limit) {
+    if (value.empty()) {
+        field.clear();
+        return;
+    }
+    cut(value, limit);
+    add_backslash(value);
+    if (value.size() > limit) {
+        value.resize(limit - 1);
+        add_backslash(value);
+    }
+    field = value;
+}
+
+std::string apply_number(const KeywordRow& row, std::string_view value) {
+    long read = 0;
+    if (scan_number(value, read)) {
+        if (row.unsigned_number) {
+            *row.unsigned_number = static_cast<uint16_t>(read);
+        } else {
+            *row.number = static_cast<int16_t>(read);
+        }
+    }
+    long stored = row.unsigned_number ? static_cast<long>(*row.unsigned_number)
+                                      : static_cast<long>(*row.number);
+    if (stored >= row.low && stored <= row.high) return {};
+    // The report shows the number as a signed reading of the 16-bit field.
+    std::string error = out_of_range(static_cast<int16_t>(stored), row.keyword);
+    if (!row.keep_bad_value) {
+        if (row.unsigned_number) {
+            *row.unsigned_number = static_cast<unsigned>(row.reset);
+        } else {
+            *row.number = static_cast<int>(row.reset);
+        }
+    }
+    return error;
+}
+
+std::string apply_word_bits(const KeywordRow& row, std::string value) {
+    to_upper_ascii(value);
+    if (row.clear_first) *row.number = 0;
+    for (const std::string& item : split_list(value)) {
+        const WordBit* found = nullptr;
+        for (size_t i = 0; i < row.bit_count; ++i) {
+            if (item == row.bits[i].word) found = &row.bits[i];
+        }
+        if (!found) return not_valid(item, row.keyword);
+        *row.number |= found->bit;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<std::string> split_list(std::string_view value) {
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (start <= value.size()) {
+        size_t comma = value.find(',', start);
+        if (comma == std::string_view::npos) comma = value.size();
+        if (comma > start) {
+            std::string item(value.substr(start, comma - start));
+            trim(item);
+            items.push_back(item);
+        }
+        start = comma + 1;
+    }
+    return items;
+}
+
+bool scan_number(std::string_view value, long& result) {
+    size_t i = 0;
+    while (i < value.size() && is_white(value[i])) ++i;
+    bool negative = false;
+    if (i < value.size() && (value[i] == '+' || value[i] == '-')) {
+        negative = value[i] == '-';
+        ++i;
+    }
+    int base = 10;
+    if (i < value.size() && value[i] == '0') {
+        base = 8;
+        if (i + 2 < value.size() && (value[i + 1] == 'x' || value[i + 1] == 'X') &&
+            digit_value(value[i + 2]) < 16) {
+            base = 16;
+            i += 2;
+        }
+    }
+    uint64_t number = 0;
+    size_t digits = 0;
+    while (i < value.size() && digit_value(value[i]) < base) {
+        number =
+            (number * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit_value(value[i]))) &
+            0xFFFFFFFFu;  // a 32-bit reader wraps
+        ++i;
+        ++digits;
+    }
+    if (digits == 0) return false;
+    uint32_t low = static_cast<uint32_t>(number);
+    if (negative) low = 0u - low;
+    result = static_cast<int32_t>(low);
+    return true;
+}
+
+std::string cfg_yesno(int& result, std::string_view keyword, std::string_view value) {
+    if (equal_ignore_case(value, "NO")) {
+        result = 0;
+        return {};
+    }
+    if (equal_ignore_case(value, "YES")) {
+        result = 1;
+        return {};
+    }
+    std::string k(keyword);
+    return format_text(txt(Msg::cfg_yesno_error), k.c_str());
+}
+
+std::string cfg_choice2(int& result, std::string_view keyword, std::string_view value,
+                        const char* word0, const char* word1) {
+    if (equal_ignore_case(value, word0)) {
+        result = 0;
+        return {};
+    }
+    if (equal_ignore_case(value, word1)) {
+        result = 1;
+        return {};
+    }
+    std::string k(keyword);
+    return format_text(txt(Msg::cfg_choice2_error), k.c_str(), word0, word1);
+}
+
+std::string cfg_choice3(int& result, std::string_view keyword, std::string_view value,
+                        const char* word0, const char* word1, const char* word2) {
+    const char* words[] = {word0, word1, word2};
+    for (int i = 0; i < 3; ++i) {
+        if (equal_ignore_case(value, words[i])) {
+            result = i;
+            return {};
+        }
+    }
+    std::string k(keyword);
+    return format_text(txt(Msg::cfg_choice3_error), k.c_str(), word0, word1, word2);
+}
+
+std::string cfg_order(int& order, int& reverse, std::string_view value) {
+    static const WordBit keys[] = {{"IGNORE", 0}, {"SIZE", 1}, {"DATE", 2}, {"ALPHA", 3}};
+    order = 0;
+    for (std::string item : split_list(value)) {
+        if (equal_ignore_case(item, "NEW")) {
+            order += 8;
+            continue;
+        }
+        reverse = 0;
+        if (!item.empty() && item[0] == '!') {
+            reverse = 1;
+            item.erase(0, 1);
+        }
+        if ((order & ~8) != 0) return txt(Msg::cfg_order_error);
+        const WordBit* key = nullptr;
+        for (const WordBit& k : keys) {
+            if (equal_ignore_case(item, k.word)) key = &k;
+        }
+        if (!key) return txt(Msg::cfg_order_error);
+        order += key->bit;
+    }
+    return {};
+}
+
+std::string cfg_msgtype(std::string& value, int& bits) {
+    static const WordBit types[] = {
+        {"TEXT", kMsgText}, {"FIDO", kMsgFido}, {"ECHO", kMsgEcho}, {"SQUISH", kMsgSquish}};
+    to_upper_ascii(value);
+    for (const std::string& item : split_list(value)) {
+        const WordBit* found = nullptr;
+        for (const WordBit& t : types) {
+            if (item == t.word) found = &t;
+        }
+        if (!found) return not_valid(item, "MSGTYPE");
+        bits |= found->bit;
+    }
+    return {};
+}
+
+std::string apply_row(const KeywordRow& row, std::string value) {
+    switch (row.kind) {
+        case ValueKind::text:
+            cut(value, row.limit);
+            apply_case(value, row.case_rule);
+            *row.text = value;
+            return {};
+        case ValueKind::directory:
+            store_directory(*row.text, value, row.limit);
+            return {};
+        case ValueKind::text_block:
+            if (row.text->size() + value.size() <= row.limit) {
+                *row.text += value;
+                *row.text += '\n';
+            }
+            return {};
+        case ValueKind::yes_no:
+            return cfg_yesno(*row.number, row.keyword, value);
+        case ValueKind::choice:
+            if (row.word_count == 2) {
+                return cfg_choice2(*row.number, row.keyword, value, row.words[0], row.words[1]);
+            }
+            return cfg_choice3(*row.number, row.keyword, value, row.words[0], row.words[1],
+                               row.words[2]);
+        case ValueKind::number:
+            return apply_number(row, value);
+        case ValueKind::sort_order:
+            return cfg_order(*row.number, *row.second, value);
+        case ValueKind::message_types:
+            return cfg_msgtype(value, *row.number);
+        case ValueKind::word_bits:
+            return apply_word_bits(row, value);
+        case ValueKind::board_type:
+            *row.number = bbstype_of(value);
+            if (*row.number == 0) return not_valid(value, row.keyword);
+            return {};
+        case ValueKind::character:
+            if (!value.empty()) *row.character = value[0];
+            return {};
+        case ValueKind::special:
+            return row.special(value);
+    }
+    return kUnknownKeyword;
+}
+
+std::string apply_keyword(const std::vector<KeywordRow>& rows, const std::string& keyword,
+                          std::string value) {
+    for (const KeywordRow& row : rows) {
+        if (keyword == row.keyword) return apply_row(row, std::move(value));
+    }
+    return kUnknownKeyword;
+}
+
+KeywordRow text_row(const char* keyword, std::string& field, size_t limit, CaseRule case_rule) {
+    KeywordRow row;
+    row.keyword = keyword;
+    row.kind = ValueKind::text;
+    row.text = &field;
+    row.limit = limit;
+    row.case_rule = case_rule;
+    return row;
+}
+
+KeywordRow directory_row(const char* keyword, std::string& field, size_t limit) {
+    KeywordRow row = text_row(keyword, field, limit, CaseRule::lower);
+    row.kind = ValueKind::directory;
+    return row;
+}
+
+KeywordRow text_block_row(const char* keyword, std::string& field, size_t limit) {
+    KeywordRow row = text_row(keyword, field, limit);
+    row.kind = ValueKind::text_block;
+    return row;
+}
+
+KeywordRow yes_no_row(const char* keyword, int& field) {
+    KeywordRow row;
+    row.keyword = keyword;
+    row.kind = ValueKind::yes_no;
+    row.number = &field;
+    return row;
+}
+
+KeywordRow choice_row(const char* keyword, int& field, const char* word0, const char* word1,
+                      const char* word2) {
+    KeywordRow row;
+    row.keyword = keyword;
+    row.kind = ValueKind::choice;
+    row.number = &field;
+    row.words = {word0, word1, word2};
+    row.word_count = word2 ? 3 : 2;
+    return row;
+}
+
+KeywordRow number_row(const char* keyword, int& field, long low, long high, long reset) {
+    KeywordRow row;
+    row.keyword = keyword;
+    row.kind = ValueKind::number;
+    row.number = &field;
+    row.low = low;
+    row.high = high;
+    row.reset = reset;
+    return row;
+}
+
+KeywordRow unsigned_row(const char* keyword, unsigned& field, long low, long high, long reset) {
+    KeywordRow row;
+    row.keyword = keyword;
+    row.kind = ValueKind::number;
+    row.unsigned_number = &field;
+    row.low = low;
+    row.high = high;
+    row.reset = reset;
+    return row;
+}
+
+KeywordRow order_row(const char* keyword, output_def& output) {
+    KeywordRow row;
+    row.keyword = keyword;
+    row.kind = ValueKind::sort_order;
+    row.number = &output.order;
+    row.second = &output.reverse;
+    return row;
+}
+
+KeywordRow message_types_row(const char* keyword, int& field) {
+    KeywordRow row;
+    row.keyword = keyword;
+    row.kind = ValueKind::message_types;
+    row.number = &field;
+    return row;
+}
+
+KeywordRow word_bits_row(const char* keyword, int& field, const WordBit* bits, size_t count,
+                         bool clear_first) {
+    KeywordRow row;
+    row.keyword = keyword;
+    row.kind = ValueKind::word_bits;
+    row.number = &field;
+    row.bits = bits;
+    row.bit_count = count;
+    row.clear_first = clear_first;
+    return row;
+}
+
+KeywordRow board_type_row(const char* keyword, int& field) {
+    KeywordRow row;
+    row.keyword = keyword;
+    row.kind = ValueKind::board_type;
+    row.number = &field;
+    return row;
+}
+
+KeywordRow character_row(const char* keyword, char& field) {
+    KeywordRow row;
+    row.keyword = keyword;
+    row.kind = ValueKind::character;
+    row.character = &field;
+    return row;
+}
+
+KeywordRow special_row(const char* keyword, std::function<std::string(std::string&)> fn) {
+    KeywordRow row;
+    row.keyword = keyword;
+    row.kind = ValueKind::special;
+    row.special = std::move(fn);
+    return row;
+}
+
+}  // namespace kavrin
