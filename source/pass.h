@@ -1,0 +1,35 @@
+// One pass over the board's areas: the state that the pass, the reading of an area
+// and the writing of its area files share.
+#pragma once
+
+#include "boardlists.h"
+#include "config.h"
+#include "runstate.h"
+#include "sort.h"
+#include "template.h"
+#include "types.h"
+
+namespace kavrin {
+
+struct AreaPass {
+    AreaPass(Config& c, RunState& r) : cfg(c), run(r) {}
+    Config& cfg;
+    RunState& run;
+    AreaEntry area;             // the area in work
+    AreaList list;              // the open area list
+    unsigned area_count = 0;    // areas of the list, for the progress bar (may be 0)
+    bool list_only = false;     // a list-only pass makes a file list and nothing else
+    unsigned list_number = 0;   // the [FILELIST] definition in work; 0: no list
+    // The five tasks of the area in work: true when the task is skipped.
+    bool skip_update = false;
+    bool skip_repack = false;
+    bool skip_list = false;
+    bool skip_announce = false;
+    bool skip_killtrash = false;
+    FileIndex index{};          // pointers into the file table, null-ended
+    TemplateBuffers buffers;    // reused for every line written
+
+    FileTable& table() { return run.buffers.table; }
+};
+
+}  // namespace kavrin
