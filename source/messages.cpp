@@ -11,6 +11,7 @@ const char* const kEnglish[] = {
 #include "msg_output.def"
 #include "msg_filebase.def"
 #include "msg_arealist.def"
+#include "msg_pass.def"
 #undef MSG
 };
 
@@ -21,6 +22,7 @@ const char* const kGerman[] = {
 #include "msg_output.def"
 #include "msg_filebase.def"
 #include "msg_arealist.def"
+#include "msg_pass.def"
 #undef MSG
 };
 
@@ -31,6 +33,7 @@ const char* const kNames[] = {
 #include "msg_output.def"
 #include "msg_filebase.def"
 #include "msg_arealist.def"
+#include "msg_pass.def"
 #undef MSG
 };
 

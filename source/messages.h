@@ -14,6 +14,7 @@ enum class Msg : int {
 #include "msg_output.def"
 #include "msg_filebase.def"
 #include "msg_arealist.def"
+#include "msg_pass.def"
 #undef MSG
     count_
 };

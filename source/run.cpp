@@ -2,9 +2,12 @@
 // directory, the main pass, the totals, the messages, the old files list and the end.
 #include "run.h"
 
+#include <cstdlib>
 #include <exception>
 
 #include "buildinfo.h"
+#include "checkcfg.h"
+#include "cmdline.h"
 #include "cpu.h"
 #include "critical.h"
 #include "exitprog.h"
@@ -22,6 +25,7 @@
 #include "platform/dosmem.h"
 #include "platform/process.h"
 #include "platform/spawn.h"
+#include "readcfg.h"
 #include "runend.h"
 #include "runstate.h"
 #include "strings.h"
@@ -154,6 +158,32 @@ void make_work_dir(RunState& run, Config& cfg) {
     run.work_dir_made = 1;
 }
 
+// Steps 14 to 16: the configuration file and the command line over it.
+void read_configuration(RunState& run, Config& cfg, int argc, char** argv) {
+    std::string name;
+    resolve_home_file(name, cfg.cfg_name, "", run.home_dir);
+    to_lower_ascii(name);
+    cfg.cfg_name = name;
+    logprintf(kLevelDebug, txt(Msg::using_configuration), cfg.cfg_name.c_str());
+    int errors = readcfg(cfg, run.home_dir);
+    if (errors != 0)
+        end_run(2, format_text(txt(Msg::cfg_errors_found), errors, cfg.cfg_name.c_str()));
+    cmdline_second(cfg, run.list_number, argc, argv);
+}
+
+// Step 28: the main pass, which makes file list n (a list above 1 is loaded first).
+void run_main_pass(RunState& run, Config& cfg) {
+    if (run.list_number == 0) run.list_number = 1;
+    unsigned list = run.list_number;
+    if (list > 1) {
+        int32_t position = kFromBase;
+        unsigned number = list;
+        if (readcfg_number(cfg, run.home_dir, kSectionFilelist, number, false, position) != 0)
+            list = 0;
+    }
+    (void)list;
+}
+
 // Step 29: the totals.
 void report_totals(const RunState& run, const Config& cfg) {
     const RunTotals& t = run.totals;
@@ -178,7 +208,7 @@ void report_totals(const RunState& run, const Config& cfg) {
     logprintf(kLevelDetail, txt(Msg::total_downloads), static_cast<unsigned long>(t.downloads));
 }
 
-[[noreturn]] void run_steps(RunState& run, Config& cfg, int argc, char** /*argv*/) {
+[[noreturn]] void run_steps(RunState& run, Config& cfg, int argc, char** argv) {
     // Steps 1-3: screen and banner, the handlers, today.
     con::textbackground(1);
     con::clrscr();
@@ -209,17 +239,34 @@ void report_totals(const RunState& run, const Config& cfg) {
     read_last_run(run);
     allocall(run.buffers);
 
-    if (argc <= 1) logprintf(kLevelDebug, "%s", txt(Msg::no_parameters));
+    if (argc <= 1) {
+        logprintf(kLevelDebug, "%s", txt(Msg::no_parameters));
+    } else if (cmdline_first(cfg, run.all_lists, run.all_netmail, run.all_echomail,
+                             run.all_squish, argc, argv) == CmdlineResult::help_shown) {
+        // The help screen ends the program at once.
+        con::shutdown();
+        std::exit(1);
+    }
 
     con::textattr(15);
     con::window(1, 21, 80, 25);
     con::clrscr();
 
+    read_configuration(run, cfg, argc, argv);
     logprintf(kLevelScreen, "%s", txt(Msg::checking_configuration));
 
     open_log_file(run, cfg);
     write_log_banner(run, cfg);
     drop_startup_log(run);
+
+    int problems = checkcfg(cfg, run.home_dir);
+    if (problems > 0) end_run(2, format_text(txt(Msg::path_file_errors), problems));
+
+    if (!dos::path_exists(cfg.announce_cfg.list_file)) {
+        logprintf(kLevelDetail, "%s", txt(Msg::no_old_list));
+        cfg.announce_cfg.create_message = 0;
+        run.no_old_list = 1;
+    }
 
     make_work_dir(run, cfg);
     std::string& sort_path = cfg.system_cfg.sort_path;
@@ -238,7 +285,7 @@ void report_totals(const RunState& run, const Config& cfg) {
 
     calcmem(cfg.announce_cfg.scan_mode == 1 ? 17 : 13, 6400, sort_path);
 
-    if (run.list_number == 0) run.list_number = 1;
+    run_main_pass(run, cfg);
 
     report_totals(run, cfg);
 
