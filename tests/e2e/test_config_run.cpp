@@ -1,0 +1,93 @@
+// Runs that read a configuration: the help screen, bad options, bad lines, the check
+// after reading and a clean configuration.
+#include <gtest/gtest.h>
+
+#include "support/testutil.h"
+
+using testutil::RunResult;
+using testutil::TempDir;
+using testutil::file_exists;
+using testutil::read_file;
+using testutil::write_file;
+
+namespace {
+
+struct Board {
+    TempDir root;
+    std::string home = root / "home";
+    std::string tmp = root / "tmp";
+    Board() {
+        testutil::make_dirs(home);
+        testutil::make_dirs(tmp);
+    }
+    RunResult run(std::vector<std::string> args = {}) {
+        std::vector<std::string> argv = {KAVRIN_EXE};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return testutil::run_program(argv,
+                                     {"KAVRIN=" + home, "TMP=" + tmp, "TEMP", "TZ=UTC", "LC_ALL=C",
+                                      "TERM=dumb", "SBBS", "QBBS", "PB", "RA",
+                                      "KAVRIN_NOW=734011509"},
+                                     root.path());
+    }
+};
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+TEST(ConfigRun, HelpScreenEndsWithLevel1AndABadOptionWithLevel2) {
+    Board b;
+    write_file(b.home + "/kavrin.cfg", "[SYSTEM]\n");
+    RunResult help = b.run({"/?"});
+    EXPECT_EQ(help.exit_code, 1) << help.output;
+    EXPECT_TRUE(contains(help.output, "Usage:"));
+    EXPECT_TRUE(contains(help.output, "KAVRIN /c<filename>  use 'filename' as configuration file"));
+    EXPECT_FALSE(contains(help.output, "Exiting with errorlevel")) << "the help ends at once";
+
+    RunResult bad = b.run({"-Q"});
+    EXPECT_EQ(bad.exit_code, 2) << bad.output;
+    EXPECT_TRUE(contains(bad.output, "Usage:"));
+    EXPECT_TRUE(contains(bad.output, "Error! Exiting with errorlevel=2."));
+}
+
+TEST(ConfigRun, BadLinesAreReportedByNumberIntoTheErrorLog) {
+    Board b;
+    write_file(b.home + "/kavrin.cfg",
+               "; a comment\n"
+               "[SYSTEM]\n"
+               "LOGLEVEL LOUD\n"
+               "\n"
+               "FOOBAR 1\n"
+               "TEXTWINDOW NO\n");
+    RunResult r = b.run();
+    EXPECT_EQ(r.exit_code, 2) << r.output;
+    std::string errlog = read_file(b.home + "/cfgerror.log");
+    EXPECT_TRUE(contains(errlog, "*** config error log opened 5.4.1993 at 12:05:")) << errlog;
+    EXPECT_TRUE(contains(errlog, "Line    3: ")) << errlog;
+    EXPECT_TRUE(contains(errlog, "Line no 5: \"FOOBAR\" is not a valid \"[SYSTEM]\" command!\r\n"))
+        << errlog;
+    EXPECT_TRUE(contains(r.output, "* 2 error(s) found in " + b.home + "\\kavrin.cfg")) << r.output;
+}
+
+TEST(ConfigRun, TheCheckAfterReadingEndsWithLevel2) {
+    Board b;
+    write_file(b.home + "/kavrin.cfg",
+               "[SYSTEM]\n"
+               "TEXTWINDOW NO\n"
+               "AREALISTPATH " + b.root.path() + "/no/such/board\n");
+    RunResult r = b.run();
+    EXPECT_EQ(r.exit_code, 2) << r.output;
+    EXPECT_TRUE(contains(r.output, "path/file errors, please correct the problem.")) << r.output;
+    EXPECT_TRUE(contains(r.output, "no/such/board")) << r.output;
+    EXPECT_FALSE(file_exists(b.home + "/cfgerror.log")) << "a clean read leaves no error log";
+}
+
+TEST(ConfigRun, AConfigurationNamedByAnAbsolutePath) {
+    Board b;
+    write_file(b.root / "elsewhere/my.cfg", "[SYSTEM]\nLOGFILE other.log\nTEXTWINDOW NO\n");
+    RunResult r = b.run({"-C" + b.root.path() + "/elsewhere/my.cfg"});
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_TRUE(file_exists(b.home + "/other.log"));
+}
