@@ -77,6 +77,9 @@ std::string apply_keyword(const std::vector<KeywordRow>& rows, const std::string
 std::string apply_row(const KeywordRow& row, std::string value);
 
 // The tables, bound to the records they fill.
+// The table of a section code (kSectionSystem ... kSectionFilelist); other codes have
+// none (an empty table).
+std::vector<KeywordRow> section_rows(Config& cfg, int section);
 std::vector<KeywordRow> system_rows(Config& cfg);
 std::vector<KeywordRow> maintenance_rows(Config& cfg);
 std::vector<KeywordRow> repack_rows(Config& cfg);
@@ -104,6 +107,9 @@ std::string cfg_netmail(MsgCfg& msg, const std::string& keyword, const std::stri
 std::string cfg_echomail(MsgCfg& msg, const std::string& keyword, const std::string& value);
 std::string cfg_squish(MsgCfg& msg, const std::string& keyword, const std::string& value);
 std::string cfg_filelist(ListCfg& list, const std::string& keyword, const std::string& value);
+// The handler of a section code: the keyword line applied to the section's table.
+std::string cfg_section_keyword(Config& cfg, int section, const std::string& keyword,
+                                const std::string& value);
 
 // The row builders the tables are written with.
 KeywordRow text_row(const char* keyword, std::string& field, size_t limit,

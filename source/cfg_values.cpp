@@ -276,6 +276,33 @@ std::string apply_keyword(const std::vector<KeywordRow>& rows, const std::string
     return kUnknownKeyword;
 }
 
+std::vector<KeywordRow> section_rows(Config& cfg, int section) {
+    switch (section) {
+        case kSectionSystem:
+            return system_rows(cfg);
+        case kSectionMaintenance:
+            return maintenance_rows(cfg);
+        case kSectionRepack:
+            return repack_rows(cfg);
+        case kSectionAnnounce:
+            return announce_rows(cfg);
+        case kSectionNetmail:
+            return message_rows(cfg.netmail_cfg, section);
+        case kSectionEchomail:
+            return message_rows(cfg.echomail_cfg, section);
+        case kSectionSquish:
+            return message_rows(cfg.squish_cfg, section);
+        case kSectionFilelist:
+            return filelist_rows(cfg.list_cfg);
+    }
+    return {};
+}
+
+std::string cfg_section_keyword(Config& cfg, int section, const std::string& keyword,
+                                const std::string& value) {
+    return apply_keyword(section_rows(cfg, section), keyword, value);
+}
+
 KeywordRow text_row(const char* keyword, std::string& field, size_t limit, CaseRule case_rule) {
     KeywordRow row;
     row.keyword = keyword;

@@ -78,29 +78,6 @@ void apply_defaults(Config& cfg, int section) {
     }
 }
 
-std::string handle_keyword(Config& cfg, int section, const std::string& keyword,
-                           const std::string& value) {
-    switch (section) {
-        case kSectionSystem:
-            return cfg_system(cfg, keyword, value);
-        case kSectionMaintenance:
-            return cfg_maintenance(cfg, keyword, value);
-        case kSectionRepack:
-            return cfg_repack(cfg, keyword, value);
-        case kSectionAnnounce:
-            return cfg_announce(cfg, keyword, value);
-        case kSectionNetmail:
-            return cfg_netmail(cfg.netmail_cfg, keyword, value);
-        case kSectionEchomail:
-            return cfg_echomail(cfg.echomail_cfg, keyword, value);
-        case kSectionSquish:
-            return cfg_squish(cfg.squish_cfg, keyword, value);
-        case kSectionFilelist:
-            return cfg_filelist(cfg.list_cfg, keyword, value);
-    }
-    return {};
-}
-
 // One pass over the configuration file, shared by the full read and the re-read:
 // the error log with its header line, the file, the line syntax and the reporting
 // of line errors.
@@ -255,7 +232,7 @@ int readcfg(Config& cfg, const std::string& home_dir) {
         }
         if (section == kSectionSkip) continue;
         if (section < kSectionNetmail) {
-            pass.report_result(handle_keyword(cfg, section, keyword, pass.value), header);
+            pass.report_result(cfg_section_keyword(cfg, section, keyword, pass.value), header);
             continue;
         }
         // The numbered sections: definition 1 is read here, the others on demand.
@@ -276,7 +253,7 @@ int readcfg(Config& cfg, const std::string& home_dir) {
             continue;
         }
         if (number != 1) continue;
-        const std::string result = handle_keyword(cfg, section, keyword, pass.value);
+        const std::string result = cfg_section_keyword(cfg, section, keyword, pass.value);
         if (!result.empty()) {
             pass.report_result(result, header);
             // An error ends a message definition; a file list reads on.
@@ -330,7 +307,7 @@ int readcfg_number(Config& cfg, const std::string& home_dir, int kind, unsigned&
             continue;
         }
         if (in_work != 1 && in_work != number) continue;
-        const std::string result = handle_keyword(cfg, section, keyword, pass.value);
+        const std::string result = cfg_section_keyword(cfg, section, keyword, pass.value);
         if (!result.empty()) {
             pass.report_result(result, header);
             if (kind != kSectionFilelist) section = kSectionSkip;

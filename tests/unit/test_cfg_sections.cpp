@@ -18,48 +18,6 @@ const char* const kHeaders[] = {"",           "[SYSTEM]",   "[MAINTENANCE]",
                                 "[REPACK]",   "[ANNOUNCE]", "[NETMAIL]",
                                 "[ECHOMAIL]", "[SQUISH]",   "[FILELIST]"};
 
-std::string handle(Config& cfg, int section, const std::string& keyword, const std::string& value) {
-    switch (section) {
-        case kSectionSystem:
-            return cfg_system(cfg, keyword, value);
-        case kSectionMaintenance:
-            return cfg_maintenance(cfg, keyword, value);
-        case kSectionRepack:
-            return cfg_repack(cfg, keyword, value);
-        case kSectionAnnounce:
-            return cfg_announce(cfg, keyword, value);
-        case kSectionNetmail:
-            return cfg_netmail(cfg.netmail_cfg, keyword, value);
-        case kSectionEchomail:
-            return cfg_echomail(cfg.echomail_cfg, keyword, value);
-        case kSectionSquish:
-            return cfg_squish(cfg.squish_cfg, keyword, value);
-        default:
-            return cfg_filelist(cfg.list_cfg, keyword, value);
-    }
-}
-
-std::vector<KeywordRow> rows_of(Config& cfg, int section) {
-    switch (section) {
-        case kSectionSystem:
-            return system_rows(cfg);
-        case kSectionMaintenance:
-            return maintenance_rows(cfg);
-        case kSectionRepack:
-            return repack_rows(cfg);
-        case kSectionAnnounce:
-            return announce_rows(cfg);
-        case kSectionNetmail:
-            return message_rows(cfg.netmail_cfg, section);
-        case kSectionEchomail:
-            return message_rows(cfg.echomail_cfg, section);
-        case kSectionSquish:
-            return message_rows(cfg.squish_cfg, section);
-        default:
-            return filelist_rows(cfg.list_cfg);
-    }
-}
-
 // Applies the section's header, then each line ("KEYWORD value") as the reader hands
 // it over; returns the result of the last line.
 std::string apply_lines(Config& cfg, int section, const std::string& lines) {
@@ -75,7 +33,7 @@ std::string apply_lines(Config& cfg, int section, const std::string& lines) {
         std::string keyword = upper_copy(line.substr(0, blank));
         std::string value = blank == std::string::npos ? "" : line.substr(blank + 1);
         trim(value);
-        result = handle(cfg, section, keyword, value);
+        result = cfg_section_keyword(cfg, section, keyword, value);
         start = end + 1;
     }
     return result;
@@ -612,18 +570,18 @@ TEST_F(SectionTest, MessageDefaults) {
 TEST_F(SectionTest, EveryRowBehavesAsItsTableSays) {
     for (int section = kSectionSystem; section <= kSectionFilelist; ++section) {
         Config probe;
-        const std::vector<KeywordRow> rows = rows_of(probe, section);
-        EXPECT_EQ(handle(probe, section, "NOSUCHKEYWORD", "1"), kUnknownKeyword);
+        const std::vector<KeywordRow> rows = section_rows(probe, section);
+        EXPECT_EQ(cfg_section_keyword(probe, section, "NOSUCHKEYWORD", "1"), kUnknownKeyword);
         for (size_t r = 0; r < rows.size(); ++r) {
             Config cfg;
             apply_lines(cfg, section, "");
-            const KeywordRow row = rows_of(cfg, section)[r];
+            const KeywordRow row = section_rows(cfg, section)[r];
             const std::string kw = row.keyword;
             const std::string where = std::string(kHeaders[section]) + " " + kw;
             switch (row.kind) {
                 case ValueKind::text: {
                     const std::string value = "aB" + std::string(row.limit + 5, 'x');
-                    EXPECT_EQ(handle(cfg, section, kw, value), "") << where;
+                    EXPECT_EQ(cfg_section_keyword(cfg, section, kw, value), "") << where;
                     std::string expected = value.substr(0, row.limit);
                     if (row.case_rule == CaseRule::lower) expected = lower_copy(expected);
                     if (row.case_rule == CaseRule::upper) expected = upper_copy(expected);
@@ -631,40 +589,45 @@ TEST_F(SectionTest, EveryRowBehavesAsItsTableSays) {
                     break;
                 }
                 case ValueKind::directory:
-                    EXPECT_EQ(handle(cfg, section, kw, "C:\\A\\B"), "") << where;
+                    EXPECT_EQ(cfg_section_keyword(cfg, section, kw, "C:\\A\\B"), "") << where;
                     EXPECT_EQ(*row.text, "c:\\a\\b\\") << where;
                     break;
                 case ValueKind::yes_no:
-                    EXPECT_EQ(handle(cfg, section, kw, "yes"), "") << where;
+                    EXPECT_EQ(cfg_section_keyword(cfg, section, kw, "yes"), "") << where;
                     EXPECT_EQ(*row.number, 1) << where;
-                    EXPECT_EQ(handle(cfg, section, kw, "No"), "") << where;
+                    EXPECT_EQ(cfg_section_keyword(cfg, section, kw, "No"), "") << where;
                     EXPECT_EQ(*row.number, 0) << where;
-                    EXPECT_EQ(handle(cfg, section, kw, "1"),
+                    EXPECT_EQ(cfg_section_keyword(cfg, section, kw, "1"),
                               "\"" + kw + "\" command accepts either \"YES\" or \"NO\".")
                         << where;
                     break;
                 case ValueKind::choice:
                     for (int w = 0; w < row.word_count; ++w) {
-                        EXPECT_EQ(handle(cfg, section, kw, lower_copy(row.words[w])), "") << where;
+                        EXPECT_EQ(cfg_section_keyword(cfg, section, kw, lower_copy(row.words[w])),
+                                  "")
+                            << where;
                         EXPECT_EQ(*row.number, w) << where;
                     }
-                    EXPECT_NE(
-                        handle(cfg, section, kw, "BOGUS").find("\"" + kw + "\" command accepts"),
-                        std::string::npos)
+                    EXPECT_NE(cfg_section_keyword(cfg, section, kw, "BOGUS")
+                                  .find("\"" + kw + "\" command accepts"),
+                              std::string::npos)
                         << where;
                     break;
                 case ValueKind::number: {
                     auto stored = [&row] {
                         return row.unsigned_number ? long(*row.unsigned_number) : long(*row.number);
                     };
-                    EXPECT_EQ(handle(cfg, section, kw, std::to_string(row.low)), "") << where;
+                    EXPECT_EQ(cfg_section_keyword(cfg, section, kw, std::to_string(row.low)), "")
+                        << where;
                     EXPECT_EQ(stored(), row.low) << where;
-                    EXPECT_EQ(handle(cfg, section, kw, std::to_string(row.high)), "") << where;
+                    EXPECT_EQ(cfg_section_keyword(cfg, section, kw, std::to_string(row.high)), "")
+                        << where;
                     EXPECT_EQ(stored(), row.high) << where;
-                    EXPECT_EQ(handle(cfg, section, kw, "-"), "") << where;  // no number: kept
+                    EXPECT_EQ(cfg_section_keyword(cfg, section, kw, "-"), "")
+                        << where;  // no number: kept
                     EXPECT_EQ(stored(), row.high) << where;
                     const long below = row.low - 1;
-                    EXPECT_EQ(handle(cfg, section, kw, std::to_string(below)),
+                    EXPECT_EQ(cfg_section_keyword(cfg, section, kw, std::to_string(below)),
                               range(int(int16_t(below)), row.keyword))
                         << where;
                     EXPECT_EQ(stored(), row.keep_bad_value ? long(uint16_t(below)) : row.reset)
@@ -672,29 +635,31 @@ TEST_F(SectionTest, EveryRowBehavesAsItsTableSays) {
                     break;
                 }
                 case ValueKind::text_block:
-                    EXPECT_EQ(handle(cfg, section, kw, "one"), "") << where;
-                    EXPECT_EQ(handle(cfg, section, kw, "two"), "") << where;
+                    EXPECT_EQ(cfg_section_keyword(cfg, section, kw, "one"), "") << where;
+                    EXPECT_EQ(cfg_section_keyword(cfg, section, kw, "two"), "") << where;
                     EXPECT_EQ(*row.text, "one\ntwo\n") << where;
                     break;
                 case ValueKind::board_type:
-                    EXPECT_EQ(handle(cfg, section, kw, "wme"), "") << where;
+                    EXPECT_EQ(cfg_section_keyword(cfg, section, kw, "wme"), "") << where;
                     EXPECT_EQ(*row.number, kBoardWME) << where;
-                    EXPECT_EQ(handle(cfg, section, kw, "dos"), not_valid("DOS", row.keyword))
+                    EXPECT_EQ(cfg_section_keyword(cfg, section, kw, "dos"),
+                              not_valid("DOS", row.keyword))
                         << where;
                     EXPECT_EQ(*row.number, 0) << where;
                     break;
                 case ValueKind::character:
-                    EXPECT_EQ(handle(cfg, section, kw, "<<"), "") << where;
+                    EXPECT_EQ(cfg_section_keyword(cfg, section, kw, "<<"), "") << where;
                     EXPECT_EQ(*row.character, '<') << where;
                     break;
                 case ValueKind::word_bits:
                 case ValueKind::message_types:
-                    EXPECT_EQ(handle(cfg, section, kw, "BOGUS").find("\"BOGUS\" is not a valid"),
+                    EXPECT_EQ(cfg_section_keyword(cfg, section, kw, "BOGUS")
+                                  .find("\"BOGUS\" is not a valid"),
                               0u)
                         << where;
                     break;
                 case ValueKind::sort_order:
-                    EXPECT_EQ(handle(cfg, section, kw, "alpha"), "") << where;
+                    EXPECT_EQ(cfg_section_keyword(cfg, section, kw, "alpha"), "") << where;
                     EXPECT_EQ(*row.number, 3) << where;
                     break;
                 case ValueKind::special:
