@@ -39,7 +39,7 @@ std::string set_msg_max_len(AnnounceCfg& announce, const std::string& value) {
     const int16_t kilobytes = static_cast<int16_t>(announce.msg_max_len);
     if (kilobytes < 1 || kilobytes > 32) {
         announce.msg_max_len = kDefaultMsgMaxLen;
-        return format_text(txt(Msg::cfg_out_of_range), static_cast<int>(kilobytes), "MSGMAXLEN");
+        return out_of_range_text(kilobytes, "MSGMAXLEN");
     }
     announce.msg_max_len = static_cast<unsigned>(kilobytes) * 1024;
     return {};

@@ -41,7 +41,7 @@ std::string set_kill_trash(MaintCfg& maint, const char* keyword, std::string val
             maint.remove_missing = 1;
             continue;
         } else {
-            return format_text(txt(Msg::cfg_not_valid), item.c_str(), keyword);
+            return not_valid_text(item, keyword);
         }
         std::string_view number = item;
         number = number.size() > 5 ? number.substr(5) : std::string_view();

@@ -25,18 +25,11 @@ const Attribute kAttributes[] = {
 
 // ATTRIB replaces the attributes of the defaults and of earlier lines.
 std::string set_attributes(MsgCfg& msg, std::string value) {
-    to_upper_ascii(value);
     msg.attr = 0;
     msg.extra_flags = 0;
-    for (const std::string& item : split_list(value)) {
-        const Attribute* found = nullptr;
-        for (const Attribute& a : kAttributes) {
-            if (item == a.word) found = &a;
-        }
-        if (!found) return format_text(txt(Msg::cfg_not_valid), item.c_str(), "ATTRIB");
-        (found->flag ? msg.extra_flags : msg.attr) |= found->bit;
-    }
-    return {};
+    return add_listed_words(
+        std::move(value), "ATTRIB", kAttributes, std::size(kAttributes),
+        [&msg](const Attribute& found) { (found.flag ? msg.extra_flags : msg.attr) |= found.bit; });
 }
 
 KeywordRow address_row(const char* keyword, fido_addr& address) {

@@ -21,7 +21,7 @@ std::string set_extension(RepackCfg& repack, std::string value) {
     to_upper_ascii(value);
     bool valid = !value.empty() && value.size() <= kExtensionLen;
     for (char c : value) valid = valid && is_name_char(static_cast<unsigned char>(c));
-    if (!valid) return format_text(txt(Msg::cfg_not_valid), value.c_str(), "REPACKEXTENSION");
+    if (!valid) return not_valid_text(value, "REPACKEXTENSION");
     repack.extension = value;
     return {};
 }
@@ -35,7 +35,7 @@ std::string add_error_level(Config& cfg, const std::string& value) {
     cfg.repack_msgs.emplace_back();
     const int32_t level = to_long(value);
     if (std::llabs(static_cast<long long>(level)) > 255) {
-        return format_text(txt(Msg::cfg_out_of_range), static_cast<int>(level), "ERRORLEVEL");
+        return out_of_range_text(level, "ERRORLEVEL");
     }
     cfg.repack_msgs.back().errorlevel = static_cast<uint8_t>(level);
     return {};

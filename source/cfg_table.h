@@ -8,9 +8,12 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config.h"
+#include "readcfg.h"
+#include "strings.h"
 
 namespace kavrin {
 
@@ -110,6 +113,29 @@ std::string cfg_filelist(ListCfg& list, const std::string& keyword, const std::s
 // The handler of a section code: the keyword line applied to the section's table.
 std::string cfg_section_keyword(Config& cfg, int section, const std::string& keyword,
                                 const std::string& value);
+
+// The report of an item a keyword does not take ("\"%s\" is not a valid \"%s\" command!")
+// and of a number outside a keyword's range.
+std::string not_valid_text(std::string_view item, std::string_view keyword);
+std::string out_of_range_text(long value, std::string_view keyword);
+
+// Walks a comma list of words (upper-cased, matched exactly against the `word` of
+// each table entry) and hands each item's entry to `add`; the first item that has no
+// entry is reported as not valid for `keyword`, and the items before it stay added.
+template <typename Entry, typename Add>
+std::string add_listed_words(std::string value, std::string_view keyword, const Entry* entries,
+                             size_t count, Add add) {
+    to_upper_ascii(value);
+    for (const std::string& item : split_list(value)) {
+        const Entry* found = nullptr;
+        for (size_t i = 0; i < count; ++i) {
+            if (item == entries[i].word) found = &entries[i];
+        }
+        if (!found) return not_valid_text(item, keyword);
+        add(*found);
+    }
+    return {};
+}
 
 // The row builders the tables are written with.
 KeywordRow text_row(const char* keyword, std::string& field, size_t limit,

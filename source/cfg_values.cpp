@@ -28,16 +28,6 @@ int digit_value(char c) {
     return 99;
 }
 
-std::string not_valid(std::string_view item, std::string_view keyword) {
-    std::string i(item), k(keyword);
-    return format_text(txt(Msg::cfg_not_valid), i.c_str(), k.c_str());
-}
-
-std::string out_of_range(long value, std::string_view keyword) {
-    std::string k(keyword);
-    return format_text(txt(Msg::cfg_out_of_range), static_cast<int>(value), k.c_str());
-}
-
 // A directory setting: cut so that the path with its trailing backslash still fits
 // the field, then the backslash. An empty value stays empty, so that the checks that
 // want the directory notice it is missing (it never becomes the root).
@@ -68,7 +58,7 @@ std::string apply_number(const KeywordRow& row, std::string_view value) {
                                       : static_cast<long>(*row.number);
     if (stored >= row.low && stored <= row.high) return {};
     // The report shows the number as a signed reading of the 16-bit field.
-    std::string error = out_of_range(static_cast<int16_t>(stored), row.keyword);
+    std::string error = out_of_range_text(static_cast<int16_t>(stored), row.keyword);
     if (!row.keep_bad_value) {
         if (row.unsigned_number) {
             *row.unsigned_number = static_cast<unsigned>(row.reset);
@@ -80,17 +70,9 @@ std::string apply_number(const KeywordRow& row, std::string_view value) {
 }
 
 std::string apply_word_bits(const KeywordRow& row, std::string value) {
-    to_upper_ascii(value);
     if (row.clear_first) *row.number = 0;
-    for (const std::string& item : split_list(value)) {
-        const WordBit* found = nullptr;
-        for (size_t i = 0; i < row.bit_count; ++i) {
-            if (item == row.bits[i].word) found = &row.bits[i];
-        }
-        if (!found) return not_valid(item, row.keyword);
-        *row.number |= found->bit;
-    }
-    return {};
+    return add_listed_words(std::move(value), row.keyword, row.bits, row.bit_count,
+                            [&row](const WordBit& found) { *row.number |= found.bit; });
 }
 
 }  // namespace
@@ -212,15 +194,18 @@ std::string cfg_msgtype(std::string& value, int& bits) {
     static const WordBit types[] = {
         {"TEXT", kMsgText}, {"FIDO", kMsgFido}, {"ECHO", kMsgEcho}, {"SQUISH", kMsgSquish}};
     to_upper_ascii(value);
-    for (const std::string& item : split_list(value)) {
-        const WordBit* found = nullptr;
-        for (const WordBit& t : types) {
-            if (item == t.word) found = &t;
-        }
-        if (!found) return not_valid(item, "MSGTYPE");
-        bits |= found->bit;
-    }
-    return {};
+    return add_listed_words(value, "MSGTYPE", types, std::size(types),
+                            [&bits](const WordBit& found) { bits |= found.bit; });
+}
+
+std::string not_valid_text(std::string_view item, std::string_view keyword) {
+    std::string i(item), k(keyword);
+    return format_text(txt(Msg::cfg_not_valid), i.c_str(), k.c_str());
+}
+
+std::string out_of_range_text(long value, std::string_view keyword) {
+    std::string k(keyword);
+    return format_text(txt(Msg::cfg_out_of_range), static_cast<int>(value), k.c_str());
 }
 
 std::string apply_row(const KeywordRow& row, std::string value) {
@@ -257,7 +242,7 @@ std::string apply_row(const KeywordRow& row, std::string value) {
             return apply_word_bits(row, value);
         case ValueKind::board_type:
             *row.number = bbstype_of(value);
-            if (*row.number == 0) return not_valid(value, row.keyword);
+            if (*row.number == 0) return not_valid_text(value, row.keyword);
             return {};
         case ValueKind::character:
             if (!value.empty()) *row.character = value[0];

@@ -240,7 +240,7 @@ int readcfg(Config& cfg, const std::string& home_dir) {
             const unsigned n = static_cast<uint16_t>(to_long(pass.value));
             std::string error;
             if (n == 0) {
-                error = format_text(txt(Msg::cfg_out_of_range), 0, number_keyword(section));
+                error = out_of_range_text(0, number_keyword(section));
             } else if (n == 1 && number > 1) {
                 error =
                     txt(section == kSectionFilelist ? Msg::cfg_listno_first : Msg::cfg_msgno_first);
