@@ -12,8 +12,6 @@ namespace {
 
 constexpr unsigned kDefaultMsgMaxLen = 12 * 1024;
 
-const WordBit kLineFormat[] = {{"SIZE", kShowSize}, {"DATE", kShowDate}, {"TIME", kShowTime}};
-
 // MINFILES: an unsigned decimal number; 0 counts as 1.
 std::string set_min_files(AnnounceCfg& announce, const std::string& value) {
     size_t i = 0;
@@ -55,19 +53,12 @@ void init_announce_section(AnnounceCfg& announce) {
     announce.list_file = "kavrin.old";
     announce.msg_max_len = kDefaultMsgMaxLen;
     announce.msg_name = "message.txt";
-    announce.output.kind = kKindMessage;
-    announce.output.header_files = "msghead.txt";
-    announce.output.area_template = "msgarea.txt";
-    announce.output.footer_files = "msgfoot.txt";
-    announce.output.format.max_lines = 1;
-    announce.output.format.line_len = 78;
-    announce.output.format.justified = 0;
+    init_layout(announce.output, kKindMessage, "msghead.txt", "msgarea.txt", "msgfoot.txt");
 }
 
 std::vector<KeywordRow> announce_rows(Config& cfg) {
     AnnounceCfg& a = cfg.announce_cfg;
-    descr_format& f = a.output.format;
-    return {
+    std::vector<KeywordRow> rows = {
         yes_no_row("UPDATELIST", a.update_list),
         yes_no_row("CREATEMESSAGE", a.create_message),
         unsigned_row("MAXLEVEL", a.max_level, 1, 65535, 32000),
@@ -83,20 +74,21 @@ std::vector<KeywordRow> announce_rows(Config& cfg) {
         text_row("MSGNAME", a.msg_name, kPathLen, CaseRule::lower),
         text_row("NETPATH", a.net_path, kCfgDirLen, CaseRule::lower),
         directory_row("ECHOPATH", a.echo_path, kCfgDirLen),
-        // The announcement's layout.
-        text_row("MSGHEADER", a.output.header_files, kCfgListLen, CaseRule::lower),
-        text_row("AREAHEADER", a.output.area_template, kPathLen, CaseRule::lower),
-        text_row("MSGFOOTER", a.output.footer_files, kCfgListLen, CaseRule::lower),
-        order_row("MSGORDER", a.output),
-        choice_row("MSGDLCOUNTER", f.dl_counter, "IGNORE", "STRIP"),
-        number_row("MSGMAXLINES", f.max_lines, 0, 32767, 1),
-        number_row("MSGLINELEN", f.line_len, 38, 160, 78),
-        text_row("MSGEOLMARK", f.eol_mark, kEolMarkLen),
-        choice_row("MSGFILECASE", f.file_case, "IGNORE", "CAPITALIZE", "LOWERCASE"),
-        choice_row("MSGFILEFORMAT", f.file_format, "DEFAULT", "DOS"),
-        word_bits_row("MSGLINEFORMAT", f.line_format, kLineFormat, std::size(kLineFormat), false),
-        yes_no_row("DESCRJUSTIFIED", f.justified),
     };
+    // The announcement's layout.
+    append_layout_rows(rows,
+                       {.header = "MSGHEADER",
+                        .footer = "MSGFOOTER",
+                        .order = "MSGORDER",
+                        .dl_counter = "MSGDLCOUNTER",
+                        .max_lines = "MSGMAXLINES",
+                        .line_len = "MSGLINELEN",
+                        .eol_mark = "MSGEOLMARK",
+                        .file_case = "MSGFILECASE",
+                        .file_format = "MSGFILEFORMAT",
+                        .line_format = "MSGLINEFORMAT"},
+                       a.output);
+    return rows;
 }
 
 std::string cfg_announce(Config& cfg, const std::string& keyword, const std::string& value) {

@@ -4,11 +4,6 @@
 #include "readcfg.h"
 
 namespace kavrin {
-namespace {
-
-const WordBit kLineFormat[] = {{"SIZE", kShowSize}, {"DATE", kShowDate}, {"TIME", kShowTime}};
-
-}  // namespace
 
 // The sort order, the counter mode, the end-of-line mark, the name case and form
 // and the line format are not reset: a numbered definition inherits them.
@@ -33,19 +28,12 @@ void init_filelist_section(ListCfg& list) {
     list.no_file_req.clear();
     list.pwd_file_req.clear();
     list.skip_list.clear();
-    list.output.kind = kKindList;
-    list.output.header_files = "listhead.txt";
-    list.output.area_template = "listarea.txt";
-    list.output.footer_files = "listfoot.txt";
-    list.output.format.max_lines = 1;
-    list.output.format.line_len = 78;
-    list.output.format.justified = 0;
+    init_layout(list.output, kKindList, "listhead.txt", "listarea.txt", "listfoot.txt");
 }
 
 std::vector<KeywordRow> filelist_rows(ListCfg& list) {
     ListCfg& l = list;
-    descr_format& f = l.output.format;
-    return {
+    std::vector<KeywordRow> rows = {
         yes_no_row("CREATEFILELIST", l.create_file_list),
         unsigned_row("MAXDAYS", l.max_days, 1, 65535, 10),
         unsigned_row("MAXLEVEL", l.max_level, 1, 65535, 32000),
@@ -56,19 +44,6 @@ std::vector<KeywordRow> filelist_rows(ListCfg& list) {
         text_block_row("INFOHEADER", l.info_header, kInfoBlockLen - 1),
         text_block_row("AREAINFO", l.area_info, kInfoBlockLen - 1),
         text_block_row("INFOFOOTER", l.info_footer, kInfoBlockLen - 1),
-        // The lists' layout.
-        text_row("LISTHEADER", l.output.header_files, kCfgListLen, CaseRule::lower),
-        text_row("AREAHEADER", l.output.area_template, kPathLen, CaseRule::lower),
-        text_row("LISTFOOTER", l.output.footer_files, kCfgListLen, CaseRule::lower),
-        order_row("LISTORDER", l.output),
-        choice_row("LISTDLCOUNTER", f.dl_counter, "IGNORE", "STRIP"),
-        number_row("LISTMAXLINES", f.max_lines, 0, 32767, 1),
-        number_row("LISTLINELEN", f.line_len, 38, 160, 78),
-        text_row("LISTEOLMARK", f.eol_mark, kEolMarkLen),
-        choice_row("LISTFILECASE", f.file_case, "IGNORE", "CAPITALIZE", "LOWERCASE"),
-        choice_row("LISTFILEFORMAT", f.file_format, "DEFAULT", "DOS"),
-        word_bits_row("LISTLINEFORMAT", f.line_format, kLineFormat, std::size(kLineFormat), false),
-        yes_no_row("DESCRJUSTIFIED", f.justified),
         // File requests.
         text_row("MISSINGFILE", l.missing_file, kMissingFileLen),
         text_row("REQOKMSG", l.req_ok_msg, kRequestTextLen),
@@ -81,6 +56,20 @@ std::vector<KeywordRow> filelist_rows(ListCfg& list) {
         text_row("PWDFILEREQ", l.pwd_file_req, kCfgShortListLen),
         text_row("SKIPLIST", l.skip_list, kCfgListLen, CaseRule::upper),
     };
+    // The lists' layout.
+    append_layout_rows(rows,
+                       {.header = "LISTHEADER",
+                        .footer = "LISTFOOTER",
+                        .order = "LISTORDER",
+                        .dl_counter = "LISTDLCOUNTER",
+                        .max_lines = "LISTMAXLINES",
+                        .line_len = "LISTLINELEN",
+                        .eol_mark = "LISTEOLMARK",
+                        .file_case = "LISTFILECASE",
+                        .file_format = "LISTFILEFORMAT",
+                        .line_format = "LISTLINEFORMAT"},
+                       l.output);
+    return rows;
 }
 
 std::string cfg_filelist(ListCfg& list, const std::string& keyword, const std::string& value) {

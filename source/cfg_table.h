@@ -90,6 +90,30 @@ std::vector<KeywordRow> announce_rows(Config& cfg);
 std::vector<KeywordRow> message_rows(MsgCfg& msg, int section);
 std::vector<KeywordRow> filelist_rows(ListCfg& list);
 
+// The layout of the announcement and of the file lists: the same settings, each
+// section naming them with its own prefix (MSGHEADER, LISTHEADER, ...). AREAHEADER and
+// DESCRJUSTIFIED have the same name in both.
+struct LayoutKeywords {
+    const char* header;
+    const char* footer;
+    const char* order;
+    const char* dl_counter;
+    const char* max_lines;
+    const char* line_len;
+    const char* eol_mark;
+    const char* file_case;
+    const char* file_format;
+    const char* line_format;
+};
+// Appends the rows of a layout to a section's table.
+void append_layout_rows(std::vector<KeywordRow>& rows, const LayoutKeywords& keywords,
+                        output_def& output);
+// The defaults a section header gives a layout: its kind and files, one line of 78
+// characters per file, not justified. The order, the counter mode, the end-of-line
+// mark, the name case and form and the line format are left as they are.
+void init_layout(output_def& output, int kind, const char* header, const char* area_template,
+                 const char* footer);
+
 // Section defaults, applied when the section's header is read.
 void init_system_section(SystemCfg& system);
 void init_maintenance_section(MaintCfg& maint);

@@ -12,6 +12,10 @@
 namespace kavrin {
 namespace {
 
+// A layout's defaults, which a bad MSGMAXLINES or LISTLINELEN value also restores.
+constexpr int kLayoutMaxLines = 1;
+constexpr int kLayoutLineLen = 78;
+
 void cut(std::string& text, size_t limit) {
     if (text.size() > limit) text.resize(limit);
 }
@@ -286,6 +290,41 @@ std::vector<KeywordRow> section_rows(Config& cfg, int section) {
 std::string cfg_section_keyword(Config& cfg, int section, const std::string& keyword,
                                 const std::string& value) {
     return apply_keyword(section_rows(cfg, section), keyword, value);
+}
+
+void append_layout_rows(std::vector<KeywordRow>& rows, const LayoutKeywords& keywords,
+                        output_def& output) {
+    static const WordBit kLineFormat[] = {
+        {"SIZE", kShowSize}, {"DATE", kShowDate}, {"TIME", kShowTime}};
+    descr_format& f = output.format;
+    rows.insert(
+        rows.end(),
+        {
+            text_row(keywords.header, output.header_files, kCfgListLen, CaseRule::lower),
+            text_row("AREAHEADER", output.area_template, kPathLen, CaseRule::lower),
+            text_row(keywords.footer, output.footer_files, kCfgListLen, CaseRule::lower),
+            order_row(keywords.order, output),
+            choice_row(keywords.dl_counter, f.dl_counter, "IGNORE", "STRIP"),
+            number_row(keywords.max_lines, f.max_lines, 0, 32767, kLayoutMaxLines),
+            number_row(keywords.line_len, f.line_len, 38, 160, kLayoutLineLen),
+            text_row(keywords.eol_mark, f.eol_mark, kEolMarkLen),
+            choice_row(keywords.file_case, f.file_case, "IGNORE", "CAPITALIZE", "LOWERCASE"),
+            choice_row(keywords.file_format, f.file_format, "DEFAULT", "DOS"),
+            word_bits_row(keywords.line_format, f.line_format, kLineFormat, std::size(kLineFormat),
+                          false),
+            yes_no_row("DESCRJUSTIFIED", f.justified),
+        });
+}
+
+void init_layout(output_def& output, int kind, const char* header, const char* area_template,
+                 const char* footer) {
+    output.kind = kind;
+    output.header_files = header;
+    output.area_template = area_template;
+    output.footer_files = footer;
+    output.format.max_lines = kLayoutMaxLines;
+    output.format.line_len = kLayoutLineLen;
+    output.format.justified = 0;
 }
 
 KeywordRow text_row(const char* keyword, std::string& field, size_t limit, CaseRule case_rule) {
