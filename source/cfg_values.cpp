@@ -79,6 +79,28 @@ std::string apply_word_bits(const KeywordRow& row, std::string value) {
                             [&row](const WordBit& found) { *row.number |= found.bit; });
 }
 
+// The start of every row builder: the keyword and the kind of its value.
+KeywordRow row_of(const char* keyword, ValueKind kind) {
+    KeywordRow row;
+    row.keyword = keyword;
+    row.kind = kind;
+    return row;
+}
+
+// A row whose value goes into an int field.
+KeywordRow int_row(const char* keyword, ValueKind kind, int& field) {
+    KeywordRow row = row_of(keyword, kind);
+    row.number = &field;
+    return row;
+}
+
+KeywordRow with_range(KeywordRow row, long low, long high, long reset) {
+    row.low = low;
+    row.high = high;
+    row.reset = reset;
+    return row;
+}
+
 }  // namespace
 
 std::vector<std::string> split_list(std::string_view value) {
@@ -328,9 +350,7 @@ void init_layout(output_def& output, int kind, const char* header, const char* a
 }
 
 KeywordRow text_row(const char* keyword, std::string& field, size_t limit, CaseRule case_rule) {
-    KeywordRow row;
-    row.keyword = keyword;
-    row.kind = ValueKind::text;
+    KeywordRow row = row_of(keyword, ValueKind::text);
     row.text = &field;
     row.limit = limit;
     row.case_rule = case_rule;
@@ -350,69 +370,40 @@ KeywordRow text_block_row(const char* keyword, std::string& field, size_t limit)
 }
 
 KeywordRow yes_no_row(const char* keyword, int& field) {
-    KeywordRow row;
-    row.keyword = keyword;
-    row.kind = ValueKind::yes_no;
-    row.number = &field;
-    return row;
+    return int_row(keyword, ValueKind::yes_no, field);
 }
 
 KeywordRow choice_row(const char* keyword, int& field, const char* word0, const char* word1,
                       const char* word2) {
-    KeywordRow row;
-    row.keyword = keyword;
-    row.kind = ValueKind::choice;
-    row.number = &field;
+    KeywordRow row = int_row(keyword, ValueKind::choice, field);
     row.words = {word0, word1, word2};
     row.word_count = word2 ? 3 : 2;
     return row;
 }
 
 KeywordRow number_row(const char* keyword, int& field, long low, long high, long reset) {
-    KeywordRow row;
-    row.keyword = keyword;
-    row.kind = ValueKind::number;
-    row.number = &field;
-    row.low = low;
-    row.high = high;
-    row.reset = reset;
-    return row;
+    return with_range(int_row(keyword, ValueKind::number, field), low, high, reset);
 }
 
 KeywordRow unsigned_row(const char* keyword, unsigned& field, long low, long high, long reset) {
-    KeywordRow row;
-    row.keyword = keyword;
-    row.kind = ValueKind::number;
+    KeywordRow row = row_of(keyword, ValueKind::number);
     row.unsigned_number = &field;
-    row.low = low;
-    row.high = high;
-    row.reset = reset;
-    return row;
+    return with_range(std::move(row), low, high, reset);
 }
 
 KeywordRow order_row(const char* keyword, output_def& output) {
-    KeywordRow row;
-    row.keyword = keyword;
-    row.kind = ValueKind::sort_order;
-    row.number = &output.order;
+    KeywordRow row = int_row(keyword, ValueKind::sort_order, output.order);
     row.second = &output.reverse;
     return row;
 }
 
 KeywordRow message_types_row(const char* keyword, int& field) {
-    KeywordRow row;
-    row.keyword = keyword;
-    row.kind = ValueKind::message_types;
-    row.number = &field;
-    return row;
+    return int_row(keyword, ValueKind::message_types, field);
 }
 
 KeywordRow word_bits_row(const char* keyword, int& field, const WordBit* bits, size_t count,
                          bool clear_first) {
-    KeywordRow row;
-    row.keyword = keyword;
-    row.kind = ValueKind::word_bits;
-    row.number = &field;
+    KeywordRow row = int_row(keyword, ValueKind::word_bits, field);
     row.bits = bits;
     row.bit_count = count;
     row.clear_first = clear_first;
@@ -420,25 +411,17 @@ KeywordRow word_bits_row(const char* keyword, int& field, const WordBit* bits, s
 }
 
 KeywordRow board_type_row(const char* keyword, int& field) {
-    KeywordRow row;
-    row.keyword = keyword;
-    row.kind = ValueKind::board_type;
-    row.number = &field;
-    return row;
+    return int_row(keyword, ValueKind::board_type, field);
 }
 
 KeywordRow character_row(const char* keyword, char& field) {
-    KeywordRow row;
-    row.keyword = keyword;
-    row.kind = ValueKind::character;
+    KeywordRow row = row_of(keyword, ValueKind::character);
     row.character = &field;
     return row;
 }
 
 KeywordRow special_row(const char* keyword, std::function<std::string(std::string&)> fn) {
-    KeywordRow row;
-    row.keyword = keyword;
-    row.kind = ValueKind::special;
+    KeywordRow row = row_of(keyword, ValueKind::special);
     row.special = std::move(fn);
     return row;
 }
