@@ -2,6 +2,7 @@
 // WC3.x.
 #include "boardlists.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,17 @@
 namespace kavrin {
 namespace {
 
+// A list of fixed-size records: its board type, bare name and sharing mode, the bytes
+// before its first record, and the byte that is 0 in a record without an area.
+struct RecordList {
+    int type;
+    const char* name;
+    dos::ShareMode share;
+    size_t header;
+    size_t record_size;
+    size_t used_byte;
+};
+
 // Record layouts: offsets of the fields read, and the room of each text field (the
 // bytes up to the next field the program knows, or the record's end).
 namespace sbbs {  // "flsearch.bbs"
@@ -28,6 +40,8 @@ constexpr size_t kDirectory = 61, kDirectoryRoom = 79;  // length-prefixed; coun
 constexpr size_t kLevel = 141;                          // u16
 constexpr size_t kSecondNumber = 154;                   // u8
 constexpr size_t kAreaFile = 155, kAreaFileRoom = 97;   // length-prefixed
+constexpr RecordList kList = {kBoardSuperBBS, "flsearch.bbs", dos::ShareMode::deny_none, 0,
+                              kRecordSize,    kDirectory};
 }  // namespace sbbs
 
 namespace pb {  // "filecfg.pro"
@@ -37,6 +51,8 @@ constexpr size_t kAreaFile = 80, kAreaFileSize = 80;     // zero-terminated
 constexpr size_t kDirectory = 160, kDirectorySize = 80;  // zero-terminated; counting byte
 constexpr size_t kLevel = 240;                           // u16
 constexpr size_t kSeparateList = 246;                    // u8
+constexpr RecordList kList = {kBoardProBoard, "filecfg.pro", dos::ShareMode::deny_write, 0,
+                              kRecordSize,    kDirectory};
 }  // namespace pb
 
 namespace ra {  // "files.ra"
@@ -44,6 +60,8 @@ constexpr size_t kRecordSize = 126;
 constexpr size_t kName = 0, kNameRoom = 31;             // length-prefixed
 constexpr size_t kDirectory = 32, kDirectoryRoom = 81;  // length-prefixed; counting byte
 constexpr size_t kLevel = 114;                          // u16
+constexpr RecordList kList = {kBoardRemoteAccess, "files.ra", dos::ShareMode::deny_write, 0,
+                              kRecordSize,        kDirectory};
 }  // namespace ra
 
 namespace rbbs {  // "filearea.def"
@@ -53,6 +71,8 @@ constexpr size_t kName = 0, kNameRoom = 46;              // length-prefixed
 constexpr size_t kLevel = 47;                            // u8
 constexpr size_t kDirectory = 49, kDirectoryRoom = 201;  // length-prefixed; counting byte
 constexpr size_t kSuffixLen = 3;                         // "dir;SUF"
+constexpr RecordList kList = {kBoardRoboBBS, "filearea.def", dos::ShareMode::deny_write,
+                              kHeaderSize,   kRecordSize,    kDirectory};
 }  // namespace rbbs
 
 namespace wme {  // "filearea.bbs"
@@ -60,6 +80,8 @@ constexpr size_t kRecordSize = 429;
 constexpr size_t kName = 0, kNameSize = 82;             // zero-terminated; counting byte
 constexpr size_t kDirectory = 82, kDirectorySize = 41;  // zero-terminated
 constexpr size_t kLevel = 123;                          // u16
+constexpr RecordList kList = {kBoardWME, "filearea.bbs", dos::ShareMode::deny_write,
+                              0,         kRecordSize,    kName};
 }  // namespace wme
 
 namespace wc3 {  // "makewild.dat", "filearea.dat"
@@ -68,9 +90,15 @@ constexpr size_t kDataPath = 95;  // length-prefixed
 constexpr size_t kRecordSize = 303;
 constexpr size_t kName = 0, kNameRoom = 30;              // length-prefixed; 0: empty
 constexpr size_t kDirectory = 31, kDirectoryRoom = 271;  // length-prefixed
+constexpr RecordList kList = {kBoardWC3, "filearea.dat", dos::ShareMode::deny_write,
+                              0,         kRecordSize,    kName};
 }  // namespace wc3
 
 constexpr int kCountAll = -1;
+
+// The room for one record of any of the lists.
+constexpr size_t kLargestRecord = std::max({sbbs::kRecordSize, pb::kRecordSize, ra::kRecordSize,
+                                            rbbs::kRecordSize, wme::kRecordSize, wc3::kRecordSize});
 
 // Reads up to n bytes, as many as the stream gives.
 size_t read_full(dos::DosFile& file, uint8_t* buffer, size_t n) {
@@ -87,12 +115,15 @@ size_t read_full(dos::DosFile& file, uint8_t* buffer, size_t n) {
     end_run(2, format_text(txt(Msg::list_path_too_long), path.c_str()));
 }
 
+// Opens a list once, or (`wait_while_locked`) through the lock prompt while another
+// node holds it.
 void open_list(AreaList& list, int type, const std::string& path, const char* list_name,
-               const char* mode, dos::ShareMode share) {
+               const char* mode, dos::ShareMode share, bool wait_while_locked = false) {
     close_area_list(list);
     if (path.size() > kPathLen) end_path_too_long(path);
     dos::doserrno = 0;
-    list.stream = dos::DosFile::open(path, mode, share);
+    list.stream =
+        wait_while_locked ? open_shared(path, mode, share) : dos::DosFile::open(path, mode, share);
     if (!list.stream) end_run_file(2, txt(Msg::cant_open), path);
     list.type = type;
     list.list_name = list_name;
@@ -124,6 +155,27 @@ bool read_record(AreaList& list, uint8_t* buffer, size_t record_size) {
         end_run_file(2, txt(Msg::cant_read), list.list_name);
     }
     return false;
+}
+
+// Appends the list's name to the path, opens the list and counts its areas; the stream
+// is left at the first record.
+unsigned open_record_list(AreaList& list, std::string& path, const RecordList& layout) {
+    path += layout.name;
+    open_list(list, layout.type, path, layout.name, "rb", layout.share);
+    if (layout.header != 0) rewind_list(list, layout.header);
+    return count_records(list, layout.record_size, static_cast<int>(layout.used_byte),
+                         static_cast<int64_t>(layout.header));
+}
+
+// Reads the next record and hands it to `fill` when it holds an area; a record
+// without one leaves the entry without a directory.
+template <typename Fill>
+int read_list_record(AreaList& list, const RecordList& layout, Fill fill) {
+    uint8_t buffer[kLargestRecord];
+    if (!read_record(list, buffer, layout.record_size)) return kAreaListEnd;
+    ByteView record(buffer, layout.record_size);
+    if (record.u8(layout.used_byte) != 0) fill(record);
+    return kAreaRecordRead;
 }
 
 // Leaves the entry so that the caller passes the area over: it has no directory.
@@ -285,9 +337,7 @@ const char* board_type_name(int type) {
 // ---- Openers ----
 
 unsigned open_area_cfgSBBS(AreaList& list, std::string& path, AreaEntry&, const Config&) {
-    path += "flsearch.bbs";
-    open_list(list, kBoardSuperBBS, path, "flsearch.bbs", "rb", dos::ShareMode::deny_none);
-    return count_records(list, sbbs::kRecordSize, sbbs::kDirectory, 0);
+    return open_record_list(list, path, sbbs::kList);
 }
 
 unsigned open_area_cfgQBBS(AreaList& list, std::string& path, AreaEntry&, const Config&) {
@@ -306,66 +356,50 @@ unsigned open_area_cfgQBBS(AreaList& list, std::string& path, AreaEntry&, const 
 }
 
 unsigned open_area_cfgPB(AreaList& list, std::string& path, AreaEntry&, const Config&) {
-    path += "filecfg.pro";
-    open_list(list, kBoardProBoard, path, "filecfg.pro", "rb", dos::ShareMode::deny_write);
-    return count_records(list, pb::kRecordSize, pb::kDirectory, 0);
+    return open_record_list(list, path, pb::kList);
 }
 
 unsigned open_area_cfgRA(AreaList& list, std::string& path, AreaEntry&, const Config&) {
-    path += "files.ra";
-    open_list(list, kBoardRemoteAccess, path, "files.ra", "rb", dos::ShareMode::deny_write);
-    return count_records(list, ra::kRecordSize, ra::kDirectory, 0);
+    return open_record_list(list, path, ra::kList);
 }
 
 unsigned open_area_cfgRBBS(AreaList& list, std::string& path, AreaEntry&, const Config&) {
-    path += "filearea.def";
-    open_list(list, kBoardRoboBBS, path, "filearea.def", "rb", dos::ShareMode::deny_write);
-    rewind_list(list, rbbs::kHeaderSize);
-    return count_records(list, rbbs::kRecordSize, rbbs::kDirectory, rbbs::kHeaderSize);
+    return open_record_list(list, path, rbbs::kList);
 }
 
 unsigned open_area_cfgWME(AreaList& list, std::string& path, AreaEntry&, const Config&) {
-    path += "filearea.bbs";
-    open_list(list, kBoardWME, path, "filearea.bbs", "rb", dos::ShareMode::deny_write);
-    return count_records(list, wme::kRecordSize, wme::kName, 0);
+    return open_record_list(list, path, wme::kList);
 }
 
+// WC3.x builds its paths in the area-file field; its list may be held by another node
+// and is waited for. Every record counts, also those without an area.
 unsigned open_area_cfgWC3x(AreaList& list, std::string& path, AreaEntry& area, const Config&) {
     close_area_list(list);
     area.area_file = path + "makewild.dat";
     list.wc3_data_path = read_wc3_data_path(area.area_file);
-    area.area_file = path + "filearea.dat";
-    if (area.area_file.size() > kPathLen) end_path_too_long(area.area_file);
-    dos::doserrno = 0;
-    list.stream = open_shared(area.area_file, "rb", dos::ShareMode::deny_write);
-    if (!list.stream) end_run_file(2, txt(Msg::cant_open), area.area_file);
-    list.type = kBoardWC3;
-    list.list_name = "filearea.dat";
-    return count_records(list, wc3::kRecordSize, kCountAll, 0);
+    area.area_file = path + wc3::kList.name;
+    open_list(list, wc3::kList.type, area.area_file, wc3::kList.name, "rb", wc3::kList.share, true);
+    return count_records(list, wc3::kList.record_size, kCountAll, 0);
 }
 
 // ---- Record readers ----
 
 int read_area_cfgSBBS(AreaList& list, AreaEntry& area, const Config&) {
-    uint8_t buffer[sbbs::kRecordSize];
-    if (!read_record(list, buffer, sizeof buffer)) return kAreaListEnd;
-    ByteView record(buffer, sizeof buffer);
-    if (record.u8(sbbs::kDirectory) == 0) return kAreaRecordRead;
-
-    set_name(area, record.pascal_text(sbbs::kName, sbbs::kNameRoom));
-    area.level = record.u16(sbbs::kLevel);
-    area.second_number = record.u8(sbbs::kSecondNumber);
-    if (!set_directory(area, record.pascal_text(sbbs::kDirectory, sbbs::kDirectoryRoom))) {
-        return kAreaRecordRead;
-    }
-    // A named list ("*" means none) lies apart from the files.
-    std::string list_file = record.pascal_text(sbbs::kAreaFile, sbbs::kAreaFileRoom);
-    if (!list_file.empty() && list_file[0] != '*') {
-        if (set_area_file(area, std::move(list_file))) area.kind = 1;
-    } else {
-        set_area_file_in_directory(area);
-    }
-    return kAreaRecordRead;
+    return read_list_record(list, sbbs::kList, [&area](const ByteView& record) {
+        set_name(area, record.pascal_text(sbbs::kName, sbbs::kNameRoom));
+        area.level = record.u16(sbbs::kLevel);
+        area.second_number = record.u8(sbbs::kSecondNumber);
+        if (!set_directory(area, record.pascal_text(sbbs::kDirectory, sbbs::kDirectoryRoom))) {
+            return;
+        }
+        // A named list ("*" means none) lies apart from the files.
+        std::string list_file = record.pascal_text(sbbs::kAreaFile, sbbs::kAreaFileRoom);
+        if (!list_file.empty() && list_file[0] != '*') {
+            if (set_area_file(area, std::move(list_file))) area.kind = 1;
+        } else {
+            set_area_file_in_directory(area);
+        }
+    });
 }
 
 int read_area_cfgQBBS(AreaList& list, AreaEntry& area, const Config& cfg) {
@@ -404,98 +438,71 @@ int read_area_cfgQBBS(AreaList& list, AreaEntry& area, const Config& cfg) {
 }
 
 int read_area_cfgPB(AreaList& list, AreaEntry& area, const Config&) {
-    uint8_t buffer[pb::kRecordSize];
-    if (!read_record(list, buffer, sizeof buffer)) return kAreaListEnd;
-    ByteView record(buffer, sizeof buffer);
-    if (record.u8(pb::kDirectory) == 0) return kAreaRecordRead;
-
-    set_name(area, record.zero_text(pb::kName, pb::kNameSize));
-    area.level = record.u16(pb::kLevel);
-    area.kind = record.u8(pb::kSeparateList);
-    if (!set_directory(area, record.zero_text(pb::kDirectory, pb::kDirectorySize))) {
-        return kAreaRecordRead;
-    }
-    set_area_file(area, record.zero_text(pb::kAreaFile, pb::kAreaFileSize));
-    return kAreaRecordRead;
+    return read_list_record(list, pb::kList, [&area](const ByteView& record) {
+        set_name(area, record.zero_text(pb::kName, pb::kNameSize));
+        area.level = record.u16(pb::kLevel);
+        area.kind = record.u8(pb::kSeparateList);
+        if (!set_directory(area, record.zero_text(pb::kDirectory, pb::kDirectorySize))) return;
+        set_area_file(area, record.zero_text(pb::kAreaFile, pb::kAreaFileSize));
+    });
 }
 
 int read_area_cfgRA(AreaList& list, AreaEntry& area, const Config& cfg) {
-    uint8_t buffer[ra::kRecordSize];
-    if (!read_record(list, buffer, sizeof buffer)) return kAreaListEnd;
-    ByteView record(buffer, sizeof buffer);
-    if (record.u8(ra::kDirectory) == 0) return kAreaRecordRead;
-
-    set_name(area, record.pascal_text(ra::kName, ra::kNameRoom));
-    area.level = record.u16(ra::kLevel);
-    area.second_number = 0;
-    if (!set_directory(area, record.pascal_text(ra::kDirectory, ra::kDirectoryRoom))) {
-        return kAreaRecordRead;
-    }
-    extra_list_name(area, cfg);
-    return kAreaRecordRead;
+    return read_list_record(list, ra::kList, [&area, &cfg](const ByteView& record) {
+        set_name(area, record.pascal_text(ra::kName, ra::kNameRoom));
+        area.level = record.u16(ra::kLevel);
+        area.second_number = 0;
+        if (!set_directory(area, record.pascal_text(ra::kDirectory, ra::kDirectoryRoom))) return;
+        extra_list_name(area, cfg);
+    });
 }
 
 int read_area_cfgRBBS(AreaList& list, AreaEntry& area, const Config& cfg) {
-    uint8_t buffer[rbbs::kRecordSize];
-    if (!read_record(list, buffer, sizeof buffer)) return kAreaListEnd;
-    ByteView record(buffer, sizeof buffer);
-    if (record.u8(rbbs::kDirectory) == 0) return kAreaRecordRead;
-
-    set_name(area, record.pascal_text(rbbs::kName, rbbs::kNameRoom));
-    area.level = record.u8(rbbs::kLevel);
-    std::string directory = record.pascal_text(rbbs::kDirectory, rbbs::kDirectoryRoom);
-    // "dir;SUF": the area's list is "files.SUF" in EXTRALISTPATH, apart from the files.
-    size_t semicolon = directory.find(';');
-    if (semicolon == std::string::npos) {
-        if (set_directory(area, std::move(directory))) set_area_file_in_directory(area);
-        return kAreaRecordRead;
-    }
-    std::string suffix = directory.substr(semicolon + 1);
-    directory.resize(semicolon);
-    if (!set_directory(area, std::move(directory))) return kAreaRecordRead;
-    if (!valid_list_suffix(suffix)) {
-        logprintf(kLevelMain, txt(Msg::area_bad_suffix), area.number, suffix.c_str());
-        pass_over(area);
-        return kAreaRecordRead;
-    }
-    if (set_area_file(area, cfg.maint_cfg.extra_list_path + "files." + suffix)) area.kind = 1;
-    return kAreaRecordRead;
+    return read_list_record(list, rbbs::kList, [&area, &cfg](const ByteView& record) {
+        set_name(area, record.pascal_text(rbbs::kName, rbbs::kNameRoom));
+        area.level = record.u8(rbbs::kLevel);
+        std::string directory = record.pascal_text(rbbs::kDirectory, rbbs::kDirectoryRoom);
+        // "dir;SUF": the area's list is "files.SUF" in EXTRALISTPATH, apart from the files.
+        size_t semicolon = directory.find(';');
+        if (semicolon == std::string::npos) {
+            if (set_directory(area, std::move(directory))) set_area_file_in_directory(area);
+            return;
+        }
+        std::string suffix = directory.substr(semicolon + 1);
+        directory.resize(semicolon);
+        if (!set_directory(area, std::move(directory))) return;
+        if (!valid_list_suffix(suffix)) {
+            logprintf(kLevelMain, txt(Msg::area_bad_suffix), area.number, suffix.c_str());
+            pass_over(area);
+            return;
+        }
+        if (set_area_file(area, cfg.maint_cfg.extra_list_path + "files." + suffix)) area.kind = 1;
+    });
 }
 
 int read_area_cfgWME(AreaList& list, AreaEntry& area, const Config& cfg) {
-    uint8_t buffer[wme::kRecordSize];
-    if (!read_record(list, buffer, sizeof buffer)) return kAreaListEnd;
-    ByteView record(buffer, sizeof buffer);
-    if (record.u8(wme::kName) == 0) return kAreaRecordRead;
-
-    set_name(area, record.zero_text(wme::kName, wme::kNameSize));
-    area.level = record.u16(wme::kLevel);
-    if (!set_directory(area, record.zero_text(wme::kDirectory, wme::kDirectorySize))) {
-        return kAreaRecordRead;
-    }
-    set_area_file(area, cfg.maint_cfg.extra_list_path + "filearea." + std::to_string(area.number));
-    return kAreaRecordRead;
+    return read_list_record(list, wme::kList, [&area, &cfg](const ByteView& record) {
+        set_name(area, record.zero_text(wme::kName, wme::kNameSize));
+        area.level = record.u16(wme::kLevel);
+        if (!set_directory(area, record.zero_text(wme::kDirectory, wme::kDirectorySize))) return;
+        set_area_file(area,
+                      cfg.maint_cfg.extra_list_path + "filearea." + std::to_string(area.number));
+    });
 }
 
 int read_area_cfgWC3x(AreaList& list, AreaEntry& area, const Config& cfg) {
-    uint8_t buffer[wc3::kRecordSize];
-    if (!read_record(list, buffer, sizeof buffer)) return kAreaListEnd;
-    ByteView record(buffer, sizeof buffer);
-    if (record.u8(wc3::kName) == 0) return kAreaRecordRead;
-
-    set_name(area, record.pascal_text(wc3::kName, wc3::kNameRoom));
-    if (!set_directory(area, record.pascal_text(wc3::kDirectory, wc3::kDirectoryRoom))) {
-        return kAreaRecordRead;
-    }
-    if (cfg.system_cfg.bbs_type != kBoardWC3) {
-        set_area_file_in_directory(area);
-    } else if (list.wc3_data_path.empty()) {
-        // The file database all areas share cannot be found (reported by the opener).
-        pass_over(area);
-    } else {
-        set_area_file(area, list.wc3_data_path + "allfiles.dat");
-    }
-    return kAreaRecordRead;
+    return read_list_record(list, wc3::kList, [&list, &area, &cfg](const ByteView& record) {
+        set_name(area, record.pascal_text(wc3::kName, wc3::kNameRoom));
+        if (!set_directory(area, record.pascal_text(wc3::kDirectory, wc3::kDirectoryRoom))) return;
+        if (cfg.system_cfg.bbs_type != kBoardWC3) {
+            set_area_file_in_directory(area);
+        } else if (list.wc3_data_path.empty()) {
+            // The file database all areas share cannot be found (reported by the opener).
+            pass_over(area);
+        } else {
+            set_area_file(area, list.wc3_data_path + "allfiles.dat");
+        }
+    });
 }
 
 // ---- The list of a board type ----
