@@ -33,20 +33,6 @@ std::set<std::string>& hidden_names() {
     return names;
 }
 
-bool is_name_char(unsigned char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-    switch (c) {
-        // clang-format off
-        case '_': case '^': case '$': case '~': case '!': case '#': case '%': case '&':
-        case '-': case '{': case '}': case '(': case ')': case '@': case '\'':
-        case 0x8E: case 0x99: case 0x9A: case 0x84: case 0x94: case 0x81: case 0xE1:
-            // clang-format on
-            return true;
-        default:
-            return false;
-    }
-}
-
 // Splits a name of DOS shape (at most one dot, base 1-8, extension 0-3 bytes).
 bool split_83(std::string_view name, std::string_view& base, std::string_view& extension) {
     size_t dot = name.find('.');
@@ -148,6 +134,20 @@ bool is_hidden_name(std::string_view name) {
 
 void add_hidden_name(std::string_view lower_case_name) {
     hidden_names().insert(folded(lower_case_name));
+}
+
+bool is_name_char(unsigned char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    switch (c) {
+        // clang-format off
+        case '_': case '^': case '$': case '~': case '!': case '#': case '%': case '&':
+        case '-': case '{': case '}': case '(': case ')': case '@': case '\'':
+        case 0x8E: case 0x99: case 0x9A: case 0x84: case 0x94: case 0x81: case 0xE1:
+            // clang-format on
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool is_dos_83_name(std::string_view name) {

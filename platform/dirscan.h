@@ -35,6 +35,10 @@ struct DirEntry {
 bool is_hidden_name(std::string_view name);
 void add_hidden_name(std::string_view lower_case_name);
 
+// A file-name character: ASCII letters and digits, _ ^ $ ~ ! # % & - { } ( ) @ ' and
+// the CP437 letters of German names (the umlauts and sharp s).
+bool is_name_char(unsigned char c);
+
 // Whether a name is a valid DOS 8.3 name of file-name characters.
 bool is_dos_83_name(std::string_view name);
 

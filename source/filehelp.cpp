@@ -100,18 +100,6 @@ int resolve_home_file(std::string& result, std::string_view name, std::string_vi
     return report_missing_path(result, label);
 }
 
-bool is_name_char(unsigned char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-    switch (c) {
-        case '_': case '^': case '$': case '~': case '!': case '#': case '%': case '&':
-        case '-': case '{': case '}': case '(': case ')': case '@': case '\'':
-        case 0x8E: case 0x99: case 0x9A: case 0x84: case 0x94: case 0x81: case 0xE1:
-            return true;
-        default:
-            return false;
-    }
-}
-
 std::string make_temp_dir(std::string_view parent) {
     for (int n = 0; n <= 999; ++n) {
         std::string dir = format_text("%stemp.%03i", std::string(parent).c_str(), n);

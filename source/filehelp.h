@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dirscan.h"
 #include "platform/dosfile.h"
 
 namespace kavrin {
@@ -43,7 +44,8 @@ int resolve_home_dir(std::string& path, std::string_view label, const std::strin
 int resolve_home_file(std::string& result, std::string_view name, std::string_view label,
                       const std::string& home_dir);
 
-bool is_name_char(unsigned char c);
+// The file-name characters are those of the layer's 8.3 names.
+using dos::is_name_char;
 
 // Creates "temp.NNN" (first free number 000-999) under `parent` (with trailing
 // backslash) and returns it with a trailing backslash; empty when none could be made.
