@@ -18,16 +18,6 @@ constexpr size_t kBaseLength = 8;
 constexpr size_t kExtensionLength = 3;
 constexpr size_t kTemplateLength = kBaseLength + kExtensionLength;
 
-char fold(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-std::string folded(std::string_view name) {
-    std::string out(name);
-    for (char& c : out) c = fold(c);
-    return out;
-}
-
 std::set<std::string>& hidden_names() {
     static std::set<std::string> names;
     return names;
@@ -80,7 +70,7 @@ class NameMatcher {
             } else if (i - kBaseLength < extension.size()) {
                 have = extension[i - kBaseLength];
             }
-            if (fold(wanted) != fold(have)) return false;
+            if (hostfs::fold(wanted) != hostfs::fold(have)) return false;
         }
         return true;
     }
@@ -129,11 +119,11 @@ bool make_entry(const std::string& host_dir, const std::string& name, DirEntry& 
 bool is_hidden_name(std::string_view name) {
     if (!name.empty() && name[0] == '.') return true;
     const auto& names = hidden_names();
-    return !names.empty() && names.count(folded(name)) != 0;
+    return !names.empty() && names.count(hostfs::folded(name)) != 0;
 }
 
 void add_hidden_name(std::string_view lower_case_name) {
-    hidden_names().insert(folded(lower_case_name));
+    hidden_names().insert(hostfs::folded(lower_case_name));
 }
 
 bool is_name_char(unsigned char c) {

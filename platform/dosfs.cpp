@@ -55,7 +55,7 @@ void warn_ambiguous(const std::string& dir, std::string_view name, const std::st
     static std::set<std::string> warned;
     std::string key = dir;
     key += '\0';
-    for (char c : name) key += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    key += hostfs::folded(name);
     if (!warned.insert(key).second) return;
     std::string given(name);
     std::fprintf(stderr, "kavrin: several names in \"%s\" match \"%s\"; using \"%s\"\n",

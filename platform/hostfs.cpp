@@ -37,16 +37,6 @@ bool listing_is_racy(const timespec& mtime, const timespec& listed_at) {
     return m >= now - step && m <= now + step;
 }
 
-char fold(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-std::string folded(std::string_view name) {
-    std::string out(name);
-    for (char& c : out) c = fold(c);
-    return out;
-}
-
 struct Listing {
     dev_t dev = 0;
     ino_t ino = 0;
@@ -149,6 +139,16 @@ int match_ignoring_case(const std::string& host_dir, std::string_view name, std:
     if (it == listing->by_folded.end()) return 0;
     found = listing->names[it->second.front()];
     return int(it->second.size());
+}
+
+char fold(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+std::string folded(std::string_view name) {
+    std::string out(name);
+    for (char& c : out) c = fold(c);
+    return out;
 }
 
 void forget_directory(const std::string& host_dir) {
