@@ -70,7 +70,6 @@ constexpr size_t kRecordSize = 251;
 constexpr size_t kName = 0, kNameRoom = 46;              // length-prefixed
 constexpr size_t kLevel = 47;                            // u8
 constexpr size_t kDirectory = 49, kDirectoryRoom = 201;  // length-prefixed; counting byte
-constexpr size_t kSuffixLen = 3;                         // "dir;SUF"
 constexpr RecordList kList = {kBoardRoboBBS, "filearea.def", dos::ShareMode::deny_write,
                               kHeaderSize,   kRecordSize,    kDirectory};
 }  // namespace rbbs
@@ -216,16 +215,6 @@ bool set_area_file_in_directory(AreaEntry& area) {
 void set_name(AreaEntry& area, std::string name) {
     if (name.size() > kAreaNameLen) name.resize(kAreaNameLen);
     area.name = std::move(name);
-}
-
-// A list suffix becomes the extension of a file name: one to three file-name
-// characters, nothing that could lead elsewhere.
-bool valid_list_suffix(std::string_view suffix) {
-    if (suffix.empty() || suffix.size() > rbbs::kSuffixLen) return false;
-    for (char c : suffix) {
-        if (!is_name_char(static_cast<unsigned char>(c))) return false;
-    }
-    return true;
 }
 
 // The words of a QuickBBS line as "%s %u %s %s" reads them.
@@ -471,7 +460,9 @@ int read_area_cfgRBBS(AreaList& list, AreaEntry& area, const Config& cfg) {
         std::string suffix = directory.substr(semicolon + 1);
         directory.resize(semicolon);
         if (!set_directory(area, std::move(directory))) return;
-        if (!valid_list_suffix(suffix)) {
+        // The suffix becomes the extension of a file name: nothing that could lead
+        // elsewhere.
+        if (!is_name_extension(suffix)) {
             logprintf(kLevelMain, txt(Msg::area_bad_suffix), area.number, suffix.c_str());
             pass_over(area);
             return;

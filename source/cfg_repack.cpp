@@ -13,15 +13,11 @@
 namespace kavrin {
 namespace {
 
-constexpr size_t kExtensionLen = 3;  // the extension of an 8.3 name
-
 // The extension becomes part of the repacked file's 8.3 name: 1 to 3 file-name
 // characters.
 std::string set_extension(RepackCfg& repack, std::string value) {
     to_upper_ascii(value);
-    bool valid = !value.empty() && value.size() <= kExtensionLen;
-    for (char c : value) valid = valid && is_name_char(static_cast<unsigned char>(c));
-    if (!valid) return not_valid_text(value, "REPACKEXTENSION");
+    if (!is_name_extension(value)) return not_valid_text(value, "REPACKEXTENSION");
     repack.extension = value;
     return {};
 }

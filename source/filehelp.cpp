@@ -100,6 +100,15 @@ int resolve_home_file(std::string& result, std::string_view name, std::string_vi
     return report_missing_path(result, label);
 }
 
+bool is_name_extension(std::string_view text) {
+    constexpr size_t kExtensionLen = 3;
+    if (text.empty() || text.size() > kExtensionLen) return false;
+    for (char c : text) {
+        if (!is_name_char(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
 std::string make_temp_dir(std::string_view parent) {
     for (int n = 0; n <= 999; ++n) {
         std::string dir = format_text("%stemp.%03i", std::string(parent).c_str(), n);

@@ -46,6 +46,8 @@ int resolve_home_file(std::string& result, std::string_view name, std::string_vi
 
 // The file-name characters are those of the layer's 8.3 names.
 using dos::is_name_char;
+// The extension of an 8.3 name: one to three file-name characters.
+bool is_name_extension(std::string_view text);
 
 // Creates "temp.NNN" (first free number 000-999) under `parent` (with trailing
 // backslash) and returns it with a trailing backslash; empty when none could be made.

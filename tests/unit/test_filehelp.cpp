@@ -69,6 +69,10 @@ TEST(PathHelpers, NameCharacters) {
         EXPECT_TRUE(is_name_char(c)) << int(c);
     for (unsigned char c : std::string(" .\\/:*?\t\x01\x80\xFF"))
         EXPECT_FALSE(is_name_char(c)) << int(c);
+    for (const char* extension : {"Z", "ZIP", "a_1", "\x8E"})
+        EXPECT_TRUE(is_name_extension(extension));
+    for (const char* extension : {"", "ZIPX", "Z.P", "..", "A\\B", "A/B"})
+        EXPECT_FALSE(is_name_extension(extension)) << extension;
 }
 
 TEST(PathHelpers, CheckDirReportsTheDirectoryTested) {
