@@ -14,13 +14,6 @@
 namespace kavrin {
 namespace {
 
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 [[noreturn]] void bad_option(std::string_view option) {
     show_help();
     std::string text(option);
@@ -40,7 +33,7 @@ struct AllFlags {
 void first_pass_switch(Config& cfg, const AllFlags& all, std::string_view arg) {
     const std::string_view rest = arg.substr(2);
     const char next = rest.empty() ? '\0' : rest[0];
-    switch (upper(arg[1])) {
+    switch (upper_ascii(arg[1])) {
         case 'C':
             // The name has a field of 79 characters; a longer one is no option to cut.
             if (rest.size() > kPathLen) bad_option(arg);
@@ -65,10 +58,10 @@ void first_pass_switch(Config& cfg, const AllFlags& all, std::string_view arg) {
                 all.lists = 0;
                 return;
             }
-            if (upper(next) == 'A') return;
+            if (upper_ascii(next) == 'A') return;
             bad_option(arg);
         case 'M': {
-            const char kind = upper(next);
+            const char kind = upper_ascii(next);
             const char after = rest.size() > 1 ? rest[1] : '\0';
             int* flag = nullptr;
             if (kind == 'N') flag = &all.netmail;
@@ -79,7 +72,7 @@ void first_pass_switch(Config& cfg, const AllFlags& all, std::string_view arg) {
                     *flag = 0;
                     return;
                 }
-                if (upper(after) == 'A') return;
+                if (upper_ascii(after) == 'A') return;
                 bad_option(arg);
             }
             if (kind == '0' || kind == 'A') return;
@@ -101,7 +94,7 @@ CmdlineResult cmdline_first(Config& cfg, int& all_lists, int& all_netmail, int& 
         line += arg;
         line += ' ';
         if (arg.size() < 2 || (arg[0] != '/' && arg[0] != '-')) bad_option(arg);
-        const char letter = upper(arg[1]);
+        const char letter = upper_ascii(arg[1]);
         if (letter == '?' || letter == 'H') {
             show_help();
             return CmdlineResult::help_shown;
@@ -117,7 +110,7 @@ void cmdline_second(Config& cfg, unsigned& list_number, int argc, const char* co
         const std::string_view arg = argv[i];
         if (arg.size() < 2 || (arg[0] != '/' && arg[0] != '-')) continue;
         const char next = arg.size() > 2 ? arg[2] : '\0';
-        switch (upper(arg[1])) {
+        switch (upper_ascii(arg[1])) {
             case 'S':
                 cfg.system_cfg.text_window = 0;
                 break;
@@ -133,7 +126,7 @@ void cmdline_second(Config& cfg, unsigned& list_number, int argc, const char* co
                 break;
             case 'L':
                 if (next == '0') cfg.list_cfg.create_file_list = 0;
-                if (upper(next) != 'A' && list_number != 1) {
+                if (upper_ascii(next) != 'A' && list_number != 1) {
                     list_number = static_cast<uint16_t>(to_long(arg.substr(2)));
                 }
                 break;

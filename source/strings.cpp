@@ -12,16 +12,6 @@ namespace kavrin {
 
 namespace {
 
-char lower_ascii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-char upper_ascii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // The IBMTOASC replacements of the bytes 128 to 255: accented letters lose their
 // accents (umlauts become two letters), line drawing becomes | - = + #, and the
 // non-breaking blank a plain blank.
@@ -62,6 +52,18 @@ struct LowAsciiTable {
 
 bool is_white(char c) {
     return c == ' ' || (c >= 9 && c <= 13);
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+char lower_ascii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+char upper_ascii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }
 
 void to_lower_ascii(std::string& text) {
@@ -131,6 +133,12 @@ void rtrim(std::string& text) {
     size_t n = text.size();
     while (n > 0 && is_white(text[n - 1])) --n;
     text.resize(n);
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && is_white(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_white(text.back())) text.remove_suffix(1);
+    return text;
 }
 
 void trim(std::string& text) {

@@ -12,6 +12,9 @@
 namespace kavrin {
 
 bool is_white(char c);
+bool is_digit(char c);
+char lower_ascii(char c);
+char upper_ascii(char c);
 void to_lower_ascii(std::string& text);
 void to_upper_ascii(std::string& text);
 std::string lower_copy(std::string_view text);
@@ -32,6 +35,8 @@ std::string lowname(std::string_view name);
 void ltrim(std::string& text);
 void rtrim(std::string& text);
 void trim(std::string& text);
+// The text without its leading and trailing whitespace.
+std::string_view trimmed(std::string_view text);
 
 // Position of the first occurrence ignoring case, or npos. An empty pattern is found
 // at 0 in a non-empty text and not in an empty text.

@@ -45,12 +45,6 @@ bool read_text_line(dos::DosFile& in, std::string& line, std::string_view name) 
     return true;
 }
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && is_white(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_white(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 // Copies a header or footer file: every line without its trailing whitespace, with
 // a line end.
 void copy_text_file(dos::DosFile& out, std::string_view path, std::string_view name) {
@@ -88,10 +82,6 @@ void copy_info_file(dos::DosFile& out, std::string_view path, std::string_view n
         put(out, line, path);
     }
     in->close();
-}
-
-char upper_ascii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 void append_default_head(std::string& text, const AreaEntry& area) {
