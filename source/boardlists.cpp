@@ -235,17 +235,11 @@ class WordScanner {
     // board program's 16-bit number does.
     bool number(uint16_t& out) {
         skip_white();
-        size_t p = pos_;
-        bool negative = false;
-        if (p < text_.size() && (text_[p] == '+' || text_[p] == '-')) negative = text_[p++] == '-';
-        if (p >= text_.size() || text_[p] < '0' || text_[p] > '9') return false;
-        uint16_t value = 0;
-        while (p < text_.size() && text_[p] >= '0' && text_[p] <= '9') {
-            value = static_cast<uint16_t>(value * 10u + unsigned(text_[p] - '0'));
-            ++p;
-        }
-        pos_ = p;
-        out = negative ? static_cast<uint16_t>(0u - value) : value;
+        uint32_t value = 0;
+        const size_t used = scan_decimal(text_.substr(pos_), value);
+        if (used == 0) return false;
+        pos_ += used;
+        out = static_cast<uint16_t>(value);
         return true;
     }
 

@@ -14,16 +14,8 @@ constexpr unsigned kDefaultMsgMaxLen = 12 * 1024;
 
 // MINFILES: an unsigned decimal number; 0 counts as 1.
 std::string set_min_files(AnnounceCfg& announce, const std::string& value) {
-    size_t i = 0;
-    while (i < value.size() && is_white(value[i])) ++i;
-    bool negative = false;
-    if (i < value.size() && (value[i] == '+' || value[i] == '-')) negative = value[i++] == '-';
-    if (i >= value.size() || value[i] < '0' || value[i] > '9') return {};
     uint32_t number = 0;
-    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
-        number = number * 10 + static_cast<uint32_t>(value[i] - '0');
-    }
-    if (negative) number = 0u - number;
+    if (scan_decimal(value, number) == 0) return {};
     announce.min_files = static_cast<uint16_t>(number);
     if (announce.min_files == 0) announce.min_files = 1;
     return {};

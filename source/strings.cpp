@@ -95,6 +95,13 @@ bool equal_ignore_case(std::string_view a, std::string_view b) {
 }
 
 int32_t to_long(std::string_view text) {
+    uint32_t value = 0;
+    scan_decimal(text, value);
+    return static_cast<int32_t>(value);
+}
+
+size_t scan_decimal(std::string_view text, uint32_t& value) {
+    value = 0;
     size_t i = 0;
     while (i < text.size() && is_white(text[i])) ++i;
     bool negative = false;
@@ -102,12 +109,13 @@ int32_t to_long(std::string_view text) {
         negative = text[i] == '-';
         ++i;
     }
-    uint32_t value = 0;  // unsigned, so that an overflow wraps
+    if (i >= text.size() || !is_digit(text[i])) return 0;
+    uint32_t number = 0;  // unsigned, so that an overflow wraps
     for (; i < text.size() && is_digit(text[i]); ++i) {
-        value = value * 10u + static_cast<uint32_t>(text[i] - '0');
+        number = number * 10u + static_cast<uint32_t>(text[i] - '0');
     }
-    if (negative) value = 0u - value;
-    return static_cast<int32_t>(value);
+    value = negative ? 0u - number : number;
+    return i;
 }
 
 char first_nonblank(std::string_view text) {

@@ -24,6 +24,9 @@ bool equal_ignore_case(std::string_view a, std::string_view b);
 // 32-bit value of a decimal text: leading whitespace, optional sign, digits; no digits
 // give 0; overflow wraps.
 int32_t to_long(std::string_view text);
+// The same reading, telling how many characters it took: 0 when no digit follows the
+// whitespace and sign (the value is then 0), as "%u" fails.
+size_t scan_decimal(std::string_view text, uint32_t& value);
 
 // The first non-white character, looking past at most 30 white characters (with more
 // the 31st is returned); 0 for an empty or all-white text of at most 30 characters.

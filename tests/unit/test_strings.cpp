@@ -77,6 +77,23 @@ TEST(Strings, ToLong) {
     for (const Case& c : cases) EXPECT_EQ(to_long(c.text), c.value) << c.text;
 }
 
+TEST(Strings, ScanDecimalTellsWhatItRead) {
+    struct Case {
+        const char* text;
+        size_t used;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"", 0, 0},          {"abc", 0, 0},          {"  -", 0, 0}, {"- 5", 0, 0},
+        {" 42 rest", 3, 42}, {"-1", 2, 0xFFFFFFFFu}, {"+7x", 2, 7}, {"4294967297", 10, 1},
+    };
+    for (const Case& c : cases) {
+        uint32_t value = 99;
+        EXPECT_EQ(scan_decimal(c.text, value), c.used) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+}
+
 TEST(Strings, FirstNonblankLooksPastThirtyBlanksAtMost) {
     EXPECT_EQ(first_nonblank(std::string(30, ' ') + "x"), 'x');
     EXPECT_EQ(first_nonblank(std::string(31, ' ') + "x"), ' ');
