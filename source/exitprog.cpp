@@ -26,8 +26,7 @@ void renew_lastrun(const RunState& run) {
     std::string path = run.home_dir + "lastrun.kvr";
     dos::doserrno = 0;
     if (!dos::remove_file(path) && dos::doserrno != 2) {
-        dos::ErrorReport err = dos::error_report(dos::doserrno);
-        std::string text = format_text(txt(Msg::unable_remove), path.c_str(), err.number, err.text);
+        std::string text = file_error_text(txt(Msg::unable_remove), path);
         logtext(kLevelScreen, text);
         if (dos::DosFile* log = output().log_stream) log->write_text(text);
     }
@@ -72,8 +71,7 @@ void remove_work_dir(const RunState& run, const Config& cfg) {
     delete_tree(dir, true);
     dos::doserrno = 0;
     if (!dos::remove_directory(dir) && dos::doserrno != 2) {
-        dos::ErrorReport err = dos::error_report(dos::doserrno);
-        logprintf(kLevelScreen, txt(Msg::unable_remove), dir.c_str(), err.number, err.text);
+        logtext(kLevelScreen, file_error_text(txt(Msg::unable_remove), dir));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/breaks.h"
 #include "platform/process.h"
 #include "platform/speaker.h"
+#include "runend.h"
 #include "strings.h"
 
 namespace kavrin {
@@ -120,8 +121,7 @@ std::string make_temp_dir(std::string_view parent) {
 namespace {
 
 void report_unable_remove(const std::string& path) {
-    dos::ErrorReport err = dos::error_report(dos::doserrno);
-    logprintf(kLevelMain, txt(Msg::unable_remove), path.c_str(), err.number, err.text);
+    logtext(kLevelMain, file_error_text(txt(Msg::unable_remove), path));
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 #include "messages.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/doserr.h"
 #include "platform/dosfile.h"
 #include "platform/process.h"
+#include "runend.h"
 #include "strings.h"
 
 namespace kavrin {
@@ -63,9 +63,7 @@ bool log_takes(int level) {
 }
 
 void report_log_write_failure() {
-    dos::ErrorReport err = dos::error_report(dos::doserrno);
-    std::string text = format_text(txt(Msg::cant_write), config().system_cfg.log_file.c_str(),
-                                   err.number, err.text);
+    std::string text = file_error_text(txt(Msg::cant_write), config().system_cfg.log_file);
     console_write(text + "\r\n");
 }
 
@@ -101,14 +99,12 @@ void append_notify(std::string line) {
     std::string path = notify_log_path();
     auto file = dos::DosFile::open(path, "at", dos::ShareMode::deny_write);
     if (!file) {
-        dos::ErrorReport err = dos::error_report(dos::doserrno);
-        logprintf(kLevelMain, txt(Msg::cant_open), path.c_str(), err.number, err.text);
+        logtext(kLevelMain, file_error_text(txt(Msg::cant_open), path));
         return;
     }
     line += '\n';
     if (!file->write_text(line) || !file->close()) {
-        dos::ErrorReport err = dos::error_report(dos::doserrno);
-        logprintf(kLevelMain, txt(Msg::cant_write), path.c_str(), err.number, err.text);
+        logtext(kLevelMain, file_error_text(txt(Msg::cant_write), path));
     }
 }
 
