@@ -77,7 +77,11 @@ bool record_offset(int64_t index, size_t size, int64_t& offset) {
     return true;
 }
 
-int recfile_write(const void* buffer, int64_t index, size_t size, RecordFile& file) {
+// Moves record `index` between the file and a buffer with `transfer`, a read or a write
+// at the record's byte offset: 0 with doserrno as it was, or -1 with the host's error,
+// `failed_error` when the host reported none.
+template <typename Transfer>
+int transfer_record(int64_t index, size_t size, int failed_error, Transfer transfer) {
     int64_t offset = 0;
     if (!record_offset(index, size, offset)) {
         dos::doserrno = kErrInvalidArgument;
@@ -85,12 +89,17 @@ int recfile_write(const void* buffer, int64_t index, size_t size, RecordFile& fi
     }
     const int saved = dos::doserrno;
     dos::doserrno = 0;
-    if (file.write_at(offset, buffer, size)) {
+    if (transfer(offset)) {
         dos::doserrno = saved;
         return 0;
     }
-    if (dos::doserrno == 0) dos::doserrno = kErrInvalidArgument;
+    if (dos::doserrno == 0) dos::doserrno = failed_error;
     return -1;
+}
+
+int recfile_write(const void* buffer, int64_t index, size_t size, RecordFile& file) {
+    return transfer_record(index, size, kErrInvalidArgument,
+                           [&](int64_t offset) { return file.write_at(offset, buffer, size); });
 }
 
 }  // namespace
@@ -315,38 +324,40 @@ bool RecordCache::drop_overlapping(int64_t offset, size_t n) {
     return true;
 }
 
-bool RecordCache::read_at(int64_t offset, void* buffer, size_t n) {
-    if (offset >= 0 && offset < extent_ && n > 0) {
-        const int64_t block = offset / static_cast<int64_t>(block_bytes_);
-        const auto within = static_cast<size_t>(offset % static_cast<int64_t>(block_bytes_));
-        if (n <= block_bytes_ - within) {
-            Slot* slot = load(block);
-            if (slot == nullptr) return false;
-            if (within + n <= slot->valid) {
-                std::memcpy(buffer, slot->data + within, n);
-                return true;
-            }
-        }
+RecordCache::Slot* RecordCache::slot_holding(int64_t offset, size_t n, size_t& within,
+                                             bool& failed) {
+    if (offset < 0 || offset >= extent_ || n == 0) return nullptr;
+    const int64_t block = offset / static_cast<int64_t>(block_bytes_);
+    within = static_cast<size_t>(offset % static_cast<int64_t>(block_bytes_));
+    if (n > block_bytes_ - within) return nullptr;
+    Slot* slot = load(block);
+    if (slot == nullptr) {
+        failed = true;
+        return nullptr;
     }
-    if (!drop_overlapping(offset, n)) return false;
+    return within + n <= slot->valid ? slot : nullptr;
+}
+
+bool RecordCache::read_at(int64_t offset, void* buffer, size_t n) {
+    size_t within = 0;
+    bool failed = false;
+    if (Slot* slot = slot_holding(offset, n, within, failed)) {
+        std::memcpy(buffer, slot->data + within, n);
+        return true;
+    }
+    if (failed || !drop_overlapping(offset, n)) return false;
     return file_.read_at(offset, buffer, n);
 }
 
 bool RecordCache::write_at(int64_t offset, const void* data, size_t n) {
-    if (offset >= 0 && offset < extent_ && n > 0) {
-        const int64_t block = offset / static_cast<int64_t>(block_bytes_);
-        const auto within = static_cast<size_t>(offset % static_cast<int64_t>(block_bytes_));
-        if (n <= block_bytes_ - within) {
-            Slot* slot = load(block);
-            if (slot == nullptr) return false;
-            if (within + n <= slot->valid) {
-                std::memcpy(slot->data + within, data, n);
-                slot->dirty = true;
-                return true;
-            }
-        }
+    size_t within = 0;
+    bool failed = false;
+    if (Slot* slot = slot_holding(offset, n, within, failed)) {
+        std::memcpy(slot->data + within, data, n);
+        slot->dirty = true;
+        return true;
     }
-    if (!drop_overlapping(offset, n)) return false;
+    if (failed || !drop_overlapping(offset, n)) return false;
     return file_.write_at(offset, data, n);
 }
 
@@ -360,21 +371,10 @@ bool RecordCache::flush() {
 
 // ---- records in a file ----
 
+// A record the file does not hold whole means the file is damaged or cut short.
 int recfile_read(void* buffer, int64_t index, size_t size, RecordFile& file) {
-    int64_t offset = 0;
-    if (!record_offset(index, size, offset)) {
-        dos::doserrno = kErrInvalidArgument;
-        return -1;
-    }
-    const int saved = dos::doserrno;
-    dos::doserrno = 0;
-    if (file.read_at(offset, buffer, size)) {
-        dos::doserrno = saved;
-        return 0;
-    }
-    // A record the file does not hold whole: the file is damaged or cut short.
-    if (dos::doserrno == 0) dos::doserrno = kErrInvalidData;
-    return -1;
+    return transfer_record(index, size, kErrInvalidData,
+                           [&](int64_t offset) { return file.read_at(offset, buffer, size); });
 }
 
 int recfile_swap(RecordFile& file, int64_t i, int64_t j, size_t size, void* work1, void* work2) {

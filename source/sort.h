@@ -117,6 +117,10 @@ class RecordCache final : public RecordFile {
 
     // The slot holding the block, loaded when needed; null when a write-back failed.
     Slot* load(int64_t block);
+    // The slot that holds [offset, offset + n) whole, with the range's start in it at
+    // `within`; null when the range is not inside one block of whole records the file
+    // has, or (`failed`) when loading its block failed.
+    Slot* slot_holding(int64_t offset, size_t n, size_t& within, bool& failed);
     bool write_back(Slot& slot);
     // Writes back and forgets the cached blocks that overlap [offset, offset + n).
     bool drop_overlapping(int64_t offset, size_t n);
