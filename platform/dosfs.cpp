@@ -280,10 +280,15 @@ bool free_space(std::string_view dos_dir, uint64_t& bytes) {
     }
 }
 
-bool make_directory(std::string_view dos_path) {
-    std::string host;
+namespace {
+
+// Adds or removes the entry at a DOS path with a host call on its host path (left in
+// `host`): false with doserrno set when the path has no host form or the call fails;
+// otherwise the cached listing of the directory that holds the entry is forgotten.
+template <typename Call>
+bool change_entry(std::string_view dos_path, std::string& host, Call call) {
     if (!to_host_path(dos_path, host)) return false;
-    if (mkdir(host.c_str(), 0777) != 0) {
+    if (call(host.c_str()) != 0) {
         hostfs::set_path_error(errno, host);
         return false;
     }
@@ -291,27 +296,23 @@ bool make_directory(std::string_view dos_path) {
     return true;
 }
 
+}  // namespace
+
+bool make_directory(std::string_view dos_path) {
+    std::string host;
+    return change_entry(dos_path, host, [](const char* path) { return mkdir(path, 0777); });
+}
+
 bool remove_directory(std::string_view dos_path) {
     std::string host;
-    if (!to_host_path(dos_path, host)) return false;
-    if (rmdir(host.c_str()) != 0) {
-        hostfs::set_path_error(errno, host);
-        return false;
-    }
-    hostfs::forget_parent_directory(host);
+    if (!change_entry(dos_path, host, rmdir)) return false;
     hostfs::forget_directory(host);
     return true;
 }
 
 bool remove_file(std::string_view dos_path) {
     std::string host;
-    if (!to_host_path(dos_path, host)) return false;
-    if (unlink(host.c_str()) != 0) {
-        hostfs::set_path_error(errno, host);
-        return false;
-    }
-    hostfs::forget_parent_directory(host);
-    return true;
+    return change_entry(dos_path, host, unlink);
 }
 
 bool rename_path(std::string_view from, std::string_view to, bool replace) {
