@@ -1,7 +1,6 @@
 // The text console: the grid under windows, colours and control characters, the
 // plain renderer's message lines, the terminal renderer's output and keyboard.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/speaker.h"
 #include "support/testutil.h"
+#include "support/tmux.h"
 
 namespace {
 
@@ -347,59 +347,22 @@ TEST(TerminalChild, DrawFrameAndReadKeys) {
     std::ofstream(std::string(dir) + "/keys") << keys << "\n";
 }
 
-std::string find_on_path(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t colon = dirs.find(':', start);
-        if (colon == std::string::npos) colon = dirs.size();
-        std::string candidate = dirs.substr(start, colon - start) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = colon + 1;
-    }
-    return {};
-}
-
-bool wait_for_file(const std::string& path, int ms) {
-    for (int waited = 0; waited < ms; waited += 50) {
-        if (testutil::file_exists(path)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return testutil::file_exists(path);
-}
-
 TEST(TerminalRenderer, DrawsAFrameAndReadsKeysInTmux) {
-    std::string tmux = find_on_path("tmux");
-    if (tmux.empty()) GTEST_SKIP() << "tmux is not installed";
-    char exe[4096];
-    ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    ASSERT_GT(len, 0);
-    exe[len] = '\0';
+    testutil::TmuxSession tmux("kavrin-console");
+    if (!tmux.available()) GTEST_SKIP() << "tmux is not installed";
+    const std::string exe = testutil::self_exe();
+    ASSERT_FALSE(exe.empty());
 
-    testutil::TempDir dir;
-    std::string socket = "kavrin-console-" + std::to_string(getpid());
-    auto run_tmux = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), {tmux, "-u", "-f", "/dev/null", "-L", socket});
-        return testutil::run_program(args, {}, dir.path());
-    };
-    testutil::RunResult started = run_tmux({"new-session", "-d", "-s", "t", "-x", "80", "-y", "25",
-                                            "-e", "KAVRIN_TMUX_CHILD=" + dir.path(),
-                                            std::string(exe), "--gtest_filter=TerminalChild.*"});
+    testutil::RunResult started = tmux.start(exe, "TerminalChild.*");
     ASSERT_EQ(started.exit_code, 0) << started.output;
 
-    bool ready = wait_for_file(dir / "ready", 10000);
-    std::string pane;
-    for (int i = 0; ready && i < 40; ++i) {
-        pane = run_tmux({"capture-pane", "-p", "-t", "t"}).output;
-        if (pane.find("row two") != std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    run_tmux({"send-keys", "-t", "t", "Up", "a", "Escape"});
+    bool ready = testutil::wait_for_file(tmux.dir() / "ready", 10000);
+    std::string pane = ready ? tmux.capture_until("row two", true) : "";
+    tmux.send_keys({"Up", "a", "Escape"});
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    run_tmux({"send-keys", "-t", "t", "q"});
-    bool done = wait_for_file(dir / "keys", 10000);
-    run_tmux({"kill-server"});
+    tmux.send_keys({"q"});
+    bool done = testutil::wait_for_file(tmux.dir() / "keys", 10000);
+    tmux.kill();
 
     ASSERT_TRUE(ready) << "the program in tmux did not start";
     EXPECT_NE(pane.find("         \u2554\u2550\u2550"), std::string::npos) << pane;
@@ -407,7 +370,7 @@ TEST(TerminalRenderer, DrawsAFrameAndReadsKeysInTmux) {
     EXPECT_NE(pane.find("\u2551row two"), std::string::npos) << pane;
     EXPECT_NE(pane.find("\u255A\u2550"), std::string::npos) << pane;
     ASSERT_TRUE(done);
-    EXPECT_EQ(testutil::read_file(dir / "keys"), "0 72 97 27 113 \n");
+    EXPECT_EQ(testutil::read_file(tmux.dir() / "keys"), "0 72 97 27 113 \n");
 }
 
 }  // namespace

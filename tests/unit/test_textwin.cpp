@@ -2,7 +2,6 @@
 // bar and its percentage, printing, and the screen put back on close; and the same
 // windows drawn on a real terminal.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include "source/memory.h"
 #include "source/textwin.h"
 #include "support/testutil.h"
+#include "support/tmux.h"
 
 using namespace kavrin;
 
@@ -436,68 +436,26 @@ std::string times(const std::string& text, int n) {
     return out;
 }
 
-std::string find_on_path(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t colon = dirs.find(':', start);
-        if (colon == std::string::npos) colon = dirs.size();
-        std::string candidate = dirs.substr(start, colon - start) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = colon + 1;
-    }
-    return {};
-}
-
-bool wait_for_file(const std::string& path, int ms) {
-    for (int waited = 0; waited < ms; waited += 50) {
-        if (testutil::file_exists(path)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return testutil::file_exists(path);
-}
-
 TEST(TextWindowTerminal, WindowsShowAndTheScreenComesBackInTmux) {
-    std::string tmux = find_on_path("tmux");
-    if (tmux.empty()) GTEST_SKIP() << "tmux is not installed";
-    char exe[4096];
-    ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    ASSERT_GT(len, 0);
-    exe[len] = '\0';
+    testutil::TmuxSession tmux("kavrin-textwin");
+    if (!tmux.available()) GTEST_SKIP() << "tmux is not installed";
+    const std::string exe = testutil::self_exe();
+    ASSERT_FALSE(exe.empty());
 
-    testutil::TempDir dir;
-    std::string socket = "kavrin-textwin-" + std::to_string(getpid());
-    auto run_tmux = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), {tmux, "-u", "-f", "/dev/null", "-L", socket});
-        return testutil::run_program(args, {}, dir.path());
-    };
-    auto capture_until = [&](const std::string& wanted, bool present) {
-        std::string pane;
-        for (int i = 0; i < 40; ++i) {
-            pane = run_tmux({"capture-pane", "-p", "-t", "t"}).output;
-            if ((pane.find(wanted) != std::string::npos) == present) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return pane;
-    };
-    testutil::RunResult started =
-        run_tmux({"new-session", "-d", "-s", "t", "-x", "80", "-y", "25", "-e",
-                  "KAVRIN_TMUX_CHILD=" + dir.path(), std::string(exe),
-                  "--gtest_filter=TextWindowTerminalChild.*"});
+    testutil::RunResult started = tmux.start(exe, "TextWindowTerminalChild.*");
     ASSERT_EQ(started.exit_code, 0) << started.output;
 
-    bool ready = wait_for_file(dir / "ready", 10000);
-    std::string shown = ready ? capture_until(" 50%", true) : "";
-    run_tmux({"send-keys", "-t", "t", "c"});
-    bool closed = wait_for_file(dir / "closed", 10000);
-    std::string after = closed ? capture_until("\u2550", false) : "";
-    run_tmux({"send-keys", "-t", "t", "q"});
-    bool done = wait_for_file(dir / "done", 10000);
-    run_tmux({"kill-server"});
+    bool ready = testutil::wait_for_file(tmux.dir() / "ready", 10000);
+    std::string shown = ready ? tmux.capture_until(" 50%", true) : "";
+    tmux.send_keys({"c"});
+    bool closed = testutil::wait_for_file(tmux.dir() / "closed", 10000);
+    std::string after = closed ? tmux.capture_until("\u2550", false) : "";
+    tmux.send_keys({"q"});
+    bool done = testutil::wait_for_file(tmux.dir() / "done", 10000);
+    tmux.kill();
 
     ASSERT_TRUE(ready) << "the program in tmux did not start";
-    EXPECT_EQ(testutil::read_file(dir / "ready"), "ready\n");
+    EXPECT_EQ(testutil::read_file(tmux.dir() / "ready"), "ready\n");
     // The bar's window, its bar half full, the statistics window with its title.
     EXPECT_NE(shown.find("\u2554" + times("\u2550", 21) + "Area no 1"), std::string::npos) << shown;
     EXPECT_NE(shown.find(" " + times("\u2588", 25) + times("\u2593", 25) + "\u2584"),

@@ -1,0 +1,49 @@
+// Runs a child test of this test program inside tmux, on an 80x25 terminal, so that
+// the terminal renderer can be tested: the child finds its working directory in
+// KAVRIN_TMUX_CHILD and leaves its marker files there; the test reads the pane.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "testutil.h"
+
+namespace testutil {
+
+// The first executable `name` in PATH; empty when there is none.
+std::string find_on_path(const std::string& name);
+// Waits up to `ms` milliseconds for a file to appear.
+bool wait_for_file(const std::string& path, int ms);
+// The path of the running test program; empty when it cannot be read.
+std::string self_exe();
+
+class TmuxSession {
+  public:
+    // A server of its own, on a socket named `socket_prefix` and the process id.
+    explicit TmuxSession(const std::string& socket_prefix);
+    ~TmuxSession();
+    TmuxSession(const TmuxSession&) = delete;
+    TmuxSession& operator=(const TmuxSession&) = delete;
+
+    bool available() const { return !tmux_.empty(); }
+    // The children's working directory.
+    const TempDir& dir() const { return dir_; }
+
+    // Starts the tests `gtest_filter` of `exe` in a detached session "t".
+    RunResult start(const std::string& exe, const std::string& gtest_filter);
+    // A tmux command on this server.
+    RunResult run(std::vector<std::string> args);
+    void send_keys(const std::vector<std::string>& keys);
+    // The pane's text, captured again (up to 40 times, 50 ms apart) until `wanted`
+    // is in it (`present`) or no longer in it.
+    std::string capture_until(const std::string& wanted, bool present);
+    void kill();
+
+  private:
+    std::string tmux_;
+    std::string socket_;
+    TempDir dir_;
+    bool killed_ = false;
+};
+
+}  // namespace testutil
