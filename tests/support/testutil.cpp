@@ -65,6 +65,23 @@ bool file_exists(const std::string& path) {
 
 void make_dirs(const std::string& path) { std::filesystem::create_directories(path); }
 
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+        setenv(name, value, 1);
+    } else {
+        unsetenv(name);
+    }
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (old_) {
+        setenv(name_.c_str(), old_->c_str(), 1);
+    } else {
+        unsetenv(name_.c_str());
+    }
+}
+
 RunResult run_program(const std::vector<std::string>& argv,
                       const std::vector<std::string>& env, const std::string& cwd) {
     RunResult result;

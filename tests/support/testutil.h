@@ -1,6 +1,7 @@
 // Helpers shared by the tests: temporary directories, files, running programs.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,20 @@ void write_file(const std::string& path, const std::string& contents);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 void make_dirs(const std::string& path);
+
+// Sets (or, with a null value, clears) an environment variable for the life of the
+// object; the old value comes back at its end.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
 
 struct RunResult {
     int exit_code = -1;   // the exit status, or 128+n after signal n

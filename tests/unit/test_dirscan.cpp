@@ -76,8 +76,6 @@ TEST(DosNames, HiddenNames) {
 class DirScanTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (const char* old = std::getenv("KAVRIN_DRIVE_C")) old_drive_ = old;
-        setenv("KAVRIN_DRIVE_C", root_.path().c_str(), 1);
         dos::forget_directory_cache();
         dos::add_hidden_name("descript.ion");
 
@@ -98,14 +96,7 @@ class DirScanTest : public ::testing::Test {
         EXPECT_EQ(symlink(at("outside/target.dat").c_str(), at("Area/LINK.DAT").c_str()), 0);
         EXPECT_EQ(symlink("nowhere", at("Area/dangle").c_str()), 0);
     }
-    void TearDown() override {
-        if (old_drive_.empty()) {
-            unsetenv("KAVRIN_DRIVE_C");
-        } else {
-            setenv("KAVRIN_DRIVE_C", old_drive_.c_str(), 1);
-        }
-        dos::forget_directory_cache();
-    }
+    void TearDown() override { dos::forget_directory_cache(); }
     std::string at(const std::string& relative) const { return root_ / relative; }
 
     std::vector<std::string> scan(const std::string& pattern, uint8_t mask) {
@@ -120,7 +111,7 @@ class DirScanTest : public ::testing::Test {
     }
 
     testutil::TempDir root_;
-    std::string old_drive_;
+    testutil::ScopedEnv drive_c_{"KAVRIN_DRIVE_C", root_.path().c_str()};
 };
 
 using Names = std::vector<std::string>;

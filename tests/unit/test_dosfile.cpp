@@ -39,19 +39,8 @@ std::vector<std::string> names_in(const std::string& dir) {
 
 class DosFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        if (const char* old = std::getenv("KAVRIN_DRIVE_C")) old_drive_ = old;
-        setenv("KAVRIN_DRIVE_C", root_.path().c_str(), 1);
-        dos::forget_directory_cache();
-    }
-    void TearDown() override {
-        if (old_drive_.empty()) {
-            unsetenv("KAVRIN_DRIVE_C");
-        } else {
-            setenv("KAVRIN_DRIVE_C", old_drive_.c_str(), 1);
-        }
-        dos::forget_directory_cache();
-    }
+    void SetUp() override { dos::forget_directory_cache(); }
+    void TearDown() override { dos::forget_directory_cache(); }
     std::string at(const std::string& relative) const { return root_ / relative; }
 
     std::vector<std::string> lines_of(const std::string& contents, const char* mode,
@@ -69,7 +58,7 @@ class DosFileTest : public ::testing::Test {
     }
 
     testutil::TempDir root_;
-    std::string old_drive_;
+    testutil::ScopedEnv drive_c_{"KAVRIN_DRIVE_C", root_.path().c_str()};
 };
 
 TEST_F(DosFileTest, WritesInTextAndBinaryMode) {

@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <optional>
 #include <string>
 
 #include "platform/dirscan.h"
@@ -21,31 +20,8 @@ namespace {
 using testutil::file_exists;
 using testutil::make_dirs;
 using testutil::read_file;
+using testutil::ScopedEnv;
 using testutil::write_file;
-
-// Sets or clears an environment variable for the life of the object.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_.c_str(), old_->c_str(), 1);
-        } else {
-            unsetenv(name_.c_str());
-        }
-    }
-
-  private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
 
 void set_mtime(const std::string& path, time_t t) {
     const timespec times[2] = {{t, 0}, {t, 0}};
