@@ -2,38 +2,23 @@
 // after reading and a clean configuration.
 #include <gtest/gtest.h>
 
+#include "support/program_home.h"
 #include "support/testutil.h"
 
 using testutil::RunResult;
-using testutil::TempDir;
+using testutil::contains;
 using testutil::file_exists;
 using testutil::read_file;
 using testutil::write_file;
 
 namespace {
 
-struct Board {
-    TempDir root;
-    std::string home = root / "home";
-    std::string tmp = root / "tmp";
-    Board() {
-        testutil::make_dirs(home);
-        testutil::make_dirs(tmp);
-    }
+// The run of a configured board: the board programs' variables are unset.
+struct Board : testutil::ProgramHome {
     RunResult run(std::vector<std::string> args = {}) {
-        std::vector<std::string> argv = {KAVRIN_EXE};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return testutil::run_program(argv,
-                                     {"KAVRIN=" + home, "TMP=" + tmp, "TEMP", "TZ=UTC", "LC_ALL=C",
-                                      "TERM=dumb", "SBBS", "QBBS", "PB", "RA",
-                                      "KAVRIN_NOW=734011509"},
-                                     root.path());
+        return ProgramHome::run(KAVRIN_EXE, args, {"SBBS", "QBBS", "PB", "RA"});
     }
 };
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 }  // namespace
 

@@ -4,35 +4,24 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "support/program_home.h"
 #include "support/testutil.h"
 
 using testutil::RunResult;
-using testutil::TempDir;
+using testutil::contains;
 using testutil::file_exists;
 using testutil::read_file;
 using testutil::write_file;
 
 namespace {
 
-constexpr const char* kNow = "KAVRIN_NOW=734011509";  // 1993-04-05 12:05:09 UTC
-
-struct Home {
-    TempDir root;
-    std::string home = root / "home";
-    std::string tmp = root / "tmp";
-    Home() {
-        testutil::make_dirs(home);
-        testutil::make_dirs(tmp);
-        write_file(home + "/kavrin.cfg", "[SYSTEM]\nLOGLEVEL DEBUG\n");
-    }
+struct Home : testutil::ProgramHome {
+    Home() { write_file(home + "/kavrin.cfg", "[SYSTEM]\nLOGLEVEL DEBUG\n"); }
+    // TMPDIR is unset too: a run never falls back to the host's temporary directory.
     RunResult run(std::vector<std::string> args = {}, std::vector<std::string> env = {},
                   const char* exe = KAVRIN_EXE) {
-        std::vector<std::string> argv = {exe};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<std::string> full = {"KAVRIN=" + home, "TMP=" + tmp, "TEMP", "TMPDIR",
-                                         "TZ=UTC", "LC_ALL=C", "TERM=dumb", kNow};
-        full.insert(full.end(), env.begin(), env.end());
-        return testutil::run_program(argv, full, root.path());
+        env.insert(env.begin(), "TMPDIR");
+        return ProgramHome::run(exe, args, env);
     }
     std::vector<std::string> entries(const std::string& dir) {
         std::vector<std::string> names;
@@ -42,10 +31,6 @@ struct Home {
         return names;
     }
 };
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 }  // namespace
 

@@ -1,0 +1,31 @@
+// Whole runs of a built program: a fresh directory with a home and a temporary
+// directory in it, and a run with the environment every end-to-end test wants.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "testutil.h"
+
+namespace testutil {
+
+// 1993-04-05 12:05:09 UTC, the clock of every run.
+constexpr const char* kRunNow = "KAVRIN_NOW=734011509";
+
+struct ProgramHome {
+    ProgramHome();
+
+    // Runs `exe` with `args` in the root: KAVRIN and TMP name the home and the
+    // temporary directory, TEMP is unset, TZ=UTC, LC_ALL=C, TERM=dumb and the fixed
+    // clock; then `env`, whose entries override these.
+    RunResult run(const std::string& exe, const std::vector<std::string>& args,
+                  const std::vector<std::string>& env) const;
+
+    TempDir root;
+    std::string home = root / "home";
+    std::string tmp = root / "tmp";
+};
+
+bool contains(const std::string& text, const std::string& part);
+
+}  // namespace testutil
