@@ -227,14 +227,25 @@ std::string current_directory() {
     return result;
 }
 
-bool file_status(std::string_view dos_path, FileStatus& status, bool no_follow) {
-    std::string host;
+namespace {
+
+// The host path of a DOS path and the status of the entry itself (a link is not
+// followed); false with doserrno set.
+bool entry_status(std::string_view dos_path, std::string& host, struct stat& st) {
     if (!to_host_path(dos_path, host)) return false;
-    struct stat st;
     if (lstat(host.c_str(), &st) != 0) {
         hostfs::set_path_error(errno, host);
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool file_status(std::string_view dos_path, FileStatus& status, bool no_follow) {
+    std::string host;
+    struct stat st;
+    if (!entry_status(dos_path, host, st)) return false;
     status = FileStatus{};
     status.is_symlink = S_ISLNK(st.st_mode);
     if (status.is_symlink && !no_follow && stat(host.c_str(), &st) != 0) {
@@ -375,12 +386,8 @@ bool get_attributes(std::string_view dos_path, uint8_t& attributes) {
 
 bool clear_attributes(std::string_view dos_path) {
     std::string host;
-    if (!to_host_path(dos_path, host)) return false;
     struct stat st;
-    if (lstat(host.c_str(), &st) != 0) {
-        hostfs::set_path_error(errno, host);
-        return false;
-    }
+    if (!entry_status(dos_path, host, st)) return false;
     // A symbolic link has no attributes of its own, and what it points to is not ours.
     if (S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR)) return true;
     if (chmod(host.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) {
