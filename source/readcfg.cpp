@@ -185,6 +185,15 @@ class CfgPass {
     std::unique_ptr<dos::DosFile> file_;
 };
 
+// A line of a numbered definition: an error ends a message definition (its further
+// lines are passed over); a file list reads on.
+void apply_definition_line(Config& cfg, CfgPass& pass, int& section, const std::string& header) {
+    const std::string result = cfg_section_keyword(cfg, section, pass.keyword, pass.value);
+    if (result.empty()) return;
+    pass.report_result(result, header);
+    if (section != kSectionFilelist) section = kSectionSkip;
+}
+
 }  // namespace
 
 int get_section(Config& cfg, const std::string& header, std::string& cfg_header, int kind) {
@@ -253,12 +262,7 @@ int readcfg(Config& cfg, const std::string& home_dir) {
             continue;
         }
         if (number != 1) continue;
-        const std::string result = cfg_section_keyword(cfg, section, keyword, pass.value);
-        if (!result.empty()) {
-            pass.report_result(result, header);
-            // An error ends a message definition; a file list reads on.
-            if (section != kSectionFilelist) section = kSectionSkip;
-        }
+        apply_definition_line(cfg, pass, section, header);
     }
     pass.close();
 
@@ -307,11 +311,7 @@ int readcfg_number(Config& cfg, const std::string& home_dir, int kind, unsigned&
             continue;
         }
         if (in_work != 1 && in_work != number) continue;
-        const std::string result = cfg_section_keyword(cfg, section, keyword, pass.value);
-        if (!result.empty()) {
-            pass.report_result(result, header);
-            if (kind != kSectionFilelist) section = kSectionSkip;
-        }
+        apply_definition_line(cfg, pass, section, header);
     }
     pass.close();
 
