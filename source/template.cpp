@@ -45,18 +45,27 @@ bool read_text_line(dos::DosFile& in, std::string& line, std::string_view name) 
     return true;
 }
 
-// Copies a header or footer file: every line without its trailing whitespace, with
-// a line end.
-void copy_text_file(dos::DosFile& out, std::string_view path, std::string_view name) {
+// Copies the lines of a text file the output needs (it must be there), each changed
+// by `edit` first.
+template <typename Edit>
+void copy_lines(dos::DosFile& out, std::string_view path, std::string_view name, Edit edit) {
     std::unique_ptr<dos::DosFile> in = open_text(name);
     if (!in) end_run_file(kExitFileError, txt(Msg::cant_open), name);
     std::string line;
     while (read_text_line(*in, line, name)) {
-        rtrim(line);
-        line += '\n';
+        edit(*in, line);
         put(out, line, path);
     }
     in->close();
+}
+
+// Copies a header or footer file: every line without its trailing whitespace, with
+// a line end.
+void copy_text_file(dos::DosFile& out, std::string_view path, std::string_view name) {
+    copy_lines(out, path, name, [](dos::DosFile&, std::string& line) {
+        rtrim(line);
+        line += '\n';
+    });
 }
 
 // Copies every file of a comma list of names; each name is trimmed, and an empty
@@ -74,14 +83,9 @@ void copy_text_files(dos::DosFile& out, std::string_view path, std::string_view 
 // Copies the information file as it is: its lines unchanged, each with the line end
 // it had (a line cut for its length keeps one).
 void copy_info_file(dos::DosFile& out, std::string_view path, std::string_view name) {
-    std::unique_ptr<dos::DosFile> in = open_text(name);
-    if (!in) end_run_file(kExitFileError, txt(Msg::cant_open), name);
-    std::string line;
-    while (read_text_line(*in, line, name)) {
-        if (!in->eof()) line += '\n';
-        put(out, line, path);
-    }
-    in->close();
+    copy_lines(out, path, name, [](dos::DosFile& in, std::string& line) {
+        if (!in.eof()) line += '\n';
+    });
 }
 
 void append_default_head(std::string& text, const AreaEntry& area) {
