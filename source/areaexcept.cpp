@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "readcfg.h"
 #include "strings.h"
 #include "wildcard.h"
 
@@ -43,15 +44,7 @@ bool area_in_list(std::string_view list, std::string_view keyword, const AreaEnt
     std::string items = upper_copy(list.substr(0, kCopyLen));
     uint16_t number = static_cast<uint16_t>(area.number);
 
-    size_t start = 0;
-    while (start <= items.size()) {
-        size_t comma = items.find(',', start);
-        if (comma == std::string::npos) comma = items.size();
-        std::string item = items.substr(start, comma - start);
-        start = comma + 1;
-        // Two commas in a row and commas at either end give no item.
-        if (item.empty()) continue;
-        trim(item);
+    for (const std::string& item : split_list(items)) {
         std::string_view inner;
         if (quoted_text(item, '"', inner)) {
             if (inner == name) return true;

@@ -6,6 +6,7 @@
 #include "messages.h"
 #include "output.h"
 #include "platform/doserr.h"
+#include "readcfg.h"
 #include "runend.h"
 #include "strings.h"
 
@@ -71,12 +72,8 @@ void copy_text_file(dos::DosFile& out, std::string_view path, std::string_view n
 // Copies every file of a comma list of names; each name is trimmed, and an empty
 // place in the list names no file.
 void copy_text_files(dos::DosFile& out, std::string_view path, std::string_view list) {
-    while (!list.empty()) {
-        size_t comma = list.find(',');
-        std::string_view name = trimmed(list.substr(0, comma));
+    for (const std::string& name : split_list(list)) {
         if (!name.empty()) copy_text_file(out, path, name);
-        if (comma == std::string_view::npos) break;
-        list.remove_prefix(comma + 1);
     }
 }
 
