@@ -12,20 +12,14 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/speaker.h"
+#include "support/screen.h"
 #include "support/testutil.h"
 #include "support/tmux.h"
 
 namespace {
 
-std::string row(int y) {
-    char buf[con::kColumns];
-    return std::string(con::row_text_for_test(y, buf));
-}
-
-// The columns left..right of a row.
-std::string row_part(int y, int left, int right) {
-    return row(y).substr(static_cast<size_t>(left - 1), static_cast<size_t>(right - left + 1));
-}
+using testutil::row;
+using testutil::row_part;
 
 // What `action` writes to stdout.
 std::string capture_stdout(const std::function<void()>& action) {

@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "source/help.h"
 #include "source/messages.h"
+#include "support/screen.h"
 
 namespace kavrin {
 namespace {
@@ -16,9 +17,8 @@ class Help : public ::testing::Test {
 
     // The screen row that begins with a text, or 0.
     int row_starting_with(const std::string& text) {
-        char buffer[80];
         for (int y = 1; y <= con::kRows; ++y) {
-            if (std::string(con::row_text_for_test(y, buffer)).rfind(text, 0) == 0) return y;
+            if (testutil::row(y).rfind(text, 0) == 0) return y;
         }
         return 0;
     }

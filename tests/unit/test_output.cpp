@@ -9,16 +9,13 @@
 #include "platform/process.h"
 #include "source/output.h"
 #include "support/capture.h"
+#include "support/screen.h"
 
 using namespace kavrin;
 using testutil::OutputCapture;
+using testutil::row;
 
 namespace {
-
-std::string row(int y) {
-    char buffer[81];
-    return std::string(con::row_text_for_test(y, buffer));
-}
 
 std::string raw_log(const OutputCapture& out) {
     output().log_stream->flush();

@@ -10,6 +10,7 @@
 #include "source/messages.h"
 #include "source/statpanel.h"
 #include "source/textwin.h"
+#include "support/screen.h"
 
 using namespace kavrin;
 
@@ -17,8 +18,7 @@ namespace {
 
 // The statistics window's inside: 58 columns from column 19, rows 9 to 18.
 std::string inside_row(int r) {
-    char buf[con::kColumns];
-    return std::string(con::row_text_for_test(8 + r, buf)).substr(18, 58);
+    return testutil::row_part(8 + r, 19, 76);
 }
 
 std::string pad(const std::string& text) {

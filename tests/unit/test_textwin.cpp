@@ -15,6 +15,7 @@
 #include "platform/dosmem.h"
 #include "source/memory.h"
 #include "source/textwin.h"
+#include "support/screen.h"
 #include "support/testutil.h"
 #include "support/tmux.h"
 
@@ -22,15 +23,8 @@ using namespace kavrin;
 
 namespace {
 
-std::string row(int y) {
-    char buf[con::kColumns];
-    return std::string(con::row_text_for_test(y, buf));
-}
-
-// The columns left..right of a row.
-std::string row_part(int y, int left, int right) {
-    return row(y).substr(size_t(left - 1), size_t(right - left + 1));
-}
+using testutil::row;
+using testutil::row_part;
 
 std::string repeat(uint8_t ch, int n) {
     return std::string(size_t(n), char(ch));
