@@ -10,6 +10,7 @@
 using testutil::RunResult;
 using testutil::contains;
 using testutil::file_exists;
+using testutil::names_in;
 using testutil::read_file;
 using testutil::write_file;
 
@@ -23,13 +24,6 @@ struct Home : testutil::ProgramHome {
         env.insert(env.begin(), "TMPDIR");
         return ProgramHome::run(exe, args, env);
     }
-    std::vector<std::string> entries(const std::string& dir) {
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(dir))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
 };
 
 }  // namespace
@@ -41,9 +35,9 @@ TEST(Run, AnOrdinaryRunLeavesTheLogTheMarkerAndNothingElse) {
     EXPECT_EQ(read_file(h.home + "/lastrun.kvr"), "\"The Quessamire\" V1.11-1");
     // The start-up log is gone, its lines copied into the log at LOGLEVEL DEBUG; the
     // work directory is removed.
-    EXPECT_EQ(h.entries(h.home),
+    EXPECT_EQ(names_in(h.home),
               (std::vector<std::string>{"kavrin.cfg", "kavrin.log", "lastrun.kvr"}));
-    EXPECT_TRUE(h.entries(h.tmp).empty());
+    EXPECT_TRUE(names_in(h.tmp).empty());
     std::string log = read_file(h.home + "/kavrin.log");
     EXPECT_TRUE(contains(log, "\r\n** The Quessamire/386 V1.11-1 (Compiled ")) << log;
     EXPECT_TRUE(contains(log, "DOS V5.0 and 80386/486 CPU detected.")) << log;
@@ -77,7 +71,7 @@ TEST(Run, TooLittleMemoryEndsWithLevel3NamingTheObject) {
     EXPECT_TRUE(contains(r.output, "allocall(): file.filedescr: Out of memory!"));
     EXPECT_TRUE(contains(r.output, "Fatal error! Exiting with errorlevel=3."));
     // The run ended before the log file was opened: the start-up log stays.
-    std::vector<std::string> left = h.entries(h.home);
+    std::vector<std::string> left = names_in(h.home);
     EXPECT_TRUE(std::any_of(left.begin(), left.end(),
                             [](const std::string& n) { return n.rfind("tmp", 0) == 0; }));
 }

@@ -26,6 +26,8 @@ void write_file(const std::string& path, const std::string& contents);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 void make_dirs(const std::string& path);
+// The names in a host directory, sorted.
+std::vector<std::string> names_in(const std::string& dir);
 
 // Sets (or, with a null value, clears) an environment variable for the life of the
 // object; the old value comes back at its end.

@@ -25,17 +25,9 @@ using dos::ReplaceFile;
 using dos::ShareMode;
 using testutil::file_exists;
 using testutil::make_dirs;
+using testutil::names_in;
 using testutil::read_file;
 using testutil::write_file;
-
-std::vector<std::string> names_in(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) {
-        names.push_back(e.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 class DosFileTest : public ::testing::Test {
   protected:
