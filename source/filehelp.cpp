@@ -101,6 +101,10 @@ int resolve_home_file(std::string& result, std::string_view name, std::string_vi
     return report_missing_path(result, label);
 }
 
+bool is_name_char(unsigned char c) {
+    return dos::is_name_char(c);
+}
+
 bool is_name_extension(std::string_view text) {
     constexpr size_t kExtensionLen = 3;
     if (text.empty() || text.size() > kExtensionLen) return false;

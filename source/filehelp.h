@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dirscan.h"
 #include "platform/dosfile.h"
 
 namespace kavrin {
@@ -44,8 +43,8 @@ int resolve_home_dir(std::string& path, std::string_view label, const std::strin
 int resolve_home_file(std::string& result, std::string_view name, std::string_view label,
                       const std::string& home_dir);
 
-// The file-name characters are those of the layer's 8.3 names.
-using dos::is_name_char;
+// A file-name character, as the layer's 8.3 names have them (dos::is_name_char).
+bool is_name_char(unsigned char c);
 // The extension of an 8.3 name: one to three file-name characters.
 bool is_name_extension(std::string_view text);
 
