@@ -143,7 +143,7 @@ void rtrim(std::string& text) {
     text.resize(n);
 }
 
-std::string_view trimmed(std::string_view text) {
+std::string_view trim_view(std::string_view text) {
     while (!text.empty() && is_white(text.front())) text.remove_prefix(1);
     while (!text.empty() && is_white(text.back())) text.remove_suffix(1);
     return text;

@@ -39,7 +39,7 @@ void ltrim(std::string& text);
 void rtrim(std::string& text);
 void trim(std::string& text);
 // The text without its leading and trailing whitespace.
-std::string_view trimmed(std::string_view text);
+std::string_view trim_view(std::string_view text);
 
 // Position of the first occurrence ignoring case, or npos. An empty pattern is found
 // at 0 in a non-empty text and not in an empty text.

@@ -199,7 +199,7 @@ void write_area_section(dos::DosFile& out, std::string_view path, const output_d
     std::string& line = buffers.text;
     bool started = false;
     while (!started && read_text_line(*in, line, name)) {
-        started = equal_ignore_case(trimmed(line), "HEADSTART");
+        started = equal_ignore_case(trim_view(line), "HEADSTART");
     }
 
     bool lines_written = false;
