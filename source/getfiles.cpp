@@ -362,7 +362,7 @@ void AreaReader::find_on_disk(FileEntry& entry, std::string_view name) {
 
 void AreaReader::set_text(std::string_view text) {
     text_len_ = std::min(text.size(), kDescrMax);
-    std::memcpy(text_, text.data(), text_len_);
+    if (text_len_ > 0) std::memcpy(text_, text.data(), text_len_);
     text_[text_len_] = '\0';
 }
 
@@ -514,7 +514,7 @@ void store_description(AreaPass& pass, int index, std::string_view text) {
     FileEntry& entry = table.file[index];
     const uint32_t start = index == 0 ? 0 : entry.descr;
     if (uint64_t{start} + text.size() + 1 > kPoolSize) table_full(pass);
-    std::memcpy(table.pool + start, text.data(), text.size());
+    if (!text.empty()) std::memcpy(table.pool + start, text.data(), text.size());
     table.pool[start + text.size()] = '\0';
     entry.descr = static_cast<uint16_t>(start);
     const uint32_t next = start + static_cast<uint32_t>(text.size()) + 1;
