@@ -382,8 +382,8 @@ void write_text_area_file(AreaPass& pass, std::string_view path, int mode) {
         return;
     }
     if (maint.backup_area_file != 0 && mode == kWriteAreaFile) back_up_area_file(pass, *out, path);
-    AreaSection section{cfg, pass.area, pass.table(), pass.index, int32_t{pass.run.today_day},
-                        pass.buffers};
+    AreaSection section{
+        cfg, pass.area, pass.table(), pass.index, int32_t{pass.run.today_day}, pass.buffers};
     write_area_section(out->file(), path, maint.output, maint.output.format, section);
     if (!out->commit()) end_run_file(kExitFileError, txt(Msg::cant_write), path);
 }

@@ -24,20 +24,22 @@ namespace {
 
 constexpr int kExitFileError = 2;
 constexpr int kExitNoMemory = 3;
-constexpr size_t kFileWordMax = 13;                       // longest first word of a file line
-constexpr size_t kDescrMax = kLineBufferSize - 1;         // a pending description
-constexpr size_t kContinueLimit = kAreaLineLen;           // text length that takes no more lines
-constexpr size_t kDateWordLen = 255;                      // the date word of a ProBoard line
-constexpr int kProgressStep = 10;                         // entries between progress updates
-constexpr int kReadingShare = 70;                         // percent of the bar filled by reading
-constexpr int kStepShare = 15;                            // percent added after reading and adding
+constexpr size_t kFileWordMax = 13;                // longest first word of a file line
+constexpr size_t kDescrMax = kLineBufferSize - 1;  // a pending description
+constexpr size_t kContinueLimit = kAreaLineLen;    // text length that takes no more lines
+constexpr size_t kDateWordLen = 255;               // the date word of a ProBoard line
+constexpr int kProgressStep = 10;                  // entries between progress updates
+constexpr int kReadingShare = 70;                  // percent of the bar filled by reading
+constexpr int kStepShare = 15;                     // percent added after reading and adding
 constexpr int kAutoWrapSmart = 2;
 constexpr int kUpdateDescrAll = 2;
 constexpr int kDateAmerican = 1;
-constexpr int kFirstCenturyYear = 80;                     // two-digit years below are 20xx
+constexpr int kFirstCenturyYear = 80;  // two-digit years below are 20xx
 constexpr int kYearsPerCentury = 100;
 constexpr char kDescriptIon[] = "descript.ion";
-constexpr std::string_view kUnknownDate = "?\?/?\?/??";  // "?\?" keeps "??/" from reading as a trigraph
+// The date of a missing file in a ProBoard list ("?\?" keeps "??/" from reading as a
+// trigraph).
+constexpr std::string_view kUnknownDate = "?\?/?\?/??";
 
 // The flags of a file in the old files list. The list is not consulted yet: every
 // file counts as not listed there.
@@ -326,8 +328,9 @@ void AreaReader::start_file(std::string& line) {
     entry.size = 0;
     entry.flags = old_list_flags(pass_, entry);
     set_text({});
-    const std::string_view rest =
-        blank == std::string::npos ? std::string_view{} : trimmed(std::string_view(line).substr(blank + 1));
+    const std::string_view rest = blank == std::string::npos
+                                      ? std::string_view{}
+                                      : trimmed(std::string_view(line).substr(blank + 1));
     std::string_view description = rest;
 
     // A ProBoard list kept apart from its files carries size and date itself.
@@ -462,8 +465,8 @@ int getactdir(AreaPass& pass) {
     AreaProgress progress(!silent);
     if (!silent) {
         if (areafilerallye.open(15, 5, 14, 10, 3, 52) != 0) {
-            fatal_at(txt(Msg::out_of_memory), "getactdir(): areafilerallye.open", "source\\getfiles",
-                     1741);
+            fatal_at(txt(Msg::out_of_memory), "getactdir(): areafilerallye.open",
+                     "source\\getfiles", 1741);
         }
         areafilerallye.set_title_colors(0, 2);
         areafilerallye.title(txt(Msg::processing_area), area.number, area.name.c_str());
@@ -476,9 +479,11 @@ int getactdir(AreaPass& pass) {
     while (read_area_line(pass, file, line)) {
         if (!silent && table.count % kProgressStep == 0) {
             if (size > 0) {
-                areafilerallye.set(static_cast<int>(area_file_position(file) * kReadingShare / size));
+                areafilerallye.set(
+                    static_cast<int>(area_file_position(file) * kReadingShare / size));
             }
-            if (panel) show_filestats(info_window, area, pass.run.totals, area.request_long, table.count);
+            if (panel)
+                show_filestats(info_window, area, pass.run.totals, area.request_long, table.count);
         }
         reader.handle_line(line);
     }
@@ -497,7 +502,8 @@ int getactdir(AreaPass& pass) {
 
     streams.descript_ion.reset();
     streams.descript_open = false;
-    logfprintf(kLevelDetail, txt(Msg::area_totals), table.count, static_cast<long>(table.pool_used));
+    logfprintf(kLevelDetail, txt(Msg::area_totals), table.count,
+               static_cast<long>(table.pool_used));
     return 1;
 }
 

@@ -105,9 +105,10 @@ class AreaFixture : public ::testing::Test {
                 EXPECT_EQ(e.flags, kCommentFlags);
                 out += "# " + shown + "\n";
             } else {
-                out += std::string(e.name) + " " +
-                       (e.size == kMissingMarker ? std::string("missing") : std::to_string(e.size)) +
-                       "|" + shown + "\n";
+                out +=
+                    std::string(e.name) + " " +
+                    (e.size == kMissingMarker ? std::string("missing") : std::to_string(e.size)) +
+                    "|" + shown + "\n";
             }
         }
         return out;
@@ -125,7 +126,9 @@ class AreaFixture : public ::testing::Test {
         return RunEnd{-1, ""};
     }
 
-    bool logged(const std::string& text) { return capture.logged().find(text) != std::string::npos; }
+    bool logged(const std::string& text) {
+        return capture.logged().find(text) != std::string::npos;
+    }
 
     testutil::OutputCapture capture;
     testutil::TempDir board;

@@ -170,9 +170,11 @@ TEST_F(AreaFiles, AllfilesRecordsOfTheAreaReadAsLines) {
     EXPECT_EQ(lines().size(), 3u);
     EXPECT_EQ(area_file_text(), records + "\x1A");
     ASSERT_EQ(read_area(), 1);
-    EXPECT_EQ(dump(), "FOO.ZIP missing|[12] Tool Uploader: Joe\n"
-                      "BAZ.ZIP missing|[00] Two\r\\nlines\n"
-                      "# " + std::string(39, 'L') + " [03] Long\n");
+    EXPECT_EQ(dump(),
+              "FOO.ZIP missing|[12] Tool Uploader: Joe\n"
+              "BAZ.ZIP missing|[00] Two\r\\nlines\n"
+              "# " +
+                  std::string(39, 'L') + " [03] Long\n");
     update_area_file(pass);
     EXPECT_EQ(area_file_text(), records + "\x1A") << "never written";
 }
@@ -304,11 +306,13 @@ TEST_F(AreaFiles, TheWmeAreaFileIsRewrittenByteForByte) {
     maint().backup_area_file = 1;
     area().area_file = root + "lists\\filearea.7";
     const std::string records = wme("FOO.ZIP", "Line one") + wme("", "Line two") +
-                                wme("", "Line three") + wme("BAR.ZIP", "Bar") + wme("ALONE.ZIP", "");
+                                wme("", "Line three") + wme("BAR.ZIP", "Bar") +
+                                wme("ALONE.ZIP", "");
     write_area_file(records);
     ASSERT_EQ(read_area(), 1);
-    EXPECT_EQ(dump(), "FOO.ZIP missing|Line one\\nLine two\\nLine three\nBAR.ZIP missing|Bar\n"
-                      "ALONE.ZIP missing|\n");
+    EXPECT_EQ(dump(),
+              "FOO.ZIP missing|Line one\\nLine two\\nLine three\nBAR.ZIP missing|Bar\n"
+              "ALONE.ZIP missing|\n");
     update_area_file(pass);
     const std::string expected = wme("ALONE.ZIP", "") + wme("BAR.ZIP", "Bar") +
                                  wme("FOO.ZIP", "Line one") + wme("", "Line two") +
@@ -352,7 +356,8 @@ TEST_F(AreaFiles, TheExtraAreaFileIsWrittenInItsTypesLayout) {
     };
     const Case cases[] = {
         {kBoardWME, 0, "filearea.7", wme("FOO.ZIP", "Tool") + wme("", "more")},
-        {kBoardRemoteAccess, 1, "files.7", dos_text({"FOO.ZIP      Tool", std::string(31, ' ') + "more"})},
+        {kBoardRemoteAccess, 1, "files.7",
+         dos_text({"FOO.ZIP      Tool", std::string(31, ' ') + "more"})},
         {kBoardProBoard, 0, "", ""},
         {kBoardRemoteAccess, 0, "", ""},
         {kBoardWC3, 0, "", ""},

@@ -86,25 +86,78 @@ struct ContinuationCase {
 TEST_F(GetFiles, JoinsContinuationLinesByTheSettings) {
     const std::string blanks31(31, ' ');
     const ContinuationCase cases[] = {
-        {"marks and 31 blanks with BLANKSASCOMMENT", 1, 0, 0, 0, ' ',
+        {"marks and 31 blanks with BLANKSASCOMMENT",
+         1,
+         0,
+         0,
+         0,
+         ' ',
          {"FOO.ZIP  Tool", "+ more", blanks31 + "again"},
          "FOO.ZIP missing|Tool\\nmore\\nagain\n"},
-        {"two blanks with BLANKSASCOMMENT", 1, 0, 0, 0, ' ', {"FOO.ZIP  Tool", "  two blanks"},
+        {"two blanks with BLANKSASCOMMENT",
+         1,
+         0,
+         0,
+         0,
+         ' ',
+         {"FOO.ZIP  Tool", "  two blanks"},
          "FOO.ZIP missing|Tool\n#   two blanks\n"},
-        {"two blanks without it", 0, 0, 0, 0, ' ', {"FOO.ZIP  Tool", "  two blanks"},
+        {"two blanks without it",
+         0,
+         0,
+         0,
+         0,
+         ' ',
+         {"FOO.ZIP  Tool", "  two blanks"},
          "FOO.ZIP missing|Tool\\ntwo blanks\n"},
-        {"blanks with another LONGDESCRMARK", 0, 0, 0, 0, '+', {"FOO.ZIP  Tool", "  indented"},
+        {"blanks with another LONGDESCRMARK",
+         0,
+         0,
+         0,
+         0,
+         '+',
+         {"FOO.ZIP  Tool", "  indented"},
          "FOO.ZIP missing|Tool\n#   indented\n"},
-        {"SMART joins with blanks", 0, 2, 0, 0, ' ', {"FOO.ZIP  Tool", "+ more", "> again"},
+        {"SMART joins with blanks",
+         0,
+         2,
+         0,
+         0,
+         ' ',
+         {"FOO.ZIP  Tool", "+ more", "> again"},
          "FOO.ZIP missing|Tool more again\n"},
-        {"SMART with KEEPDIZ keeps a comment's line feeds", 0, 2, 1, 0, ' ', {"=== x", "+ more"},
+        {"SMART with KEEPDIZ keeps a comment's line feeds",
+         0,
+         2,
+         1,
+         0,
+         ' ',
+         {"=== x", "+ more"},
          "# === x\\nmore\n"},
-        {"empty lines removed", 0, 0, 0, 1, ' ', {"FOO.ZIP  Tool", "", "+ more"},
+        {"empty lines removed",
+         0,
+         0,
+         0,
+         1,
+         ' ',
+         {"FOO.ZIP  Tool", "", "+ more"},
          "FOO.ZIP missing|Tool\\nmore\n"},
-        {"an empty line kept as a blank", 0, 0, 0, 0, ' ', {"FOO.ZIP  Tool", "", "+ more"},
+        {"an empty line kept as a blank",
+         0,
+         0,
+         0,
+         0,
+         ' ',
+         {"FOO.ZIP  Tool", "", "+ more"},
          "FOO.ZIP missing|Tool\\n\\nmore\n"},
-        {"continuation lines before the first entry", 0, 0, 0, 0, ' ',
-         {"  orphan", "+ more", "FOO.ZIP  Tool"}, "#   orphan\\nmore\nFOO.ZIP missing|Tool\n"},
+        {"continuation lines before the first entry",
+         0,
+         0,
+         0,
+         0,
+         ' ',
+         {"  orphan", "+ more", "FOO.ZIP  Tool"},
+         "#   orphan\\nmore\nFOO.ZIP missing|Tool\n"},
     };
     for (const ContinuationCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -138,8 +191,7 @@ TEST_F(GetFiles, ADescriptionTakesAtMost1022Characters) {
     write_area_file(dos_text({"FOO.ZIP " + first, "+ " + second, "+ dropped", "BAR.ZIP  Bar"}));
     ASSERT_EQ(read_area(), 1);
     ASSERT_EQ(table().count, 2);
-    EXPECT_EQ(std::string(table().filedescr(table().file[0])),
-              first + "\n" + second.substr(0, 22));
+    EXPECT_EQ(std::string(table().filedescr(table().file[0])), first + "\n" + second.substr(0, 22));
     EXPECT_EQ(std::string(table().filedescr(table().file[1])), "Bar");
 }
 
@@ -234,8 +286,8 @@ TEST_F(GetFiles, TheAreaFileIsChangedWhenNewerThanTheLastRun) {
 TEST_F(GetFiles, AnAreaFileThatCannotBeOpenedPassesTheAreaOver) {
     area().number = 3;
     EXPECT_EQ(read_area(), 0);
-    EXPECT_TRUE(logged("Can't open \"" + area().area_file +
-                       "\"! Error no 2: No such file or directory."));
+    EXPECT_TRUE(
+        logged("Can't open \"" + area().area_file + "\"! Error no 2: No such file or directory."));
     EXPECT_TRUE(logged("Error: Skipping area no 3."));
     EXPECT_FALSE(file_exists(host(area().area_file)));
 }
@@ -260,7 +312,8 @@ TEST_F(GetFiles, TheCommentListMustOpen) {
     cfg().rule_files.comment_list = root + "comment.lst";
     RunEnd end = run_end([&] { read_area(); });
     EXPECT_EQ(end.level, 2);
-    EXPECT_EQ(end.text, "Can't open \"" + root + "comment.lst\"! Error no 2: No such file or directory.");
+    EXPECT_EQ(end.text,
+              "Can't open \"" + root + "comment.lst\"! Error no 2: No such file or directory.");
 
     write_file(board / "comment.lst", "*.zip A zip\r\n");
     EXPECT_EQ(read_area(), 1);
