@@ -263,16 +263,20 @@ bool read_wme_line(AreaFile& file, std::string& line) {
 bool read_allfiles_line(const Config& cfg, AreaFile& file, std::string& line) {
     if (!file.stream) return false;
     const auto& records = allfiles_index().records;
-    if (file.next_record >= records.size()) return false;
-    const uint64_t key = records[file.next_record];
-    if ((key >> 32) != file.area_number) return false;
-    ++file.next_record;
-
-    const int64_t offset = int64_t(key & 0xFFFFFFFFu) * int64_t(kAllfilesRecordSize);
     uint8_t record[kAllfilesRecordSize];
-    if (!file.stream->read_at(offset, record, sizeof record)) return false;
-    file.position = offset + int64_t(kAllfilesRecordSize);
     ByteView view(record, sizeof record);
+    for (;;) {
+        if (file.next_record >= records.size()) return false;
+        const uint64_t key = records[file.next_record];
+        if ((key >> 32) != file.area_number) return false;
+        ++file.next_record;
+        const int64_t offset = int64_t(key & 0xFFFFFFFFu) * int64_t(kAllfilesRecordSize);
+        if (!file.stream->read_at(offset, record, sizeof record)) return false;
+        file.position = offset + int64_t(kAllfilesRecordSize);
+        // The board marks a record deleted in place; one marked since it was indexed
+        // is passed over as well.
+        if (view.u32(wc3::kStatus) == 0 && view.u16(wc3::kArea) == file.area_number) break;
+    }
     const MaintCfg& maint = cfg.maint_cfg;
     line = view.pascal_text(wc3::kName, wc3::kNameRoom);
     append_format(line, " %c%0*u%c ", maint.left_bracket, maint.counter_len,

@@ -134,8 +134,10 @@ bool scan_date(std::string_view word, char separator, int& a, int& b, int& c) {
 class AreaProgress {
   public:
     explicit AreaProgress(bool shown) : shown_(shown) {}
-    ~AreaProgress() {
+    ~AreaProgress() { close(); }
+    void close() {
         if (shown_) areafilerallye.close();
+        shown_ = false;
     }
     AreaProgress(const AreaProgress&) = delete;
     AreaProgress& operator=(const AreaProgress&) = delete;
@@ -502,6 +504,7 @@ int getactdir(AreaPass& pass) {
 
     streams.descript_ion.reset();
     streams.descript_open = false;
+    progress.close();
     logfprintf(kLevelDetail, txt(Msg::area_totals), table.count,
                static_cast<long>(table.pool_used));
     return 1;

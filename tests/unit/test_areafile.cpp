@@ -187,11 +187,16 @@ TEST_F(AreaFiles, AllfilesIsIndexedOncePerRun) {
     dos::set_file_time(path, 1500000000);
     EXPECT_EQ(lines(), (Lines{"FOO.ZIP [01] Foo"}));
 
-    // The same size and time: the index stands, records are read through it.
+    // The same size and time: the index stands, records are read through it (a
+    // record deleted in place since is passed over).
     write_file(path, first + allfiles(7, "BAR.ZIP", 2, "Bar"));
     dos::set_file_time(path, 1500000000);
     EXPECT_EQ(lines(), (Lines{"FOO.ZIP [01] Foo"}));
+    write_file(path, allfiles(7, "FOO.ZIP", 1, "Foo", "", 1) + allfiles(7, "BAR.ZIP", 2, "Bar"));
+    dos::set_file_time(path, 1500000000);
+    EXPECT_EQ(lines(), (Lines{}));
     // A changed file is indexed again.
+    write_file(path, first + allfiles(7, "BAR.ZIP", 2, "Bar"));
     dos::set_file_time(path, 1500000001);
     EXPECT_EQ(lines(), (Lines{"FOO.ZIP [01] Foo", "BAR.ZIP [02] Bar"}));
 }
