@@ -436,6 +436,7 @@ int getactdir(AreaPass& pass) {
     FileTable& table = pass.table();
 
     pass.run.buffers.linebuff[0] = '\0';
+    table.pool_used = 0;  // the pool is filled from its start again
     area.unchanged = true;
     AreaFile file;
     if (!open_area_file(pass, file)) return 0;

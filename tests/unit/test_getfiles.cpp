@@ -293,6 +293,12 @@ TEST_F(GetFiles, AnAreaFileThatCannotBeOpenedPassesTheAreaOver) {
 }
 
 TEST_F(GetFiles, AutocreateMakesAnEmptyAreaFileOutsideListOnlyPasses) {
+    const std::string own_file = area().area_file;
+    area().area_file = root + "lists\\other.bbs";
+    write_area_file(dos_text({"FOO.ZIP  An area read before"}));
+    ASSERT_EQ(read_area(), 1);
+    area().area_file = own_file;
+
     maint().autocreate_area_file = 1;
     pass.list_only = true;
     EXPECT_EQ(read_area(), 0);
