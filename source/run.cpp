@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "arealist.h"
 #include "buildinfo.h"
 #include "checkcfg.h"
 #include "cmdline.h"
@@ -181,7 +182,7 @@ void run_main_pass(RunState& run, Config& cfg) {
         if (readcfg_number(cfg, run.home_dir, kSectionFilelist, number, false, position) != 0)
             list = 0;
     }
-    (void)list;
+    process_base(cfg, run, false, list);
 }
 
 // Step 29: the totals.

@@ -23,7 +23,10 @@ struct Home {
     Home() {
         testutil::make_dirs(home);
         testutil::make_dirs(tmp);
-        write_file(home + "/kavrin.cfg", "[SYSTEM]\nLOGLEVEL DEBUG\n");
+        // A board whose area list names no area.
+        write_file(root / "board/flsearch.ctl", "");
+        write_file(home + "/kavrin.cfg", "[SYSTEM]\nLOGLEVEL DEBUG\nBBSTYPE QBBS\nAREALISTPATH " +
+                                             root.path() + "/board\n");
     }
     RunResult run(std::vector<std::string> args = {}, std::vector<std::string> env = {},
                   const char* exe = KAVRIN_EXE) {
