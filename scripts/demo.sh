@@ -13,7 +13,7 @@ cp -r examples/demo demo-run
 before=$(mktemp -d)
 trap 'rm -rf "$before"' EXIT
 cp -r demo-run/. "$before"
-mkdir -p demo-run/tmp
+
 
 run_board() {
     echo "== kavrin on the $1 board (demo-run/, drive D: mapped there) =="
