@@ -59,12 +59,17 @@ run() {
 run
 # Every area file is newer than the last run only once; the timed run rewrites them
 # all by touching them first, as a board with fresh uploads would be.
+sleep 1
 touch "$board"/files/*/files.bbs
+sleep 1
+touch "$work/marker"
 start=$(date +%s.%N); run; end=$(date +%s.%N)
+rewritten=$(find "$board/files" -name files.bbs -newer "$work/marker" | wc -l)
 run_s=$(echo "$end - $start" | bc -l)
 
 printf 'board: %d areas x %d files\n' "$areas" "$files"
 printf 'floor (read area files, stat files): %.3f s\n' "$floor_s"
 printf 'kavrin -A1:                          %.3f s\n' "$run_s"
 printf 'ratio:                               %.2f\n' "$(echo "$run_s / $floor_s" | bc -l)"
-printf 'peak memory:                         %d KB\n' "$(cat "$work/mem")"
+printf 'area files rewritten:                %d of %d\n' "$rewritten" "$areas"
+printf 'peak memory:                         %d KB\n' "$(tail -n 1 "$work/mem")"
