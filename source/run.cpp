@@ -313,6 +313,9 @@ void run_main(int argc, char** argv) {
     dos::ensure_standard_descriptors();
     dos::install_break_handlers();
     dos::arena_init();
+    // DESCRIPT.ION is kept hidden, as DOS keeps it: the scan for new files never
+    // takes it for an upload.
+    dos::add_hidden_name("descript.ion");
     con::init();
     output().cfg = &cfg;
     report_hook() = [](std::string_view text) { logtext(kLevelMain, text); };
