@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds kavrin and runs it on a copy of the sample board in examples/demo, then shows
-# what it changed. The tracked files never change: the run works in demo-run/.
+# Builds kavrin and runs it on a copy of the sample boards in examples/demo (a
+# QuickBBS board and a ProBoard board), then shows what it changed. The tracked files
+# never change: the runs work in demo-run/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,17 +10,21 @@ cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target kavrin >/dev/nu
 
 rm -rf demo-run
 cp -r examples/demo demo-run
-board="$(pwd)/demo-run"
 before=$(mktemp -d)
+trap 'rm -rf "$before"' EXIT
 cp -r demo-run/. "$before"
 
-echo "== kavrin on the sample board (demo-run/) =="
-status=0
-(cd demo-run && KAVRIN="$board/kavrin" TMP="$board/tmp" KAVRIN_DRIVE_D="$board" \
-    TZ=UTC ../build/kavrin) || status=$?
-echo
-echo "== exit level: $status =="
-echo
+
+run_board() {
+    echo "== kavrin on the $1 board (demo-run/, drive D: mapped there) =="
+    local status=0
+    (cd demo-run && KAVRIN="$PWD/home" TMP="$PWD/tmp" KAVRIN_DRIVE_D="$PWD" TZ=UTC \
+        ../build/kavrin "-C$2") || status=$?
+    echo "== exit level: $status =="
+    echo
+}
+run_board QuickBBS home/qbbs.cfg
+run_board ProBoard home/pb.cfg
+
 echo "== what changed =="
 diff -r "$before" demo-run || true
-rm -rf "$before"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "arealist.h"
 #include "buildinfo.h"
 #include "checkcfg.h"
 #include "cmdline.h"
@@ -181,7 +182,7 @@ void run_main_pass(RunState& run, Config& cfg) {
         if (readcfg_number(cfg, run.home_dir, kSectionFilelist, number, false, position) != 0)
             list = 0;
     }
-    (void)list;
+    process_base(cfg, run, false, list);
 }
 
 // Step 29: the totals.
@@ -312,6 +313,9 @@ void run_main(int argc, char** argv) {
     dos::ensure_standard_descriptors();
     dos::install_break_handlers();
     dos::arena_init();
+    // DESCRIPT.ION is kept hidden, as DOS keeps it: the scan for new files never
+    // takes it for an upload.
+    dos::add_hidden_name("descript.ion");
     con::init();
     output().cfg = &cfg;
     report_hook() = [](std::string_view text) { logtext(kLevelMain, text); };

@@ -71,7 +71,9 @@ TEST(ConfigRun, TheCheckAfterReadingEndsWithLevel2) {
 
 TEST(ConfigRun, AConfigurationNamedByAnAbsolutePath) {
     Board b;
-    write_file(b.root / "elsewhere/my.cfg", "[SYSTEM]\nLOGFILE other.log\nTEXTWINDOW NO\n");
+    write_file(b.root / "board/flsearch.ctl", "");
+    write_file(b.root / "elsewhere/my.cfg", "[SYSTEM]\nLOGFILE other.log\nTEXTWINDOW NO\nBBSTYPE QBBS\n"
+                                            "AREALISTPATH " + b.root.path() + "/board\n");
     RunResult r = b.run({"-C" + b.root.path() + "/elsewhere/my.cfg"});
     EXPECT_EQ(r.exit_code, 1) << r.output;
     EXPECT_TRUE(file_exists(b.home + "/other.log"));

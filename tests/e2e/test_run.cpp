@@ -17,7 +17,12 @@ using testutil::write_file;
 namespace {
 
 struct Home : testutil::ProgramHome {
-    Home() { write_file(home + "/kavrin.cfg", "[SYSTEM]\nLOGLEVEL DEBUG\n"); }
+    Home() {
+        // A board whose area list names no area.
+        write_file(root / "board/flsearch.ctl", "");
+        write_file(home + "/kavrin.cfg", "[SYSTEM]\nLOGLEVEL DEBUG\nBBSTYPE QBBS\nAREALISTPATH " +
+                                             root.path() + "/board\n");
+    }
     // TMPDIR is unset too: a run never falls back to the host's temporary directory.
     RunResult run(std::vector<std::string> args = {}, std::vector<std::string> env = {},
                   const char* exe = KAVRIN_EXE) {

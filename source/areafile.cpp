@@ -1,0 +1,463 @@
+// Area files: the three forms read as lines, the writers of the area file and of the
+// extra area file.
+#include "areafile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "bbstype.h"
+#include "byteview.h"
+#include "filehelp.h"
+#include "fileline.h"
+#include "messages.h"
+#include "output.h"
+#include "platform/doserr.h"
+#include "platform/dosfs.h"
+#include "platform/speaker.h"
+#include "runend.h"
+#include "strings.h"
+
+namespace kavrin {
+
+namespace {
+
+constexpr int kExitFileError = 2;
+constexpr int kErrFileNotFound = 2;
+constexpr int kErrAccess = 5;
+
+// A WME record: the file name, empty in the records of further description lines,
+// and one description line; both zero-terminated and zero-padded.
+namespace wme {
+constexpr size_t kName = 0;
+constexpr size_t kNameSize = 22;
+constexpr size_t kText = 22;
+constexpr size_t kTextSize = 80;
+constexpr size_t kTextLen = 79;  // characters written into the text field
+}  // namespace wme
+
+// A record of the WC3.x file database "allfiles.dat". The texts are length-prefixed;
+// each is bounded by the field up to the next one.
+namespace wc3 {
+constexpr size_t kStatus = 0;  // 32 bits; a record is listed only when it is 0
+constexpr size_t kName = 8;
+constexpr size_t kNameRoom = 39;
+constexpr size_t kUploader = 48;
+constexpr size_t kUploaderRoom = 25;
+constexpr size_t kDescription = 74;
+constexpr size_t kDescriptionRoom = 64;
+constexpr size_t kDownloads = 139;
+constexpr size_t kArea = 143;
+constexpr char kUploaderText[] = " Uploader: ";
+}  // namespace wc3
+
+// Records read at a time while the file database is indexed.
+constexpr size_t kIndexChunkRecords = 256;
+
+const char kBackupName[] = "filesbbs.bak";
+
+// The WC3.x file database indexed by area number: each entry is the area number in
+// the upper 32 bits and the record number in the lower, sorted, so that an area's
+// records form one run in file order.
+struct AllfilesIndex {
+    std::string path;
+    int64_t size = -1;
+    int64_t mtime = 0;
+    std::vector<uint64_t> records;
+};
+
+AllfilesIndex& allfiles_index() {
+    static AllfilesIndex index;
+    return index;
+}
+
+uint64_t index_key(uint16_t area, uint64_t record) {
+    return (uint64_t{area} << 32) | record;
+}
+
+// Indexes the database behind the open stream unless the index already holds it
+// (same path, size and time). The file is never written, so it is read once a run.
+void index_allfiles(AreaFile& file) {
+    AllfilesIndex& index = allfiles_index();
+    const int64_t size = file.stream->size();
+    dos::FileStatus status;
+    const int64_t mtime = dos::file_status(file.path, status) ? status.mtime : -1;
+    if (index.path == file.path && index.size == size && index.mtime == mtime) return;
+
+    index.path = file.path;
+    index.size = size;
+    index.mtime = mtime;
+    index.records.clear();
+    std::vector<uint8_t> chunk(kAllfilesRecordSize * kIndexChunkRecords);
+    uint64_t record = 0;
+    file.stream->seek(0);
+    for (;;) {
+        const size_t got = file.stream->read(chunk.data(), chunk.size());
+        // A partial record at the end of the file is no record.
+        const size_t whole = got / kAllfilesRecordSize;
+        for (size_t k = 0; k < whole; ++k, ++record) {
+            ByteView view(chunk.data() + k * kAllfilesRecordSize, kAllfilesRecordSize);
+            if (view.u32(wc3::kStatus) != 0) continue;
+            index.records.push_back(index_key(view.u16(wc3::kArea), record));
+        }
+        if (got < chunk.size()) break;
+    }
+    std::sort(index.records.begin(), index.records.end());
+    file.stream->seek(0);
+}
+
+void report_cant_open(std::string_view path) {
+    logtext(kLevelMain, file_error_text(txt(Msg::cant_open), path));
+}
+
+// Fills the file index with every entry of the table, in table order.
+void index_all_entries(AreaPass& pass) {
+    FileTable& table = pass.table();
+    size_t n = 0;
+    for (int k = 0; k < table.count && n < kMaxFiles; ++k) pass.index[n++] = &table.file[k];
+    pass.index[n] = nullptr;
+}
+
+// Fills the file index with the file entries only (comments left out).
+void index_file_entries(AreaPass& pass) {
+    FileTable& table = pass.table();
+    size_t n = 0;
+    for (int k = 0; k < table.count && n < kMaxFiles; ++k) {
+        if (!table.file[k].is_comment()) pass.index[n++] = &table.file[k];
+    }
+    pass.index[n] = nullptr;
+}
+
+// Keeps the previous area file as "filesbbs.bak" in the download directory, as a
+// hard link or a copy of the file being replaced, so the area file itself is never
+// away. Without an old area file there is no backup (and an older one goes).
+void back_up_area_file(AreaPass& pass, dos::ReplaceFile& out, std::string_view path) {
+    const std::string backup = pass.area.download_dir + kBackupName;
+    if (backup.size() > kPathLen) {
+        logprintf(kLevelMain, txt(Msg::list_path_too_long), backup.c_str());
+        return;
+    }
+    if (out.backup_old(backup)) return;
+    if (dos::doserrno == kErrFileNotFound) {
+        if (!dos::remove_file(backup) && dos::doserrno != kErrFileNotFound) {
+            logtext(kLevelMain, file_error_text(txt(Msg::unable_remove), backup));
+        }
+        return;
+    }
+    logtext(kLevelMain, file_error_text(txt(Msg::unable_move), path));
+}
+
+// The seven area-file layout settings that the extra area file switches.
+struct LayoutSettings {
+    explicit LayoutSettings(MaintCfg& maint)
+        : maint_(maint),
+          line_len_(maint.output.format.line_len),
+          indent_(maint.output.format.indent),
+          dl_counter_(maint.output.format.dl_counter),
+          header_marker_(maint.header_marker),
+          header_prefix_(maint.header_prefix),
+          long_descr_mark_(maint.long_descr_mark),
+          continuation_char_(maint.continuation_char) {}
+    ~LayoutSettings() {
+        maint_.output.format.line_len = line_len_;
+        maint_.output.format.indent = indent_;
+        maint_.output.format.dl_counter = dl_counter_;
+        maint_.header_marker = header_marker_;
+        maint_.header_prefix = header_prefix_;
+        maint_.long_descr_mark = long_descr_mark_;
+        maint_.continuation_char = continuation_char_;
+    }
+    LayoutSettings(const LayoutSettings&) = delete;
+    LayoutSettings& operator=(const LayoutSettings&) = delete;
+
+  private:
+    MaintCfg& maint_;
+    int line_len_, indent_, dl_counter_;
+    char header_marker_;
+    std::string header_prefix_;
+    char long_descr_mark_, continuation_char_;
+};
+
+bool binary_form(int type) {
+    return type == kBoardWME || type == kBoardWC3;
+}
+
+}  // namespace
+
+// ---- Reading ----
+
+bool open_area_file(AreaPass& pass, AreaFile& file) {
+    const MaintCfg& maint = pass.cfg.maint_cfg;
+    const AreaEntry& area = pass.area;
+    close_area_file(file);
+    file.path = area.area_file;
+    file.type = pass.cfg.system_cfg.bbs_type;
+    file.area_number = static_cast<uint16_t>(area.number);
+    file.next_record = 0;
+    file.position = 0;
+
+    const bool binary = binary_form(file.type);
+    if (!pass.list_only && maint.autocreate_area_file != 0) {
+        const bool existed = dos::path_exists(file.path);
+        file.stream = open_shared(file.path, binary ? "ab+" : "at+", dos::ShareMode::deny_write);
+        if (file.stream && !existed) {
+            logprintf(kLevelMain, txt(Msg::created_for_area), file.path.c_str(), area.number);
+            notify_log(txt(Msg::created_for_area), file.path.c_str(), area.number);
+        }
+    } else {
+        file.stream = open_shared(file.path, binary ? "rb" : "rt", dos::ShareMode::deny_write);
+    }
+    if (!file.stream) {
+        report_cant_open(file.path);
+        logprintf(kLevelMain, txt(Msg::skipping_area), area.number);
+        dos::tone(2000, 30);
+        return false;
+    }
+    file.stream->seek(0);
+    if (file.type == kBoardWC3) {
+        index_allfiles(file);
+        const auto& records = allfiles_index().records;
+        file.next_record = static_cast<size_t>(
+            std::lower_bound(records.begin(), records.end(), index_key(file.area_number, 0)) -
+            records.begin());
+    }
+    return true;
+}
+
+bool read_area_line(AreaPass& pass, AreaFile& file, std::string& line) {
+    switch (file.type) {
+        case kBoardWME:
+            return read_wme_line(file, line);
+        case kBoardWC3:
+            return read_allfiles_line(pass.cfg, file, line);
+        default:
+            return read_text_line(file, line);
+    }
+}
+
+bool read_text_line(AreaFile& file, std::string& line) {
+    if (!file.stream) return false;
+    bool truncated = false;
+    if (!file.stream->read_line(line, kAreaLineLen, truncated)) return false;
+    if (truncated) logprintf(kLevelMain, txt(Msg::line_too_long), file.path.c_str());
+    return true;
+}
+
+bool read_wme_line(AreaFile& file, std::string& line) {
+    if (!file.stream) return false;
+    uint8_t record[kWmeRecordSize] = {};
+    if (file.stream->read(record, sizeof record) == 0) return false;
+    ByteView view(record, sizeof record);
+    line = view.zero_text(wme::kName, wme::kNameSize);
+    std::string text = view.zero_text(wme::kText, wme::kTextSize);
+    if (!line.empty()) {
+        line += ' ';
+        line += text;
+    } else if (!text.empty()) {
+        line = '+';
+        line += text;
+    }
+    return true;
+}
+
+bool read_allfiles_line(const Config& cfg, AreaFile& file, std::string& line) {
+    if (!file.stream) return false;
+    const auto& records = allfiles_index().records;
+    uint8_t record[kAllfilesRecordSize];
+    ByteView view(record, sizeof record);
+    for (;;) {
+        if (file.next_record >= records.size()) return false;
+        const uint64_t key = records[file.next_record];
+        if ((key >> 32) != file.area_number) return false;
+        ++file.next_record;
+        const int64_t offset = int64_t(key & 0xFFFFFFFFu) * int64_t(kAllfilesRecordSize);
+        if (!file.stream->read_at(offset, record, sizeof record)) return false;
+        file.position = offset + int64_t(kAllfilesRecordSize);
+        // The board marks a record deleted in place; one marked since it was indexed
+        // is passed over as well.
+        if (view.u32(wc3::kStatus) == 0 && view.u16(wc3::kArea) == file.area_number) break;
+    }
+    const MaintCfg& maint = cfg.maint_cfg;
+    line = view.pascal_text(wc3::kName, wc3::kNameRoom);
+    append_format(line, " %c%0*u%c ", maint.left_bracket, maint.counter_len,
+                  unsigned{view.u16(wc3::kDownloads)}, maint.right_bracket);
+    line += view.pascal_text(wc3::kDescription, wc3::kDescriptionRoom);
+    std::string uploader = view.pascal_text(wc3::kUploader, wc3::kUploaderRoom);
+    if (!uploader.empty()) {
+        line += wc3::kUploaderText;
+        line += uploader;
+    }
+    return true;
+}
+
+int64_t area_file_position(AreaFile& file) {
+    if (!file.stream) return 0;
+    if (file.type == kBoardWC3) return file.position;
+    const int64_t position = file.stream->tell();
+    return position < 0 ? 0 : position;
+}
+
+int64_t area_file_size(AreaFile& file) {
+    if (!file.stream) return 0;
+    const int64_t size = file.stream->size();
+    return size < 0 ? 0 : size;
+}
+
+void close_area_file(AreaFile& file) {
+    if (file.stream) file.stream->close();
+    file.stream.reset();
+}
+
+void forget_allfiles_index() {
+    AllfilesIndex& index = allfiles_index();
+    index = AllfilesIndex();
+}
+
+// ---- Writing ----
+
+std::string extra_area_file_name(const AreaPass& pass) {
+    const MaintCfg& maint = pass.cfg.maint_cfg;
+    const AreaEntry& area = pass.area;
+    const std::string number = std::to_string(area.number);
+    std::string name;
+    switch (maint.extra_area_file_type) {
+        case kBoardSuperBBS:
+        case kBoardQuickBBS:
+        case kBoardProBoard:
+            name = area.download_dir + "files.bbs";
+            break;
+        case kBoardRemoteAccess:
+        case kBoardRoboBBS:
+            name = maint.extra_filespec_name != 0 ? maint.extra_list_path + "files." + number
+                                                  : area.download_dir + "files.bbs";
+            break;
+        case kBoardWME:
+            name = maint.extra_list_path + "filearea." + number;
+            break;
+        default:
+            return {};
+    }
+    if (name.size() > kPathLen) {
+        logprintf(kLevelMain, txt(Msg::list_path_too_long), name.c_str());
+        return {};
+    }
+    return name;
+}
+
+void update_area_file(AreaPass& pass) {
+    logprintf(kLevelScreen, "%s", txt(Msg::updating_listfile));
+    write_area_file(pass, pass.area.area_file, pass.cfg.system_cfg.bbs_type, kWriteAreaFile);
+}
+
+void write_extra_area_file(AreaPass& pass) {
+    const std::string name = extra_area_file_name(pass);
+    if (name.empty() || equal_ignore_case(name, pass.area.area_file)) return;
+    index_all_entries(pass);
+    logprintf(kLevelScreen, "%s", txt(Msg::creating_special_listfile));
+    MaintCfg& maint = pass.cfg.maint_cfg;
+    const int type = maint.extra_area_file_type;
+    LayoutSettings saved(maint);
+    set_area_file_format(maint, type);
+    write_area_file(pass, name, type, kWriteExtraFile);
+}
+
+void write_area_file(AreaPass& pass, std::string_view path, int bbs_type, int mode) {
+    switch (bbs_type) {
+        case kBoardWME:
+            write_wme_area_file(pass, path);
+            break;
+        case kBoardWC3:
+            break;  // the file database belongs to the board program
+        default:
+            write_text_area_file(pass, path, mode);
+            break;
+    }
+}
+
+void write_text_area_file(AreaPass& pass, std::string_view path, int mode) {
+    const Config& cfg = pass.cfg;
+    const MaintCfg& maint = cfg.maint_cfg;
+    index_all_entries(pass);
+    // The board reads its area file while we write, so the new one is written beside
+    // it and renamed over it once complete.
+    std::unique_ptr<dos::ReplaceFile> out = open_replace_shared(path, "wt");
+    if (!out) {
+        report_cant_open(path);
+        return;
+    }
+    if (maint.backup_area_file != 0 && mode == kWriteAreaFile) back_up_area_file(pass, *out, path);
+    AreaSection section{
+        cfg, pass.area, pass.table(), pass.index, int32_t{pass.run.today_day}, pass.buffers};
+    write_area_section(out->file(), path, maint.output, maint.output.format, section);
+    if (!out->commit()) end_run_file(kExitFileError, txt(Msg::cant_write), path);
+}
+
+void write_wme_area_file(AreaPass& pass, std::string_view path) {
+    const Config& cfg = pass.cfg;
+    const MaintCfg& maint = cfg.maint_cfg;
+    const FileTable& table = pass.table();
+    index_file_entries(pass);
+    sort_filelists(pass.index, maint.output.order, maint.output.reverse,
+                   int32_t{pass.run.today_day}, cfg.list_cfg.max_days);
+
+    std::unique_ptr<dos::ReplaceFile> out = open_replace_shared(path, "wb");
+    if (!out) {
+        report_cant_open(lowname(path));
+        return;
+    }
+    dos::DosFile& file = out->file();
+    uint8_t record[kWmeRecordSize];
+    auto write_record = [&] {
+        if (file.write(record, sizeof record) != sizeof record) {
+            end_run_file(kExitFileError, txt(Msg::cant_write), path);
+        }
+    };
+    std::string& line = pass.buffers.line;
+    std::string& wrapped = pass.buffers.wrapped;
+    std::string& text = pass.buffers.text;
+    for (const FileEntry* entry : pass.index) {
+        if (entry == nullptr) break;
+        line.assign(table.filedescr(*entry));
+        if (line.size() > kLineBufferSize - 1) line.resize(kLineBufferSize - 1);
+        cut_at_mark(line, maint.output.format.eol_mark, kLineBufferSize);
+        const bool keep = maint.keep_diz != 0 && (entry->flags & kFlagDescrFromArchive) != 0;
+        wrap_description(wrapped, line, maint.output.format, kKindAreaFile, keep, cfg);
+
+        std::memset(record, 0, sizeof record);
+        std::memcpy(record + wme::kName, entry->name,
+                    std::min(std::strlen(entry->name), wme::kNameSize - 1));
+        bool written = false;
+        std::string_view rest(wrapped);
+        while (!rest.empty()) {
+            const size_t end = rest.find('\n');
+            std::string_view one = rest.substr(0, end);
+            rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+            if (one.empty()) continue;
+            text.assign(one.substr(0, wme::kTextLen));
+            trim(text);
+            std::memcpy(record + wme::kText, text.data(), text.size());
+            write_record();
+            written = true;
+            std::memset(record, 0, sizeof record);
+        }
+        if (!written) write_record();
+    }
+    if (!out->commit()) end_run_file(kExitFileError, txt(Msg::cant_write), path);
+}
+
+std::unique_ptr<dos::ReplaceFile> open_replace_shared(std::string_view path, const char* mode) {
+    int counter = -1;
+    for (;;) {
+        dos::doserrno = 0;
+        std::unique_ptr<dos::ReplaceFile> file = dos::ReplaceFile::open(path, mode);
+        if (file) return file;
+        // Another node holds the old file: wait as for any shared file. A plain
+        // permission error is reported by the caller at once.
+        if (dos::doserrno != kErrAccess || !dos::DosFile::last_open_was_lock_conflict()) {
+            return nullptr;
+        }
+        if (wait_locked(path, counter) != 1) return nullptr;
+    }
+}
+
+}  // namespace kavrin

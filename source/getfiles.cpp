@@ -1,0 +1,579 @@
+// Reading an area into the file table.
+#include "getfiles.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+#include "areafile.h"
+#include "filehelp.h"
+#include "messages.h"
+#include "output.h"
+#include "platform/clock.h"
+#include "platform/doserr.h"
+#include "platform/dosfs.h"
+#include "platform/speaker.h"
+#include "runend.h"
+#include "statpanel.h"
+#include "strings.h"
+#include "textwin.h"
+
+namespace kavrin {
+
+namespace {
+
+constexpr int kExitFileError = 2;
+constexpr int kExitNoMemory = 3;
+constexpr size_t kFileWordMax = 13;                // longest first word of a file line
+constexpr size_t kDescrMax = kLineBufferSize - 1;  // a pending description
+constexpr size_t kContinueLimit = kAreaLineLen;    // text length that takes no more lines
+constexpr size_t kDateWordLen = 255;               // the date word of a ProBoard line
+constexpr int kProgressStep = 10;                  // entries between progress updates
+constexpr int kReadingShare = 70;                  // percent of the bar filled by reading
+constexpr int kStepShare = 15;                     // percent added after reading and adding
+constexpr int kAutoWrapSmart = 2;
+constexpr int kUpdateDescrAll = 2;
+constexpr int kDateAmerican = 1;
+constexpr int kFirstCenturyYear = 80;  // two-digit years below are 20xx
+constexpr int kYearsPerCentury = 100;
+constexpr char kDescriptIon[] = "descript.ion";
+// The date of a missing file in a ProBoard list ("?\?" keeps "??/" from reading as a
+// trigraph).
+constexpr std::string_view kUnknownDate = "?\?/?\?/??";
+
+// The flags of a file in the old files list. The list is not consulted yet: every
+// file counts as not listed there.
+uint16_t old_list_flags(const AreaPass&, const FileEntry&) {
+    return 0;
+}
+
+unsigned char fold(unsigned char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+// Compares two names ignoring the case of ASCII letters, bytes as unsigned.
+int compare_folded(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char x = fold(static_cast<unsigned char>(a[i]));
+        const unsigned char y = fold(static_cast<unsigned char>(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && is_white(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_white(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// The text behind the first word of `text` and the white space after it.
+std::string_view after_word(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && is_white(text[i])) ++i;
+    while (i < text.size() && !is_white(text[i])) ++i;
+    while (i < text.size() && is_white(text[i])) ++i;
+    return text.substr(i);
+}
+
+// The first word of `text` (white space before it skipped).
+std::string_view first_word(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && is_white(text[i])) ++i;
+    size_t end = i;
+    while (end < text.size() && !is_white(text[end])) ++end;
+    return text.substr(i, end - i);
+}
+
+DosTm to_dos_tm(const std::tm& t) {
+    DosTm d;
+    d.sec = static_cast<int16_t>(t.tm_sec);
+    d.min = static_cast<int16_t>(t.tm_min);
+    d.hour = static_cast<int16_t>(t.tm_hour);
+    d.mday = static_cast<int16_t>(t.tm_mday);
+    d.mon = static_cast<int16_t>(t.tm_mon);
+    d.year = static_cast<int16_t>(t.tm_year);
+    d.wday = static_cast<int16_t>(t.tm_wday);
+    d.yday = static_cast<int16_t>(t.tm_yday);
+    d.isdst = static_cast<int16_t>(t.tm_isdst);
+    return d;
+}
+
+// A decimal number as "%d" reads it: an optional sign, then at least one digit;
+// `at` moves behind it. Large values stop growing rather than overflow.
+bool scan_int(std::string_view text, size_t& at, int& value) {
+    size_t i = at;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
+    long long v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (v < 100000000) v = v * 10 + (text[i] - '0');
+    }
+    value = static_cast<int>(negative ? -v : v);
+    at = i;
+    return true;
+}
+
+// Three numbers separated by `separator`, as "%d/%d/%d" reads them.
+bool scan_date(std::string_view word, char separator, int& a, int& b, int& c) {
+    size_t at = 0;
+    if (!scan_int(word, at, a)) return false;
+    if (at >= word.size() || word[at++] != separator || !scan_int(word, at, b)) return false;
+    if (at >= word.size() || word[at++] != separator || !scan_int(word, at, c)) return false;
+    return true;
+}
+
+[[noreturn]] void table_full(const AreaPass& pass) {
+    logprintf(kLevelMain, txt(Msg::area_no_dots), pass.area.number);
+    end_run(kExitNoMemory, format_text(txt(Msg::out_of_memory), txt(Msg::reading_areafile)));
+}
+
+// Closes the area's progress bar however the reading ends.
+class AreaProgress {
+  public:
+    explicit AreaProgress(bool shown) : shown_(shown) {}
+    ~AreaProgress() { close(); }
+    void close() {
+        if (shown_) areafilerallye.close();
+        shown_ = false;
+    }
+    AreaProgress(const AreaProgress&) = delete;
+    AreaProgress& operator=(const AreaProgress&) = delete;
+
+  private:
+    bool shown_;
+};
+
+// Opens DESCRIPT.ION of the area for the description sources, creating an empty one
+// where UPDATE4DOSDESCR asks for it. False when it exists but cannot be opened: the
+// area is then passed over.
+bool prepare_descript_ion(AreaPass& pass, AreaStreams& streams) {
+    const MaintCfg& maint = pass.cfg.maint_cfg;
+    const AreaEntry& area = pass.area;
+    const std::string path = area.download_dir + kDescriptIon;
+    if (path.size() > kPathLen) {
+        logprintf(kLevelMain, txt(Msg::list_path_too_long), path.c_str());
+        return true;
+    }
+    // A separate list (as on a CD-ROM) lies elsewhere; DESCRIPT.ION is only ever
+    // created beside an area file.
+    const std::string& dir = area.download_dir;
+    const bool list_in_dir = area.area_file.compare(0, dir.size(), dir) == 0;
+    if (report_missing_path(path, "") == 0) {
+        streams.descript_open = true;
+        streams.descript_update =
+            area.kind != 1 && maint.update_4dos_descr == kUpdateDescrAll && list_in_dir;
+    } else if (!list_in_dir) {
+        return true;
+    } else if (maint.update_4dos_descr != 0) {
+        dos::add_hidden_name(kDescriptIon);
+        std::unique_ptr<dos::DosFile> created =
+            dos::DosFile::open(path, "ab", dos::ShareMode::deny_none);
+        if (created && created->close()) {
+            logprintf(kLevelMain, txt(Msg::created_descript_ion), area.number);
+            notify_log(txt(Msg::created_descript_ion), area.number);
+            streams.descript_open = true;
+            streams.descript_update = true;
+        } else {
+            logtext(kLevelMain, file_error_text(txt(Msg::cant_write), path));
+            logprintf(kLevelMain, txt(Msg::no_descript_ion), area.number);
+            dos::tone(2000, 30);
+        }
+    } else {
+        logprintf(kLevelMain, txt(Msg::no_descript_ion), area.number);
+    }
+    if (!streams.descript_open) return true;
+
+    streams.descript_ion = dos::DosFile::open(path, "rt+", dos::ShareMode::deny_none);
+    if (!streams.descript_ion) {
+        logtext(kLevelMain, file_error_text(txt(Msg::cant_open), path));
+        logprintf(kLevelMain, txt(Msg::skipping_area), area.number);
+        dos::tone(2000, 30);
+        streams.descript_open = false;
+        streams.descript_update = false;
+        return false;
+    }
+    return true;
+}
+
+// Takes the lines of one area file into the file table. The entry being built (the
+// pending entry) is the table's next free entry; its text gathers in `linebuff`.
+class AreaReader {
+  public:
+    explicit AreaReader(AreaPass& pass)
+        : pass_(pass),
+          cfg_(pass.cfg),
+          maint_(pass.cfg.maint_cfg),
+          area_(pass.area),
+          table_(pass.table()),
+          text_(pass.run.buffers.linebuff) {
+        text_[0] = '\0';
+    }
+
+    void handle_line(std::string& line);
+    void store_pending();
+
+  private:
+    bool is_continuation(std::string_view line, char c) const;
+    bool is_file_line(std::string_view line) const;
+    FileEntry& next_entry();
+    void continue_entry(std::string& line, char c);
+    void start_comment(std::string_view line);
+    void start_file(std::string& line);
+    void find_on_disk(FileEntry& entry, std::string_view name);
+    void set_text(std::string_view text);
+
+    AreaPass& pass_;
+    const Config& cfg_;
+    const MaintCfg& maint_;
+    AreaEntry& area_;
+    FileTable& table_;
+    char* text_;
+    size_t text_len_ = 0;
+    bool pending_ = false;
+    AreaDirectory directory_;
+};
+
+void AreaReader::handle_line(std::string& line) {
+    if (line.empty()) {
+        if (maint_.remove_empty_lines != 0) return;
+        line = " ";
+    }
+    const char c = first_nonblank(line);
+    // Header lines are written again from the template with every rewrite.
+    if (c == maint_.header_marker) return;
+    if (is_continuation(line, c)) {
+        continue_entry(line, c);
+        return;
+    }
+    store_pending();
+    if (is_file_line(line)) {
+        start_file(line);
+    } else {
+        start_comment(line);
+    }
+}
+
+bool AreaReader::is_continuation(std::string_view line, char c) const {
+    if (c == '>' || c == '+') return true;
+    const bool blanks_as_comment = maint_.blanks_as_comment != 0;
+    if (is_white(line[0]) && maint_.long_descr_mark == ' ' && !blanks_as_comment) return true;
+    return is_white(c) && blanks_as_comment;
+}
+
+bool AreaReader::is_file_line(std::string_view line) const {
+    const unsigned char first = static_cast<unsigned char>(line[0]);
+    if (first == '-' || !is_name_char(first)) return false;
+    const std::string_view word = line.substr(0, line.find(' '));
+    if (word.size() > kFileWordMax) return false;
+    // A name that holds a path could reach files outside the area, which are later
+    // killed or moved: such a line is a comment.
+    if (word.find_first_of("\\/:") != std::string_view::npos) return false;
+    if (word.find("..") != std::string_view::npos) return false;
+    // No DOS name has 13 characters, and the name field holds 12: such a line stays
+    // a comment, written back as it was.
+    return word.size() <= kNameLen;
+}
+
+FileEntry& AreaReader::next_entry() {
+    check_table_room(pass_, table_.count);
+    FileEntry& entry = table_.file[table_.count];
+    const uint16_t descr = entry.descr;  // where its text begins, fixed by the entry before
+    entry = FileEntry();
+    entry.descr = descr;
+    return entry;
+}
+
+void AreaReader::continue_entry(std::string& line, char c) {
+    // Before the first entry of the area there is nothing to continue: the line is
+    // kept as a comment.
+    if (!pending_) {
+        start_comment(line);
+        return;
+    }
+    trim(line);
+    if ((c == '>' || c == '+') && !line.empty()) {
+        line[0] = ' ';
+        trim(line);
+    }
+    if (text_len_ >= kContinueLimit) return;
+    const size_t room = kContinueLimit - text_len_;
+    const FileEntry& entry = table_.file[table_.count];
+    const bool join_with_blank =
+        maint_.auto_wrap == kAutoWrapSmart &&
+        (maint_.keep_diz == 0 || (entry.flags & kFlagDescrFromArchive) == 0);
+    text_[text_len_++] = join_with_blank ? ' ' : '\n';
+    const size_t n = std::min(room, line.size());
+    std::memcpy(text_ + text_len_, line.data(), n);
+    text_len_ += n;
+    text_[text_len_] = '\0';
+}
+
+void AreaReader::start_comment(std::string_view line) {
+    FileEntry& entry = next_entry();
+    entry.size = kMissingMarker;
+    entry.flags = kCommentFlags;
+    set_text(line);
+    pending_ = true;
+}
+
+void AreaReader::start_file(std::string& line) {
+    FileEntry& entry = next_entry();
+    trim(line);
+    const size_t blank = line.find(' ');
+    const std::string_view word = std::string_view(line).substr(0, blank);
+    for (size_t i = 0; i < word.size() && i < kNameLen; ++i) {
+        entry.name[i] = static_cast<char>(fold(static_cast<unsigned char>(word[i])));
+    }
+    entry.size = 0;
+    entry.flags = old_list_flags(pass_, entry);
+    set_text({});
+    const std::string_view rest = blank == std::string::npos
+                                      ? std::string_view{}
+                                      : trimmed(std::string_view(line).substr(blank + 1));
+    std::string_view description = rest;
+
+    // A ProBoard list kept apart from its files carries size and date itself.
+    bool size_from_line = false;
+    if (area_.kind == 1 && cfg_.system_cfg.bbs_type == kBoardProBoard && !rest.empty()) {
+        if (parse_size_date(pass_, rest, entry) == 0) area_.unchanged = false;
+        const std::string_view after_size = after_word(rest);
+        if (entry.size != 0 || first_word(after_size) == kUnknownDate) {
+            description = trimmed(after_word(after_size));
+        }
+        size_from_line = entry.size != 0;
+    }
+    ++area_.counters.rated;
+    if (!size_from_line) find_on_disk(entry, word);
+    set_text(description);
+    pending_ = true;
+}
+
+void AreaReader::find_on_disk(FileEntry& entry, std::string_view name) {
+    if (!directory_.listed()) directory_.list(area_.download_dir);
+    const dos::DirEntry* found = directory_.find(name);
+    if (found == nullptr) {
+        entry.size = kMissingMarker;
+        return;
+    }
+    entry.mtime = found->mtime;
+    entry.tm = to_dos_tm(dos::local_time(found->mtime));
+    entry.size = found->size;
+    area_.counters.size += found->size;
+    ++area_.counters.files;
+}
+
+void AreaReader::set_text(std::string_view text) {
+    text_len_ = std::min(text.size(), kDescrMax);
+    if (text_len_ > 0) std::memcpy(text_, text.data(), text_len_);
+    text_[text_len_] = '\0';
+}
+
+void AreaReader::store_pending() {
+    if (!pending_) return;
+    // A file entry's description is completed here (DESCRIPT.ION, the comment list,
+    // the archive) and appended to DESCRIPT.ION once those sources are built.
+    store_description(pass_, table_.count, std::string_view(text_, text_len_));
+    ++table_.count;
+    set_text({});
+    pending_ = false;
+}
+
+}  // namespace
+
+// ---- AreaDirectory ----
+
+void AreaDirectory::list(std::string_view dos_dir) {
+    clear();
+    listed_ = true;
+    if (!dos::list_directory(dos_dir, entries_)) {
+        entries_.clear();
+        return;
+    }
+    order_.resize(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i) order_[i] = static_cast<uint32_t>(i);
+    std::sort(order_.begin(), order_.end(), [this](uint32_t a, uint32_t b) {
+        const std::string& x = entries_[a].name;
+        const std::string& y = entries_[b].name;
+        const int c = compare_folded(x, y);
+        return c != 0 ? c < 0 : x < y;
+    });
+}
+
+const dos::DirEntry* AreaDirectory::find(std::string_view name) const {
+    auto first = std::lower_bound(order_.begin(), order_.end(), name,
+                                  [this](uint32_t index, std::string_view wanted) {
+                                      return compare_folded(entries_[index].name, wanted) < 0;
+                                  });
+    const dos::DirEntry* match = nullptr;
+    for (auto it = first; it != order_.end(); ++it) {
+        const dos::DirEntry& entry = entries_[*it];
+        if (compare_folded(entry.name, name) != 0) break;
+        if (match == nullptr) match = &entry;  // the first in byte order
+        if (entry.name == name) {
+            match = &entry;
+            break;
+        }
+    }
+    if (match == nullptr || (match->attributes & dos::kAttrDirectory) != 0) return nullptr;
+    return match;
+}
+
+void AreaDirectory::clear() {
+    entries_.clear();
+    order_.clear();
+    listed_ = false;
+}
+
+// ---- Reading an area ----
+
+int getactdir(AreaPass& pass) {
+    const Config& cfg = pass.cfg;
+    const MaintCfg& maint = cfg.maint_cfg;
+    AreaEntry& area = pass.area;
+    FileTable& table = pass.table();
+
+    pass.run.buffers.linebuff[0] = '\0';
+    table.pool_used = 0;  // the pool is filled from its start again
+    area.unchanged = true;
+    AreaFile file;
+    if (!open_area_file(pass, file)) return 0;
+    logprintf(kLevelScreen, "%s", txt(Msg::processing_listfile));
+
+    if (!pass.list_only) {
+        dos::FileStatus status;
+        if (dos::file_status(area.area_file, status) && status.mtime > pass.run.lastrun_time) {
+            area.unchanged = false;
+        }
+    }
+
+    AreaStreams streams;
+    if (!pass.list_only && (maint.use_4dos_descr != 0 || maint.update_4dos_descr != 0 ||
+                            maint.remove_4dos_descr != 0)) {
+        if (!prepare_descript_ion(pass, streams)) {
+            close_area_file(file);
+            return 0;
+        }
+    }
+
+    const std::string& comment_list = cfg.rule_files.comment_list;
+    if (!comment_list.empty()) {
+        streams.comment_list = dos::DosFile::open(comment_list, "rt", dos::ShareMode::deny_write);
+        if (!streams.comment_list) end_run_file(kExitFileError, txt(Msg::cant_open), comment_list);
+    }
+
+    const bool silent = cfg.silent != 0;
+    AreaProgress progress(!silent);
+    if (!silent) {
+        if (areafilerallye.open(15, 5, 14, 10, 3, 52) != 0) {
+            fatal_at(txt(Msg::out_of_memory), "getactdir(): areafilerallye.open",
+                     "source\\getfiles", 1741);
+        }
+        areafilerallye.set_title_colors(0, 2);
+        areafilerallye.title(txt(Msg::processing_area), area.number, area.name.c_str());
+    }
+    const bool panel = !pass.list_only && cfg.system_cfg.text_window != 0;
+    const int64_t size = area_file_size(file);
+
+    AreaReader reader(pass);
+    std::string line;
+    while (read_area_line(pass, file, line)) {
+        if (!silent && table.count % kProgressStep == 0) {
+            if (size > 0) {
+                areafilerallye.set(
+                    static_cast<int>(area_file_position(file) * kReadingShare / size));
+            }
+            if (panel)
+                show_filestats(info_window, area, pass.run.totals, area.request_long, table.count);
+        }
+        reader.handle_line(line);
+    }
+    reader.store_pending();
+    close_area_file(file);
+
+    if (!silent) areafilerallye.add(kStepShare);
+    if (panel) show_filestats(info_window, area, pass.run.totals, area.request_long, table.count);
+
+    // Files on disk that the area file does not list are added here (ADDNEWFILES).
+
+    streams.comment_list.reset();
+    if (!silent) areafilerallye.add(kStepShare);
+
+    // Files are killed and trashed here by the area's rules.
+
+    streams.descript_ion.reset();
+    streams.descript_open = false;
+    progress.close();
+    logfprintf(kLevelDetail, txt(Msg::area_totals), table.count,
+               static_cast<long>(table.pool_used));
+    return 1;
+}
+
+void check_table_room(AreaPass& pass, int index) {
+    if (index < 0 || index >= kMaxFiles) table_full(pass);
+}
+
+void store_description(AreaPass& pass, int index, std::string_view text) {
+    FileTable& table = pass.table();
+    check_table_room(pass, index);
+    // The pool holds C strings: a text ends at its first zero byte.
+    const size_t zero = text.find('\0');
+    if (zero != std::string_view::npos) text = text.substr(0, zero);
+    FileEntry& entry = table.file[index];
+    const uint32_t start = index == 0 ? 0 : entry.descr;
+    if (uint64_t{start} + text.size() + 1 > kPoolSize) table_full(pass);
+    if (!text.empty()) std::memcpy(table.pool + start, text.data(), text.size());
+    table.pool[start + text.size()] = '\0';
+    entry.descr = static_cast<uint16_t>(start);
+    const uint32_t next = start + static_cast<uint32_t>(text.size()) + 1;
+    table.pool_used = next;
+    if (index + 1 < kMaxFiles) table.file[index + 1].descr = static_cast<uint16_t>(next);
+}
+
+int parse_size_date(AreaPass& pass, std::string_view text, FileEntry& entry) {
+    // "%lu %s": the size, then the date word.
+    size_t at = 0;
+    while (at < text.size() && is_white(text[at])) ++at;
+    uint64_t size = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        if (size <= kMissingMarker) size = size * 10 + uint64_t(text[at] - '0');
+    }
+    std::string_view date = first_word(text.substr(at)).substr(0, kDateWordLen);
+    entry.size = 0;
+    if (size == 0 || date.empty()) return 0;
+
+    // The area file is written with day/month/year; BBSDATEFORMAT AMERICAN lists may
+    // also hold month-day-year.
+    int day = 0, month = 0, year = 0;
+    if (!scan_date(date, '/', day, month, year)) {
+        day = month = year = 0;
+        if (pass.cfg.system_cfg.bbs_date_format == kDateAmerican) {
+            if (!scan_date(date, '-', month, day, year)) day = month = 0;
+        }
+    }
+    if (day == 0 || month == 0) return 0;
+    if (year >= 0 && year < kFirstCenturyYear) year += kYearsPerCentury;
+
+    std::tm tm{};
+    tm.tm_year = year;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_sec = 1;
+    tm.tm_isdst = -1;
+    const std::time_t t = std::mktime(&tm);
+    if (t == static_cast<std::time_t>(-1)) {
+        entry.mtime = -1;
+        tm.tm_wday = 7;
+    } else {
+        entry.mtime = static_cast<int32_t>(std::clamp<std::time_t>(t, INT32_MIN, INT32_MAX));
+    }
+    entry.tm = to_dos_tm(tm);
+    entry.size = size > dos::kLargestFileSize ? dos::kLargestFileSize : static_cast<uint32_t>(size);
+    pass.area.counters.size += entry.size;
+    ++pass.area.counters.files;
+    return 1;
+}
+
+}  // namespace kavrin

@@ -1,0 +1,427 @@
+// Area files: the text form, WME records and the WC3.x file database read as lines
+// (records built byte by byte from their layouts), and the area file and the extra
+// area file written back byte for byte.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "area_fixture.h"
+#include "platform/console.h"
+#include "platform/dosfile.h"
+
+namespace kavrin {
+namespace {
+
+using testutil::file_exists;
+using testutil::read_file;
+using testutil::write_file;
+
+// A zero-filled record with fields put at their offsets.
+class Bytes {
+  public:
+    explicit Bytes(size_t size) : data_(size, '\0') {}
+    Bytes& u8(size_t offset, uint8_t value) {
+        data_.at(offset) = static_cast<char>(value);
+        return *this;
+    }
+    Bytes& u16(size_t offset, uint16_t value) {
+        return u8(offset, value & 0xFF).u8(offset + 1, value >> 8);
+    }
+    Bytes& text(size_t offset, std::string_view text) {
+        for (size_t i = 0; i < text.size(); ++i) data_.at(offset + i) = text[i];
+        return *this;
+    }
+    Bytes& pascal(size_t offset, std::string_view value) {
+        return u8(offset, static_cast<uint8_t>(value.size())).text(offset + 1, value);
+    }
+    const std::string& str() const { return data_; }
+
+  private:
+    std::string data_;
+};
+
+// A WME area-file record: name at 0 (22 bytes), description line at 22 (80 bytes).
+std::string wme(std::string_view name, std::string_view text) {
+    return Bytes(102).text(0, name).text(22, text).str();
+}
+
+// An "allfiles.dat" record: status at 0, name at 8, uploader at 48, description at 74,
+// downloads at 139, area number at 143.
+std::string allfiles(uint16_t area, std::string_view name, uint16_t downloads,
+                     std::string_view descr, std::string_view uploader = "", uint8_t status = 0) {
+    return Bytes(297)
+        .u8(0, status)
+        .pascal(8, name)
+        .pascal(48, uploader)
+        .pascal(74, descr)
+        .u16(139, downloads)
+        .u16(143, area)
+        .str();
+}
+
+std::vector<std::string> directory_names(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class AreaFiles : public AreaFixture {
+  protected:
+    // Every line the area file gives, as the reading of an area gets them.
+    std::vector<std::string> lines() {
+        std::vector<std::string> out;
+        AreaFile file;
+        if (!open_area_file(pass, file)) return {"<not opened>"};
+        std::string line;
+        while (read_area_line(pass, file, line)) out.push_back(line);
+        close_area_file(file);
+        return out;
+    }
+    size_t count_logged(const std::string& text) {
+        const std::string all = capture.logged();
+        size_t n = 0;
+        for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+        return n;
+    }
+
+    // The WC3.x board: "allfiles.dat" is the area file of every area.
+    void use_allfiles(const std::string& contents) {
+        set_type(kBoardWC3);
+        area().area_file = root + "lists\\allfiles.dat";
+        write_area_file(contents);
+    }
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(AreaFiles, TextLinesKeepAtMost1022Characters) {
+    const std::string a1022(1022, 'a');
+    const std::string a1023(1023, 'a');
+    struct Case {
+        const char* what;
+        std::string contents;
+        Lines lines;
+        size_t warnings;
+    };
+    const Case cases[] = {
+        {"1022 characters", a1022 + "\r\nnext\r\n", {a1022, "next"}, 0},
+        {"1023 characters", a1023 + "\r\nnext\r\n", {a1022, "next"}, 1},
+        {"1023 without a line end", a1023, {a1022}, 1},
+        {"no final line end", "one\r\nlast line", {"one", "last line"}, 0},
+        {"LF alone, a lone CR kept", "one\ntwo\rthree\r\n", {"one", "two\rthree"}, 0},
+        {"Ctrl-Z ends the text", "one\r\n\x1Ahidden\r\n", {"one"}, 0},
+    };
+    const std::string warning = "\"" + area().area_file + "\": Line too long - truncated!";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = count_logged(warning);
+        write_area_file(c.contents);
+        EXPECT_EQ(lines(), c.lines);
+        EXPECT_EQ(count_logged(warning) - before, c.warnings);
+    }
+}
+
+TEST_F(AreaFiles, WmeRecordsReadAsLines) {
+    set_type(kBoardWME);
+    area().area_file = root + "lists\\filearea.7";
+    const std::string name22(22, 'N');
+    const std::string text80(80, 'T');
+    write_area_file(wme("FOO.ZIP", "Tool") + wme("", "ABC") + wme("", "") + wme(name22, text80) +
+                    wme("END.ZIP", "").substr(0, 50));
+    EXPECT_EQ(lines(), (Lines{"FOO.ZIP Tool", "+ABC", "", name22 + " " + text80, "END.ZIP "}));
+
+    write_area_file(wme("FOO.ZIP", "Tool") + wme("", "more") + wme("BAR.ZIP", "Bar"));
+    ASSERT_EQ(read_area(), 1);
+    EXPECT_EQ(dump(), "FOO.ZIP missing|Tool\\nmore\nBAR.ZIP missing|Bar\n");
+}
+
+TEST_F(AreaFiles, AllfilesRecordsOfTheAreaReadAsLines) {
+    maint().counter_len = 2;
+    // A name whose length byte says 200 ends at its field.
+    std::string long_name = allfiles(7, "", 3, "Long");
+    long_name[8] = char(200);
+    long_name.replace(9, 39, std::string(39, 'L'));
+    // A partial record at the end is no record.
+    const std::string records =
+        allfiles(7, "FOO.ZIP", 12, "Tool", "Joe") + allfiles(3, "BAR.ZIP", 1, "Bar") +
+        allfiles(7, "DEL.ZIP", 0, "Deleted", "", 1) + allfiles(7, "BAZ.ZIP", 0, "Two\r\nlines") +
+        long_name + std::string(100, '\0');
+    use_allfiles(records);
+    EXPECT_EQ(lines(), (Lines{"FOO.ZIP [12] Tool Uploader: Joe", "BAZ.ZIP [00] Two\r\nlines",
+                              std::string(39, 'L') + " [03] Long"}));
+    area().number = 3;
+    EXPECT_EQ(lines(), (Lines{"BAR.ZIP [01] Bar"}));
+    area().number = 5;
+    EXPECT_EQ(lines(), (Lines{}));
+
+    // The database is only read: with AUTOCREATEAREAFILE it is opened in binary and
+    // keeps every byte, a trailing Ctrl-Z too.
+    maint().autocreate_area_file = 1;
+    use_allfiles(records + "\x1A");
+    area().number = 7;
+    EXPECT_EQ(lines().size(), 3u);
+    EXPECT_EQ(area_file_text(), records + "\x1A");
+    ASSERT_EQ(read_area(), 1);
+    EXPECT_EQ(dump(),
+              "FOO.ZIP missing|[12] Tool Uploader: Joe\n"
+              "BAZ.ZIP missing|[00] Two\r\\nlines\n"
+              "# " +
+                  std::string(39, 'L') + " [03] Long\n");
+    update_area_file(pass);
+    EXPECT_EQ(area_file_text(), records + "\x1A") << "never written";
+}
+
+TEST_F(AreaFiles, AllfilesIsIndexedOncePerRun) {
+    const std::string first = allfiles(7, "FOO.ZIP", 1, "Foo");
+    const std::string second = allfiles(3, "BAR.ZIP", 2, "Bar");
+    use_allfiles(first + second);
+    const std::string path = host(area().area_file);
+    dos::set_file_time(path, 1500000000);
+    EXPECT_EQ(lines(), (Lines{"FOO.ZIP [01] Foo"}));
+
+    // The same size and time: the index stands, records are read through it (a
+    // record deleted in place since is passed over).
+    write_file(path, first + allfiles(7, "BAR.ZIP", 2, "Bar"));
+    dos::set_file_time(path, 1500000000);
+    EXPECT_EQ(lines(), (Lines{"FOO.ZIP [01] Foo"}));
+    write_file(path, allfiles(7, "FOO.ZIP", 1, "Foo", "", 1) + allfiles(7, "BAR.ZIP", 2, "Bar"));
+    dos::set_file_time(path, 1500000000);
+    EXPECT_EQ(lines(), (Lines{}));
+    // A changed file is indexed again.
+    write_file(path, first + allfiles(7, "BAR.ZIP", 2, "Bar"));
+    dos::set_file_time(path, 1500000001);
+    EXPECT_EQ(lines(), (Lines{"FOO.ZIP [01] Foo", "BAR.ZIP [02] Bar"}));
+}
+
+TEST_F(AreaFiles, TheTextAreaFileIsRewrittenByteForByte) {
+    disk_file("FOO.ZIP", 10);
+    disk_file("bar.zip", 20);
+    write_file(board / "filearea.txt", "Ignored\r\nHEADSTART\r\nArea ~# ~A\r\n~!\r\nHEADEND\r\n");
+    maint().output.area_template = root + "filearea.txt";
+    const std::string blanks34(34, ' ');
+    write_area_file(dos_text({
+        " \bOld header",
+        "=== Utilities ===",
+        "FOO.ZIP  Tool for foo",
+        "+ second line",
+        "BAR.ZIP      Bar",
+        "GONE.ZIP Gone",
+    }));
+    ASSERT_EQ(read_area(), 1);
+    update_area_file(pass);
+    const std::string expected = dos_text({
+        " \bArea   7 Utilities" + std::string(31, ' '),
+        "=== Utilities ===",
+        "FOO.ZIP      Tool for foo",
+        blanks34 + "second line",
+        "BAR.ZIP      Bar",
+        "GONE.ZIP     Gone",
+    });
+    EXPECT_EQ(area_file_text(), expected);
+
+    ASSERT_EQ(read_area(), 1);
+    update_area_file(pass);
+    EXPECT_EQ(area_file_text(), expected);
+    EXPECT_EQ(directory_names(board / "files"),
+              (std::vector<std::string>{"FOO.ZIP", "bar.zip", "files.bbs"}));
+}
+
+TEST_F(AreaFiles, TheBackupIsACopyOfTheOldAreaFile) {
+    maint().backup_area_file = 1;
+    // The area file exists under another case: it is replaced under its own name.
+    area().area_file = area().download_dir + "files.bbs";
+    const std::string on_disk = board / "files/FILES.BBS";
+    const std::string old_text = dos_text({"FOO.ZIP   Old spacing"});
+    write_file(on_disk, old_text);
+    write_file(board / "files/filesbbs.bak", "an older backup\r\n");
+    ASSERT_EQ(read_area(), 1);
+    update_area_file(pass);
+    EXPECT_EQ(read_file(on_disk), dos_text({"FOO.ZIP      Old spacing"}));
+    EXPECT_EQ(read_file(board / "files/filesbbs.bak"), old_text);
+    EXPECT_EQ(directory_names(board / "files"),
+              (std::vector<std::string>{"FILES.BBS", "filesbbs.bak"}));
+
+    // A write that fails leaves the area file as it was.
+    write_file(on_disk, old_text);
+    maint().output.area_template = board / "files";  // a directory: it cannot be read
+    RunEnd end = run_end([&] { update_area_file(pass); });
+    EXPECT_EQ(end.level, 2);
+    EXPECT_EQ(read_file(on_disk), old_text);
+    EXPECT_EQ(directory_names(board / "files"),
+              (std::vector<std::string>{"FILES.BBS", "filesbbs.bak"}));
+}
+
+TEST_F(AreaFiles, NoBackupWithoutAnOldAreaFile) {
+    maint().backup_area_file = 1;
+    write_area_file(dos_text({"FOO.ZIP      Foo"}));
+    ASSERT_EQ(read_area(), 1);
+    std::filesystem::remove(host(area().area_file));
+    write_file(board / "files/filesbbs.bak", "stale\r\n");
+    update_area_file(pass);
+    EXPECT_EQ(area_file_text(), dos_text({"FOO.ZIP      Foo"}));
+    EXPECT_FALSE(file_exists(board / "files/filesbbs.bak"));
+}
+
+TEST_F(AreaFiles, AnAreaFileThatCannotBeWrittenIsReported) {
+    write_area_file(dos_text({"FOO.ZIP      Foo"}));
+    ASSERT_EQ(read_area(), 1);
+    const std::string missing = root + "nowhere\\files.bbs";
+    write_text_area_file(pass, missing, kWriteAreaFile);
+    EXPECT_TRUE(logged("Can't open \"" + missing + "\"! Error no 3: Path not found."));
+}
+
+TEST_F(AreaFiles, TheWriterWaitsForAnotherNodesLock) {
+    write_area_file(dos_text({"FOO.ZIP      Foo"}));
+    ASSERT_EQ(read_area(), 1);
+    std::unique_ptr<dos::DosFile> other =
+        dos::DosFile::open(area().area_file, "rt", dos::ShareMode::deny_write);
+    ASSERT_TRUE(other);
+
+    // Esc gives the wait up: the area file stays.
+    con::push_key_for_test(27);
+    write_file(host(area().area_file), dos_text({"FOO.ZIP   Foo"}));
+    update_area_file(pass);
+    EXPECT_TRUE(logged("\"" + area().area_file + "\" locked - retrying access."));
+    EXPECT_TRUE(logged("Can't open \"" + area().area_file + "\"! Error no 5: Permission denied."));
+    EXPECT_EQ(area_file_text(), dos_text({"FOO.ZIP   Foo"}));
+
+    // Once the other node lets go, the area file is written.
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.reset();
+    });
+    update_area_file(pass);
+    release.join();
+    EXPECT_EQ(area_file_text(), dos_text({"FOO.ZIP      Foo"}));
+}
+
+TEST_F(AreaFiles, TheWmeAreaFileIsRewrittenByteForByte) {
+    set_type(kBoardWME);
+    maint().auto_wrap = 1;  // FULL: the WME line width of 43 stands
+    set_area_file_format(maint(), kBoardWME);
+    maint().output.order = kOrderAlpha;
+    maint().backup_area_file = 1;
+    area().area_file = root + "lists\\filearea.7";
+    const std::string records = wme("FOO.ZIP", "Line one") + wme("", "Line two") +
+                                wme("", "Line three") + wme("BAR.ZIP", "Bar") +
+                                wme("ALONE.ZIP", "");
+    write_area_file(records);
+    ASSERT_EQ(read_area(), 1);
+    EXPECT_EQ(dump(),
+              "FOO.ZIP missing|Line one\\nLine two\\nLine three\nBAR.ZIP missing|Bar\n"
+              "ALONE.ZIP missing|\n");
+    update_area_file(pass);
+    const std::string expected = wme("ALONE.ZIP", "") + wme("BAR.ZIP", "Bar") +
+                                 wme("FOO.ZIP", "Line one") + wme("", "Line two") +
+                                 wme("", "Line three");
+    EXPECT_EQ(area_file_text(), expected);
+    EXPECT_FALSE(file_exists(board / "files/filesbbs.bak")) << "WME area files have no backup";
+
+    ASSERT_EQ(read_area(), 1);
+    update_area_file(pass);
+    EXPECT_EQ(area_file_text(), expected);
+}
+
+TEST_F(AreaFiles, WmeDescriptionsAreWrappedIntoRecords) {
+    set_type(kBoardWME);
+    maint().auto_wrap = 1;
+    set_area_file_format(maint(), kBoardWME);
+    area().area_file = root + "lists\\filearea.7";
+    const std::string words = "alpha beta gamma delta epsilon zeta eta theta iota kappa";
+    write_area_file(wme("FOO.ZIP", words));
+    ASSERT_EQ(read_area(), 1);
+    update_area_file(pass);
+    // The first line breaks within the width of 43; the rest continues on one line.
+    EXPECT_EQ(area_file_text(), wme("FOO.ZIP", "alpha beta gamma delta epsilon zeta eta") +
+                                    wme("", "theta iota kappa"));
+}
+
+TEST_F(AreaFiles, TheExtraAreaFileIsWrittenInItsTypesLayout) {
+    disk_file("FOO.ZIP", 10);
+    maint().extra_list_path = root + "lists\\";
+    maint().backup_area_file = 1;
+    const std::string text = dos_text({"FOO.ZIP      Tool", "+ more"});
+    write_area_file(text);
+    ASSERT_EQ(read_area(), 1);
+    const MaintCfg before = maint();
+
+    struct Case {
+        int type;
+        int filespec;
+        const char* file;  // under lists/, "" for none
+        std::string contents;
+    };
+    const Case cases[] = {
+        {kBoardWME, 0, "filearea.7", wme("FOO.ZIP", "Tool") + wme("", "more")},
+        {kBoardRemoteAccess, 1, "files.7",
+         dos_text({"FOO.ZIP      Tool", std::string(31, ' ') + "more"})},
+        {kBoardProBoard, 0, "", ""},
+        {kBoardRemoteAccess, 0, "", ""},
+        {kBoardWC3, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::filesystem::remove_all(board / "lists");
+        testutil::make_dirs(board / "lists");
+        maint().extra_area_file_type = c.type;
+        maint().extra_filespec_name = c.filespec;
+        write_extra_area_file(pass);
+        if (*c.file) {
+            EXPECT_EQ(read_file(board / ("lists/" + std::string(c.file))), c.contents);
+        } else {
+            EXPECT_TRUE(directory_names(board / "lists").empty());
+        }
+        // The area's own area file, its layout and no backup.
+        EXPECT_EQ(area_file_text(), text);
+        EXPECT_FALSE(file_exists(board / "files/filesbbs.bak"));
+        EXPECT_EQ(maint().output.format.line_len, before.output.format.line_len);
+        EXPECT_EQ(maint().output.format.indent, before.output.format.indent);
+        EXPECT_EQ(maint().output.format.dl_counter, before.output.format.dl_counter);
+        EXPECT_EQ(maint().header_marker, before.header_marker);
+        EXPECT_EQ(maint().header_prefix, before.header_prefix);
+        EXPECT_EQ(maint().long_descr_mark, before.long_descr_mark);
+        EXPECT_EQ(maint().continuation_char, before.continuation_char);
+    }
+}
+
+TEST_F(AreaFiles, ExtraAreaFileNames) {
+    maint().extra_list_path = "d:\\lists\\";
+    area().download_dir = "d:\\files\\util\\";
+    area().number = 12;
+    struct Case {
+        int type, filespec;
+        const char* name;
+    };
+    const Case cases[] = {
+        {0, 0, ""},
+        {kBoardSuperBBS, 1, "d:\\files\\util\\files.bbs"},
+        {kBoardQuickBBS, 0, "d:\\files\\util\\files.bbs"},
+        {kBoardProBoard, 0, "d:\\files\\util\\files.bbs"},
+        {kBoardRemoteAccess, 0, "d:\\files\\util\\files.bbs"},
+        {kBoardRemoteAccess, 1, "d:\\lists\\files.12"},
+        {kBoardRoboBBS, 1, "d:\\lists\\files.12"},
+        {kBoardWME, 0, "d:\\lists\\filearea.12"},
+        {kBoardWC3, 1, ""},
+    };
+    for (const Case& c : cases) {
+        maint().extra_area_file_type = c.type;
+        maint().extra_filespec_name = c.filespec;
+        EXPECT_EQ(extra_area_file_name(pass), c.name) << c.type << "/" << c.filespec;
+    }
+    // A name longer than a path is reported and gives none.
+    maint().extra_area_file_type = kBoardWME;
+    maint().extra_list_path = "d:\\" + std::string(70, 'x') + "\\";
+    EXPECT_EQ(extra_area_file_name(pass), "");
+    EXPECT_TRUE(logged("Path too long!"));
+}
+
+}  // namespace
+}  // namespace kavrin

@@ -1,0 +1,437 @@
+// Reading an area into the file table: line classes, continuation lines, files looked
+// up on disk, ProBoard separate lists, DESCRIPT.ION, the table and pool limits.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "area_fixture.h"
+#include "platform/console.h"
+#include "source/textwin.h"
+
+namespace kavrin {
+namespace {
+
+using testutil::file_exists;
+using testutil::write_file;
+
+class GetFiles : public AreaFixture {};
+
+TEST_F(GetFiles, ClassifiesLinesAndFindsFilesIgnoringCase) {
+    disk_file("Foo.Zip", 100, 1234567890);
+    disk_file("BAR.ZIP", 200);
+    disk_file("bar.zip", 300);
+    testutil::make_dirs(board / "files/SUB.ZIP");
+    testutil::make_dirs(board / "files/sub");
+    disk_file("sub/evil.zip", 5);
+    write_area_file(dos_text({
+        "=== Utilities ===",
+        " \bHeader written by the program",
+        "FOO.ZIP  Tool for foo",
+        "+ second line",
+        "> third line",
+        "   fourth line",
+        " \bA header line does not end the description",
+        "  fifth",
+        "bar.zip exact case",
+        "Bar.Zip first in byte order",
+        "GONE.ZIP not on disk",
+        "SUB.ZIP a directory",
+        "-FOO.ZIP dash",
+        "ABCDEFGHIJ.ZIP fourteen",
+        "ABCDEFGHI.ZIP thirteen",
+        "ALONE.ZIP",
+        "C:EVIL.ZIP drive",
+        "SUB\\EVIL.ZIP separator",
+        "SUB/EVIL.ZIP slash",
+        "A..ZIP dots",
+    }));
+
+    ASSERT_EQ(read_area(), 1);
+    EXPECT_EQ(dump(),
+              "# === Utilities ===\n"
+              "FOO.ZIP 100|Tool for foo\\nsecond line\\nthird line\\nfourth line\\nfifth\n"
+              "BAR.ZIP 300|exact case\n"
+              "BAR.ZIP 200|first in byte order\n"
+              "GONE.ZIP missing|not on disk\n"
+              "SUB.ZIP missing|a directory\n"
+              "# -FOO.ZIP dash\n"
+              "# ABCDEFGHIJ.ZIP fourteen\n"
+              "# ABCDEFGHI.ZIP thirteen\n"
+              "ALONE.ZIP missing|\n"
+              "# C:EVIL.ZIP drive\n"
+              "# SUB\\EVIL.ZIP separator\n"
+              "# SUB/EVIL.ZIP slash\n"
+              "# A..ZIP dots\n");
+    const FileEntry& foo = table().file[1];
+    EXPECT_EQ(foo.mtime, 1234567890);
+    EXPECT_EQ(foo.tm.year, 109);  // 13 February 2009, 23:31:30
+    EXPECT_EQ(foo.tm.mon, 1);
+    EXPECT_EQ(foo.tm.mday, 13);
+    EXPECT_EQ(foo.tm.hour, 23);
+    EXPECT_EQ(foo.flags, 0);
+    EXPECT_EQ(area().counters.rated, 6);
+    EXPECT_EQ(area().counters.files, 3);
+    EXPECT_EQ(area().counters.size, 600u);
+    EXPECT_TRUE(logged("Area totals: 14 lines/"));
+}
+
+struct ContinuationCase {
+    const char* what;
+    int blanks_as_comment, auto_wrap, keep_diz, remove_empty_lines;
+    char long_descr_mark;
+    std::vector<std::string> lines;
+    const char* table;
+};
+
+TEST_F(GetFiles, JoinsContinuationLinesByTheSettings) {
+    const std::string blanks31(31, ' ');
+    const ContinuationCase cases[] = {
+        {"marks and 31 blanks with BLANKSASCOMMENT",
+         1,
+         0,
+         0,
+         0,
+         ' ',
+         {"FOO.ZIP  Tool", "+ more", blanks31 + "again"},
+         "FOO.ZIP missing|Tool\\nmore\\nagain\n"},
+        {"two blanks with BLANKSASCOMMENT",
+         1,
+         0,
+         0,
+         0,
+         ' ',
+         {"FOO.ZIP  Tool", "  two blanks"},
+         "FOO.ZIP missing|Tool\n#   two blanks\n"},
+        {"two blanks without it",
+         0,
+         0,
+         0,
+         0,
+         ' ',
+         {"FOO.ZIP  Tool", "  two blanks"},
+         "FOO.ZIP missing|Tool\\ntwo blanks\n"},
+        {"blanks with another LONGDESCRMARK",
+         0,
+         0,
+         0,
+         0,
+         '+',
+         {"FOO.ZIP  Tool", "  indented"},
+         "FOO.ZIP missing|Tool\n#   indented\n"},
+        {"SMART joins with blanks",
+         0,
+         2,
+         0,
+         0,
+         ' ',
+         {"FOO.ZIP  Tool", "+ more", "> again"},
+         "FOO.ZIP missing|Tool more again\n"},
+        {"SMART with KEEPDIZ keeps a comment's line feeds",
+         0,
+         2,
+         1,
+         0,
+         ' ',
+         {"=== x", "+ more"},
+         "# === x\\nmore\n"},
+        {"empty lines removed",
+         0,
+         0,
+         0,
+         1,
+         ' ',
+         {"FOO.ZIP  Tool", "", "+ more"},
+         "FOO.ZIP missing|Tool\\nmore\n"},
+        {"an empty line kept as a blank",
+         0,
+         0,
+         0,
+         0,
+         ' ',
+         {"FOO.ZIP  Tool", "", "+ more"},
+         "FOO.ZIP missing|Tool\\n\\nmore\n"},
+        {"continuation lines before the first entry",
+         0,
+         0,
+         0,
+         0,
+         ' ',
+         {"  orphan", "+ more", "FOO.ZIP  Tool"},
+         "#   orphan\\nmore\nFOO.ZIP missing|Tool\n"},
+    };
+    for (const ContinuationCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        maint().blanks_as_comment = c.blanks_as_comment;
+        maint().auto_wrap = c.auto_wrap;
+        maint().keep_diz = c.keep_diz;
+        maint().remove_empty_lines = c.remove_empty_lines;
+        maint().long_descr_mark = c.long_descr_mark;
+        write_area_file(dos_text(c.lines));
+        ASSERT_EQ(read_area(), 1);
+        EXPECT_EQ(dump(), c.table);
+    }
+}
+
+TEST_F(GetFiles, ContinuationLinesNeverReachTheAreaBefore) {
+    write_area_file(dos_text({"FOO.ZIP  Tool", "+ more"}));
+    ASSERT_EQ(read_area(), 1);
+    EXPECT_EQ(dump(), "FOO.ZIP missing|Tool\\nmore\n");
+
+    area().number = 8;
+    area().area_file = root + "lists\\eight.bbs";
+    write_area_file(dos_text({"+ left over", "   and more", "BAR.ZIP  Bar"}));
+    ASSERT_EQ(read_area(), 1);
+    EXPECT_EQ(dump(), "# + left over\\nand more\nBAR.ZIP missing|Bar\n");
+    EXPECT_EQ(area().counters.rated, 1);
+}
+
+TEST_F(GetFiles, ADescriptionTakesAtMost1022Characters) {
+    const std::string first(1000, 'a');
+    const std::string second(100, 'b');
+    write_area_file(dos_text({"FOO.ZIP " + first, "+ " + second, "+ dropped", "BAR.ZIP  Bar"}));
+    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(table().count, 2);
+    EXPECT_EQ(std::string(table().filedescr(table().file[0])), first + "\n" + second.substr(0, 22));
+    EXPECT_EQ(std::string(table().filedescr(table().file[1])), "Bar");
+}
+
+struct SeparateListCase {
+    const char* line;
+    int date_format;  // 0 EUROPEAN, 1 AMERICAN
+    const char* table;
+    int32_t mtime;  // the entry's time; 0: taken from the disk
+    bool unchanged;
+};
+
+TEST_F(GetFiles, ProBoardSeparateListsCarrySizeAndDate) {
+    constexpr int32_t kDiskTime = 1000000000;
+    set_type(kBoardProBoard);
+    area().kind = 1;
+    area().area_file = root + "lists\\files.7";
+    run.lastrun_time = 2000000000;  // the area file is older than the last run
+    disk_file("foo.zip", 555, kDiskTime);
+    const SeparateListCase cases[] = {
+        {"FOO.ZIP 800 24/12/93 Tool", 0, "FOO.ZIP 800|Tool\n", 756691201, true},
+        {"FOO.ZIP 0 24/12/93 Tool", 0, "FOO.ZIP 555|0 24/12/93 Tool\n", 0, false},
+        {"FOO.ZIP 100 ?\?/?\?/?? Tool", 0, "FOO.ZIP 555|Tool\n", 0, false},
+        {"FOO.ZIP 800 12-24-93 Tool", 1, "FOO.ZIP 800|Tool\n", 756691201, true},
+        // The form the area file is written in, whatever BBSDATEFORMAT says.
+        {"FOO.ZIP      800 24/12/93 Tool", 1, "FOO.ZIP 800|Tool\n", 756691201, true},
+        {"FOO.ZIP 800 05/01/00 Tool", 0, "FOO.ZIP 800|Tool\n", 947030401, true},
+        {"FOO.ZIP 800 01/01/80 Tool", 1, "FOO.ZIP 800|Tool\n", 315532801, true},
+        {"FOO.ZIP 800 31/12/93", 0, "FOO.ZIP 800|\n", 757296001, true},
+        {"FOO.ZIP 800 12-24-93 Tool", 0, "FOO.ZIP 555|800 12-24-93 Tool\n", 0, false},
+        {"FOO.ZIP 800 Tool", 0, "FOO.ZIP 555|800 Tool\n", 0, false},
+        {"FOO.ZIP", 0, "FOO.ZIP 555|\n", 0, true},
+    };
+    for (const SeparateListCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        cfg().system_cfg.bbs_date_format = c.date_format;
+        write_area_file(dos_text({c.line}));
+        dos::set_file_time(host(area().area_file), 1500000000);
+        ASSERT_EQ(read_area(), 1);
+        EXPECT_EQ(dump(), c.table);
+        const FileEntry& e = table().file[0];
+        EXPECT_EQ(e.mtime, c.mtime != 0 ? c.mtime : kDiskTime);
+        if (c.mtime != 0) {
+            EXPECT_EQ(e.tm.hour, 0);
+            EXPECT_EQ(e.tm.sec, 1);
+        }
+        EXPECT_EQ(area().unchanged, c.unchanged);
+        EXPECT_EQ(area().counters.rated, 1);
+        EXPECT_EQ(area().counters.files, 1);
+        EXPECT_EQ(area().counters.size, e.size);
+    }
+}
+
+TEST_F(GetFiles, AProBoardSeparateListReadsBackWhatIsWritten) {
+    set_type(kBoardProBoard);
+    cfg().system_cfg.bbs_date_format = 1;  // AMERICAN
+    area().kind = 1;
+    area().area_file = root + "lists\\files.7";
+    disk_file("foo.zip", 555, 1041724801);  // 5 January 2003
+    write_area_file(dos_text({"FOO.ZIP  Tool", "BAR.ZIP  Gone"}));
+    run.lastrun_time = 2000000000;
+
+    ASSERT_EQ(read_area(), 1);
+    EXPECT_FALSE(area().unchanged);
+    update_area_file(pass);
+    const std::string written = area_file_text();
+    EXPECT_EQ(written,
+              "FOO.ZIP           555 05/01/03 Tool\r\n"
+              "BAR.ZIP      0 ?\?/?\?/?? Gone\r\n");
+
+    dos::set_file_time(host(area().area_file), 1500000000);
+    ASSERT_EQ(read_area(), 1);
+    EXPECT_EQ(dump(), "FOO.ZIP 555|Tool\nBAR.ZIP missing|Gone\n");
+    EXPECT_EQ(table().file[0].mtime, 1041724801);
+    update_area_file(pass);
+    EXPECT_EQ(area_file_text(), written);
+}
+
+TEST_F(GetFiles, TheAreaFileIsChangedWhenNewerThanTheLastRun) {
+    write_area_file(dos_text({"FOO.ZIP  Tool"}));
+    dos::set_file_time(host(area().area_file), 1500000000);
+    run.lastrun_time = 1500000000;
+    ASSERT_EQ(read_area(), 1);
+    EXPECT_TRUE(area().unchanged);
+    run.lastrun_time = 1499999999;
+    ASSERT_EQ(read_area(), 1);
+    EXPECT_FALSE(area().unchanged);
+    pass.list_only = true;
+    ASSERT_EQ(read_area(), 1);
+    EXPECT_TRUE(area().unchanged) << "a list-only pass does not look at the time";
+}
+
+TEST_F(GetFiles, AnAreaFileThatCannotBeOpenedPassesTheAreaOver) {
+    area().number = 3;
+    EXPECT_EQ(read_area(), 0);
+    EXPECT_TRUE(
+        logged("Can't open \"" + area().area_file + "\"! Error no 2: No such file or directory."));
+    EXPECT_TRUE(logged("Error: Skipping area no 3."));
+    EXPECT_FALSE(file_exists(host(area().area_file)));
+}
+
+TEST_F(GetFiles, AutocreateMakesAnEmptyAreaFileOutsideListOnlyPasses) {
+    const std::string own_file = area().area_file;
+    area().area_file = root + "lists\\other.bbs";
+    write_area_file(dos_text({"FOO.ZIP  An area read before"}));
+    ASSERT_EQ(read_area(), 1);
+    area().area_file = own_file;
+
+    maint().autocreate_area_file = 1;
+    pass.list_only = true;
+    EXPECT_EQ(read_area(), 0);
+    EXPECT_FALSE(file_exists(host(area().area_file)));
+
+    pass.list_only = false;
+    ASSERT_EQ(read_area(), 1);
+    EXPECT_TRUE(file_exists(host(area().area_file)));
+    EXPECT_EQ(area_file_text(), "");
+    EXPECT_EQ(table().count, 0);
+    EXPECT_TRUE(logged("Created \"" + area().area_file + "\" for area no 7."));
+    EXPECT_TRUE(logged("Area totals: 0 lines/0 bytes description texts"));
+}
+
+TEST_F(GetFiles, TheCommentListMustOpen) {
+    write_area_file(dos_text({"FOO.ZIP  Tool"}));
+    cfg().rule_files.comment_list = root + "comment.lst";
+    RunEnd end = run_end([&] { read_area(); });
+    EXPECT_EQ(end.level, 2);
+    EXPECT_EQ(end.text,
+              "Can't open \"" + root + "comment.lst\"! Error no 2: No such file or directory.");
+
+    write_file(board / "comment.lst", "*.zip A zip\r\n");
+    EXPECT_EQ(read_area(), 1);
+}
+
+TEST_F(GetFiles, DescriptIonIsPreparedForTheDescriptionSources) {
+    const std::string descript = board / "files/descript.ion";
+    write_area_file(dos_text({"FOO.ZIP  Tool"}));
+
+    // UPDATE4DOSDESCR NEW beside the area file: created empty and reported.
+    maint().update_4dos_descr = 1;
+    ASSERT_EQ(read_area(), 1);
+    EXPECT_TRUE(file_exists(descript));
+    EXPECT_EQ(testutil::read_file(descript), "");
+    EXPECT_TRUE(logged("Created \"descript.ion\" for area no 7."));
+    EXPECT_TRUE(dos::is_hidden_name("descript.ion"));
+
+    // A separate list lies elsewhere: nothing is created, nothing reported.
+    std::remove(descript.c_str());
+    area().number = 8;
+    area().kind = 1;
+    area().area_file = root + "lists\\files.8";
+    write_area_file(dos_text({"FOO.ZIP  Tool"}));
+    ASSERT_EQ(read_area(), 1);
+    EXPECT_FALSE(file_exists(descript));
+    EXPECT_FALSE(logged("area no 8"));
+
+    // USE4DOSDESCR alone beside the area file: only reported.
+    area().number = 9;
+    area().kind = 0;
+    area().area_file = area().download_dir + "files.bbs";
+    maint().update_4dos_descr = 0;
+    maint().use_4dos_descr = 1;
+    ASSERT_EQ(read_area(), 1);
+    EXPECT_FALSE(file_exists(descript));
+    EXPECT_TRUE(logged("No \"descript.ion\" found in area no 9."));
+
+    // A list-only pass leaves DESCRIPT.ION alone.
+    area().number = 10;
+    maint().update_4dos_descr = 1;
+    pass.list_only = true;
+    ASSERT_EQ(read_area(), 1);
+    EXPECT_FALSE(file_exists(descript));
+}
+
+TEST_F(GetFiles, TheTableHoldsAThousandEntries) {
+    std::string text;
+    for (int k = 0; k < kMaxFiles; ++k) text += "-\r\n";
+    write_area_file(text);
+    ASSERT_EQ(read_area(), 1);
+    EXPECT_EQ(table().count, kMaxFiles);
+    EXPECT_EQ(table().pool_used, 2u * kMaxFiles);
+
+    write_area_file(text + "FOO.ZIP  One too many\r\n");
+    RunEnd end = run_end([&] { read_area(); });
+    EXPECT_EQ(end.level, 3);
+    EXPECT_EQ(end.text, "Reading areafile: Out of memory!");
+    EXPECT_TRUE(logged("Area no 7..."));
+    EXPECT_EQ(table().count, kMaxFiles);
+}
+
+TEST_F(GetFiles, ThePoolHolds65535Bytes) {
+    // 64 comments of 1022 characters and one of 62 fill the pool exactly.
+    std::vector<std::string> lines(64, "-" + std::string(1021, 'c'));
+    lines.push_back("-" + std::string(61, 'c'));
+    write_area_file(dos_text(lines));
+    ASSERT_EQ(read_area(), 1);
+    EXPECT_EQ(table().count, 65);
+    EXPECT_EQ(table().pool_used, kPoolSize);
+    EXPECT_EQ(std::string(table().filedescr(table().file[64])).size(), 62u);
+
+    lines.push_back("FOO.ZIP");
+    write_area_file(dos_text(lines));
+    RunEnd end = run_end([&] { read_area(); });
+    EXPECT_EQ(end.level, 3);
+    EXPECT_EQ(end.text, "Reading areafile: Out of memory!");
+}
+
+TEST_F(GetFiles, StoreDescriptionPlacesTextsBackToBack) {
+    store_description(pass, 0, "one");
+    store_description(pass, 1, "");
+    store_description(pass, 2, std::string_view("two\0hidden", 10));
+    EXPECT_EQ(table().file[0].descr, 0);
+    EXPECT_EQ(table().file[1].descr, 4);
+    EXPECT_EQ(table().file[2].descr, 5);
+    EXPECT_EQ(table().file[3].descr, 9) << "the next text begins behind the last";
+    EXPECT_STREQ(table().filedescr(table().file[2]), "two");
+    EXPECT_EQ(table().pool_used, 9u);
+    EXPECT_EQ(run_end([&] { store_description(pass, kMaxFiles, "x"); }).level, 3);
+}
+
+TEST_F(GetFiles, TheProgressBarAndPanelsComeAndGo) {
+    cfg().silent = 0;
+    cfg().system_cfg.text_window = 1;
+    std::string text;
+    for (int k = 0; k < 25; ++k) text += "FILE" + std::to_string(k) + ".ZIP  Tool\r\n";
+    write_area_file(text);
+    ASSERT_EQ(info_window.open(18, 8, 58, 12, 0), 0);
+    ASSERT_EQ(read_area(), 1);
+    EXPECT_EQ(table().count, 25);
+    EXPECT_FALSE(areafilerallye.is_open());
+    // The statistics panel shows the entries read.
+    bool shown = false;
+    char row[80];
+    for (int y = 1; y <= 25; ++y) {
+        if (std::string(con::row_text_for_test(y, row)).find("Lines:    25") != std::string::npos) {
+            shown = true;
+        }
+    }
+    info_window.close();
+    EXPECT_TRUE(shown);
+}
+
+}  // namespace
+}  // namespace kavrin
