@@ -47,6 +47,14 @@ struct RunResult {
     int exit_code = -1;   // the exit status, or 128+n after signal n
     std::string output;   // stdout and stderr together
 };
+// The first executable `name` in PATH; empty when there is none.
+std::string find_on_path(const std::string& name);
+// Waits up to `ms` milliseconds for a file to appear.
+bool wait_for_file(const std::string& path, int ms);
+// The path of the running test program (to start its child tests); empty when it
+// cannot be read.
+std::string self_exe();
+
 // Runs a program with extra environment entries ("NAME=value") in a directory.
 RunResult run_program(const std::vector<std::string>& argv,
                       const std::vector<std::string>& env, const std::string& cwd);

@@ -3,39 +3,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 namespace testutil {
-
-std::string find_on_path(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t colon = dirs.find(':', start);
-        if (colon == std::string::npos) colon = dirs.size();
-        std::string candidate = dirs.substr(start, colon - start) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = colon + 1;
-    }
-    return {};
-}
-
-bool wait_for_file(const std::string& path, int ms) {
-    for (int waited = 0; waited < ms; waited += 50) {
-        if (file_exists(path)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return file_exists(path);
-}
-
-std::string self_exe() {
-    char exe[4096];
-    ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (len <= 0) return {};
-    return std::string(exe, static_cast<size_t>(len));
-}
 
 TmuxSession::TmuxSession(const std::string& socket_prefix)
     : tmux_(find_on_path("tmux")), socket_(socket_prefix + "-" + std::to_string(getpid())) {}

@@ -10,13 +10,6 @@
 
 namespace testutil {
 
-// The first executable `name` in PATH; empty when there is none.
-std::string find_on_path(const std::string& name);
-// Waits up to `ms` milliseconds for a file to appear.
-bool wait_for_file(const std::string& path, int ms);
-// The path of the running test program; empty when it cannot be read.
-std::string self_exe();
-
 class TmuxSession {
   public:
     // A server of its own, on a socket named `socket_prefix` and the process id.

@@ -11,14 +11,6 @@
 
 namespace {
 
-std::string self_exe() {
-    char exe[4096];
-    ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (len <= 0) return {};
-    exe[len] = '\0';
-    return exe;
-}
-
 // Runs in a fresh process, started by ClockStart below.
 TEST(ClockChild, StartsAtTheExpectedTime) {
     const char* expected = std::getenv("KAVRIN_TEST_EXPECT_NOW");
@@ -49,7 +41,7 @@ TEST(ClockStart, FromKavrinNow) {
     };
     for (const Case& c : cases) {
         testutil::RunResult r = testutil::run_program(
-            {self_exe(), "--gtest_filter=ClockChild.*"},
+            {testutil::self_exe(), "--gtest_filter=ClockChild.*"},
             {c.setting, c.runs, std::string("KAVRIN_TEST_EXPECT_NOW=") + c.expected}, "/");
         EXPECT_EQ(r.exit_code, 0) << c.setting << "\n" << r.output;
         EXPECT_EQ(r.output.find("SKIPPED"), std::string::npos) << r.output;

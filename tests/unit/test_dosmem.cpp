@@ -184,10 +184,8 @@ TEST(DosMemoryChild, ReportsItsSize) {
 }
 
 TEST(DosMemorySize, FromTheEnvironment) {
-    char exe[4096];
-    ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    ASSERT_GT(len, 0);
-    exe[len] = '\0';
+    const std::string exe = testutil::self_exe();
+    ASSERT_FALSE(exe.empty());
     struct Case {
         const char* setting;
         const char* size;
