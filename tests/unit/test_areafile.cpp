@@ -13,37 +13,16 @@
 #include "area_fixture.h"
 #include "platform/console.h"
 #include "platform/dosfile.h"
+#include "support/bytes.h"
 
 namespace kavrin {
 namespace {
 
+using testutil::Bytes;
 using testutil::file_exists;
+using testutil::names_in;
 using testutil::read_file;
 using testutil::write_file;
-
-// A zero-filled record with fields put at their offsets.
-class Bytes {
-  public:
-    explicit Bytes(size_t size) : data_(size, '\0') {}
-    Bytes& u8(size_t offset, uint8_t value) {
-        data_.at(offset) = static_cast<char>(value);
-        return *this;
-    }
-    Bytes& u16(size_t offset, uint16_t value) {
-        return u8(offset, value & 0xFF).u8(offset + 1, value >> 8);
-    }
-    Bytes& text(size_t offset, std::string_view text) {
-        for (size_t i = 0; i < text.size(); ++i) data_.at(offset + i) = text[i];
-        return *this;
-    }
-    Bytes& pascal(size_t offset, std::string_view value) {
-        return u8(offset, static_cast<uint8_t>(value.size())).text(offset + 1, value);
-    }
-    const std::string& str() const { return data_; }
-
-  private:
-    std::string data_;
-};
 
 // A WME area-file record: name at 0 (22 bytes), description line at 22 (80 bytes).
 std::string wme(std::string_view name, std::string_view text) {
@@ -62,15 +41,6 @@ std::string allfiles(uint16_t area, std::string_view name, uint16_t downloads,
         .u16(139, downloads)
         .u16(143, area)
         .str();
-}
-
-std::vector<std::string> directory_names(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 class AreaFiles : public AreaFixture {
@@ -230,7 +200,7 @@ TEST_F(AreaFiles, TheTextAreaFileIsRewrittenByteForByte) {
     ASSERT_EQ(read_area(), 1);
     update_area_file(pass);
     EXPECT_EQ(area_file_text(), expected);
-    EXPECT_EQ(directory_names(board / "files"),
+    EXPECT_EQ(names_in(board / "files"),
               (std::vector<std::string>{"FOO.ZIP", "bar.zip", "files.bbs"}));
 }
 
@@ -246,8 +216,7 @@ TEST_F(AreaFiles, TheBackupIsACopyOfTheOldAreaFile) {
     update_area_file(pass);
     EXPECT_EQ(read_file(on_disk), dos_text({"FOO.ZIP      Old spacing"}));
     EXPECT_EQ(read_file(board / "files/filesbbs.bak"), old_text);
-    EXPECT_EQ(directory_names(board / "files"),
-              (std::vector<std::string>{"FILES.BBS", "filesbbs.bak"}));
+    EXPECT_EQ(names_in(board / "files"), (std::vector<std::string>{"FILES.BBS", "filesbbs.bak"}));
 
     // A write that fails leaves the area file as it was.
     write_file(on_disk, old_text);
@@ -255,8 +224,7 @@ TEST_F(AreaFiles, TheBackupIsACopyOfTheOldAreaFile) {
     RunEnd end = run_end([&] { update_area_file(pass); });
     EXPECT_EQ(end.level, 2);
     EXPECT_EQ(read_file(on_disk), old_text);
-    EXPECT_EQ(directory_names(board / "files"),
-              (std::vector<std::string>{"FILES.BBS", "filesbbs.bak"}));
+    EXPECT_EQ(names_in(board / "files"), (std::vector<std::string>{"FILES.BBS", "filesbbs.bak"}));
 }
 
 TEST_F(AreaFiles, NoBackupWithoutAnOldAreaFile) {
@@ -377,7 +345,7 @@ TEST_F(AreaFiles, TheExtraAreaFileIsWrittenInItsTypesLayout) {
         if (*c.file) {
             EXPECT_EQ(read_file(board / ("lists/" + std::string(c.file))), c.contents);
         } else {
-            EXPECT_TRUE(directory_names(board / "lists").empty());
+            EXPECT_TRUE(names_in(board / "lists").empty());
         }
         // The area's own area file, its layout and no backup.
         EXPECT_EQ(area_file_text(), text);

@@ -14,37 +14,15 @@
 #include "source/filehelp.h"
 #include "source/runend.h"
 #include "source/strings.h"
+#include "support/bytes.h"
 #include "support/capture.h"
 
 using namespace kavrin;
+using testutil::Bytes;
 using testutil::OutputCapture;
 using testutil::write_file;
 
 namespace {
-
-// A zero-filled record with fields put at their offsets.
-class Bytes {
-  public:
-    explicit Bytes(size_t size, char fill = '\0') : data_(size, fill) {}
-    Bytes& u8(size_t offset, uint8_t value) {
-        data_.at(offset) = static_cast<char>(value);
-        return *this;
-    }
-    Bytes& u16(size_t offset, uint16_t value) {
-        return u8(offset, value & 0xFF).u8(offset + 1, value >> 8);
-    }
-    Bytes& text(size_t offset, std::string_view text) {
-        for (size_t i = 0; i < text.size(); ++i) data_.at(offset + i) = text[i];
-        return *this;
-    }
-    Bytes& pascal(size_t offset, std::string_view value) {
-        return u8(offset, static_cast<uint8_t>(value.size())).text(offset + 1, value);
-    }
-    const std::string& str() const { return data_; }
-
-  private:
-    std::string data_;
-};
 
 // One builder per board type, from the record layouts.
 std::string sbbs(std::string_view name, std::string_view dir, uint16_t level, uint8_t second,
