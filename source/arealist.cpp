@@ -245,10 +245,8 @@ void decide_tasks(AreaPass& pass) {
 void delete_dirlist(const Config& cfg) {
     std::string path = dirlist_path(cfg);
     dos::doserrno = 0;
-    if (!dos::remove_file(path) && dos::doserrno != 2) {
-        dos::ErrorReport err = dos::error_report(dos::doserrno);
-        logprintf(kLevelScreen, txt(Msg::unable_remove), path.c_str(), err.number, err.text);
-    }
+    if (!dos::remove_file(path) && dos::doserrno != 2)
+        logtext(kLevelScreen, file_error_text(txt(Msg::unable_remove), path));
 }
 
 void append_dirlist(const AreaPass& pass) {

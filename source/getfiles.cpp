@@ -62,12 +62,6 @@ int compare_folded(std::string_view a, std::string_view b) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && is_white(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_white(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 // The text behind the first word of `text` and the white space after it.
 std::string_view after_word(std::string_view text) {
     size_t i = 0;
@@ -332,7 +326,7 @@ void AreaReader::start_file(std::string& line) {
     set_text({});
     const std::string_view rest = blank == std::string::npos
                                       ? std::string_view{}
-                                      : trimmed(std::string_view(line).substr(blank + 1));
+                                      : trim_view(std::string_view(line).substr(blank + 1));
     std::string_view description = rest;
 
     // A ProBoard list kept apart from its files carries size and date itself.
@@ -341,7 +335,7 @@ void AreaReader::start_file(std::string& line) {
         if (parse_size_date(pass_, rest, entry) == 0) area_.unchanged = false;
         const std::string_view after_size = after_word(rest);
         if (entry.size != 0 || first_word(after_size) == kUnknownDate) {
-            description = trimmed(after_word(after_size));
+            description = trim_view(after_word(after_size));
         }
         size_from_line = entry.size != 0;
     }

@@ -141,11 +141,8 @@ void drop_startup_log(RunState& run) {
     run.startup_log->close();
     run.startup_log.reset();
     dos::doserrno = 0;
-    if (!dos::remove_file(run.startup_log_name) && dos::doserrno != 2) {
-        dos::ErrorReport err = dos::error_report(dos::doserrno);
-        logprintf(kLevelMain, txt(Msg::unable_remove), run.startup_log_name.c_str(), err.number,
-                  err.text);
-    }
+    if (!dos::remove_file(run.startup_log_name) && dos::doserrno != 2)
+        logtext(kLevelMain, file_error_text(txt(Msg::unable_remove), run.startup_log_name));
 }
 
 // Step 23: the run's private work directory.
