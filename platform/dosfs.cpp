@@ -4,6 +4,7 @@
 #include "platform/breaks.h"
 
 #include <fcntl.h>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -324,6 +325,89 @@ bool remove_directory(std::string_view dos_path) {
 bool remove_file(std::string_view dos_path) {
     std::string host;
     return change_entry(dos_path, host, unlink);
+}
+
+namespace {
+
+// Removes the entries of the directory open as `dir_fd`; `shown` is its DOS-style path
+// for reports.
+int empty_at(int dir_fd, const std::string& shown, bool recurse, RemoveReport report,
+             void* context) {
+    int result = 0;
+    auto fail = [&](const std::string& path, int err) {
+        set_doserrno_from_errno(err);
+        if (report) report(path, context);
+        if (result == 0) result = doserrno;
+    };
+    int list_fd = dup(dir_fd);
+    DIR* dir = list_fd >= 0 ? fdopendir(list_fd) : nullptr;
+    if (!dir) {
+        if (list_fd >= 0) close(list_fd);
+        set_doserrno_from_errno(errno);
+        return doserrno;
+    }
+    std::vector<std::string> names;
+    while (struct dirent* e = readdir(dir)) {
+        std::string_view name = e->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    closedir(dir);
+    for (const std::string& name : names) {
+        const std::string path = shown + "\\" + name;
+        struct stat st;
+        if (fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            fail(path, errno);
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            if (!recurse) continue;
+            // A directory an upload made unreadable is opened up before it is emptied.
+            fchmodat(dir_fd, name.c_str(), (st.st_mode & 07777) | S_IRWXU, 0);
+            int sub = openat(dir_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub < 0) {
+                fail(path, errno);
+                continue;
+            }
+            int inner = empty_at(sub, path, true, report, context);
+            close(sub);
+            if (inner != 0 && result == 0) result = inner;
+            if (unlinkat(dir_fd, name.c_str(), AT_REMOVEDIR) != 0) fail(path, errno);
+            continue;
+        }
+        if (unlinkat(dir_fd, name.c_str(), 0) != 0) fail(path, errno);
+    }
+    return result;
+}
+
+}  // namespace
+
+int empty_directory(std::string_view dos_dir, bool recurse, RemoveReport report, void* context) {
+    check_break();
+    std::string host;
+    if (!to_host_path(dos_dir, host)) return doserrno;
+    int fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        hostfs::set_path_error(errno, host);
+        return doserrno;
+    }
+    int result = empty_at(fd, std::string(dos_dir), recurse, report, context);
+    close(fd);
+    hostfs::forget_directory(host);
+    return result;
+}
+
+bool same_file(std::string_view a, std::string_view b) {
+    std::string host_a, host_b;
+    struct stat sa, sb;
+    if (!to_host_path(a, host_a) || !to_host_path(b, host_b)) return false;
+    if (stat(host_a.c_str(), &sa) != 0 || stat(host_b.c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string temp_name_beside(std::string_view dos_path) {
+    std::string host;
+    if (!to_host_path(dos_path, host)) return {};
+    return hostfs::temp_name(hostfs::parent_of(host));
 }
 
 bool rename_path(std::string_view from, std::string_view to, bool replace) {

@@ -71,6 +71,23 @@ bool clear_attributes(std::string_view dos_path);
 // `to`; used by moves across file systems and by backups. False with doserrno.
 bool copy_file(std::string_view from, std::string_view to);
 
+// Empties a directory at the host level: every entry, dot-files and long names
+// included; links are unlinked, never followed; with `recurse` real subdirectories
+// are emptied (their owner permissions given back first) and removed. Listed names
+// are never read again as DOS paths, so a name holding "\" or ".." reaches nothing
+// outside. `report` is called with the DOS-style path ("dir\name") of each entry that
+// cannot be removed, doserrno set. Returns 0, or the DOS error of the first failure.
+using RemoveReport = void (*)(const std::string& path, void* context);
+int empty_directory(std::string_view dos_dir, bool recurse, RemoveReport report,
+                    void* context);
+
+// Whether two paths name the same file (one file under two spellings or links).
+bool same_file(std::string_view a, std::string_view b);
+
+// A free name for a temporary file in the directory of `dos_path`, hidden from the
+// scans (a dot-name); returned as a DOS-usable host path.
+std::string temp_name_beside(std::string_view dos_path);
+
 // Forgets cached directory listings (the lookup caches what it listed).
 void forget_directory_cache();
 

@@ -1,6 +1,8 @@
 // Child programs: found on PATH, started with posix_spawnp from an argument vector
 // (never a shell), standard input, output and error on /dev/null.
 #include "platform/spawn.h"
+#include "platform/clock.h"
+#include "platform/breaks.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -9,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -119,12 +122,24 @@ int start_and_wait(const std::string& program, const std::vector<std::string>& a
         return -1;
     }
 
+    // The wait looks at the break flag: a break ends the child (an unpacker that hangs
+    // would keep the run waiting for ever), and the run's own check then acts on it.
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
+    bool ended = false;
+    int delay = 1;  // short children are reaped quickly; long ones polled every 20 ms
+    for (;;) {
+        pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (done < 0 && errno != EINTR) {
             doserrno = kErrInvalid;
             return -1;
         }
+        if (break_pending() && !ended) {
+            ::kill(pid, SIGTERM);
+            ended = true;
+        }
+        sleep_ms(delay);
+        delay = std::min(delay * 2, 20);
     }
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);

@@ -2,6 +2,7 @@
 #include "exitprog.h"
 
 #include <cstdlib>
+#include <exception>
 
 #include "critical.h"
 #include "fileline.h"
@@ -134,6 +135,10 @@ void exit_program(RunState& run, Config& cfg, int level, const std::string& text
                 // A failure while posting enters the routine again; its level is the
                 // one the process ends with.
                 exit_program(run, cfg, again.level, again.text);
+            } catch (const std::exception& e) {
+                exit_program(run, cfg, 3, format_text(txt(Msg::internal_error), e.what()));
+            } catch (...) {
+                exit_program(run, cfg, 3, format_text(txt(Msg::internal_error), "?"));
             }
         }
     }
@@ -158,6 +163,9 @@ void exit_program(RunState& run, Config& cfg, int level, const std::string& text
     }
 
     remove_work_dir(run, cfg);
+    // A run that ended before its work directory existed kept its notify log in the
+    // temporary directory itself: it goes now, so a later run never posts its lines.
+    if (!run.work_dir_made) dos::remove_file(run.msg_text_name);
 
     restore_critical_error_handler();
     con::shutdown();

@@ -122,68 +122,47 @@ std::string make_temp_dir(std::string_view parent) {
     return {};
 }
 
-namespace {
-
-void report_unable_remove(const std::string& path) {
-    logtext(kLevelMain, file_error_text(txt(Msg::unable_remove), path));
-}
-
-}  // namespace
-
 int delete_tree(std::string_view dir, bool recurse) {
-    int result = 0;
-    std::vector<dos::DirEntry> entries;
-    if (!dos::list_directory(dir, entries)) return dos::doserrno ? dos::doserrno : 3;
-    for (const dos::DirEntry& entry : entries) {
-        std::string path = std::string(dir) + "\\" + entry.name;
-        // Links are removed themselves, never followed; real directories are emptied
-        // whatever their other attribute bits (unpackers fill them from uploads).
-        bool real_dir = !entry.is_symlink && (entry.attributes & dos::kAttrDirectory);
-        if (!entry.is_symlink) dos::clear_attributes(path);
-        if (real_dir) {
-            if (!recurse) continue;
-            int sub = delete_tree(path, true);
-            if (sub != 0 && result == 0) result = sub;
-            if (!dos::remove_directory(path)) {
-                report_unable_remove(lowname(path));
-                if (result == 0) result = dos::doserrno;
-            }
-            continue;
-        }
-        if (!dos::remove_file(path)) {
-            report_unable_remove(lowname(path));
-            if (result == 0) result = dos::doserrno;
-        }
-    }
-    return result;
+    // The layer removes the listed entries by their host names: a name that holds "\"
+    // or ".." (unpackers fill these directories from uploaded archives) never reaches
+    // anything outside.
+    auto report = [](const std::string& path, void*) {
+        logtext(kLevelMain, file_error_text(txt(Msg::unable_remove), lowname(path)));
+    };
+    return dos::empty_directory(dir, recurse, report, nullptr);
 }
 
 int move_file(std::string_view source, std::string_view target) {
-    if (dos::rename_path(source, target, false)) return 0;
-    int why = dos::doserrno;
     auto report_move = [&](int number) {
-        dos::ErrorReport err = dos::error_report(number);
-        logprintf(kLevelMain, txt(Msg::unable_move), std::string(source).c_str(), err.number,
-                  err.text);
+        dos::doserrno = number;
+        logtext(kLevelMain, file_error_text(txt(Msg::unable_move), source));
         return 1;
     };
+    if (dos::rename_path(source, target, false)) return 0;
+    const int why = dos::doserrno;
     // Only an existing target or another file system calls for a copy.
     if (why != 35 && why != 17) return report_move(why);
-    std::string temp = dir_of_path(target);
-    if (is_bare_name(target)) temp.clear();
-    temp += format_text("mv%05u.tmp", dos::process_number());
-    if (!dos::copy_file(source, temp)) {
-        int err = dos::doserrno;
-        dos::remove_file(temp);
-        return report_move(err);
+    // A target that is the source itself under another spelling is moved already;
+    // copying over it and removing the source would lose the file.
+    if (dos::same_file(source, target)) return 0;
+    // The copy goes into a hidden name of its own beside the target, created
+    // exclusively, so neither a scan nor another file of that name is touched.
+    std::string temp;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = dos::temp_name_beside(target);
+        if (temp.empty()) return report_move(dos::doserrno);
+        if (dos::copy_file(source, temp)) break;
+        if (dos::doserrno != 35) return report_move(dos::doserrno);
+        temp.clear();
     }
+    if (temp.empty()) return report_move(35);
     if (!dos::rename_path(temp, target, true)) {
-        int err = dos::doserrno;
+        const int err = dos::doserrno;
         dos::remove_file(temp);
         return report_move(err);
     }
     if (!dos::remove_file(source)) {
-        report_unable_remove(std::string(source));
+        logtext(kLevelMain, file_error_text(txt(Msg::unable_remove), source));
         return 1;
     }
     return 0;

@@ -12,6 +12,7 @@
 #include "platform/dosfile.h"
 #include "platform/process.h"
 #include "runend.h"
+#include "runend.h"
 #include "strings.h"
 
 namespace kavrin {
@@ -62,9 +63,11 @@ bool log_takes(int level) {
     return log_open() && level <= config().system_cfg.log_level;
 }
 
+// The open log names itself: the start-up log and the log file alike.
 void report_log_write_failure() {
-    std::string text = file_error_text(txt(Msg::cant_write), config().system_cfg.log_file);
-    console_write(text + "\r\n");
+    const dos::DosFile* log = output().log_stream;
+    std::string name = log ? log->host_path() : config().system_cfg.log_file;
+    console_write(file_error_text(txt(Msg::cant_write), name) + "\r\n");
 }
 
 void write_log_line(const std::string& line) {

@@ -322,6 +322,8 @@ void run_main(int argc, char** argv) {
         exit_program(run, cfg, end.level, end.text);
     } catch (const std::exception& e) {
         exit_program(run, cfg, 3, format_text(txt(Msg::internal_error), e.what()));
+    } catch (...) {
+        exit_program(run, cfg, 3, format_text(txt(Msg::internal_error), "?"));
     }
 }
 

@@ -127,11 +127,16 @@ TEST(WorkDirectory, DeleteTreeRemovesEverythingAndFollowsNoLink) {
     write_file(work + "/.hidden", "x");
     write_file(work + "/a long name.description", "x");
     write_file(work + "/sub/deeper/file.zip", "x");
+    // A name an archive from another system can carry: it must not reach the file
+    // three levels up that it spells.
+    write_file(out.dir() / "victim.txt", "precious too");
+    write_file(work + "/sub/deeper/..\\..\\..\\victim.txt", "x");
     chmod((work + "/sub/deeper").c_str(), 0555);  // a read-only directory
     ASSERT_EQ(symlink(outside.path().c_str(), (work + "/link").c_str()), 0);
     ASSERT_EQ(symlink((outside / "keep.txt").c_str(), (work + "/filelink").c_str()), 0);
 
     EXPECT_EQ(delete_tree(work, true), 0);
+    EXPECT_EQ(read_file(out.dir() / "victim.txt"), "precious too");
     EXPECT_EQ(out.logged(), "");
     EXPECT_TRUE(file_exists(work));
     EXPECT_EQ(rmdir(work.c_str()), 0) << "the directory must be empty";
@@ -169,6 +174,10 @@ TEST(MoveFile, RenamesReplacesAndCrossesFileSystems) {
     EXPECT_EQ(move_file(other, b), 0);  // across file systems over an existing target
     EXPECT_EQ(read_file(b), "second");
     rmdir(shm_templ);
+
+    // A target that is the source under another spelling: nothing is lost.
+    EXPECT_EQ(move_file(b, out.dir() / "B.TXT"), 0);
+    EXPECT_EQ(read_file(b), "second");
 
     EXPECT_EQ(move_file(out.dir() / "missing.txt", b), 1);
     EXPECT_NE(out.logged().find("Unable to move \"" + out.dir().path() + "/missing.txt\"! Error no 2"),

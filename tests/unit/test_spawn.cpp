@@ -1,6 +1,9 @@
 // Child programs: exit levels, signals, programs that are not there, arguments that
 // stay whole, the argument limit and the child's standard descriptors.
 #include <gtest/gtest.h>
+#include "platform/breaks.h"
+#include <chrono>
+#include <thread>
 
 #include <csignal>
 #include <string>
@@ -100,3 +103,21 @@ TEST(Spawn, TheScreenIsTheSameAfterwards) {
 }
 
 }  // namespace
+
+// A break while a child runs ends the child, so a hanging unpacker never keeps the run
+// waiting; the caller's own break check then ends the run.
+TEST(Spawn, ABreakEndsTheChild) {
+    dos::clear_break();
+    std::thread breaker([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        dos::raise_break_for_test();
+    });
+    auto start = std::chrono::steady_clock::now();
+    int result = dos::spawn_program({"sleep", "10"}, false);
+    auto took = std::chrono::steady_clock::now() - start;
+    breaker.join();
+    EXPECT_EQ(result, 128 + SIGTERM);
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_TRUE(dos::break_pending());
+    dos::clear_break();
+}
