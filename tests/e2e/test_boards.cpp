@@ -1,0 +1,640 @@
+// Whole runs over small boards of each of the seven board types: the area list built
+// byte by byte, area files in each form, files on disk with mixed-case names; what
+// the run read (the log) and what it wrote back (the area files, the extra area file,
+// the area-directory list).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/boardbuild.h"
+#include "support/testutil.h"
+
+using testutil::RunResult;
+using testutil::TempDir;
+using testutil::file_exists;
+using testutil::read_file;
+using testutil::write_file;
+
+namespace {
+
+constexpr const char* kNow = "KAVRIN_NOW=734011509";  // 1993-04-05 12:05:09 UTC
+constexpr int64_t kFileTime = 730944000;              // 1993-03-01 00:00:00 UTC, "01/03/93"
+
+enum BoardType { kSBBS = 1, kQBBS, kPB, kRA, kRBBS, kWME, kWC3 };
+
+const char* const kTypeWord[] = {"", "SBBS", "QBBS", "PB", "RA", "RBBS", "WME", "WC3X"};
+
+// Lines as a DOS text file.
+std::string dos_text(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+std::string upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+[[maybe_unused]] std::string lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+// A path below the board's root as the board's DOS software writes it: drive D:,
+// backslashes, upper case.
+std::string dos_path(const std::string& relative) {
+    std::string path = "D:\\" + upper(relative);
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+    return path;
+}
+
+void set_mtime(const std::string& path, int64_t mtime) {
+    struct utimbuf times {};
+    times.actime = static_cast<time_t>(mtime);
+    times.modtime = static_cast<time_t>(mtime);
+    ASSERT_EQ(utime(path.c_str(), &times), 0) << path;
+}
+
+class Board;
+
+// One area of the board: its record in the area list, its area file, its files.
+class Area {
+  public:
+    Area(Board& board, std::string name, std::string dir, unsigned number)
+        : board_(board), name_(std::move(name)), dir_(std::move(dir)), number_(number) {}
+
+    // A file listed in the area file (its name in upper case) and lying on disk
+    // under `disk_name`, `size` bytes long.
+    Area& file(const std::string& disk_name, size_t size, const std::string& description) {
+        entries_.push_back({Entry::kFile, upper(disk_name), description, size});
+        disk_.push_back({disk_name, size});
+        return *this;
+    }
+    // A file listed in the area file but not on disk.
+    Area& missing(const std::string& name, const std::string& description) {
+        entries_.push_back({Entry::kMissing, name, description, 0});
+        return *this;
+    }
+    // A further description line of the file above.
+    Area& more(const std::string& text) {
+        entries_.push_back({Entry::kMore, "", text, 0});
+        return *this;
+    }
+    // A line of a text area file as it stands.
+    Area& line(const std::string& text) {
+        entries_.push_back({Entry::kLine, "", text, 0});
+        return *this;
+    }
+    // A file on disk that the area file does not list.
+    Area& on_disk(const std::string& disk_name, size_t size) {
+        disk_.push_back({disk_name, size});
+        return *this;
+    }
+    Area& level(unsigned level) {
+        level_ = level;
+        return *this;
+    }
+    // The area file lies apart from the files, where the board type keeps such lists
+    // (a list path in the record, EXTRALISTPATH "files.N" or a RoboBBS suffix).
+    Area& separate() {
+        separate_ = true;
+        return *this;
+    }
+    // The directory text of the record as given, not derived from the directory.
+    Area& record_dir(const std::string& text) {
+        record_dir_ = text;
+        return *this;
+    }
+    // The next area of the board.
+    Area& area(const std::string& name, const std::string& dir);
+
+    unsigned number() const { return number_; }
+    // The area file's path below the root.
+    std::string area_file() const;
+    std::string host_dir() const;
+
+  private:
+    friend class Board;
+    struct Entry {
+        enum Kind { kFile, kMissing, kMore, kLine } kind;
+        std::string name, text;
+        size_t size;
+    };
+    struct DiskFile {
+        std::string name;
+        size_t size;
+    };
+
+    std::string record_directory() const {
+        return record_dir_.empty() ? dos_path(dir_) : record_dir_;
+    }
+    std::string text_area_file() const;
+    std::string wme_area_file() const;
+    std::string allfiles_records() const;
+
+    Board& board_;
+    std::string name_, dir_;
+    unsigned number_;
+    unsigned level_ = 10;
+    bool separate_ = false;
+    std::string record_dir_;
+    std::vector<Entry> entries_;
+    std::vector<DiskFile> disk_;
+};
+
+// A board in a temporary directory mapped as drive D:, with the home directory of
+// the run (kavrin.cfg, the log) and its temporary directory. Its area list is of
+// `type`, and so are its area files.
+class Board {
+  public:
+    explicit Board(int type) : type_(type) {
+        testutil::make_dirs(home());
+        testutil::make_dirs(root_ / "tmp");
+        option("SYSTEM", "LOGLEVEL DEBUG");
+        option("SYSTEM", std::string("BBSTYPE ") + kTypeWord[type]);
+        option("SYSTEM", "AREALISTPATH d:\\board");
+        option("MAINTENANCE", "UPDATEAREAFILE YES");
+        option("ANNOUNCE", "CREATEMESSAGE NO");
+        option("ANNOUNCE", "UPDATELIST NO");
+        option("FILELIST", "CREATEFILELIST NO");
+    }
+
+    Area& area(const std::string& name, const std::string& dir) {
+        records_.push_back(int(areas_.size()));
+        areas_.emplace_back(*this, name, dir, next_number());
+        return areas_.back();
+    }
+    // A record without a directory (a QuickBBS list: an empty line).
+    Board& empty_record() {
+        records_.push_back(-1);
+        return *this;
+    }
+    // A line of kavrin.cfg in a section (SYSTEM, MAINTENANCE, ANNOUNCE, FILELIST).
+    Board& option(const std::string& section, const std::string& line) {
+        if (std::find(sections_.begin(), sections_.end(), section) == sections_.end())
+            sections_.push_back(section);
+        config_[section].push_back(line);
+        return *this;
+    }
+
+    int type() const { return type_; }
+    std::string path(const std::string& relative) const { return root_ / relative; }
+    std::string home() const { return root_ / "home"; }
+    std::string read(const std::string& relative) const { return read_file(path(relative)); }
+    std::string log() const { return read_file(home() + "/kavrin.log"); }
+    // The names in a directory below the root, sorted.
+    std::vector<std::string> entries(const std::string& relative) const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(path(relative)))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Writes the board (once) and runs the program on it.
+    RunResult run(std::vector<std::string> args = {}) {
+        if (!written_) write();
+        std::vector<std::string> argv = {KAVRIN_EXE};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return testutil::run_program(
+            argv,
+            {"KAVRIN=" + home(), "TMP=" + root_ / "tmp", "TEMP", "TMPDIR", "TZ=UTC", "LC_ALL=C",
+             "TERM=dumb", "SBBS", "QBBS", "PB", "RA", "KAVRIN_DRIVE_D=" + root_.path(), kNow},
+            root_.path());
+    }
+
+    // The lines the last run logged from the area list on to the run's totals,
+    // without their time stamps (a long line goes on in a line of its own).
+    std::vector<std::string> pass_log() const {
+        std::vector<std::string> lines;
+        std::istringstream in(log());
+        std::string line;
+        bool in_pass = false;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            std::string text = line.size() > 9 ? line.substr(9) : "";
+            if (text.rfind("Using listfile", 0) == 0) {
+                in_pass = true;
+                lines.clear();
+            }
+            if (!in_pass) continue;
+            if (text == "Totals:") break;
+            lines.push_back(text);
+        }
+        while (!lines.empty() && lines.back().empty()) lines.pop_back();
+        return lines;
+    }
+
+    void write();
+
+  private:
+    friend class Area;
+    unsigned next_number() const {
+        if (type_ != kQBBS) return unsigned(records_.size());
+        // An empty line of a QuickBBS list is no record: it takes no number.
+        return unsigned(std::count_if(records_.begin(), records_.end(),
+                                      [](int r) { return r >= 0; }));
+    }
+    void write_list();
+    void write_config();
+
+    int type_;
+    TempDir root_;
+    std::deque<Area> areas_;
+    std::vector<int> records_;  // index into areas_, -1 for an empty record
+    std::vector<std::string> sections_;
+    std::map<std::string, std::vector<std::string>> config_;
+    bool written_ = false;
+};
+
+[[maybe_unused]] Area& Area::area(const std::string& name, const std::string& dir) {
+    return board_.area(name, dir);
+}
+
+std::string Area::host_dir() const {
+    return board_.path(dir_);
+}
+
+std::string Area::area_file() const {
+    switch (board_.type()) {
+        case kWME:
+            return "Board/FILEAREA." + std::to_string(number_);
+        case kWC3:
+            return "WC/Data/ALLFILES.DAT";
+        case kRA:
+            if (separate_) return "Board/FILES." + std::to_string(number_);
+            break;
+        case kRBBS:
+            if (separate_) return "Board/FILES.L" + std::to_string(number_);
+            break;
+        default:
+            if (separate_) return "Lists/AREA" + std::to_string(number_) + ".BBS";
+            break;
+    }
+    return dir_ + "/FILES.BBS";
+}
+
+std::string Area::text_area_file() const {
+    std::vector<std::string> lines;
+    // A ProBoard list apart from its files carries size and date.
+    const bool size_date = board_.type() == kPB && separate_;
+    for (const Entry& e : entries_) {
+        // One blank after the name: the rewrite puts the description in its column.
+        const std::string name = e.name + " ";
+        switch (e.kind) {
+            case Entry::kFile:
+                lines.push_back(name + (size_date ? std::to_string(e.size) + " 01/03/93 " : "") +
+                                e.text);
+                break;
+            case Entry::kMissing:
+                lines.push_back(name + (size_date ? "0 ?\?/?\?/?? " : "") + e.text);
+                break;
+            case Entry::kMore:
+                lines.push_back("+ " + e.text);
+                break;
+            case Entry::kLine:
+                lines.push_back(e.text);
+                break;
+        }
+    }
+    return dos_text(lines);
+}
+
+std::string Area::wme_area_file() const {
+    std::string records;
+    for (const Entry& e : entries_) {
+        switch (e.kind) {
+            case Entry::kFile:
+            case Entry::kMissing:
+                records += boardbuild::wme_file(e.name, e.text);
+                break;
+            case Entry::kMore:
+                records += boardbuild::wme_file("", e.text);
+                break;
+            case Entry::kLine:
+                ADD_FAILURE() << "a WME area file has no lines of its own";
+                break;
+        }
+    }
+    return records;
+}
+
+std::string Area::allfiles_records() const {
+    std::string records;
+    for (const Entry& e : entries_) {
+        if (e.kind == Entry::kFile || e.kind == Entry::kMissing)
+            records += boardbuild::allfiles(uint16_t(number_), e.name, 0, e.text);
+        else
+            ADD_FAILURE() << "a WC3.x file record has one description field";
+    }
+    return records;
+}
+
+void Board::write_list() {
+    using namespace boardbuild;
+    std::string list;
+    std::string name;
+    for (int r : records_) {
+        const Area* a = r >= 0 ? &areas_[size_t(r)] : nullptr;
+        const std::string dir = a ? a->record_directory() : "";
+        const uint16_t level = a ? uint16_t(a->level_) : 0;
+        const std::string area_name = a ? a->name_ : "";
+        const std::string list_file = a ? dos_path(a->area_file()) : "";
+        switch (type_) {
+            case kSBBS:
+                list += sbbs(area_name, dir, level, 0, a && a->separate_ ? list_file : "*");
+                break;
+            case kQBBS:
+                if (a) {
+                    std::string words = area_name;
+                    std::replace(words.begin(), words.end(), ' ', '_');
+                    list += dir + " " + std::to_string(level) + " " + words;
+                    if (a->separate_) list += " " + list_file;
+                }
+                list += "\r\n";
+                break;
+            case kPB:
+                list += pb(area_name, list_file, dir, level, a && a->separate_ ? 1 : 0);
+                break;
+            case kRA:
+                list += ra(area_name, dir, level);
+                break;
+            case kRBBS:
+                if (list.empty()) list = rbbs_header();
+                list += rbbs(area_name, uint8_t(level),
+                             a && a->separate_ ? dir + ";L" + std::to_string(a->number_) : dir);
+                break;
+            case kWME:
+                list += wme(area_name, dir, level);
+                break;
+            case kWC3:
+                list += a ? wc3(area_name, dir) : Bytes(303).pascal(31, "D:\\NONAME").str();
+                break;
+        }
+    }
+    static const char* const kListName[] = {"",           "FLSEARCH.BBS", "FLSEARCH.CTL",
+                                            "FILECFG.PRO", "FILES.RA",     "FILEAREA.DEF",
+                                            "FILEAREA.BBS", "FILEAREA.DAT"};
+    if (type_ == kRBBS && list.empty()) list = rbbs_header();
+    if (type_ == kWC3) write_file(path("Board/MAKEWILD.DAT"), makewild("D:\\WC\\DATA\\"));
+    write_file(path(std::string("Board/") + kListName[type_]), list);
+}
+
+void Board::write_config() {
+    std::string text;
+    for (const std::string& section : sections_) {
+        text += "[" + section + "]\n";
+        for (const std::string& line : config_[section]) text += line + "\n";
+    }
+    write_file(home() + "/kavrin.cfg", text);
+}
+
+void Board::write() {
+    written_ = true;
+    write_config();
+    write_list();
+    std::string allfiles;
+    for (const Area& a : areas_) {
+        testutil::make_dirs(a.host_dir());
+        for (const Area::DiskFile& f : a.disk_) {
+            const std::string file = a.host_dir() + "/" + f.name;
+            write_file(file, std::string(f.size, 'x'));
+            set_mtime(file, kFileTime);
+        }
+        if (type_ == kWC3) {
+            allfiles += a.allfiles_records();
+            continue;
+        }
+        if (a.entries_.empty() && a.separate_) continue;
+        const std::string file = path(a.area_file());
+        write_file(file, type_ == kWME ? a.wme_area_file() : a.text_area_file());
+        set_mtime(file, kFileTime);
+    }
+    if (type_ == kWC3) write_file(path("WC/Data/ALLFILES.DAT"), allfiles);
+}
+
+[[maybe_unused]] bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Shows the bytes of a binary file: printable characters as they are, others in hex.
+std::string shown(const std::string& bytes) {
+    std::string out;
+    char hex[8];
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += char(c);
+        } else {
+            std::snprintf(hex, sizeof hex, "<%02X>", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// ---- Each board type ----
+
+// The figures the pass logs for an area that was read.
+std::vector<std::string> area_figures(unsigned number, unsigned level, const std::string& name,
+                                      unsigned lines, unsigned bytes, unsigned kbytes,
+                                      unsigned files, unsigned rated, unsigned total_downloads = 0) {
+    char size[96], downloads[96], totals[96];
+    std::snprintf(totals, sizeof totals, "Area totals: %u lines/%u bytes description texts", lines,
+                  bytes);
+    std::snprintf(size, sizeof size, "Size:  %11u kBytes  File count: %5u  Rated: %5u", kbytes,
+                  files, rated);
+    std::snprintf(downloads, sizeof downloads, "Downloads: %7u         Total:%11u  Lines: %5u", 0u,
+                  total_downloads, lines);
+    return {"Area no " + std::to_string(number) + " (Level " + std::to_string(level) + ") \"" +
+                name + "\"",
+            totals, size, downloads, "Filereq    : anyone can request"};
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::string wme_records(const std::vector<std::pair<std::string, std::string>>& records) {
+    std::string bytes;
+    for (const auto& [name, text] : records) bytes += boardbuild::wme_file(name, text);
+    return bytes;
+}
+
+TEST(Boards, EachBoardTypeIsReadAndItsAreaFilesRewritten) {
+    // Two areas with an empty record between them; the second area's list lies apart
+    // from its files where the board type can say so. Every area is in SKIPKILLTRASH,
+    // which names only areas whose list is not apart from their files.
+    const std::string text_util = dos_text({"FOO.ZIP      Foo tool", "BAR.ZIP      Bar",
+                                            "GONE.ZIP     Gone"});
+    const std::string text_games = dos_text({"DOOM.ZIP     Doom"});
+    struct Case {
+        int type;
+        std::string listfile;  // as logged
+        unsigned games_number;  // the number of the area behind the empty record
+        unsigned games_level;
+        bool games_apart;      // its separate-list flag
+        unsigned util_bytes, games_bytes;
+        std::string util, games;  // the rewritten area files; empty: never written
+    } cases[] = {
+        {kSBBS, "\"d:\\board\\flsearch.bbs\" (SuperBBS-type)", 3, 20, true, 18, 5, text_util,
+         text_games},
+        // A QuickBBS line that names its area file sets no separate-list flag; an
+        // empty line is no record.
+        {kQBBS, "\"d:\\board\\flsearch.ctl\" (QuickBBS-type)", 2, 20, false, 18, 5, text_util,
+         text_games},
+        {kPB, "\"d:\\board\\filecfg.pro\" (ProBoard-type)", 3, 20, true, 18, 5, text_util,
+         dos_text({"DOOM.ZIP         4096 01/03/93 Doom"})},
+        {kRA, "\"d:\\board\\files.ra\" (Remote Access-type)", 3, 20, true, 18, 5, text_util,
+         text_games},
+        {kRBBS, "\"d:\\board\\filearea.def\" (RoboBBS-type)", 3, 20, true, 18, 5,
+         dos_text({"FOO.ZIP      [   0] Foo tool", "BAR.ZIP      [   0] Bar",
+                   "GONE.ZIP     [   0] Gone"}),
+         dos_text({"DOOM.ZIP     [   0] Doom"})},
+        {kWME, "\"d:\\board\\filearea.bbs\" (WME-type)", 3, 20, false, 18, 5,
+         wme_records({{"FOO.ZIP", "Foo tool"}, {"BAR.ZIP", "Bar"}, {"GONE.ZIP", "Gone"}}),
+         wme_records({{"DOOM.ZIP", "Doom"}})},
+        // WC3.x lines carry the download counter; records have no level, and the file
+        // database is the board's own, never written.
+        {kWC3, "\"d:\\board\\\" (WC3.x-type)", 3, 32000, false, 33, 10, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listfile);
+        Board board(c.type);
+        board.option("MAINTENANCE", "SKIPKILLTRASH 1-");
+        Area& util = board.area("Utilities", "Files/Util")
+                         .level(10)
+                         .file("Foo.Zip", 2048, "Foo tool")
+                         .file("BAR.ZIP", 1000, "Bar")
+                         .missing("GONE.ZIP", "Gone");
+        board.empty_record();
+        Area& games = board.area("Games", "CD/Games").level(20).file("doom.zip", 4096, "Doom");
+        if (c.type != kWME && c.type != kWC3) games.separate();
+        board.write();
+        const std::string util_before = board.read(util.area_file());
+        const std::string games_before = board.read(games.area_file());
+
+        RunResult r = board.run();
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        const std::string killtrash = "Skipping killing/trashing area no ";
+        std::vector<std::string> expected = {"Using listfile " + c.listfile + ".",
+                                             killtrash + "1: found in exception list!"};
+        expected = expected + area_figures(1, c.type == kWC3 ? 32000 : 10, "Utilities", 3, c.util_bytes, 2, 2, 3);
+        if (!c.games_apart)
+            expected.push_back(killtrash + std::to_string(c.games_number) + ": found in exception list!");
+        expected = expected + area_figures(c.games_number, c.games_level, "Games", 1, c.games_bytes, 4, 1, 1);
+        EXPECT_EQ(board.pass_log(), expected);
+
+        if (c.type == kWC3) {
+            EXPECT_EQ(board.read(util.area_file()), util_before);
+            continue;
+        }
+        EXPECT_EQ(shown(board.read(util.area_file())), shown(c.util));
+        EXPECT_EQ(shown(board.read(games.area_file())), shown(c.games));
+        if (c.type != kWME) {
+            // The previous area file is kept as the backup in the download directory,
+            // also for a list that lies elsewhere.
+            EXPECT_EQ(board.read("Files/Util/filesbbs.bak"), util_before);
+            EXPECT_EQ(board.read("CD/Games/filesbbs.bak"), games_before);
+        }
+    }
+}
+
+// ---- Area files rewritten ----
+
+TEST(Boards, TextAreaFileRewrittenByteExactly) {
+    Board board(kSBBS);
+    Area& util =
+        board.area("Utilities", "Files/Util")
+            .line("=== Utilities - tools for the sysop ===")
+            .line(" \b Header line of an earlier run")
+            .file("Foo.Zip", 2048,
+                  "[5] Foo tool, the finest tool for doing all the things a sysop wants done")
+            .more("with examples")
+            .line(std::string(31, ' ') + "and more text")
+            .line("  Two blanks: a comment")
+            .file("bar.zip", 100, "")
+            .line("-NOTE.TXT a dash begins a comment")
+            .line("ABCDEFGHIJ.ZIP fourteen characters")
+            .line("..\\EVIL.ZIP a name that climbs out of the area")
+            .line("SUB\\X.ZIP a name with a directory")
+            .line("C:X.ZIP a name with a drive")
+            .missing("GONE.ZIP", "Gone")
+            .line("");
+    // The file that the climbing name would reach: it is never looked at.
+    write_file(board.path("Files/EVIL.ZIP"), std::string(5000, 'e'));
+    board.write();
+    const std::string before = board.read(util.area_file());
+
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    // The old header line is dropped, continuation lines join the description with
+    // blanks, a name alone keeps its entry, lines whose first word holds a path stay
+    // comments, an empty line becomes a blank.
+    const std::string indent(34, ' ');
+    EXPECT_EQ(board.read(util.area_file()),
+              dos_text({"=== Utilities - tools for the sysop ===",
+                        "FOO.ZIP      [5] Foo tool, the finest tool for doing all",
+                        indent + "the things a sysop", indent + "wants done with",
+                        indent + "examples and more text", "  Two blanks: a comment", "BAR.ZIP",
+                        "-NOTE.TXT a dash begins a comment", "ABCDEFGHIJ.ZIP fourteen characters",
+                        "..\\EVIL.ZIP a name that climbs out of the area",
+                        "SUB\\X.ZIP a name with a directory", "C:X.ZIP a name with a drive",
+                        "GONE.ZIP     Gone", " "}));
+    EXPECT_EQ(board.read("Files/Util/filesbbs.bak"), before);
+    // Replaced under the name it has on disk; nothing else left behind.
+    EXPECT_EQ(board.entries("Files/Util"),
+              (std::vector<std::string>{"FILES.BBS", "Foo.Zip", "bar.zip", "filesbbs.bak"}));
+    EXPECT_EQ(board.pass_log(),
+              (std::vector<std::string>{"Using listfile \"d:\\board\\flsearch.bbs\" (SuperBBS-type)."} +
+               area_figures(1, 10, "Utilities", 11, 352, 2, 2, 3)));
+}
+
+TEST(Boards, WMEAreaFileRewrittenByteExactly) {
+    Board board(kWME);
+    Area& util = board.area("Utilities", "Files/Util")
+                     .file("Foo.Zip", 2048,
+                           "Foo tool, the finest tool for doing all the things a sysop wants")
+                     .more("done, with examples and more text in a second record of its own")
+                     .file("bar.zip", 100, "")
+                     .missing("GONE.ZIP", "Gone")
+                     .more("");
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    // The first line of a description is as wide as WME shows it beside the name;
+    // further lines take up to 79 characters. An empty record reads as an empty line,
+    // a comment, which has no WME form. No backup is made of a WME area file.
+    EXPECT_EQ(shown(board.read(util.area_file())),
+              shown(wme_records({{"FOO.ZIP", "Foo tool, the finest tool for doing all the"},
+                                 {"", "things a sysop wants done, with examples and more text "
+                                      "in a second record of"},
+                                 {"", "its own"},
+                                 {"BAR.ZIP", ""},
+                                 {"GONE.ZIP", "Gone"}})));
+    EXPECT_EQ(board.entries("Board"),
+              (std::vector<std::string>{"FILEAREA.1", "FILEAREA.BBS"}));
+    EXPECT_EQ(board.pass_log(),
+              (std::vector<std::string>{"Using listfile \"d:\\board\\filearea.bbs\" (WME-type)."} +
+               area_figures(1, 10, "Utilities", 4, 137, 2, 2, 3)));
+    EXPECT_EQ(board.entries("Files/Util"), (std::vector<std::string>{"Foo.Zip", "bar.zip"}));
+}
