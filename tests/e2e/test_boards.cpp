@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <iostream>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -31,6 +30,10 @@ namespace {
 constexpr const char* kNow = "KAVRIN_NOW=734011509";  // 1993-04-05 12:05:09 UTC
 constexpr int64_t kFileTime = 730944000;              // 1993-03-01 00:00:00 UTC, "01/03/93"
 
+// The date of a file missing from a ProBoard list ("?\?" keeps "??/" from reading as
+// a trigraph).
+const std::string kNoDate = "?\?/?\?/??";
+
 enum BoardType { kSBBS = 1, kQBBS, kPB, kRA, kRBBS, kWME, kWC3 };
 
 const char* const kTypeWord[] = {"", "SBBS", "QBBS", "PB", "RA", "RBBS", "WME", "WC3X"};
@@ -45,13 +48,6 @@ std::string dos_text(const std::vector<std::string>& lines) {
 std::string upper(std::string text) {
     for (char& c : text) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
-[[maybe_unused]] std::string lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return text;
 }
@@ -118,6 +114,11 @@ class Area {
         separate_ = true;
         return *this;
     }
+    // The area has no area file.
+    Area& without_area_file() {
+        has_area_file_ = false;
+        return *this;
+    }
     // The directory text of the record as given, not derived from the directory.
     Area& record_dir(const std::string& text) {
         record_dir_ = text;
@@ -155,6 +156,7 @@ class Area {
     unsigned number_;
     unsigned level_ = 10;
     bool separate_ = false;
+    bool has_area_file_ = true;
     std::string record_dir_;
     std::vector<Entry> entries_;
     std::vector<DiskFile> disk_;
@@ -200,6 +202,12 @@ class Board {
     std::string home() const { return root_ / "home"; }
     std::string read(const std::string& relative) const { return read_file(path(relative)); }
     std::string log() const { return read_file(home() + "/kavrin.log"); }
+    // Gives a file a time stamp after the last run, as an edit by the board would.
+    void touch_after_last_run(const std::string& relative) const {
+        struct stat last {};
+        ASSERT_EQ(stat((home() + "/lastrun.kvr").c_str(), &last), 0);
+        set_mtime(path(relative), last.st_mtime + 60);
+    }
     // The names in a directory below the root, sorted.
     std::vector<std::string> entries(const std::string& relative) const {
         std::vector<std::string> names;
@@ -221,10 +229,11 @@ class Board {
             root_.path());
     }
 
-    // The lines the last run logged from the area list on to the run's totals,
-    // without their time stamps (a long line goes on in a line of its own).
+    // The lines the last run logged from the area list on to the run's totals (or
+    // to its end), without their time stamps (a long line goes on in a line of its
+    // own).
     std::vector<std::string> pass_log() const {
-        std::vector<std::string> lines;
+        std::vector<std::string> lines, last;
         std::istringstream in(log());
         std::string line;
         bool in_pass = false;
@@ -235,12 +244,15 @@ class Board {
                 in_pass = true;
                 lines.clear();
             }
-            if (!in_pass) continue;
-            if (text == "Totals:") break;
-            lines.push_back(text);
+            if (text == "Totals:") {
+                if (in_pass) last = lines;
+                in_pass = false;
+            }
+            if (in_pass) lines.push_back(text);
         }
-        while (!lines.empty() && lines.back().empty()) lines.pop_back();
-        return lines;
+        if (in_pass) last = lines;  // a run that ended within the pass
+        while (!last.empty() && last.back().empty()) last.pop_back();
+        return last;
     }
 
     void write();
@@ -265,7 +277,7 @@ class Board {
     bool written_ = false;
 };
 
-[[maybe_unused]] Area& Area::area(const std::string& name, const std::string& dir) {
+Area& Area::area(const std::string& name, const std::string& dir) {
     return board_.area(name, dir);
 }
 
@@ -305,7 +317,7 @@ std::string Area::text_area_file() const {
                                 e.text);
                 break;
             case Entry::kMissing:
-                lines.push_back(name + (size_date ? "0 ?\?/?\?/?? " : "") + e.text);
+                lines.push_back(name + (size_date ? "0 " + kNoDate + " " : "") + e.text);
                 break;
             case Entry::kMore:
                 lines.push_back("+ " + e.text);
@@ -423,7 +435,7 @@ void Board::write() {
             allfiles += a.allfiles_records();
             continue;
         }
-        if (a.entries_.empty() && a.separate_) continue;
+        if (!a.has_area_file_) continue;
         const std::string file = path(a.area_file());
         write_file(file, type_ == kWME ? a.wme_area_file() : a.text_area_file());
         set_mtime(file, kFileTime);
@@ -431,7 +443,7 @@ void Board::write() {
     if (type_ == kWC3) write_file(path("WC/Data/ALLFILES.DAT"), allfiles);
 }
 
-[[maybe_unused]] bool contains(const std::string& text, const std::string& part) {
+bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
@@ -581,6 +593,10 @@ TEST(Boards, TextAreaFileRewrittenByteExactly) {
             .line("C:X.ZIP a name with a drive")
             .missing("GONE.ZIP", "Gone")
             .line("");
+    // Continuation lines before the first entry of an area have nothing to continue.
+    Area& games = board.area("Games", "Files/Games")
+                      .line("+ a continuation line")
+                      .file("DOOM.ZIP", 10, "Doom");
     // The file that the climbing name would reach: it is never looked at.
     write_file(board.path("Files/EVIL.ZIP"), std::string(5000, 'e'));
     board.write();
@@ -601,13 +617,16 @@ TEST(Boards, TextAreaFileRewrittenByteExactly) {
                         "..\\EVIL.ZIP a name that climbs out of the area",
                         "SUB\\X.ZIP a name with a directory", "C:X.ZIP a name with a drive",
                         "GONE.ZIP     Gone", " "}));
+    EXPECT_EQ(board.read(games.area_file()),
+              dos_text({"+ a continuation line", "DOOM.ZIP     Doom"}));
     EXPECT_EQ(board.read("Files/Util/filesbbs.bak"), before);
     // Replaced under the name it has on disk; nothing else left behind.
     EXPECT_EQ(board.entries("Files/Util"),
               (std::vector<std::string>{"FILES.BBS", "Foo.Zip", "bar.zip", "filesbbs.bak"}));
     EXPECT_EQ(board.pass_log(),
               (std::vector<std::string>{"Using listfile \"d:\\board\\flsearch.bbs\" (SuperBBS-type)."} +
-               area_figures(1, 10, "Utilities", 11, 352, 2, 2, 3)));
+               area_figures(1, 10, "Utilities", 11, 352, 2, 2, 3) +
+               area_figures(2, 10, "Games", 2, 27, 0, 1, 1)));
 }
 
 TEST(Boards, WMEAreaFileRewrittenByteExactly) {
@@ -637,4 +656,357 @@ TEST(Boards, WMEAreaFileRewrittenByteExactly) {
               (std::vector<std::string>{"Using listfile \"d:\\board\\filearea.bbs\" (WME-type)."} +
                area_figures(1, 10, "Utilities", 4, 137, 2, 2, 3)));
     EXPECT_EQ(board.entries("Files/Util"), (std::vector<std::string>{"Foo.Zip", "bar.zip"}));
+}
+
+// ---- The tasks of an area ----
+
+TEST(Boards, TasksSkippedByLevelAndByExceptionLists) {
+    Board board(kQBBS);
+    board.option("FILELIST", "MAXLEVEL 20")
+        .option("ANNOUNCE", "MAXLEVEL 30")
+        .option("MAINTENANCE", "SKIPUPDATE \"games\", 3")
+        .option("MAINTENANCE", "SKIPKILLTRASH 'NEW*', 3");
+    Area& util = board.area("Utilities", "Files/Util").level(10).file("Foo.Zip", 2048, "Foo");
+    Area& games = board.area("Games", "Files/Games").level(50).file("DOOM.ZIP", 4096, "Doom");
+    Area& old = board.area("Old", "Files/Old").level(5).file("OLD.ZIP", 10, "Old");
+    Area& fresh = board.area("New uploads", "Files/New").level(5).file("NEW.ZIP", 10, "New");
+    board.write();
+    const std::string games_before = board.read(games.area_file());
+    const std::string old_before = board.read(old.area_file());
+
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    // Area 2: its level is above both MAXLEVELs, which is logged although neither a
+    // list nor an announcement is made; it is named by SKIPUPDATE. Area 3 has every
+    // task skipped: it is not read at all. Area 4 is named by a pattern.
+    std::vector<std::string> expected =
+        std::vector<std::string>{"Using listfile \"d:\\board\\flsearch.ctl\" (QuickBBS-type)."} +
+        area_figures(1, 10, "Utilities", 1, 4, 2, 1, 1) +
+        std::vector<std::string>{"Skipping listing area no 2: security level (50) too high!",
+                                 "Skipping announcing area no 2: security level (50) too high!",
+                                 "Skipping updating area no 2: found in exception list!"} +
+        area_figures(2, 50, "Games", 1, 5, 4, 1, 1) +
+        std::vector<std::string>{"Skipping updating area no 3: found in exception list!",
+                                 "Skipping killing/trashing area no 3: found in exception list!",
+                                 "Skipping killing/trashing area no 4: found in exception list!"} +
+        area_figures(4, 5, "New uploads", 1, 4, 0, 1, 1);
+    EXPECT_EQ(board.pass_log(), expected);
+
+    EXPECT_EQ(board.read(util.area_file()), dos_text({"FOO.ZIP      Foo"}));
+    EXPECT_EQ(board.read(fresh.area_file()), dos_text({"NEW.ZIP      New"}));
+    EXPECT_EQ(board.read(games.area_file()), games_before);
+    EXPECT_EQ(board.read(old.area_file()), old_before);
+    EXPECT_EQ(board.entries("Files/Games"), (std::vector<std::string>{"DOOM.ZIP", "FILES.BBS"}));
+    EXPECT_EQ(board.entries("Files/Old"), (std::vector<std::string>{"FILES.BBS", "OLD.ZIP"}));
+}
+
+TEST(Boards, AnUnchangedAreaFileIsNotRewrittenOnTheNextRun) {
+    Board board(kSBBS);
+    Area& util = board.area("Utilities", "Files/Util").file("Foo.Zip", 2048, "Foo tool");
+    RunResult first = board.run();
+    EXPECT_EQ(first.exit_code, 1) << first.output;
+    const std::string rewritten = dos_text({"FOO.ZIP      Foo tool"});
+    EXPECT_EQ(board.read(util.area_file()), rewritten);
+
+    // The board edits its area file but keeps an old time stamp: not newer than the
+    // last run, so it is read but not rewritten.
+    const std::string edited = dos_text({"FOO.ZIP Foo tool, edited"});
+    write_file(board.path(util.area_file()), edited);
+    set_mtime(board.path(util.area_file()), kFileTime);
+    RunResult second = board.run();
+    EXPECT_EQ(second.exit_code, 1) << second.output;
+    EXPECT_EQ(board.read(util.area_file()), edited);
+    EXPECT_EQ(board.pass_log(),
+              (std::vector<std::string>{"Using listfile \"d:\\board\\flsearch.bbs\" (SuperBBS-type)."} +
+               area_figures(1, 10, "Utilities", 1, 17, 2, 1, 1)));
+
+    // Newer than the last run: rewritten.
+    board.touch_after_last_run(util.area_file());
+    RunResult third = board.run();
+    EXPECT_EQ(third.exit_code, 1) << third.output;
+    EXPECT_EQ(board.read(util.area_file()), dos_text({"FOO.ZIP      Foo tool, edited"}));
+}
+
+TEST(Boards, ProBoardListApartFromItsFilesReadsWhatItWrites) {
+    Board board(kPB);
+    Area& cd = board.area("CD-ROM", "CD/Disk1")
+                   .separate()
+                   .line("DOOM.ZIP 4096 24/12/93 Doom")
+                   .line("Y2K.ZIP 100 01/01/00 Millennium")
+                   .line("QUAKE.ZIP 0 " + kNoDate + " Quake")
+                   .line("NEW.ZIP 100 " + kNoDate + " New on the disk")
+                   .on_disk("New.Zip", 300);
+    RunResult first = board.run();
+    EXPECT_EQ(first.exit_code, 1) << first.output;
+    // Size and date come from the list; a size of 0 or the unknown date take them
+    // from the disk (the list then changed); a two-digit year 00 is 2000.
+    EXPECT_EQ(board.read(cd.area_file()),
+              dos_text({"DOOM.ZIP         4096 24/12/93 Doom",
+                        "Y2K.ZIP           100 01/01/00 Millennium",
+                        "QUAKE.ZIP    0 " + kNoDate + " Quake",
+                        "NEW.ZIP           300 01/03/93 New on the disk"}));
+    // Files counted from the list are not looked for on the disk.
+    EXPECT_EQ(board.pass_log(),
+              (std::vector<std::string>{"Using listfile \"d:\\board\\filecfg.pro\" (ProBoard-type)."} +
+               area_figures(1, 10, "CD-ROM", 4, 38, 4, 3, 4)));
+
+    // Rewritten once more without changes, the list stays as it is.
+    const std::string once = board.read(cd.area_file());
+    board.touch_after_last_run(cd.area_file());
+    RunResult second = board.run();
+    EXPECT_EQ(second.exit_code, 1) << second.output;
+    EXPECT_EQ(board.read(cd.area_file()), once);
+}
+
+// ---- The extra area file and the area-directory list ----
+
+TEST(Boards, ExtraAreaFileInAnotherBoardTypesFormat) {
+    // A SuperBBS board whose areas are also listed in another board's format. The
+    // extra area file is written although the area file itself is not updated.
+    const std::string description =
+        "Foo tool, the finest tool for doing all the things a sysop wants";
+    struct Case {
+        const char* type;
+        std::vector<std::string> options;
+        std::string file;
+        std::string expected;
+    } cases[] = {
+        // No comments in WME form; the first line as wide as WME shows it.
+        {"WME",
+         {"EXTRAAREAFILETYPE WME"},
+         "Lists/filearea.1",
+         wme_records({{"FOO.ZIP", "Foo tool, the finest tool for doing all the"},
+                      {"", "things a sysop wants"},
+                      {"GONE.ZIP", "Gone"}})},
+        // Remote Access lines are 59 wide, continued at column 32.
+        {"RA",
+         {"EXTRAAREAFILETYPE RA", "EXTRAFILESPECNAME YES"},
+         "Lists/files.1",
+         dos_text({"=== Comment ===", "FOO.ZIP      Foo tool, the finest tool for doing all the",
+                   std::string(31, ' ') + "things a sysop wants", "GONE.ZIP     Gone"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        Board board(kSBBS);
+        board.option("MAINTENANCE", "EXTRALISTPATH d:\\lists").option("MAINTENANCE", "SKIPUPDATE 1");
+        for (const std::string& o : c.options) board.option("MAINTENANCE", o);
+        Area& util = board.area("Utilities", "Files/Util")
+                         .line("=== Comment ===")
+                         .file("Foo.Zip", 2048, description)
+                         .missing("GONE.ZIP", "Gone");
+        testutil::make_dirs(board.path("Lists"));
+        board.write();
+        const std::string before = board.read(util.area_file());
+
+        RunResult r = board.run();
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_EQ(board.read(util.area_file()), before);
+        EXPECT_EQ(shown(board.read(c.file)), shown(c.expected));
+        EXPECT_EQ(board.entries("Lists"), (std::vector<std::string>{c.file.substr(6)}));
+        EXPECT_EQ(board.entries("Files/Util"), (std::vector<std::string>{"FILES.BBS", "Foo.Zip"}));
+    }
+}
+
+TEST(Boards, AreaDirectoryListHoldsTheFreelyRequestableAreas) {
+    Board board(kSBBS);
+    board.option("SYSTEM", "AREASDIRLIST d:\\out\\dirs.lst")
+        .option("FILELIST", "NOFILEREQ 2")
+        .option("FILELIST", "PWDFILEREQ 'SECRET*'")
+        .option("MAINTENANCE", "SKIPUPDATE 4")
+        .option("MAINTENANCE", "SKIPKILLTRASH 4");
+    board.area("Utilities", "Files/Util")
+        .file("Foo.Zip", 2048, "Foo")
+        .area("Games", "Files/Games")
+        .file("DOOM.ZIP", 4096, "Doom")
+        .area("Secret stuff", "Files/Secret")
+        .file("S.ZIP", 1, "S")
+        .area("Not read", "Files/Unread")
+        .file("U.ZIP", 1, "U")
+        .area("New uploads", "Files/New")
+        .file("NEW.ZIP", 10, "New");
+    testutil::make_dirs(board.path("Out"));
+
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    // Area 2 takes no requests, area 3 only with a password, area 4 is not read.
+    EXPECT_EQ(board.read("Out/dirs.lst"), dos_text({"d:\\files\\util\\", "d:\\files\\new\\"}));
+    std::vector<std::string> log = board.pass_log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Filereq    : no requests"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "Filereq    : requests with password only"),
+              log.end());
+    EXPECT_TRUE(board.entries("tmp").empty());
+}
+
+TEST(Boards, BackupOfTheAreaFile) {
+    for (const bool backup : {true, false}) {
+        SCOPED_TRACE(backup ? "BACKUPAREAFILE YES" : "BACKUPAREAFILE NO");
+        Board board(kQBBS);
+        board.option("MAINTENANCE", backup ? "BACKUPAREAFILE YES" : "BACKUPAREAFILE NO");
+        Area& util = board.area("Utilities", "Files/Util").file("Foo.Zip", 2048, "Foo tool");
+        board.write();
+        const std::string first = board.read(util.area_file());
+        EXPECT_EQ(board.run().exit_code, 1);
+        const std::string second = board.read(util.area_file());
+        EXPECT_EQ(second, dos_text({"FOO.ZIP      Foo tool"}));
+        if (!backup) {
+            EXPECT_FALSE(file_exists(board.path("Files/Util/filesbbs.bak")));
+            continue;
+        }
+        EXPECT_EQ(board.read("Files/Util/filesbbs.bak"), first);
+
+        // The next rewrite keeps the file it replaces.
+        write_file(board.path(util.area_file()), dos_text({"FOO.ZIP Foo tool, second edition"}));
+        board.touch_after_last_run(util.area_file());
+        const std::string third = board.read(util.area_file());
+        EXPECT_EQ(board.run().exit_code, 1);
+        EXPECT_EQ(board.read("Files/Util/filesbbs.bak"), third);
+        EXPECT_EQ(board.read(util.area_file()), dos_text({"FOO.ZIP      Foo tool, second edition"}));
+    }
+}
+
+// ---- Limits and odd boards ----
+
+TEST(Boards, LimitsOfAnArea) {
+    // 1000 entries and 65,535 bytes of description texts (each with its zero byte)
+    // fit; one more ends the run before anything is written.
+    auto files = [](int count) {
+        std::vector<std::string> out;
+        for (int k = 0; k < count; ++k) {
+            char line[32];
+            std::snprintf(line, sizeof line, "F%04d.ZIP x", k);
+            out.push_back(line);
+        }
+        return out;
+    };
+    // 65 comment lines of 1000 characters, then one of `last`.
+    auto comments = [](size_t last) {
+        std::vector<std::string> out(65, "-" + std::string(999, 'c'));
+        out.push_back("-" + std::string(last - 1, 'c'));
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+        unsigned entries, bytes, rated;  // of an area that fits
+        bool fits;
+    } cases[] = {
+        {"1000 entries", files(1000), 1000, 2000, 1000, true},
+        {"1001 entries", files(1001), 0, 0, 0, false},
+        {"65,535 bytes", comments(469), 66, 65535, 0, true},
+        {"65,536 bytes", comments(470), 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Board board(kQBBS);
+        Area& util = board.area("Utilities", "Files/Util");
+        for (const std::string& l : c.lines) util.line(l);
+        board.write();
+        const std::string before = board.read(util.area_file());
+
+        RunResult r = board.run();
+        const std::vector<std::string> heading = {
+            "Using listfile \"d:\\board\\flsearch.ctl\" (QuickBBS-type).",
+            "Area no 1 (Level 10) \"Utilities\""};
+        if (c.fits) {
+            EXPECT_EQ(r.exit_code, 1) << r.output;
+            EXPECT_EQ(board.pass_log(),
+                      (std::vector<std::string>{heading[0]} +
+                       area_figures(1, 10, "Utilities", c.entries, c.bytes, 0, 0, c.rated)));
+            continue;
+        }
+        EXPECT_EQ(r.exit_code, 3) << r.output;
+        EXPECT_TRUE(contains(r.output, "Area no 1...\nReading areafile: Out of memory!\n"))
+            << r.output;
+        EXPECT_TRUE(contains(r.output, "Fatal error! Exiting with errorlevel=3.")) << r.output;
+        std::vector<std::string> log = board.pass_log();
+        ASSERT_GE(log.size(), 3u);
+        EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 3),
+                  heading + std::vector<std::string>{"Area no 1..."});
+        EXPECT_TRUE(contains(board.log(), " Reading areafile: Out of memory!\r\n"));
+        EXPECT_EQ(board.read(util.area_file()), before);
+        EXPECT_FALSE(file_exists(board.path("Files/Util/filesbbs.bak")));
+    }
+}
+
+TEST(Boards, AnAreaListWithoutAreas) {
+    // The progress of the pass is counted against the areas of the list: none here.
+    struct Case {
+        int type;
+        const char* what;
+        bool empty_records;
+        std::string listfile;
+    } cases[] = {
+        {kSBBS, "no record", false, "\"d:\\board\\flsearch.bbs\" (SuperBBS-type)."},
+        {kSBBS, "empty records", true, "\"d:\\board\\flsearch.bbs\" (SuperBBS-type)."},
+        {kQBBS, "no line", false, "\"d:\\board\\flsearch.ctl\" (QuickBBS-type)."},
+        {kQBBS, "empty lines", true, "\"d:\\board\\flsearch.ctl\" (QuickBBS-type)."},
+        {kPB, "empty records", true, "\"d:\\board\\filecfg.pro\" (ProBoard-type)."},
+        {kRA, "empty records", true, "\"d:\\board\\files.ra\" (Remote Access-type)."},
+        {kRBBS, "the header only", false, "\"d:\\board\\filearea.def\" (RoboBBS-type)."},
+        {kRBBS, "empty records", true, "\"d:\\board\\filearea.def\" (RoboBBS-type)."},
+        {kWME, "empty records", true, "\"d:\\board\\filearea.bbs\" (WME-type)."},
+        {kWC3, "no record", false, "\"d:\\board\\\" (WC3.x-type)."},
+        {kWC3, "empty records", true, "\"d:\\board\\\" (WC3.x-type)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(kTypeWord[c.type]) + ", " + c.what);
+        Board board(c.type);
+        if (c.empty_records) board.empty_record().empty_record();
+        RunResult r = board.run();
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_EQ(board.pass_log(), std::vector<std::string>{"Using listfile " + c.listfile});
+        EXPECT_TRUE(contains(board.log(), "No errors, no message(s) created. Exiting with errorlevel=1."));
+    }
+}
+
+TEST(Boards, RoboBBSAreaWithABadListSuffixIsPassedOver) {
+    // A list suffix becomes part of a file name: one that is not a short extension is
+    // reported and its area passed over; the next area has its own number.
+    Board board(kRBBS);
+    board.area("Bad suffix", "Files/Bad").record_dir("D:\\FILES\\BAD;..\\X").file("B.ZIP", 1, "B");
+    Area& cd = board.area("CD-ROM", "CD/Disk1").separate().file("Doom.Zip", 4096, "Doom");
+    board.write();
+    const std::string bad_before = board.read("Files/Bad/FILES.BBS");
+
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_EQ(board.pass_log(),
+              (std::vector<std::string>{"Using listfile \"d:\\board\\filearea.def\" (RoboBBS-type).",
+                                        "Area no 1: Invalid list suffix \"..\\X\" - area skipped!"} +
+               area_figures(2, 10, "CD-ROM", 1, 5, 4, 1, 1)));
+    EXPECT_EQ(cd.area_file(), "Board/FILES.L2");
+    EXPECT_EQ(board.read(cd.area_file()), dos_text({"DOOM.ZIP     [   0] Doom"}));
+    EXPECT_EQ(board.read("Files/Bad/FILES.BBS"), bad_before);
+    EXPECT_EQ(board.entries("Files/Bad"), (std::vector<std::string>{"B.ZIP", "FILES.BBS"}));
+}
+
+TEST(Boards, AnAreaWithoutItsAreaFile) {
+    for (const bool create : {false, true}) {
+        SCOPED_TRACE(create ? "AUTOCREATEAREAFILE YES" : "AUTOCREATEAREAFILE NO");
+        Board board(kSBBS);
+        if (create) board.option("MAINTENANCE", "AUTOCREATEAREAFILE YES");
+        board.area("Uploads", "Files/Up").without_area_file().on_disk("Up.Zip", 10);
+        board.area("Utilities", "Files/Util").file("Foo.Zip", 2048, "Foo");
+        RunResult r = board.run();
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        std::vector<std::string> expected = {
+            "Using listfile \"d:\\board\\flsearch.bbs\" (SuperBBS-type)."};
+        if (create) {
+            // Created empty and read as an empty area file.
+            std::vector<std::string> uploads = area_figures(1, 10, "Uploads", 0, 0, 0, 0, 0);
+            uploads.insert(uploads.begin() + 1,
+                           "Created \"d:\\files\\up\\files.bbs\" for area no 1.");
+            expected = expected + uploads;
+            EXPECT_EQ(board.read("Files/Up/files.bbs"), "");
+        } else {
+            // Reported, and the area passed over.
+            expected = expected + std::vector<std::string>{
+                                      "Area no 1 (Level 10) \"Uploads\"",
+                                      "Can't open \"d:\\files\\up\\files.bbs\"! Error no 2: No such file or",
+                                      "directory.", "Error: Skipping area no 1."};
+            EXPECT_FALSE(file_exists(board.path("Files/Up/files.bbs")));
+        }
+        expected = expected + area_figures(2, 10, "Utilities", 1, 4, 2, 1, 1);
+        EXPECT_EQ(board.pass_log(), expected);
+    }
 }
