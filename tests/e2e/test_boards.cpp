@@ -19,10 +19,10 @@
 #include "support/boardbuild.h"
 #include "support/testutil.h"
 
-using testutil::RunResult;
-using testutil::TempDir;
 using testutil::file_exists;
 using testutil::read_file;
+using testutil::RunResult;
+using testutil::TempDir;
 using testutil::write_file;
 
 namespace {
@@ -262,8 +262,8 @@ class Board {
     unsigned next_number() const {
         if (type_ != kQBBS) return unsigned(records_.size());
         // An empty line of a QuickBBS list is no record: it takes no number.
-        return unsigned(std::count_if(records_.begin(), records_.end(),
-                                      [](int r) { return r >= 0; }));
+        return unsigned(
+            std::count_if(records_.begin(), records_.end(), [](int r) { return r >= 0; }));
     }
     void write_list();
     void write_config();
@@ -402,9 +402,9 @@ void Board::write_list() {
                 break;
         }
     }
-    static const char* const kListName[] = {"",           "FLSEARCH.BBS", "FLSEARCH.CTL",
-                                            "FILECFG.PRO", "FILES.RA",     "FILEAREA.DEF",
-                                            "FILEAREA.BBS", "FILEAREA.DAT"};
+    static const char* const kListName[] = {
+        "",         "FLSEARCH.BBS", "FLSEARCH.CTL", "FILECFG.PRO",
+        "FILES.RA", "FILEAREA.DEF", "FILEAREA.BBS", "FILEAREA.DAT"};
     if (type_ == kRBBS && list.empty()) list = rbbs_header();
     if (type_ == kWC3) write_file(path("Board/MAKEWILD.DAT"), makewild("D:\\WC\\DATA\\"));
     write_file(path(std::string("Board/") + kListName[type_]), list);
@@ -469,7 +469,8 @@ std::string shown(const std::string& bytes) {
 // The figures the pass logs for an area that was read.
 std::vector<std::string> area_figures(unsigned number, unsigned level, const std::string& name,
                                       unsigned lines, unsigned bytes, unsigned kbytes,
-                                      unsigned files, unsigned rated, unsigned total_downloads = 0) {
+                                      unsigned files, unsigned rated,
+                                      unsigned total_downloads = 0) {
     char size[96], downloads[96], totals[96];
     std::snprintf(totals, sizeof totals, "Area totals: %u lines/%u bytes description texts", lines,
                   bytes);
@@ -497,15 +498,15 @@ TEST(Boards, EachBoardTypeIsReadAndItsAreaFilesRewritten) {
     // Two areas with an empty record between them; the second area's list lies apart
     // from its files where the board type can say so. Every area is in SKIPKILLTRASH,
     // which names only areas whose list is not apart from their files.
-    const std::string text_util = dos_text({"FOO.ZIP      Foo tool", "BAR.ZIP      Bar",
-                                            "GONE.ZIP     Gone"});
+    const std::string text_util =
+        dos_text({"FOO.ZIP      Foo tool", "BAR.ZIP      Bar", "GONE.ZIP     Gone"});
     const std::string text_games = dos_text({"DOOM.ZIP     Doom"});
     struct Case {
         int type;
-        std::string listfile;  // as logged
+        std::string listfile;   // as logged
         unsigned games_number;  // the number of the area behind the empty record
         unsigned games_level;
-        bool games_apart;      // its separate-list flag
+        bool games_apart;  // its separate-list flag
         unsigned util_bytes, games_bytes;
         std::string util, games;  // the rewritten area files; empty: never written
     } cases[] = {
@@ -551,23 +552,38 @@ TEST(Boards, EachBoardTypeIsReadAndItsAreaFilesRewritten) {
         const std::string killtrash = "Skipping killing/trashing area no ";
         std::vector<std::string> expected = {"Using listfile " + c.listfile + ".",
                                              killtrash + "1: found in exception list!"};
-        expected = expected + area_figures(1, c.type == kWC3 ? 32000 : 10, "Utilities", 3, c.util_bytes, 2, 2, 3);
+        expected = expected + area_figures(1, c.type == kWC3 ? 32000 : 10, "Utilities", 3,
+                                           c.util_bytes, 2, 2, 3);
         if (!c.games_apart)
-            expected.push_back(killtrash + std::to_string(c.games_number) + ": found in exception list!");
-        expected = expected + area_figures(c.games_number, c.games_level, "Games", 1, c.games_bytes, 4, 1, 1);
+            expected.push_back(killtrash + std::to_string(c.games_number) +
+                               ": found in exception list!");
+        expected = expected +
+                   area_figures(c.games_number, c.games_level, "Games", 1, c.games_bytes, 4, 1, 1);
         EXPECT_EQ(board.pass_log(), expected);
 
         if (c.type == kWC3) {
             EXPECT_EQ(board.read(util.area_file()), util_before);
+            EXPECT_EQ(board.entries("WC/Data"), std::vector<std::string>{"ALLFILES.DAT"});
             continue;
         }
         EXPECT_EQ(shown(board.read(util.area_file())), shown(c.util));
         EXPECT_EQ(shown(board.read(games.area_file())), shown(c.games));
+        // A list kept apart is replaced under its name on disk as well.
+        const std::filesystem::path list(games.area_file());
+        std::vector<std::string> twins;
+        for (const std::string& name : board.entries(list.parent_path().string())) {
+            if (upper(name) == upper(list.filename().string())) twins.push_back(name);
+        }
+        EXPECT_EQ(twins, std::vector<std::string>{list.filename().string()});
         if (c.type != kWME) {
             // The previous area file is kept as the backup in the download directory,
             // also for a list that lies elsewhere.
             EXPECT_EQ(board.read("Files/Util/filesbbs.bak"), util_before);
             EXPECT_EQ(board.read("CD/Games/filesbbs.bak"), games_before);
+            // Area files are replaced under the names they have on disk.
+            EXPECT_EQ(
+                board.entries("Files/Util"),
+                (std::vector<std::string>{"BAR.ZIP", "FILES.BBS", "Foo.Zip", "filesbbs.bak"}));
         }
     }
 }
@@ -623,10 +639,11 @@ TEST(Boards, TextAreaFileRewrittenByteExactly) {
     // Replaced under the name it has on disk; nothing else left behind.
     EXPECT_EQ(board.entries("Files/Util"),
               (std::vector<std::string>{"FILES.BBS", "Foo.Zip", "bar.zip", "filesbbs.bak"}));
-    EXPECT_EQ(board.pass_log(),
-              (std::vector<std::string>{"Using listfile \"d:\\board\\flsearch.bbs\" (SuperBBS-type)."} +
-               area_figures(1, 10, "Utilities", 11, 352, 2, 2, 3) +
-               area_figures(2, 10, "Games", 2, 27, 0, 1, 1)));
+    EXPECT_EQ(
+        board.pass_log(),
+        (std::vector<std::string>{"Using listfile \"d:\\board\\flsearch.bbs\" (SuperBBS-type)."} +
+         area_figures(1, 10, "Utilities", 11, 352, 2, 2, 3) +
+         area_figures(2, 10, "Games", 2, 27, 0, 1, 1)));
 }
 
 TEST(Boards, WMEAreaFileRewrittenByteExactly) {
@@ -645,13 +662,13 @@ TEST(Boards, WMEAreaFileRewrittenByteExactly) {
     // a comment, which has no WME form. No backup is made of a WME area file.
     EXPECT_EQ(shown(board.read(util.area_file())),
               shown(wme_records({{"FOO.ZIP", "Foo tool, the finest tool for doing all the"},
-                                 {"", "things a sysop wants done, with examples and more text "
-                                      "in a second record of"},
+                                 {"",
+                                  "things a sysop wants done, with examples and more text "
+                                  "in a second record of"},
                                  {"", "its own"},
                                  {"BAR.ZIP", ""},
                                  {"GONE.ZIP", "Gone"}})));
-    EXPECT_EQ(board.entries("Board"),
-              (std::vector<std::string>{"FILEAREA.1", "FILEAREA.BBS"}));
+    EXPECT_EQ(board.entries("Board"), (std::vector<std::string>{"FILEAREA.1", "FILEAREA.BBS"}));
     EXPECT_EQ(board.pass_log(),
               (std::vector<std::string>{"Using listfile \"d:\\board\\filearea.bbs\" (WME-type)."} +
                area_figures(1, 10, "Utilities", 4, 137, 2, 2, 3)));
@@ -716,9 +733,10 @@ TEST(Boards, AnUnchangedAreaFileIsNotRewrittenOnTheNextRun) {
     RunResult second = board.run();
     EXPECT_EQ(second.exit_code, 1) << second.output;
     EXPECT_EQ(board.read(util.area_file()), edited);
-    EXPECT_EQ(board.pass_log(),
-              (std::vector<std::string>{"Using listfile \"d:\\board\\flsearch.bbs\" (SuperBBS-type)."} +
-               area_figures(1, 10, "Utilities", 1, 17, 2, 1, 1)));
+    EXPECT_EQ(
+        board.pass_log(),
+        (std::vector<std::string>{"Using listfile \"d:\\board\\flsearch.bbs\" (SuperBBS-type)."} +
+         area_figures(1, 10, "Utilities", 1, 17, 2, 1, 1)));
 
     // Newer than the last run: rewritten.
     board.touch_after_last_run(util.area_file());
@@ -728,34 +746,41 @@ TEST(Boards, AnUnchangedAreaFileIsNotRewrittenOnTheNextRun) {
 }
 
 TEST(Boards, ProBoardListApartFromItsFilesReadsWhatItWrites) {
-    Board board(kPB);
-    Area& cd = board.area("CD-ROM", "CD/Disk1")
-                   .separate()
-                   .line("DOOM.ZIP 4096 24/12/93 Doom")
-                   .line("Y2K.ZIP 100 01/01/00 Millennium")
-                   .line("QUAKE.ZIP 0 " + kNoDate + " Quake")
-                   .line("NEW.ZIP 100 " + kNoDate + " New on the disk")
-                   .on_disk("New.Zip", 300);
-    RunResult first = board.run();
-    EXPECT_EQ(first.exit_code, 1) << first.output;
-    // Size and date come from the list; a size of 0 or the unknown date take them
-    // from the disk (the list then changed); a two-digit year 00 is 2000.
-    EXPECT_EQ(board.read(cd.area_file()),
-              dos_text({"DOOM.ZIP         4096 24/12/93 Doom",
-                        "Y2K.ZIP           100 01/01/00 Millennium",
-                        "QUAKE.ZIP    0 " + kNoDate + " Quake",
-                        "NEW.ZIP           300 01/03/93 New on the disk"}));
-    // Files counted from the list are not looked for on the disk.
-    EXPECT_EQ(board.pass_log(),
-              (std::vector<std::string>{"Using listfile \"d:\\board\\filecfg.pro\" (ProBoard-type)."} +
-               area_figures(1, 10, "CD-ROM", 4, 38, 4, 3, 4)));
+    // The list is written with day/month/year whatever BBSDATEFORMAT says, and read
+    // back the same way.
+    for (const char* format : {"EUROPEAN", "AMERICAN"}) {
+        SCOPED_TRACE(format);
+        Board board(kPB);
+        board.option("SYSTEM", std::string("BBSDATEFORMAT ") + format);
+        Area& cd = board.area("CD-ROM", "CD/Disk1")
+                       .separate()
+                       .line("DOOM.ZIP 4096 24/12/93 Doom")
+                       .line("Y2K.ZIP 100 01/01/00 Millennium")
+                       .line("QUAKE.ZIP 0 " + kNoDate + " Quake")
+                       .line("NEW.ZIP 100 " + kNoDate + " New on the disk")
+                       .on_disk("New.Zip", 300);
+        RunResult first = board.run();
+        EXPECT_EQ(first.exit_code, 1) << first.output;
+        // Size and date come from the list; a size of 0 or the unknown date take them
+        // from the disk (the list then changed); a two-digit year 00 is 2000.
+        EXPECT_EQ(board.read(cd.area_file()),
+                  dos_text({"DOOM.ZIP         4096 24/12/93 Doom",
+                            "Y2K.ZIP           100 01/01/00 Millennium",
+                            "QUAKE.ZIP    0 " + kNoDate + " Quake",
+                            "NEW.ZIP           300 01/03/93 New on the disk"}));
+        // Files counted from the list are not looked for on the disk.
+        EXPECT_EQ(board.pass_log(),
+                  (std::vector<std::string>{
+                       "Using listfile \"d:\\board\\filecfg.pro\" (ProBoard-type)."} +
+                   area_figures(1, 10, "CD-ROM", 4, 38, 4, 3, 4)));
 
-    // Rewritten once more without changes, the list stays as it is.
-    const std::string once = board.read(cd.area_file());
-    board.touch_after_last_run(cd.area_file());
-    RunResult second = board.run();
-    EXPECT_EQ(second.exit_code, 1) << second.output;
-    EXPECT_EQ(board.read(cd.area_file()), once);
+        // Rewritten once more without changes, the list stays as it is.
+        const std::string once = board.read(cd.area_file());
+        board.touch_after_last_run(cd.area_file());
+        RunResult second = board.run();
+        EXPECT_EQ(second.exit_code, 1) << second.output;
+        EXPECT_EQ(board.read(cd.area_file()), once);
+    }
 }
 
 // ---- The extra area file and the area-directory list ----
@@ -784,16 +809,27 @@ TEST(Boards, ExtraAreaFileInAnotherBoardTypesFormat) {
          "Lists/files.1",
          dos_text({"=== Comment ===", "FOO.ZIP      Foo tool, the finest tool for doing all the",
                    std::string(31, ' ') + "things a sysop wants", "GONE.ZIP     Gone"})},
+        // RoboBBS lines carry the download counter (in the form of the board type the
+        // run keeps, BBSTYPE) and are continued behind it.
+        {"RBBS",
+         {"EXTRAAREAFILETYPE RBBS", "EXTRAFILESPECNAME YES"},
+         "Lists/files.1",
+         dos_text({"=== Comment ===", "FOO.ZIP      [00] Foo tool, the finest tool for doing all",
+                   std::string(39, ' ') + "the things a", std::string(39, ' ') + "sysop wants",
+                   "GONE.ZIP     [00] Gone"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         Board board(kSBBS);
-        board.option("MAINTENANCE", "EXTRALISTPATH d:\\lists").option("MAINTENANCE", "SKIPUPDATE 1");
+        board.option("MAINTENANCE", "EXTRALISTPATH d:\\lists")
+            .option("MAINTENANCE", "SKIPUPDATE 1");
         for (const std::string& o : c.options) board.option("MAINTENANCE", o);
         Area& util = board.area("Utilities", "Files/Util")
                          .line("=== Comment ===")
                          .file("Foo.Zip", 2048, description)
                          .missing("GONE.ZIP", "Gone");
+        // The next area's own area file keeps the board's layout.
+        Area& games = board.area("Games", "Files/Games").file("DOOM.ZIP", 10, description);
         testutil::make_dirs(board.path("Lists"));
         board.write();
         const std::string before = board.read(util.area_file());
@@ -802,7 +838,12 @@ TEST(Boards, ExtraAreaFileInAnotherBoardTypesFormat) {
         EXPECT_EQ(r.exit_code, 1) << r.output;
         EXPECT_EQ(board.read(util.area_file()), before);
         EXPECT_EQ(shown(board.read(c.file)), shown(c.expected));
-        EXPECT_EQ(board.entries("Lists"), (std::vector<std::string>{c.file.substr(6)}));
+        EXPECT_EQ(board.read(games.area_file()),
+                  dos_text({"DOOM.ZIP     Foo tool, the finest tool for doing all the",
+                            std::string(34, ' ') + "things a sysop wants"}));
+        EXPECT_EQ(board.entries("Lists"),
+                  (std::vector<std::string>{c.file.substr(6),
+                                            c.file.substr(6, c.file.size() - 7) + "2"}));
         EXPECT_EQ(board.entries("Files/Util"), (std::vector<std::string>{"FILES.BBS", "Foo.Zip"}));
     }
 }
@@ -860,7 +901,8 @@ TEST(Boards, BackupOfTheAreaFile) {
         const std::string third = board.read(util.area_file());
         EXPECT_EQ(board.run().exit_code, 1);
         EXPECT_EQ(board.read("Files/Util/filesbbs.bak"), third);
-        EXPECT_EQ(board.read(util.area_file()), dos_text({"FOO.ZIP      Foo tool, second edition"}));
+        EXPECT_EQ(board.read(util.area_file()),
+                  dos_text({"FOO.ZIP      Foo tool, second edition"}));
     }
 }
 
@@ -955,7 +997,8 @@ TEST(Boards, AnAreaListWithoutAreas) {
         RunResult r = board.run();
         EXPECT_EQ(r.exit_code, 1) << r.output;
         EXPECT_EQ(board.pass_log(), std::vector<std::string>{"Using listfile " + c.listfile});
-        EXPECT_TRUE(contains(board.log(), "No errors, no message(s) created. Exiting with errorlevel=1."));
+        EXPECT_TRUE(
+            contains(board.log(), "No errors, no message(s) created. Exiting with errorlevel=1."));
     }
 }
 
@@ -970,10 +1013,10 @@ TEST(Boards, RoboBBSAreaWithABadListSuffixIsPassedOver) {
 
     RunResult r = board.run();
     EXPECT_EQ(r.exit_code, 1) << r.output;
-    EXPECT_EQ(board.pass_log(),
-              (std::vector<std::string>{"Using listfile \"d:\\board\\filearea.def\" (RoboBBS-type).",
-                                        "Area no 1: Invalid list suffix \"..\\X\" - area skipped!"} +
-               area_figures(2, 10, "CD-ROM", 1, 5, 4, 1, 1)));
+    EXPECT_EQ(board.pass_log(), (std::vector<std::string>{
+                                     "Using listfile \"d:\\board\\filearea.def\" (RoboBBS-type).",
+                                     "Area no 1: Invalid list suffix \"..\\X\" - area skipped!"} +
+                                 area_figures(2, 10, "CD-ROM", 1, 5, 4, 1, 1)));
     EXPECT_EQ(cd.area_file(), "Board/FILES.L2");
     EXPECT_EQ(board.read(cd.area_file()), dos_text({"DOOM.ZIP     [   0] Doom"}));
     EXPECT_EQ(board.read("Files/Bad/FILES.BBS"), bad_before);
@@ -1000,10 +1043,11 @@ TEST(Boards, AnAreaWithoutItsAreaFile) {
             EXPECT_EQ(board.read("Files/Up/files.bbs"), "");
         } else {
             // Reported, and the area passed over.
-            expected = expected + std::vector<std::string>{
-                                      "Area no 1 (Level 10) \"Uploads\"",
-                                      "Can't open \"d:\\files\\up\\files.bbs\"! Error no 2: No such file or",
-                                      "directory.", "Error: Skipping area no 1."};
+            expected = expected +
+                       std::vector<std::string>{
+                           "Area no 1 (Level 10) \"Uploads\"",
+                           "Can't open \"d:\\files\\up\\files.bbs\"! Error no 2: No such file or",
+                           "directory.", "Error: Skipping area no 1."};
             EXPECT_FALSE(file_exists(board.path("Files/Up/files.bbs")));
         }
         expected = expected + area_figures(2, 10, "Utilities", 1, 4, 2, 1, 1);
