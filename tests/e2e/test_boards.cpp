@@ -164,14 +164,16 @@ class Area {
 
 // A board in a temporary directory mapped as drive D:, with the home directory of
 // the run (kavrin.cfg, the log) and its temporary directory. Its area list is of
-// `type`, and so are its area files.
+// `type`, and so are its area files unless `bbs_type` names another type for them.
 class Board {
   public:
-    explicit Board(int type) : type_(type) {
+    explicit Board(int type, int bbs_type = 0)
+        : type_(type), bbs_type_(bbs_type ? bbs_type : type) {
         testutil::make_dirs(home());
         testutil::make_dirs(root_ / "tmp");
         option("SYSTEM", "LOGLEVEL DEBUG");
-        option("SYSTEM", std::string("BBSTYPE ") + kTypeWord[type]);
+        option("SYSTEM", std::string("BBSTYPE ") + kTypeWord[bbs_type_]);
+        if (bbs_type_ != type_) option("SYSTEM", std::string("AREALISTTYPE ") + kTypeWord[type_]);
         option("SYSTEM", "AREALISTPATH d:\\board");
         option("MAINTENANCE", "UPDATEAREAFILE YES");
         option("ANNOUNCE", "CREATEMESSAGE NO");
@@ -198,6 +200,7 @@ class Board {
     }
 
     int type() const { return type_; }
+    int bbs_type() const { return bbs_type_; }
     std::string path(const std::string& relative) const { return root_ / relative; }
     std::string home() const { return root_ / "home"; }
     std::string read(const std::string& relative) const { return read_file(path(relative)); }
@@ -268,7 +271,7 @@ class Board {
     void write_list();
     void write_config();
 
-    int type_;
+    int type_, bbs_type_;
     TempDir root_;
     std::deque<Area> areas_;
     std::vector<int> records_;  // index into areas_, -1 for an empty record
@@ -286,6 +289,12 @@ std::string Area::host_dir() const {
 }
 
 std::string Area::area_file() const {
+    if (board_.bbs_type() != board_.type()) {
+        // Named for the area-file type: WME from AREALISTPATH, the others in the
+        // download directory.
+        if (board_.bbs_type() == kWME) return "Board/FILEAREA." + std::to_string(number_);
+        return dir_ + "/FILES.BBS";
+    }
     switch (board_.type()) {
         case kWME:
             return "Board/FILEAREA." + std::to_string(number_);
@@ -307,7 +316,7 @@ std::string Area::area_file() const {
 std::string Area::text_area_file() const {
     std::vector<std::string> lines;
     // A ProBoard list apart from its files carries size and date.
-    const bool size_date = board_.type() == kPB && separate_;
+    const bool size_date = board_.bbs_type() == kPB && separate_;
     for (const Entry& e : entries_) {
         // One blank after the name: the rewrite puts the description in its column.
         const std::string name = e.name + " ";
@@ -431,16 +440,16 @@ void Board::write() {
             write_file(file, std::string(f.size, 'x'));
             set_mtime(file, kFileTime);
         }
-        if (type_ == kWC3) {
+        if (bbs_type_ == kWC3) {
             allfiles += a.allfiles_records();
             continue;
         }
         if (!a.has_area_file_) continue;
         const std::string file = path(a.area_file());
-        write_file(file, type_ == kWME ? a.wme_area_file() : a.text_area_file());
+        write_file(file, bbs_type_ == kWME ? a.wme_area_file() : a.text_area_file());
         set_mtime(file, kFileTime);
     }
-    if (type_ == kWC3) write_file(path("WC/Data/ALLFILES.DAT"), allfiles);
+    if (bbs_type_ == kWC3) write_file(path("WC/Data/ALLFILES.DAT"), allfiles);
 }
 
 bool contains(const std::string& text, const std::string& part) {
@@ -878,6 +887,24 @@ TEST(Boards, AreaDirectoryListHoldsTheFreelyRequestableAreas) {
     EXPECT_TRUE(board.entries("tmp").empty());
 }
 
+TEST(Boards, AreaDirectoryListOfABoardWithoutRequestableAreas) {
+    // No area is read (every task skipped), or the list names none: the list of this
+    // run is empty; the one of an earlier run does not stay.
+    for (const bool any_area : {false, true}) {
+        SCOPED_TRACE(any_area ? "areas not read" : "no areas");
+        Board board(kSBBS);
+        board.option("SYSTEM", "AREASDIRLIST d:\\out\\dirs.lst")
+            .option("MAINTENANCE", "SKIPUPDATE 1-")
+            .option("MAINTENANCE", "SKIPKILLTRASH 1-");
+        if (any_area) board.area("Utilities", "Files/Util").file("Foo.Zip", 2048, "Foo");
+        write_file(board.path("Out/dirs.lst"), dos_text({"d:\\files\\gone\\"}));
+        RunResult r = board.run();
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_EQ(board.read("Out/dirs.lst"), "");
+        EXPECT_FALSE(contains(board.log(), "Unable to move")) << board.log();
+    }
+}
+
 TEST(Boards, BackupOfTheAreaFile) {
     for (const bool backup : {true, false}) {
         SCOPED_TRACE(backup ? "BACKUPAREAFILE YES" : "BACKUPAREAFILE NO");
@@ -1053,4 +1080,48 @@ TEST(Boards, AnAreaWithoutItsAreaFile) {
         expected = expected + area_figures(2, 10, "Utilities", 1, 4, 2, 1, 1);
         EXPECT_EQ(board.pass_log(), expected);
     }
+}
+
+TEST(Boards, AreaFilesOfAnotherBoardTypeThanTheAreaList) {
+    const std::string description =
+        "Foo tool, the finest tool for doing all the things a sysop wants";
+    const std::string first = "FOO.ZIP      Foo tool, the finest tool for doing all the";
+    struct Case {
+        int list, bbs;
+        std::string listfile;  // as logged
+        unsigned level;
+        std::string expected;
+    } cases[] = {
+        {kWC3, kQBBS, "\"d:\\board\\\" (WC3.x-type).", 32000,
+         dos_text({first, std::string(34, ' ') + "things a sysop wants"})},
+        {kSBBS, kWME, "\"d:\\board\\flsearch.bbs\" (SuperBBS-type).", 10,
+         wme_records({{"FOO.ZIP", "Foo tool, the finest tool for doing all the"},
+                      {"", "things a sysop wants"}})},
+        {kPB, kRA, "\"d:\\board\\filecfg.pro\" (ProBoard-type).", 10,
+         dos_text({first, std::string(31, ' ') + "things a sysop wants"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listfile + " " + kTypeWord[c.bbs]);
+        Board board(c.list, c.bbs);
+        Area& util = board.area("Utilities", "Files/Util").file("Foo.Zip", 2048, description);
+        RunResult r = board.run();
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_EQ(board.pass_log(), (std::vector<std::string>{"Using listfile " + c.listfile} +
+                                     area_figures(1, c.level, "Utilities", 1, 65, 2, 1, 1)));
+        EXPECT_EQ(shown(board.read(util.area_file())), shown(c.expected));
+    }
+}
+
+TEST(Boards, QuickBBSListWhoseOnlyLineHasNoLineFeed) {
+    Board board(kQBBS);
+    Area& util = board.area("Utilities", "Files/Util").file("Foo.Zip", 2048, "Foo");
+    board.write();
+    write_file(board.path("Board/FLSEARCH.CTL"), "D:\\FILES\\UTIL 10 Utilities");
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_EQ(
+        board.pass_log(),
+        (std::vector<std::string>{"Using listfile \"d:\\board\\flsearch.ctl\" (QuickBBS-type)."} +
+         area_figures(1, 10, "Utilities", 1, 4, 2, 1, 1)));
+    EXPECT_EQ(board.read(util.area_file()), dos_text({"FOO.ZIP      Foo"}));
 }
