@@ -1125,3 +1125,23 @@ TEST(Boards, QuickBBSListWhoseOnlyLineHasNoLineFeed) {
          area_figures(1, 10, "Utilities", 1, 4, 2, 1, 1)));
     EXPECT_EQ(board.read(util.area_file()), dos_text({"FOO.ZIP      Foo"}));
 }
+
+TEST(Boards, AreaFileAsEditorsLeaveIt) {
+    // A tab between name and description, Unix line ends, the DOS end-of-file mark.
+    Board board(kSBBS);
+    Area& util = board.area("Utilities", "Files/Util")
+                     .on_disk("Foo.Zip", 1024)
+                     .on_disk("Bar.Zip", 2048)
+                     .without_area_file();
+    board.write();
+    write_file(board.path("Files/Util/FILES.BBS"),
+               "FOO.ZIP\tFoo tool\nBAR.ZIP Bar\nBAZ.ZIP  Baz\r\n\x1A");
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_EQ(board.read(util.area_file()),
+              dos_text({"FOO.ZIP      Foo tool", "BAR.ZIP      Bar", "BAZ.ZIP      Baz"}));
+    EXPECT_EQ(
+        board.pass_log(),
+        (std::vector<std::string>{"Using listfile \"d:\\board\\flsearch.bbs\" (SuperBBS-type)."} +
+         area_figures(1, 10, "Utilities", 3, 17, 3, 2, 3)));
+}
