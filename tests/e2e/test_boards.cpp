@@ -127,7 +127,6 @@ class Area {
     // The next area of the board.
     Area& area(const std::string& name, const std::string& dir);
 
-    unsigned number() const { return number_; }
     // The area file's path below the root.
     std::string area_file() const;
     std::string host_dir() const;
@@ -261,7 +260,6 @@ class Board {
     void write();
 
   private:
-    friend class Area;
     unsigned next_number() const {
         if (type_ != kQBBS) return unsigned(records_.size());
         // An empty line of a QuickBBS list is no record: it takes no number.
@@ -372,7 +370,6 @@ std::string Area::allfiles_records() const {
 void Board::write_list() {
     using namespace boardbuild;
     std::string list;
-    std::string name;
     for (int r : records_) {
         const Area* a = r >= 0 ? &areas_[size_t(r)] : nullptr;
         const std::string dir = a ? a->record_directory() : "";
@@ -471,22 +468,17 @@ std::string shown(const std::string& bytes) {
     return out;
 }
 
-}  // namespace
-
-// ---- Each board type ----
-
-// The figures the pass logs for an area that was read.
+// The lines the pass logs for an area that was read (no downloads are counted yet).
 std::vector<std::string> area_figures(unsigned number, unsigned level, const std::string& name,
                                       unsigned lines, unsigned bytes, unsigned kbytes,
-                                      unsigned files, unsigned rated,
-                                      unsigned total_downloads = 0) {
+                                      unsigned files, unsigned rated) {
     char size[96], downloads[96], totals[96];
     std::snprintf(totals, sizeof totals, "Area totals: %u lines/%u bytes description texts", lines,
                   bytes);
     std::snprintf(size, sizeof size, "Size:  %11u kBytes  File count: %5u  Rated: %5u", kbytes,
                   files, rated);
     std::snprintf(downloads, sizeof downloads, "Downloads: %7u         Total:%11u  Lines: %5u", 0u,
-                  total_downloads, lines);
+                  0u, lines);
     return {"Area no " + std::to_string(number) + " (Level " + std::to_string(level) + ") \"" +
                 name + "\"",
             totals, size, downloads, "Filereq    : anyone can request"};
@@ -502,6 +494,10 @@ std::string wme_records(const std::vector<std::pair<std::string, std::string>>& 
     for (const auto& [name, text] : records) bytes += boardbuild::wme_file(name, text);
     return bytes;
 }
+
+}  // namespace
+
+// ---- Each board type ----
 
 TEST(Boards, EachBoardTypeIsReadAndItsAreaFilesRewritten) {
     // Two areas with an empty record between them; the second area's list lies apart
