@@ -219,15 +219,15 @@ class Board {
         return names;
     }
 
-    // Writes the board (once) and runs the program on it.
-    RunResult run(std::vector<std::string> args = {}) {
+    // Writes the board (once) and runs the program on it. A sanitizer report ends the
+    // program with its own exit level, never with one the program gives.
+    RunResult run() {
         if (!written_) write();
-        std::vector<std::string> argv = {KAVRIN_EXE};
-        argv.insert(argv.end(), args.begin(), args.end());
         return testutil::run_program(
-            argv,
+            {KAVRIN_EXE},
             {"KAVRIN=" + home(), "TMP=" + root_ / "tmp", "TEMP", "TMPDIR", "TZ=UTC", "LC_ALL=C",
-             "TERM=dumb", "SBBS", "QBBS", "PB", "RA", "KAVRIN_DRIVE_D=" + root_.path(), kNow},
+             "TERM=dumb", "SBBS", "QBBS", "PB", "RA", "KAVRIN_DRIVE_D=" + root_.path(), kNow,
+             "ASAN_OPTIONS=exitcode=99", "UBSAN_OPTIONS=exitcode=99:halt_on_error=1"},
             root_.path());
     }
 
