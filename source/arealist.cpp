@@ -2,6 +2,7 @@
 #include "arealist.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "areaexcept.h"
 #include "areafile.h"
@@ -249,10 +250,28 @@ void delete_dirlist(const Config& cfg) {
         logtext(kLevelScreen, file_error_text(txt(Msg::unable_remove), path));
 }
 
-void append_dirlist(const AreaPass& pass) {
-    std::string path = dirlist_path(pass.cfg);
+namespace {
+
+std::unique_ptr<dos::DosFile> open_dirlist(const std::string& path) {
     auto file = dos::DosFile::open(path, "at", dos::ShareMode::deny_all);
     if (!file) end_run_file(2, txt(Msg::cant_open), path);
+    return file;
+}
+
+}  // namespace
+
+void start_dirlist(const Config& cfg) {
+    delete_dirlist(cfg);
+    // The list exists from the start of the pass, empty while no area is freely
+    // requestable, so that AREASDIRLIST always gets this run's list and never keeps
+    // an earlier one (a board without areas, or with none read).
+    std::string path = dirlist_path(cfg);
+    if (!open_dirlist(path)->close()) end_run_file(2, txt(Msg::cant_write), path);
+}
+
+void append_dirlist(const AreaPass& pass) {
+    std::string path = dirlist_path(pass.cfg);
+    auto file = open_dirlist(path);
     if (pass.area.request_long == pass.cfg.list_cfg.req_ok_msg) {
         if (!file->write_text(pass.area.download_dir + "\n") || !file->close())
             end_run_file(2, txt(Msg::cant_write), path);
@@ -282,7 +301,7 @@ void process_base(Config& cfg, RunState& run, bool list_only, unsigned list_numb
     }
 
     open_arealist(pass);
-    if (!list_only && !cfg.system_cfg.areas_dir_list.empty()) delete_dirlist(cfg);
+    if (!list_only && !cfg.system_cfg.areas_dir_list.empty()) start_dirlist(cfg);
 
     for (;;) {
         reset_area(pass);

@@ -19,6 +19,8 @@ void decide_tasks(AreaPass& pass);
 
 // The run's list of freely requestable area directories.
 void delete_dirlist(const Config& cfg);
+// Deletes the list and makes it anew, empty.
+void start_dirlist(const Config& cfg);
 void append_dirlist(const AreaPass& pass);
 std::string dirlist_path(const Config& cfg);
 

@@ -71,6 +71,14 @@ std::string_view after_word(std::string_view text) {
     return text.substr(i);
 }
 
+// Where the first word of a line ends: at its first white space, a tab as well as a
+// blank (boards and editors put tabs between name and description), or at its end.
+size_t word_end(std::string_view line) {
+    size_t i = 0;
+    while (i < line.size() && !is_white(line[i])) ++i;
+    return i;
+}
+
 // The first word of `text` (white space before it skipped).
 std::string_view first_word(std::string_view text) {
     size_t i = 0;
@@ -260,7 +268,7 @@ bool AreaReader::is_continuation(std::string_view line, char c) const {
 bool AreaReader::is_file_line(std::string_view line) const {
     const unsigned char first = static_cast<unsigned char>(line[0]);
     if (first == '-' || !is_name_char(first)) return false;
-    const std::string_view word = line.substr(0, line.find(' '));
+    const std::string_view word = line.substr(0, word_end(line));
     if (word.size() > kFileWordMax) return false;
     // A name that holds a path could reach files outside the area, which are later
     // killed or moved: such a line is a comment.
@@ -316,7 +324,7 @@ void AreaReader::start_comment(std::string_view line) {
 void AreaReader::start_file(std::string& line) {
     FileEntry& entry = next_entry();
     trim(line);
-    const size_t blank = line.find(' ');
+    const size_t blank = word_end(line);
     const std::string_view word = std::string_view(line).substr(0, blank);
     for (size_t i = 0; i < word.size() && i < kNameLen; ++i) {
         entry.name[i] = static_cast<char>(fold(static_cast<unsigned char>(word[i])));
@@ -324,9 +332,7 @@ void AreaReader::start_file(std::string& line) {
     entry.size = 0;
     entry.flags = old_list_flags(pass_, entry);
     set_text({});
-    const std::string_view rest = blank == std::string::npos
-                                      ? std::string_view{}
-                                      : trim_view(std::string_view(line).substr(blank + 1));
+    const std::string_view rest = trim_view(std::string_view(line).substr(blank));
     std::string_view description = rest;
 
     // A ProBoard list kept apart from its files carries size and date itself.

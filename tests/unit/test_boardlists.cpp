@@ -14,55 +14,15 @@
 #include "source/filehelp.h"
 #include "source/runend.h"
 #include "source/strings.h"
-#include "support/bytes.h"
+#include "support/boardbuild.h"
 #include "support/capture.h"
 
 using namespace kavrin;
-using testutil::Bytes;
+using namespace boardbuild;
 using testutil::OutputCapture;
 using testutil::write_file;
 
 namespace {
-
-// One builder per board type, from the record layouts.
-std::string sbbs(std::string_view name, std::string_view dir, uint16_t level, uint8_t second,
-                 std::string_view list) {
-    return Bytes(253)
-        .pascal(0, name)
-        .pascal(61, dir)
-        .u16(141, level)
-        .u8(154, second)
-        .pascal(155, list)
-        .str();
-}
-std::string pb(std::string_view name, std::string_view list, std::string_view dir, uint16_t level,
-               uint8_t separate) {
-    return Bytes(266)
-        .text(0, name)
-        .text(80, list)
-        .text(160, dir)
-        .u16(240, level)
-        .u8(246, separate)
-        .str();
-}
-std::string ra(std::string_view name, std::string_view dir, uint16_t level) {
-    return Bytes(126).pascal(0, name).pascal(32, dir).u16(114, level).str();
-}
-std::string rbbs(std::string_view name, uint8_t level, std::string_view dir) {
-    return Bytes(251).pascal(0, name).u8(47, level).pascal(49, dir).str();
-}
-std::string rbbs_header() {
-    return std::string(251, '\xFF');
-}
-std::string wme(std::string_view name, std::string_view dir, uint16_t level) {
-    return Bytes(429).text(0, name).text(82, dir).u16(123, level).str();
-}
-std::string wc3(std::string_view name, std::string_view dir) {
-    return Bytes(303).pascal(0, name).pascal(31, dir).str();
-}
-std::string makewild(std::string_view data_path) {
-    return Bytes(5411).pascal(95, data_path).str();
-}
 
 // An area as the pass sees it.
 struct Area {

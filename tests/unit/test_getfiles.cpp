@@ -40,6 +40,7 @@ TEST_F(GetFiles, ClassifiesLinesAndFindsFilesIgnoringCase) {
         "ABCDEFGHIJ.ZIP fourteen",
         "ABCDEFGHI.ZIP thirteen",
         "ALONE.ZIP",
+        "TAB.ZIP\tA tab ends the name",
         "C:EVIL.ZIP drive",
         "SUB\\EVIL.ZIP separator",
         "SUB/EVIL.ZIP slash",
@@ -58,6 +59,7 @@ TEST_F(GetFiles, ClassifiesLinesAndFindsFilesIgnoringCase) {
               "# ABCDEFGHIJ.ZIP fourteen\n"
               "# ABCDEFGHI.ZIP thirteen\n"
               "ALONE.ZIP missing|\n"
+              "TAB.ZIP missing|A tab ends the name\n"
               "# C:EVIL.ZIP drive\n"
               "# SUB\\EVIL.ZIP separator\n"
               "# SUB/EVIL.ZIP slash\n"
@@ -69,10 +71,10 @@ TEST_F(GetFiles, ClassifiesLinesAndFindsFilesIgnoringCase) {
     EXPECT_EQ(foo.tm.mday, 13);
     EXPECT_EQ(foo.tm.hour, 23);
     EXPECT_EQ(foo.flags, 0);
-    EXPECT_EQ(area().counters.rated, 6);
+    EXPECT_EQ(area().counters.rated, 7);
     EXPECT_EQ(area().counters.files, 3);
     EXPECT_EQ(area().counters.size, 600u);
-    EXPECT_TRUE(logged("Area totals: 14 lines/"));
+    EXPECT_TRUE(logged("Area totals: 15 lines/"));
 }
 
 struct ContinuationCase {

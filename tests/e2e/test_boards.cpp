@@ -1,0 +1,1143 @@
+// Whole runs over small boards of each of the seven board types: the area list built
+// byte by byte, area files in each form, files on disk with mixed-case names; what
+// the run read (the log) and what it wrote back (the area files, the extra area file,
+// the area-directory list).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/boardbuild.h"
+#include "support/testutil.h"
+
+using testutil::file_exists;
+using testutil::read_file;
+using testutil::RunResult;
+using testutil::TempDir;
+using testutil::write_file;
+
+namespace {
+
+constexpr const char* kNow = "KAVRIN_NOW=734011509";  // 1993-04-05 12:05:09 UTC
+constexpr int64_t kFileTime = 730944000;              // 1993-03-01 00:00:00 UTC, "01/03/93"
+
+// The date of a file missing from a ProBoard list ("?\?" keeps "??/" from reading as
+// a trigraph).
+const std::string kNoDate = "?\?/?\?/??";
+
+enum BoardType { kSBBS = 1, kQBBS, kPB, kRA, kRBBS, kWME, kWC3 };
+
+const char* const kTypeWord[] = {"", "SBBS", "QBBS", "PB", "RA", "RBBS", "WME", "WC3X"};
+
+// Lines as a DOS text file.
+std::string dos_text(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+std::string upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+// A path below the board's root as the board's DOS software writes it: drive D:,
+// backslashes, upper case.
+std::string dos_path(const std::string& relative) {
+    std::string path = "D:\\" + upper(relative);
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+    return path;
+}
+
+void set_mtime(const std::string& path, int64_t mtime) {
+    struct utimbuf times {};
+    times.actime = static_cast<time_t>(mtime);
+    times.modtime = static_cast<time_t>(mtime);
+    ASSERT_EQ(utime(path.c_str(), &times), 0) << path;
+}
+
+class Board;
+
+// One area of the board: its record in the area list, its area file, its files.
+class Area {
+  public:
+    Area(Board& board, std::string name, std::string dir, unsigned number)
+        : board_(board), name_(std::move(name)), dir_(std::move(dir)), number_(number) {}
+
+    // A file listed in the area file (its name in upper case) and lying on disk
+    // under `disk_name`, `size` bytes long.
+    Area& file(const std::string& disk_name, size_t size, const std::string& description) {
+        entries_.push_back({Entry::kFile, upper(disk_name), description, size});
+        disk_.push_back({disk_name, size});
+        return *this;
+    }
+    // A file listed in the area file but not on disk.
+    Area& missing(const std::string& name, const std::string& description) {
+        entries_.push_back({Entry::kMissing, name, description, 0});
+        return *this;
+    }
+    // A further description line of the file above.
+    Area& more(const std::string& text) {
+        entries_.push_back({Entry::kMore, "", text, 0});
+        return *this;
+    }
+    // A line of a text area file as it stands.
+    Area& line(const std::string& text) {
+        entries_.push_back({Entry::kLine, "", text, 0});
+        return *this;
+    }
+    // A file on disk that the area file does not list.
+    Area& on_disk(const std::string& disk_name, size_t size) {
+        disk_.push_back({disk_name, size});
+        return *this;
+    }
+    Area& level(unsigned level) {
+        level_ = level;
+        return *this;
+    }
+    // The area file lies apart from the files, where the board type keeps such lists
+    // (a list path in the record, EXTRALISTPATH "files.N" or a RoboBBS suffix).
+    Area& separate() {
+        separate_ = true;
+        return *this;
+    }
+    // The area has no area file.
+    Area& without_area_file() {
+        has_area_file_ = false;
+        return *this;
+    }
+    // The directory text of the record as given, not derived from the directory.
+    Area& record_dir(const std::string& text) {
+        record_dir_ = text;
+        return *this;
+    }
+    // The next area of the board.
+    Area& area(const std::string& name, const std::string& dir);
+
+    // The area file's path below the root.
+    std::string area_file() const;
+    std::string host_dir() const;
+
+  private:
+    friend class Board;
+    struct Entry {
+        enum Kind { kFile, kMissing, kMore, kLine } kind;
+        std::string name, text;
+        size_t size;
+    };
+    struct DiskFile {
+        std::string name;
+        size_t size;
+    };
+
+    std::string record_directory() const {
+        return record_dir_.empty() ? dos_path(dir_) : record_dir_;
+    }
+    std::string text_area_file() const;
+    std::string wme_area_file() const;
+    std::string allfiles_records() const;
+
+    Board& board_;
+    std::string name_, dir_;
+    unsigned number_;
+    unsigned level_ = 10;
+    bool separate_ = false;
+    bool has_area_file_ = true;
+    std::string record_dir_;
+    std::vector<Entry> entries_;
+    std::vector<DiskFile> disk_;
+};
+
+// A board in a temporary directory mapped as drive D:, with the home directory of
+// the run (kavrin.cfg, the log) and its temporary directory. Its area list is of
+// `type`, and so are its area files unless `bbs_type` names another type for them.
+class Board {
+  public:
+    explicit Board(int type, int bbs_type = 0)
+        : type_(type), bbs_type_(bbs_type ? bbs_type : type) {
+        testutil::make_dirs(home());
+        testutil::make_dirs(root_ / "tmp");
+        option("SYSTEM", "LOGLEVEL DEBUG");
+        option("SYSTEM", std::string("BBSTYPE ") + kTypeWord[bbs_type_]);
+        if (bbs_type_ != type_) option("SYSTEM", std::string("AREALISTTYPE ") + kTypeWord[type_]);
+        option("SYSTEM", "AREALISTPATH d:\\board");
+        option("MAINTENANCE", "UPDATEAREAFILE YES");
+        option("ANNOUNCE", "CREATEMESSAGE NO");
+        option("ANNOUNCE", "UPDATELIST NO");
+        option("FILELIST", "CREATEFILELIST NO");
+    }
+
+    Area& area(const std::string& name, const std::string& dir) {
+        records_.push_back(int(areas_.size()));
+        areas_.emplace_back(*this, name, dir, next_number());
+        return areas_.back();
+    }
+    // A record without a directory (a QuickBBS list: an empty line).
+    Board& empty_record() {
+        records_.push_back(-1);
+        return *this;
+    }
+    // A line of kavrin.cfg in a section (SYSTEM, MAINTENANCE, ANNOUNCE, FILELIST).
+    Board& option(const std::string& section, const std::string& line) {
+        if (std::find(sections_.begin(), sections_.end(), section) == sections_.end())
+            sections_.push_back(section);
+        config_[section].push_back(line);
+        return *this;
+    }
+
+    int type() const { return type_; }
+    int bbs_type() const { return bbs_type_; }
+    std::string path(const std::string& relative) const { return root_ / relative; }
+    std::string home() const { return root_ / "home"; }
+    std::string read(const std::string& relative) const { return read_file(path(relative)); }
+    std::string log() const { return read_file(home() + "/kavrin.log"); }
+    // Gives a file a time stamp after the last run, as an edit by the board would.
+    void touch_after_last_run(const std::string& relative) const {
+        struct stat last {};
+        ASSERT_EQ(stat((home() + "/lastrun.kvr").c_str(), &last), 0);
+        set_mtime(path(relative), last.st_mtime + 60);
+    }
+    // The names in a directory below the root, sorted.
+    std::vector<std::string> entries(const std::string& relative) const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(path(relative)))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Writes the board (once) and runs the program on it. A sanitizer report ends the
+    // program with its own exit level, never with one the program gives.
+    RunResult run() {
+        if (!written_) write();
+        return testutil::run_program(
+            {KAVRIN_EXE},
+            {"KAVRIN=" + home(), "TMP=" + root_ / "tmp", "TEMP", "TMPDIR", "TZ=UTC", "LC_ALL=C",
+             "TERM=dumb", "SBBS", "QBBS", "PB", "RA", "KAVRIN_DRIVE_D=" + root_.path(), kNow,
+             "ASAN_OPTIONS=exitcode=99", "UBSAN_OPTIONS=exitcode=99:halt_on_error=1"},
+            root_.path());
+    }
+
+    // The lines the last run logged from the area list on to the run's totals (or
+    // to its end), without their time stamps (a long line goes on in a line of its
+    // own).
+    std::vector<std::string> pass_log() const {
+        std::vector<std::string> lines, last;
+        std::istringstream in(log());
+        std::string line;
+        bool in_pass = false;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            std::string text = line.size() > 9 ? line.substr(9) : "";
+            if (text.rfind("Using listfile", 0) == 0) {
+                in_pass = true;
+                lines.clear();
+            }
+            if (text == "Totals:") {
+                if (in_pass) last = lines;
+                in_pass = false;
+            }
+            if (in_pass) lines.push_back(text);
+        }
+        if (in_pass) last = lines;  // a run that ended within the pass
+        while (!last.empty() && last.back().empty()) last.pop_back();
+        return last;
+    }
+
+    void write();
+
+  private:
+    unsigned next_number() const {
+        if (type_ != kQBBS) return unsigned(records_.size());
+        // An empty line of a QuickBBS list is no record: it takes no number.
+        return unsigned(
+            std::count_if(records_.begin(), records_.end(), [](int r) { return r >= 0; }));
+    }
+    void write_list();
+    void write_config();
+
+    int type_, bbs_type_;
+    TempDir root_;
+    std::deque<Area> areas_;
+    std::vector<int> records_;  // index into areas_, -1 for an empty record
+    std::vector<std::string> sections_;
+    std::map<std::string, std::vector<std::string>> config_;
+    bool written_ = false;
+};
+
+Area& Area::area(const std::string& name, const std::string& dir) {
+    return board_.area(name, dir);
+}
+
+std::string Area::host_dir() const {
+    return board_.path(dir_);
+}
+
+std::string Area::area_file() const {
+    if (board_.bbs_type() != board_.type()) {
+        // Named for the area-file type: WME from AREALISTPATH, the others in the
+        // download directory.
+        if (board_.bbs_type() == kWME) return "Board/FILEAREA." + std::to_string(number_);
+        return dir_ + "/FILES.BBS";
+    }
+    switch (board_.type()) {
+        case kWME:
+            return "Board/FILEAREA." + std::to_string(number_);
+        case kWC3:
+            return "WC/Data/ALLFILES.DAT";
+        case kRA:
+            if (separate_) return "Board/FILES." + std::to_string(number_);
+            break;
+        case kRBBS:
+            if (separate_) return "Board/FILES.L" + std::to_string(number_);
+            break;
+        default:
+            if (separate_) return "Lists/AREA" + std::to_string(number_) + ".BBS";
+            break;
+    }
+    return dir_ + "/FILES.BBS";
+}
+
+std::string Area::text_area_file() const {
+    std::vector<std::string> lines;
+    // A ProBoard list apart from its files carries size and date.
+    const bool size_date = board_.bbs_type() == kPB && separate_;
+    for (const Entry& e : entries_) {
+        // One blank after the name: the rewrite puts the description in its column.
+        const std::string name = e.name + " ";
+        switch (e.kind) {
+            case Entry::kFile:
+                lines.push_back(name + (size_date ? std::to_string(e.size) + " 01/03/93 " : "") +
+                                e.text);
+                break;
+            case Entry::kMissing:
+                lines.push_back(name + (size_date ? "0 " + kNoDate + " " : "") + e.text);
+                break;
+            case Entry::kMore:
+                lines.push_back("+ " + e.text);
+                break;
+            case Entry::kLine:
+                lines.push_back(e.text);
+                break;
+        }
+    }
+    return dos_text(lines);
+}
+
+std::string Area::wme_area_file() const {
+    std::string records;
+    for (const Entry& e : entries_) {
+        switch (e.kind) {
+            case Entry::kFile:
+            case Entry::kMissing:
+                records += boardbuild::wme_file(e.name, e.text);
+                break;
+            case Entry::kMore:
+                records += boardbuild::wme_file("", e.text);
+                break;
+            case Entry::kLine:
+                ADD_FAILURE() << "a WME area file has no lines of its own";
+                break;
+        }
+    }
+    return records;
+}
+
+std::string Area::allfiles_records() const {
+    std::string records;
+    for (const Entry& e : entries_) {
+        if (e.kind == Entry::kFile || e.kind == Entry::kMissing)
+            records += boardbuild::allfiles(uint16_t(number_), e.name, 0, e.text);
+        else
+            ADD_FAILURE() << "a WC3.x file record has one description field";
+    }
+    return records;
+}
+
+void Board::write_list() {
+    using namespace boardbuild;
+    std::string list;
+    for (int r : records_) {
+        const Area* a = r >= 0 ? &areas_[size_t(r)] : nullptr;
+        const std::string dir = a ? a->record_directory() : "";
+        const uint16_t level = a ? uint16_t(a->level_) : 0;
+        const std::string area_name = a ? a->name_ : "";
+        const std::string list_file = a ? dos_path(a->area_file()) : "";
+        switch (type_) {
+            case kSBBS:
+                list += sbbs(area_name, dir, level, 0, a && a->separate_ ? list_file : "*");
+                break;
+            case kQBBS:
+                if (a) {
+                    std::string words = area_name;
+                    std::replace(words.begin(), words.end(), ' ', '_');
+                    list += dir + " " + std::to_string(level) + " " + words;
+                    if (a->separate_) list += " " + list_file;
+                }
+                list += "\r\n";
+                break;
+            case kPB:
+                list += pb(area_name, list_file, dir, level, a && a->separate_ ? 1 : 0);
+                break;
+            case kRA:
+                list += ra(area_name, dir, level);
+                break;
+            case kRBBS:
+                if (list.empty()) list = rbbs_header();
+                list += rbbs(area_name, uint8_t(level),
+                             a && a->separate_ ? dir + ";L" + std::to_string(a->number_) : dir);
+                break;
+            case kWME:
+                list += wme(area_name, dir, level);
+                break;
+            case kWC3:
+                list += a ? wc3(area_name, dir) : Bytes(303).pascal(31, "D:\\NONAME").str();
+                break;
+        }
+    }
+    static const char* const kListName[] = {
+        "",         "FLSEARCH.BBS", "FLSEARCH.CTL", "FILECFG.PRO",
+        "FILES.RA", "FILEAREA.DEF", "FILEAREA.BBS", "FILEAREA.DAT"};
+    if (type_ == kRBBS && list.empty()) list = rbbs_header();
+    if (type_ == kWC3) write_file(path("Board/MAKEWILD.DAT"), makewild("D:\\WC\\DATA\\"));
+    write_file(path(std::string("Board/") + kListName[type_]), list);
+}
+
+void Board::write_config() {
+    std::string text;
+    for (const std::string& section : sections_) {
+        text += "[" + section + "]\n";
+        for (const std::string& line : config_[section]) text += line + "\n";
+    }
+    write_file(home() + "/kavrin.cfg", text);
+}
+
+void Board::write() {
+    written_ = true;
+    write_config();
+    write_list();
+    std::string allfiles;
+    for (const Area& a : areas_) {
+        testutil::make_dirs(a.host_dir());
+        for (const Area::DiskFile& f : a.disk_) {
+            const std::string file = a.host_dir() + "/" + f.name;
+            write_file(file, std::string(f.size, 'x'));
+            set_mtime(file, kFileTime);
+        }
+        if (bbs_type_ == kWC3) {
+            allfiles += a.allfiles_records();
+            continue;
+        }
+        if (!a.has_area_file_) continue;
+        const std::string file = path(a.area_file());
+        write_file(file, bbs_type_ == kWME ? a.wme_area_file() : a.text_area_file());
+        set_mtime(file, kFileTime);
+    }
+    if (bbs_type_ == kWC3) write_file(path("WC/Data/ALLFILES.DAT"), allfiles);
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Shows the bytes of a binary file: printable characters as they are, others in hex.
+std::string shown(const std::string& bytes) {
+    std::string out;
+    char hex[8];
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += char(c);
+        } else {
+            std::snprintf(hex, sizeof hex, "<%02X>", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+// The lines the pass logs for an area that was read (no downloads are counted yet).
+std::vector<std::string> area_figures(unsigned number, unsigned level, const std::string& name,
+                                      unsigned lines, unsigned bytes, unsigned kbytes,
+                                      unsigned files, unsigned rated) {
+    char size[96], downloads[96], totals[96];
+    std::snprintf(totals, sizeof totals, "Area totals: %u lines/%u bytes description texts", lines,
+                  bytes);
+    std::snprintf(size, sizeof size, "Size:  %11u kBytes  File count: %5u  Rated: %5u", kbytes,
+                  files, rated);
+    std::snprintf(downloads, sizeof downloads, "Downloads: %7u         Total:%11u  Lines: %5u", 0u,
+                  0u, lines);
+    return {"Area no " + std::to_string(number) + " (Level " + std::to_string(level) + ") \"" +
+                name + "\"",
+            totals, size, downloads, "Filereq    : anyone can request"};
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::string wme_records(const std::vector<std::pair<std::string, std::string>>& records) {
+    std::string bytes;
+    for (const auto& [name, text] : records) bytes += boardbuild::wme_file(name, text);
+    return bytes;
+}
+
+}  // namespace
+
+// ---- Each board type ----
+
+TEST(Boards, EachBoardTypeIsReadAndItsAreaFilesRewritten) {
+    // Two areas with an empty record between them; the second area's list lies apart
+    // from its files where the board type can say so. Every area is in SKIPKILLTRASH,
+    // which names only areas whose list is not apart from their files.
+    const std::string text_util =
+        dos_text({"FOO.ZIP      Foo tool", "BAR.ZIP      Bar", "GONE.ZIP     Gone"});
+    const std::string text_games = dos_text({"DOOM.ZIP     Doom"});
+    struct Case {
+        int type;
+        std::string listfile;   // as logged
+        unsigned games_number;  // the number of the area behind the empty record
+        unsigned games_level;
+        bool games_apart;  // its separate-list flag
+        unsigned util_bytes, games_bytes;
+        std::string util, games;  // the rewritten area files; empty: never written
+    } cases[] = {
+        {kSBBS, "\"d:\\board\\flsearch.bbs\" (SuperBBS-type)", 3, 20, true, 18, 5, text_util,
+         text_games},
+        // A QuickBBS line that names its area file sets no separate-list flag; an
+        // empty line is no record.
+        {kQBBS, "\"d:\\board\\flsearch.ctl\" (QuickBBS-type)", 2, 20, false, 18, 5, text_util,
+         text_games},
+        {kPB, "\"d:\\board\\filecfg.pro\" (ProBoard-type)", 3, 20, true, 18, 5, text_util,
+         dos_text({"DOOM.ZIP         4096 01/03/93 Doom"})},
+        {kRA, "\"d:\\board\\files.ra\" (Remote Access-type)", 3, 20, true, 18, 5, text_util,
+         text_games},
+        {kRBBS, "\"d:\\board\\filearea.def\" (RoboBBS-type)", 3, 20, true, 18, 5,
+         dos_text({"FOO.ZIP      [   0] Foo tool", "BAR.ZIP      [   0] Bar",
+                   "GONE.ZIP     [   0] Gone"}),
+         dos_text({"DOOM.ZIP     [   0] Doom"})},
+        {kWME, "\"d:\\board\\filearea.bbs\" (WME-type)", 3, 20, false, 18, 5,
+         wme_records({{"FOO.ZIP", "Foo tool"}, {"BAR.ZIP", "Bar"}, {"GONE.ZIP", "Gone"}}),
+         wme_records({{"DOOM.ZIP", "Doom"}})},
+        // WC3.x lines carry the download counter; records have no level, and the file
+        // database is the board's own, never written.
+        {kWC3, "\"d:\\board\\\" (WC3.x-type)", 3, 32000, false, 33, 10, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listfile);
+        Board board(c.type);
+        board.option("MAINTENANCE", "SKIPKILLTRASH 1-");
+        Area& util = board.area("Utilities", "Files/Util")
+                         .level(10)
+                         .file("Foo.Zip", 2048, "Foo tool")
+                         .file("BAR.ZIP", 1000, "Bar")
+                         .missing("GONE.ZIP", "Gone");
+        board.empty_record();
+        Area& games = board.area("Games", "CD/Games").level(20).file("doom.zip", 4096, "Doom");
+        if (c.type != kWME && c.type != kWC3) games.separate();
+        board.write();
+        const std::string util_before = board.read(util.area_file());
+        const std::string games_before = board.read(games.area_file());
+
+        RunResult r = board.run();
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        const std::string killtrash = "Skipping killing/trashing area no ";
+        std::vector<std::string> expected = {"Using listfile " + c.listfile + ".",
+                                             killtrash + "1: found in exception list!"};
+        expected = expected + area_figures(1, c.type == kWC3 ? 32000 : 10, "Utilities", 3,
+                                           c.util_bytes, 2, 2, 3);
+        if (!c.games_apart)
+            expected.push_back(killtrash + std::to_string(c.games_number) +
+                               ": found in exception list!");
+        expected = expected +
+                   area_figures(c.games_number, c.games_level, "Games", 1, c.games_bytes, 4, 1, 1);
+        EXPECT_EQ(board.pass_log(), expected);
+
+        if (c.type == kWC3) {
+            EXPECT_EQ(board.read(util.area_file()), util_before);
+            EXPECT_EQ(board.entries("WC/Data"), std::vector<std::string>{"ALLFILES.DAT"});
+            continue;
+        }
+        EXPECT_EQ(shown(board.read(util.area_file())), shown(c.util));
+        EXPECT_EQ(shown(board.read(games.area_file())), shown(c.games));
+        // A list kept apart is replaced under its name on disk as well.
+        const std::filesystem::path list(games.area_file());
+        std::vector<std::string> twins;
+        for (const std::string& name : board.entries(list.parent_path().string())) {
+            if (upper(name) == upper(list.filename().string())) twins.push_back(name);
+        }
+        EXPECT_EQ(twins, std::vector<std::string>{list.filename().string()});
+        if (c.type != kWME) {
+            // The previous area file is kept as the backup in the download directory,
+            // also for a list that lies elsewhere.
+            EXPECT_EQ(board.read("Files/Util/filesbbs.bak"), util_before);
+            EXPECT_EQ(board.read("CD/Games/filesbbs.bak"), games_before);
+            // Area files are replaced under the names they have on disk.
+            EXPECT_EQ(
+                board.entries("Files/Util"),
+                (std::vector<std::string>{"BAR.ZIP", "FILES.BBS", "Foo.Zip", "filesbbs.bak"}));
+        }
+    }
+}
+
+// ---- Area files rewritten ----
+
+TEST(Boards, TextAreaFileRewrittenByteExactly) {
+    Board board(kSBBS);
+    Area& util =
+        board.area("Utilities", "Files/Util")
+            .line("=== Utilities - tools for the sysop ===")
+            .line(" \b Header line of an earlier run")
+            .file("Foo.Zip", 2048,
+                  "[5] Foo tool, the finest tool for doing all the things a sysop wants done")
+            .more("with examples")
+            .line(std::string(31, ' ') + "and more text")
+            .line("  Two blanks: a comment")
+            .file("bar.zip", 100, "")
+            .line("-NOTE.TXT a dash begins a comment")
+            .line("ABCDEFGHIJ.ZIP fourteen characters")
+            .line("..\\EVIL.ZIP a name that climbs out of the area")
+            .line("SUB\\X.ZIP a name with a directory")
+            .line("C:X.ZIP a name with a drive")
+            .missing("GONE.ZIP", "Gone")
+            .line("");
+    // Continuation lines before the first entry of an area have nothing to continue.
+    Area& games = board.area("Games", "Files/Games")
+                      .line("+ a continuation line")
+                      .file("DOOM.ZIP", 10, "Doom");
+    // The file that the climbing name would reach: it is never looked at.
+    write_file(board.path("Files/EVIL.ZIP"), std::string(5000, 'e'));
+    board.write();
+    const std::string before = board.read(util.area_file());
+
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    // The old header line is dropped, continuation lines join the description with
+    // blanks, a name alone keeps its entry, lines whose first word holds a path stay
+    // comments, an empty line becomes a blank.
+    const std::string indent(34, ' ');
+    EXPECT_EQ(board.read(util.area_file()),
+              dos_text({"=== Utilities - tools for the sysop ===",
+                        "FOO.ZIP      [5] Foo tool, the finest tool for doing all",
+                        indent + "the things a sysop", indent + "wants done with",
+                        indent + "examples and more text", "  Two blanks: a comment", "BAR.ZIP",
+                        "-NOTE.TXT a dash begins a comment", "ABCDEFGHIJ.ZIP fourteen characters",
+                        "..\\EVIL.ZIP a name that climbs out of the area",
+                        "SUB\\X.ZIP a name with a directory", "C:X.ZIP a name with a drive",
+                        "GONE.ZIP     Gone", " "}));
+    EXPECT_EQ(board.read(games.area_file()),
+              dos_text({"+ a continuation line", "DOOM.ZIP     Doom"}));
+    EXPECT_EQ(board.read("Files/Util/filesbbs.bak"), before);
+    // Replaced under the name it has on disk; nothing else left behind.
+    EXPECT_EQ(board.entries("Files/Util"),
+              (std::vector<std::string>{"FILES.BBS", "Foo.Zip", "bar.zip", "filesbbs.bak"}));
+    EXPECT_EQ(
+        board.pass_log(),
+        (std::vector<std::string>{"Using listfile \"d:\\board\\flsearch.bbs\" (SuperBBS-type)."} +
+         area_figures(1, 10, "Utilities", 11, 352, 2, 2, 3) +
+         area_figures(2, 10, "Games", 2, 27, 0, 1, 1)));
+}
+
+TEST(Boards, WMEAreaFileRewrittenByteExactly) {
+    Board board(kWME);
+    Area& util = board.area("Utilities", "Files/Util")
+                     .file("Foo.Zip", 2048,
+                           "Foo tool, the finest tool for doing all the things a sysop wants")
+                     .more("done, with examples and more text in a second record of its own")
+                     .file("bar.zip", 100, "")
+                     .missing("GONE.ZIP", "Gone")
+                     .more("");
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    // The first line of a description is as wide as WME shows it beside the name;
+    // further lines take up to 79 characters. An empty record reads as an empty line,
+    // a comment, which has no WME form. No backup is made of a WME area file.
+    EXPECT_EQ(shown(board.read(util.area_file())),
+              shown(wme_records({{"FOO.ZIP", "Foo tool, the finest tool for doing all the"},
+                                 {"",
+                                  "things a sysop wants done, with examples and more text "
+                                  "in a second record of"},
+                                 {"", "its own"},
+                                 {"BAR.ZIP", ""},
+                                 {"GONE.ZIP", "Gone"}})));
+    EXPECT_EQ(board.entries("Board"), (std::vector<std::string>{"FILEAREA.1", "FILEAREA.BBS"}));
+    EXPECT_EQ(board.pass_log(),
+              (std::vector<std::string>{"Using listfile \"d:\\board\\filearea.bbs\" (WME-type)."} +
+               area_figures(1, 10, "Utilities", 4, 137, 2, 2, 3)));
+    EXPECT_EQ(board.entries("Files/Util"), (std::vector<std::string>{"Foo.Zip", "bar.zip"}));
+}
+
+// ---- The tasks of an area ----
+
+TEST(Boards, TasksSkippedByLevelAndByExceptionLists) {
+    Board board(kQBBS);
+    board.option("FILELIST", "MAXLEVEL 20")
+        .option("ANNOUNCE", "MAXLEVEL 30")
+        .option("MAINTENANCE", "SKIPUPDATE \"games\", 3")
+        .option("MAINTENANCE", "SKIPKILLTRASH 'NEW*', 3");
+    Area& util = board.area("Utilities", "Files/Util").level(10).file("Foo.Zip", 2048, "Foo");
+    Area& games = board.area("Games", "Files/Games").level(50).file("DOOM.ZIP", 4096, "Doom");
+    Area& old = board.area("Old", "Files/Old").level(5).file("OLD.ZIP", 10, "Old");
+    Area& fresh = board.area("New uploads", "Files/New").level(5).file("NEW.ZIP", 10, "New");
+    board.write();
+    const std::string games_before = board.read(games.area_file());
+    const std::string old_before = board.read(old.area_file());
+
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    // Area 2: its level is above both MAXLEVELs, which is logged although neither a
+    // list nor an announcement is made; it is named by SKIPUPDATE. Area 3 has every
+    // task skipped: it is not read at all. Area 4 is named by a pattern.
+    std::vector<std::string> expected =
+        std::vector<std::string>{"Using listfile \"d:\\board\\flsearch.ctl\" (QuickBBS-type)."} +
+        area_figures(1, 10, "Utilities", 1, 4, 2, 1, 1) +
+        std::vector<std::string>{"Skipping listing area no 2: security level (50) too high!",
+                                 "Skipping announcing area no 2: security level (50) too high!",
+                                 "Skipping updating area no 2: found in exception list!"} +
+        area_figures(2, 50, "Games", 1, 5, 4, 1, 1) +
+        std::vector<std::string>{"Skipping updating area no 3: found in exception list!",
+                                 "Skipping killing/trashing area no 3: found in exception list!",
+                                 "Skipping killing/trashing area no 4: found in exception list!"} +
+        area_figures(4, 5, "New uploads", 1, 4, 0, 1, 1);
+    EXPECT_EQ(board.pass_log(), expected);
+
+    EXPECT_EQ(board.read(util.area_file()), dos_text({"FOO.ZIP      Foo"}));
+    EXPECT_EQ(board.read(fresh.area_file()), dos_text({"NEW.ZIP      New"}));
+    EXPECT_EQ(board.read(games.area_file()), games_before);
+    EXPECT_EQ(board.read(old.area_file()), old_before);
+    EXPECT_EQ(board.entries("Files/Games"), (std::vector<std::string>{"DOOM.ZIP", "FILES.BBS"}));
+    EXPECT_EQ(board.entries("Files/Old"), (std::vector<std::string>{"FILES.BBS", "OLD.ZIP"}));
+}
+
+TEST(Boards, AnUnchangedAreaFileIsNotRewrittenOnTheNextRun) {
+    Board board(kSBBS);
+    Area& util = board.area("Utilities", "Files/Util").file("Foo.Zip", 2048, "Foo tool");
+    RunResult first = board.run();
+    EXPECT_EQ(first.exit_code, 1) << first.output;
+    const std::string rewritten = dos_text({"FOO.ZIP      Foo tool"});
+    EXPECT_EQ(board.read(util.area_file()), rewritten);
+
+    // The board edits its area file but keeps an old time stamp: not newer than the
+    // last run, so it is read but not rewritten.
+    const std::string edited = dos_text({"FOO.ZIP Foo tool, edited"});
+    write_file(board.path(util.area_file()), edited);
+    set_mtime(board.path(util.area_file()), kFileTime);
+    RunResult second = board.run();
+    EXPECT_EQ(second.exit_code, 1) << second.output;
+    EXPECT_EQ(board.read(util.area_file()), edited);
+    EXPECT_EQ(
+        board.pass_log(),
+        (std::vector<std::string>{"Using listfile \"d:\\board\\flsearch.bbs\" (SuperBBS-type)."} +
+         area_figures(1, 10, "Utilities", 1, 17, 2, 1, 1)));
+
+    // Newer than the last run: rewritten.
+    board.touch_after_last_run(util.area_file());
+    RunResult third = board.run();
+    EXPECT_EQ(third.exit_code, 1) << third.output;
+    EXPECT_EQ(board.read(util.area_file()), dos_text({"FOO.ZIP      Foo tool, edited"}));
+}
+
+TEST(Boards, ProBoardListApartFromItsFilesReadsWhatItWrites) {
+    // The list is written with day/month/year whatever BBSDATEFORMAT says, and read
+    // back the same way.
+    for (const char* format : {"EUROPEAN", "AMERICAN"}) {
+        SCOPED_TRACE(format);
+        Board board(kPB);
+        board.option("SYSTEM", std::string("BBSDATEFORMAT ") + format);
+        Area& cd = board.area("CD-ROM", "CD/Disk1")
+                       .separate()
+                       .line("DOOM.ZIP 4096 24/12/93 Doom")
+                       .line("Y2K.ZIP 100 01/01/00 Millennium")
+                       .line("QUAKE.ZIP 0 " + kNoDate + " Quake")
+                       .line("NEW.ZIP 100 " + kNoDate + " New on the disk")
+                       .on_disk("New.Zip", 300);
+        RunResult first = board.run();
+        EXPECT_EQ(first.exit_code, 1) << first.output;
+        // Size and date come from the list; a size of 0 or the unknown date take them
+        // from the disk (the list then changed); a two-digit year 00 is 2000.
+        EXPECT_EQ(board.read(cd.area_file()),
+                  dos_text({"DOOM.ZIP         4096 24/12/93 Doom",
+                            "Y2K.ZIP           100 01/01/00 Millennium",
+                            "QUAKE.ZIP    0 " + kNoDate + " Quake",
+                            "NEW.ZIP           300 01/03/93 New on the disk"}));
+        // Files counted from the list are not looked for on the disk.
+        EXPECT_EQ(board.pass_log(),
+                  (std::vector<std::string>{
+                       "Using listfile \"d:\\board\\filecfg.pro\" (ProBoard-type)."} +
+                   area_figures(1, 10, "CD-ROM", 4, 38, 4, 3, 4)));
+
+        // Rewritten once more without changes, the list stays as it is.
+        const std::string once = board.read(cd.area_file());
+        board.touch_after_last_run(cd.area_file());
+        RunResult second = board.run();
+        EXPECT_EQ(second.exit_code, 1) << second.output;
+        EXPECT_EQ(board.read(cd.area_file()), once);
+    }
+}
+
+// ---- The extra area file and the area-directory list ----
+
+TEST(Boards, ExtraAreaFileInAnotherBoardTypesFormat) {
+    // A SuperBBS board whose areas are also listed in another board's format. The
+    // extra area file is written although the area file itself is not updated.
+    const std::string description =
+        "Foo tool, the finest tool for doing all the things a sysop wants";
+    struct Case {
+        const char* type;
+        std::vector<std::string> options;
+        std::string file;
+        std::string expected;
+    } cases[] = {
+        // No comments in WME form; the first line as wide as WME shows it.
+        {"WME",
+         {"EXTRAAREAFILETYPE WME"},
+         "Lists/filearea.1",
+         wme_records({{"FOO.ZIP", "Foo tool, the finest tool for doing all the"},
+                      {"", "things a sysop wants"},
+                      {"GONE.ZIP", "Gone"}})},
+        // Remote Access lines are 59 wide, continued at column 32.
+        {"RA",
+         {"EXTRAAREAFILETYPE RA", "EXTRAFILESPECNAME YES"},
+         "Lists/files.1",
+         dos_text({"=== Comment ===", "FOO.ZIP      Foo tool, the finest tool for doing all the",
+                   std::string(31, ' ') + "things a sysop wants", "GONE.ZIP     Gone"})},
+        // RoboBBS lines carry the download counter (in the form of the board type the
+        // run keeps, BBSTYPE) and are continued behind it.
+        {"RBBS",
+         {"EXTRAAREAFILETYPE RBBS", "EXTRAFILESPECNAME YES"},
+         "Lists/files.1",
+         dos_text({"=== Comment ===", "FOO.ZIP      [00] Foo tool, the finest tool for doing all",
+                   std::string(39, ' ') + "the things a", std::string(39, ' ') + "sysop wants",
+                   "GONE.ZIP     [00] Gone"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        Board board(kSBBS);
+        board.option("MAINTENANCE", "EXTRALISTPATH d:\\lists")
+            .option("MAINTENANCE", "SKIPUPDATE 1");
+        for (const std::string& o : c.options) board.option("MAINTENANCE", o);
+        Area& util = board.area("Utilities", "Files/Util")
+                         .line("=== Comment ===")
+                         .file("Foo.Zip", 2048, description)
+                         .missing("GONE.ZIP", "Gone");
+        // The next area's own area file keeps the board's layout.
+        Area& games = board.area("Games", "Files/Games").file("DOOM.ZIP", 10, description);
+        testutil::make_dirs(board.path("Lists"));
+        board.write();
+        const std::string before = board.read(util.area_file());
+
+        RunResult r = board.run();
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_EQ(board.read(util.area_file()), before);
+        EXPECT_EQ(shown(board.read(c.file)), shown(c.expected));
+        EXPECT_EQ(board.read(games.area_file()),
+                  dos_text({"DOOM.ZIP     Foo tool, the finest tool for doing all the",
+                            std::string(34, ' ') + "things a sysop wants"}));
+        EXPECT_EQ(board.entries("Lists"),
+                  (std::vector<std::string>{c.file.substr(6),
+                                            c.file.substr(6, c.file.size() - 7) + "2"}));
+        EXPECT_EQ(board.entries("Files/Util"), (std::vector<std::string>{"FILES.BBS", "Foo.Zip"}));
+    }
+}
+
+TEST(Boards, AreaDirectoryListHoldsTheFreelyRequestableAreas) {
+    Board board(kSBBS);
+    board.option("SYSTEM", "AREASDIRLIST d:\\out\\dirs.lst")
+        .option("FILELIST", "NOFILEREQ 2")
+        .option("FILELIST", "PWDFILEREQ 'SECRET*'")
+        .option("MAINTENANCE", "SKIPUPDATE 4")
+        .option("MAINTENANCE", "SKIPKILLTRASH 4");
+    board.area("Utilities", "Files/Util")
+        .file("Foo.Zip", 2048, "Foo")
+        .area("Games", "Files/Games")
+        .file("DOOM.ZIP", 4096, "Doom")
+        .area("Secret stuff", "Files/Secret")
+        .file("S.ZIP", 1, "S")
+        .area("Not read", "Files/Unread")
+        .file("U.ZIP", 1, "U")
+        .area("New uploads", "Files/New")
+        .file("NEW.ZIP", 10, "New");
+    testutil::make_dirs(board.path("Out"));
+
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    // Area 2 takes no requests, area 3 only with a password, area 4 is not read.
+    EXPECT_EQ(board.read("Out/dirs.lst"), dos_text({"d:\\files\\util\\", "d:\\files\\new\\"}));
+    std::vector<std::string> log = board.pass_log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Filereq    : no requests"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "Filereq    : requests with password only"),
+              log.end());
+    EXPECT_TRUE(board.entries("tmp").empty());
+}
+
+TEST(Boards, AreaDirectoryListOfABoardWithoutRequestableAreas) {
+    // No area is read (every task skipped), or the list names none: the list of this
+    // run is empty; the one of an earlier run does not stay.
+    for (const bool any_area : {false, true}) {
+        SCOPED_TRACE(any_area ? "areas not read" : "no areas");
+        Board board(kSBBS);
+        board.option("SYSTEM", "AREASDIRLIST d:\\out\\dirs.lst")
+            .option("MAINTENANCE", "SKIPUPDATE 1-")
+            .option("MAINTENANCE", "SKIPKILLTRASH 1-");
+        if (any_area) board.area("Utilities", "Files/Util").file("Foo.Zip", 2048, "Foo");
+        write_file(board.path("Out/dirs.lst"), dos_text({"d:\\files\\gone\\"}));
+        RunResult r = board.run();
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_EQ(board.read("Out/dirs.lst"), "");
+        EXPECT_FALSE(contains(board.log(), "Unable to move")) << board.log();
+    }
+}
+
+TEST(Boards, BackupOfTheAreaFile) {
+    for (const bool backup : {true, false}) {
+        SCOPED_TRACE(backup ? "BACKUPAREAFILE YES" : "BACKUPAREAFILE NO");
+        Board board(kQBBS);
+        board.option("MAINTENANCE", backup ? "BACKUPAREAFILE YES" : "BACKUPAREAFILE NO");
+        Area& util = board.area("Utilities", "Files/Util").file("Foo.Zip", 2048, "Foo tool");
+        board.write();
+        const std::string first = board.read(util.area_file());
+        EXPECT_EQ(board.run().exit_code, 1);
+        const std::string second = board.read(util.area_file());
+        EXPECT_EQ(second, dos_text({"FOO.ZIP      Foo tool"}));
+        if (!backup) {
+            EXPECT_FALSE(file_exists(board.path("Files/Util/filesbbs.bak")));
+            continue;
+        }
+        EXPECT_EQ(board.read("Files/Util/filesbbs.bak"), first);
+
+        // The next rewrite keeps the file it replaces.
+        write_file(board.path(util.area_file()), dos_text({"FOO.ZIP Foo tool, second edition"}));
+        board.touch_after_last_run(util.area_file());
+        const std::string third = board.read(util.area_file());
+        EXPECT_EQ(board.run().exit_code, 1);
+        EXPECT_EQ(board.read("Files/Util/filesbbs.bak"), third);
+        EXPECT_EQ(board.read(util.area_file()),
+                  dos_text({"FOO.ZIP      Foo tool, second edition"}));
+    }
+}
+
+// ---- Limits and odd boards ----
+
+TEST(Boards, LimitsOfAnArea) {
+    // 1000 entries and 65,535 bytes of description texts (each with its zero byte)
+    // fit; one more ends the run before anything is written.
+    auto files = [](int count) {
+        std::vector<std::string> out;
+        for (int k = 0; k < count; ++k) {
+            char line[32];
+            std::snprintf(line, sizeof line, "F%04d.ZIP x", k);
+            out.push_back(line);
+        }
+        return out;
+    };
+    // 65 comment lines of 1000 characters, then one of `last`.
+    auto comments = [](size_t last) {
+        std::vector<std::string> out(65, "-" + std::string(999, 'c'));
+        out.push_back("-" + std::string(last - 1, 'c'));
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+        unsigned entries, bytes, rated;  // of an area that fits
+        bool fits;
+    } cases[] = {
+        {"1000 entries", files(1000), 1000, 2000, 1000, true},
+        {"1001 entries", files(1001), 0, 0, 0, false},
+        {"65,535 bytes", comments(469), 66, 65535, 0, true},
+        {"65,536 bytes", comments(470), 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Board board(kQBBS);
+        Area& util = board.area("Utilities", "Files/Util");
+        for (const std::string& l : c.lines) util.line(l);
+        board.write();
+        const std::string before = board.read(util.area_file());
+
+        RunResult r = board.run();
+        const std::vector<std::string> heading = {
+            "Using listfile \"d:\\board\\flsearch.ctl\" (QuickBBS-type).",
+            "Area no 1 (Level 10) \"Utilities\""};
+        if (c.fits) {
+            EXPECT_EQ(r.exit_code, 1) << r.output;
+            EXPECT_EQ(board.pass_log(),
+                      (std::vector<std::string>{heading[0]} +
+                       area_figures(1, 10, "Utilities", c.entries, c.bytes, 0, 0, c.rated)));
+            continue;
+        }
+        EXPECT_EQ(r.exit_code, 3) << r.output;
+        EXPECT_TRUE(contains(r.output, "Area no 1...\nReading areafile: Out of memory!\n"))
+            << r.output;
+        EXPECT_TRUE(contains(r.output, "Fatal error! Exiting with errorlevel=3.")) << r.output;
+        std::vector<std::string> log = board.pass_log();
+        ASSERT_GE(log.size(), 3u);
+        EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 3),
+                  heading + std::vector<std::string>{"Area no 1..."});
+        EXPECT_TRUE(contains(board.log(), " Reading areafile: Out of memory!\r\n"));
+        EXPECT_EQ(board.read(util.area_file()), before);
+        EXPECT_FALSE(file_exists(board.path("Files/Util/filesbbs.bak")));
+    }
+}
+
+TEST(Boards, AnAreaListWithoutAreas) {
+    // The progress of the pass is counted against the areas of the list: none here.
+    struct Case {
+        int type;
+        const char* what;
+        bool empty_records;
+        std::string listfile;
+    } cases[] = {
+        {kSBBS, "no record", false, "\"d:\\board\\flsearch.bbs\" (SuperBBS-type)."},
+        {kSBBS, "empty records", true, "\"d:\\board\\flsearch.bbs\" (SuperBBS-type)."},
+        {kQBBS, "no line", false, "\"d:\\board\\flsearch.ctl\" (QuickBBS-type)."},
+        {kQBBS, "empty lines", true, "\"d:\\board\\flsearch.ctl\" (QuickBBS-type)."},
+        {kPB, "empty records", true, "\"d:\\board\\filecfg.pro\" (ProBoard-type)."},
+        {kRA, "empty records", true, "\"d:\\board\\files.ra\" (Remote Access-type)."},
+        {kRBBS, "the header only", false, "\"d:\\board\\filearea.def\" (RoboBBS-type)."},
+        {kRBBS, "empty records", true, "\"d:\\board\\filearea.def\" (RoboBBS-type)."},
+        {kWME, "empty records", true, "\"d:\\board\\filearea.bbs\" (WME-type)."},
+        {kWC3, "no record", false, "\"d:\\board\\\" (WC3.x-type)."},
+        {kWC3, "empty records", true, "\"d:\\board\\\" (WC3.x-type)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(kTypeWord[c.type]) + ", " + c.what);
+        Board board(c.type);
+        if (c.empty_records) board.empty_record().empty_record();
+        RunResult r = board.run();
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_EQ(board.pass_log(), std::vector<std::string>{"Using listfile " + c.listfile});
+        EXPECT_TRUE(
+            contains(board.log(), "No errors, no message(s) created. Exiting with errorlevel=1."));
+    }
+}
+
+TEST(Boards, RoboBBSAreaWithABadListSuffixIsPassedOver) {
+    // A list suffix becomes part of a file name: one that is not a short extension is
+    // reported and its area passed over; the next area has its own number.
+    Board board(kRBBS);
+    board.area("Bad suffix", "Files/Bad").record_dir("D:\\FILES\\BAD;..\\X").file("B.ZIP", 1, "B");
+    Area& cd = board.area("CD-ROM", "CD/Disk1").separate().file("Doom.Zip", 4096, "Doom");
+    board.write();
+    const std::string bad_before = board.read("Files/Bad/FILES.BBS");
+
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_EQ(board.pass_log(), (std::vector<std::string>{
+                                     "Using listfile \"d:\\board\\filearea.def\" (RoboBBS-type).",
+                                     "Area no 1: Invalid list suffix \"..\\X\" - area skipped!"} +
+                                 area_figures(2, 10, "CD-ROM", 1, 5, 4, 1, 1)));
+    EXPECT_EQ(cd.area_file(), "Board/FILES.L2");
+    EXPECT_EQ(board.read(cd.area_file()), dos_text({"DOOM.ZIP     [   0] Doom"}));
+    EXPECT_EQ(board.read("Files/Bad/FILES.BBS"), bad_before);
+    EXPECT_EQ(board.entries("Files/Bad"), (std::vector<std::string>{"B.ZIP", "FILES.BBS"}));
+}
+
+TEST(Boards, AnAreaWithoutItsAreaFile) {
+    for (const bool create : {false, true}) {
+        SCOPED_TRACE(create ? "AUTOCREATEAREAFILE YES" : "AUTOCREATEAREAFILE NO");
+        Board board(kSBBS);
+        if (create) board.option("MAINTENANCE", "AUTOCREATEAREAFILE YES");
+        board.area("Uploads", "Files/Up").without_area_file().on_disk("Up.Zip", 10);
+        board.area("Utilities", "Files/Util").file("Foo.Zip", 2048, "Foo");
+        RunResult r = board.run();
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        std::vector<std::string> expected = {
+            "Using listfile \"d:\\board\\flsearch.bbs\" (SuperBBS-type)."};
+        if (create) {
+            // Created empty and read as an empty area file.
+            std::vector<std::string> uploads = area_figures(1, 10, "Uploads", 0, 0, 0, 0, 0);
+            uploads.insert(uploads.begin() + 1,
+                           "Created \"d:\\files\\up\\files.bbs\" for area no 1.");
+            expected = expected + uploads;
+            EXPECT_EQ(board.read("Files/Up/files.bbs"), "");
+        } else {
+            // Reported, and the area passed over.
+            expected = expected +
+                       std::vector<std::string>{
+                           "Area no 1 (Level 10) \"Uploads\"",
+                           "Can't open \"d:\\files\\up\\files.bbs\"! Error no 2: No such file or",
+                           "directory.", "Error: Skipping area no 1."};
+            EXPECT_FALSE(file_exists(board.path("Files/Up/files.bbs")));
+        }
+        expected = expected + area_figures(2, 10, "Utilities", 1, 4, 2, 1, 1);
+        EXPECT_EQ(board.pass_log(), expected);
+    }
+}
+
+TEST(Boards, AreaFilesOfAnotherBoardTypeThanTheAreaList) {
+    const std::string description =
+        "Foo tool, the finest tool for doing all the things a sysop wants";
+    const std::string first = "FOO.ZIP      Foo tool, the finest tool for doing all the";
+    struct Case {
+        int list, bbs;
+        std::string listfile;  // as logged
+        unsigned level;
+        std::string expected;
+    } cases[] = {
+        {kWC3, kQBBS, "\"d:\\board\\\" (WC3.x-type).", 32000,
+         dos_text({first, std::string(34, ' ') + "things a sysop wants"})},
+        {kSBBS, kWME, "\"d:\\board\\flsearch.bbs\" (SuperBBS-type).", 10,
+         wme_records({{"FOO.ZIP", "Foo tool, the finest tool for doing all the"},
+                      {"", "things a sysop wants"}})},
+        {kPB, kRA, "\"d:\\board\\filecfg.pro\" (ProBoard-type).", 10,
+         dos_text({first, std::string(31, ' ') + "things a sysop wants"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listfile + " " + kTypeWord[c.bbs]);
+        Board board(c.list, c.bbs);
+        Area& util = board.area("Utilities", "Files/Util").file("Foo.Zip", 2048, description);
+        RunResult r = board.run();
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_EQ(board.pass_log(), (std::vector<std::string>{"Using listfile " + c.listfile} +
+                                     area_figures(1, c.level, "Utilities", 1, 65, 2, 1, 1)));
+        EXPECT_EQ(shown(board.read(util.area_file())), shown(c.expected));
+    }
+}
+
+TEST(Boards, QuickBBSListWhoseOnlyLineHasNoLineFeed) {
+    Board board(kQBBS);
+    Area& util = board.area("Utilities", "Files/Util").file("Foo.Zip", 2048, "Foo");
+    board.write();
+    write_file(board.path("Board/FLSEARCH.CTL"), "D:\\FILES\\UTIL 10 Utilities");
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_EQ(
+        board.pass_log(),
+        (std::vector<std::string>{"Using listfile \"d:\\board\\flsearch.ctl\" (QuickBBS-type)."} +
+         area_figures(1, 10, "Utilities", 1, 4, 2, 1, 1)));
+    EXPECT_EQ(board.read(util.area_file()), dos_text({"FOO.ZIP      Foo"}));
+}
+
+TEST(Boards, AreaFileAsEditorsLeaveIt) {
+    // A tab between name and description, Unix line ends, the DOS end-of-file mark.
+    Board board(kSBBS);
+    Area& util = board.area("Utilities", "Files/Util")
+                     .on_disk("Foo.Zip", 1024)
+                     .on_disk("Bar.Zip", 2048)
+                     .without_area_file();
+    board.write();
+    write_file(board.path("Files/Util/FILES.BBS"),
+               "FOO.ZIP\tFoo tool\nBAR.ZIP Bar\nBAZ.ZIP  Baz\r\n\x1A");
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_EQ(board.read(util.area_file()),
+              dos_text({"FOO.ZIP      Foo tool", "BAR.ZIP      Bar", "BAZ.ZIP      Baz"}));
+    EXPECT_EQ(
+        board.pass_log(),
+        (std::vector<std::string>{"Using listfile \"d:\\board\\flsearch.bbs\" (SuperBBS-type)."} +
+         area_figures(1, 10, "Utilities", 3, 17, 3, 2, 3)));
+}
