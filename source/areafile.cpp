@@ -197,10 +197,11 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
     file.position = 0;
 
     const bool binary = binary_form(file.type);
-    if (!pass.list_only && maint.autocreate_area_file != 0) {
-        const bool existed = dos::path_exists(file.path);
+    // Only a missing area file is opened for creation: an existing one is read as it
+    // is (an append open would drop its closing Ctrl-Z, and fail on a read-only list).
+    if (!pass.list_only && maint.autocreate_area_file != 0 && !dos::path_exists(file.path)) {
         file.stream = open_shared(file.path, binary ? "ab+" : "at+", dos::ShareMode::deny_write);
-        if (file.stream && !existed) {
+        if (file.stream) {
             logprintf(kLevelMain, txt(Msg::created_for_area), file.path.c_str(), area.number);
             notify_log(txt(Msg::created_for_area), file.path.c_str(), area.number);
         }

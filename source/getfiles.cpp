@@ -219,6 +219,7 @@ class AreaReader {
 
   private:
     bool is_continuation(std::string_view line, char c) const;
+    bool is_continuation_mark(char c) const;
     bool is_file_line(std::string_view line) const;
     FileEntry& next_entry();
     void continue_entry(std::string& line, char c);
@@ -258,11 +259,28 @@ void AreaReader::handle_line(std::string& line) {
     }
 }
 
+// A configured LONGDESCRMARK other than a blank is what the program itself writes in
+// front of continuation lines, so it is read as such a mark too.
+bool AreaReader::is_continuation_mark(char c) const {
+    const char mark = maint_.long_descr_mark;
+    return c == '>' || c == '+' || (c == mark && mark != ' ' && mark != '\0' && mark != '\r');
+}
+
 bool AreaReader::is_continuation(std::string_view line, char c) const {
-    if (c == '>' || c == '+') return true;
+    if (is_continuation_mark(c)) return true;
     const bool blanks_as_comment = maint_.blanks_as_comment != 0;
     if (is_white(line[0]) && maint_.long_descr_mark == ' ' && !blanks_as_comment) return true;
-    return is_white(c) && blanks_as_comment;
+    if (is_white(c) && blanks_as_comment) return true;
+    // The continuation lines the program writes are indented by the board type's
+    // continuation indent; ProBoard's 29 blanks are fewer than the 31 above, and its
+    // descriptions would fall apart into comments on the next run.
+    const int indent = maint_.output.format.indent;
+    if (blanks_as_comment && maint_.long_descr_mark == ' ' && indent > 0) {
+        size_t white = 0;
+        while (white < line.size() && is_white(line[white])) ++white;
+        return white >= size_t(indent) && white < line.size();
+    }
+    return false;
 }
 
 bool AreaReader::is_file_line(std::string_view line) const {
@@ -290,13 +308,19 @@ FileEntry& AreaReader::next_entry() {
 
 void AreaReader::continue_entry(std::string& line, char c) {
     // Before the first entry of the area there is nothing to continue: the line is
-    // kept as a comment.
+    // kept as a comment. After a comment, too, the line stays a comment of its own:
+    // joined to it, a drawn box ("+-----+") would lose its marks and its line.
     if (!pending_) {
         start_comment(line);
         return;
     }
+    if (table_.file[table_.count].is_comment()) {
+        store_pending();
+        start_comment(line);
+        return;
+    }
     trim(line);
-    if ((c == '>' || c == '+') && !line.empty()) {
+    if (is_continuation_mark(c) && !line.empty()) {
         line[0] = ' ';
         trim(line);
     }

@@ -51,14 +51,25 @@ int compare_names(const FileEntry& a, const FileEntry& b) {
     return 0;
 }
 
+// Entries that compare equal keep their area-file order (the order of the file table),
+// so that a rewrite does not shuffle files of the same size or date on every run.
+template <RecordCompare Compare>
+int in_file_order(const void* a, const void* b) {
+    const int result = Compare(a, b);
+    if (result != 0) return result;
+    const FileEntry* x = *static_cast<const FileEntry* const*>(a);
+    const FileEntry* y = *static_cast<const FileEntry* const*>(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
 RecordCompare index_comparison(int order, bool reverse) {
     switch (order) {
         case kOrderSize:
-            return reverse ? cmp_size_desc : cmp_size_asc;
+            return reverse ? in_file_order<cmp_size_desc> : in_file_order<cmp_size_asc>;
         case kOrderDate:
-            return reverse ? cmp_date_desc : cmp_date_asc;
+            return reverse ? in_file_order<cmp_date_desc> : in_file_order<cmp_date_asc>;
         case kOrderAlpha:
-            return reverse ? cmp_name_desc : cmp_name_asc;
+            return reverse ? in_file_order<cmp_name_desc> : in_file_order<cmp_name_asc>;
         default:
             return nullptr;
     }

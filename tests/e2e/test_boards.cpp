@@ -750,6 +750,38 @@ TEST(Boards, AnUnchangedAreaFileIsNotRewrittenOnTheNextRun) {
     EXPECT_EQ(board.read(util.area_file()), dos_text({"FOO.ZIP      Foo tool, edited"}));
 }
 
+// What a run writes, the next run reads back as it was meant: a second rewrite gives
+// the same bytes. ProBoard's continuation lines (indented by 29 blanks), a mark of the
+// sysop's own and a comment drawn as a box are the cases that used to fall apart.
+TEST(Boards, ARewrittenAreaFileReadsBackTheSame) {
+    struct Case {
+        int type;
+        const char* option;
+    } cases[] = {{kPB, "LONGDESCRMARK SPACE"}, {kSBBS, "LONGDESCRMARK |"}, {kRA, "AUTOWRAP FULL"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        Board board(c.type);
+        board.option("MAINTENANCE", c.option);
+        Area& area = board.area("Utilities", "Files/Util")
+                         .line("+--------------------+")
+                         .line("| Utilities          |")
+                         .line("+--------------------+")
+                         .file("Foo.Zip", 2048,
+                               "A long description of a tool that takes more than one line of "
+                               "the area file in every layout of every board type there is")
+                         .file("Bar.Zip", 100, "Short");
+        RunResult first = board.run();
+        EXPECT_EQ(first.exit_code, 1) << first.output;
+        const std::string once = board.read(area.area_file());
+        EXPECT_EQ(once.substr(0, 72), dos_text({"+--------------------+", "| Utilities          |",
+                                                "+--------------------+"}));
+        board.touch_after_last_run(area.area_file());
+        RunResult second = board.run();
+        EXPECT_EQ(second.exit_code, 1) << second.output;
+        EXPECT_EQ(board.read(area.area_file()), once);
+    }
+}
+
 TEST(Boards, ProBoardListApartFromItsFilesReadsWhatItWrites) {
     // The list is written with day/month/year whatever BBSDATEFORMAT says, and read
     // back the same way.

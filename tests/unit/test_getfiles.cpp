@@ -112,6 +112,14 @@ TEST_F(GetFiles, JoinsContinuationLinesByTheSettings) {
          ' ',
          {"FOO.ZIP  Tool", "  two blanks"},
          "FOO.ZIP missing|Tool\\ntwo blanks\n"},
+        {"another LONGDESCRMARK marks the lines the program writes with it",
+         1,
+         0,
+         0,
+         0,
+         '|',
+         {"FOO.ZIP  Tool", " |more", "|again"},
+         "FOO.ZIP missing|Tool\\nmore\\nagain\n"},
         {"blanks with another LONGDESCRMARK",
          0,
          0,
@@ -128,14 +136,14 @@ TEST_F(GetFiles, JoinsContinuationLinesByTheSettings) {
          ' ',
          {"FOO.ZIP  Tool", "+ more", "> again"},
          "FOO.ZIP missing|Tool more again\n"},
-        {"SMART with KEEPDIZ keeps a comment's line feeds",
+        {"a line after a comment stays a comment as it was",
          0,
          2,
          1,
          0,
          ' ',
          {"=== x", "+ more"},
-         "# === x\\nmore\n"},
+         "# === x\n# + more\n"},
         {"empty lines removed",
          0,
          0,
@@ -159,7 +167,7 @@ TEST_F(GetFiles, JoinsContinuationLinesByTheSettings) {
          0,
          ' ',
          {"  orphan", "+ more", "FOO.ZIP  Tool"},
-         "#   orphan\\nmore\nFOO.ZIP missing|Tool\n"},
+         "#   orphan\n# + more\nFOO.ZIP missing|Tool\n"},
     };
     for (const ContinuationCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -174,6 +182,20 @@ TEST_F(GetFiles, JoinsContinuationLinesByTheSettings) {
     }
 }
 
+// ProBoard indents continuation lines by 29 blanks, fewer than the 31 that make a
+// continuation under BLANKSASCOMMENT: the board type's own indent counts as well.
+TEST_F(GetFiles, ProBoardContinuationLinesAreReadBack) {
+    maint().blanks_as_comment = 1;
+    maint().auto_wrap = 0;
+    maint().long_descr_mark = ' ';
+    maint().output.format.indent = 29;
+    const std::string blanks29(29, ' ');
+    const std::string blanks28(28, ' ');
+    write_area_file(dos_text({"FOO.ZIP  Tool", blanks29 + "more", blanks28 + "a comment"}));
+    ASSERT_EQ(read_area(), 1);
+    EXPECT_EQ(dump(), "FOO.ZIP missing|Tool\\nmore\n#" + blanks28 + " a comment\n");
+}
+
 TEST_F(GetFiles, ContinuationLinesNeverReachTheAreaBefore) {
     write_area_file(dos_text({"FOO.ZIP  Tool", "+ more"}));
     ASSERT_EQ(read_area(), 1);
@@ -183,7 +205,7 @@ TEST_F(GetFiles, ContinuationLinesNeverReachTheAreaBefore) {
     area().area_file = root + "lists\\eight.bbs";
     write_area_file(dos_text({"+ left over", "   and more", "BAR.ZIP  Bar"}));
     ASSERT_EQ(read_area(), 1);
-    EXPECT_EQ(dump(), "# + left over\\nand more\nBAR.ZIP missing|Bar\n");
+    EXPECT_EQ(dump(), "# + left over\n#    and more\nBAR.ZIP missing|Bar\n");
     EXPECT_EQ(area().counters.rated, 1);
 }
 
@@ -313,6 +335,18 @@ TEST_F(GetFiles, AutocreateMakesAnEmptyAreaFileOutsideListOnlyPasses) {
     EXPECT_EQ(table().count, 0);
     EXPECT_TRUE(logged("Created \"" + area().area_file + "\" for area no 7."));
     EXPECT_TRUE(logged("Area totals: 0 lines/0 bytes description texts"));
+}
+
+// An existing area file is only read, also with AUTOCREATEAREAFILE: its closing
+// Ctrl-Z stays, whatever else the run does.
+TEST_F(GetFiles, AutocreateLeavesAnExistingAreaFileAsItIs) {
+    maint().autocreate_area_file = 1;
+    const std::string text = dos_text({"FOO.ZIP  Tool"}) + "\x1a";
+    write_area_file(text);
+    ASSERT_EQ(read_area(), 1);
+    EXPECT_EQ(area_file_text(), text);
+    EXPECT_EQ(table().count, 1);
+    EXPECT_FALSE(logged("Created"));
 }
 
 TEST_F(GetFiles, TheCommentListMustOpen) {

@@ -88,6 +88,23 @@ TEST(SortFilelists, SortsEachRunBetweenCommentsByItself) {
     }
 }
 
+// Files with the same key keep their area-file order, ascending and descending alike,
+// so that a rewrite does not shuffle them from run to run.
+TEST(SortFilelists, EqualKeysKeepTheAreaFileOrder) {
+    std::vector<FileEntry> files;
+    const char* names[] = {"A7.ZIP", "A3.ZIP", "A9.ZIP", "A1.ZIP", "A5.ZIP", "A2.ZIP",
+                           "A8.ZIP", "A4.ZIP", "A6.ZIP", "B1.ZIP", "B2.ZIP", "B3.ZIP"};
+    for (const char* name : names) files.push_back(file(name, 1000, kToday - 3));
+    const Names in_order(std::begin(names), std::end(names));
+    for (int order : {kOrderSize, kOrderDate}) {
+        for (int reverse : {0, 1}) {
+            IndexFixture f(files);
+            sort_filelists(f.index, order, reverse, kToday, 10);
+            EXPECT_EQ(f.names(), in_order) << order << "/" << reverse;
+        }
+    }
+}
+
 TEST(SortFilelists, NewFilesMoveToTheFrontOfTheirRun) {
     // MAXDAYS 3: files of the last three days and today are new; a file dated
     // tomorrow has a wrapped 16-bit age and is old.
