@@ -52,8 +52,8 @@ int wherey();
 
 void textattr(uint8_t attr);
 uint8_t text_attribute();
-void textcolor(int colour);        // 0-15 (16+ sets blink)
-void textbackground(int colour);   // 0-7
+void textcolor(int colour);       // 0-15 (16+ sets blink)
+void textbackground(int colour);  // 0-7
 
 // Writes CP437 text at the cursor in the current attribute: CR to the window's left
 // column, LF to the next row (scrolling the window), BS one column back, BEL rings,
@@ -73,7 +73,7 @@ void puttext(int left, int top, int right, int bottom, const void* buffer);
 
 // Keyboard. Without a terminal no key is ever waiting.
 bool kbhit();
-int getch();   // a key (extended keys: 0 then the scan code); -1 without a terminal
+int getch();  // a key (extended keys: 0 then the scan code); -1 without a terminal
 // Tests can queue keys for kbhit/getch.
 void push_key_for_test(int key);
 

@@ -1,11 +1,11 @@
 // find-first/find-next over host directories, with DOS attribute bytes.
 #include "platform/dirscan.h"
-#include "platform/breaks.h"
 
 #include <sys/stat.h>
 
 #include <set>
 
+#include "platform/breaks.h"
 #include "platform/doserr.h"
 #include "platform/dosfs.h"
 #include "platform/hostfs.h"

@@ -20,11 +20,11 @@ constexpr uint32_t kLargestFileSize = 0x8D67FFFEu;  // 0x8D67FFFF marks a missin
 constexpr int32_t kLargestFileTime = 0x7FFFFFFF;
 
 struct DirEntry {
-    std::string name;        // the host name, bytes as on disk
-    uint8_t attributes = 0;  // 0x10 directory, 0x20 file, +0x01 no owner write, +0x02 hidden
-    uint32_t size = 0;       // clamped
-    int32_t mtime = 0;       // clamped, seconds since 1970
-    bool is_symlink = false; // the entry itself is a symbolic link (never followed for 0x10)
+    std::string name;         // the host name, bytes as on disk
+    uint8_t attributes = 0;   // 0x10 directory, 0x20 file, +0x01 no owner write, +0x02 hidden
+    uint32_t size = 0;        // clamped
+    int32_t mtime = 0;        // clamped, seconds since 1970
+    bool is_symlink = false;  // the entry itself is a symbolic link (never followed for 0x10)
     // A valid DOS 8.3 name of file-name characters (base 1-8, extension 0-3, one dot
     // at most): the scan for new files sees only such regular, non-hidden files.
     bool dos_name = false;
@@ -46,12 +46,12 @@ bool is_dos_83_name(std::string_view name);
 // wildcards; `attribute_mask` selects hidden, system and directory entries as DOS does
 // (plain files are always found). The whole directory is read once at first().
 class DirScan {
-public:
+  public:
     bool first(std::string_view dos_pattern, uint8_t attribute_mask);
     bool next();
     const DirEntry& entry() const { return entries_[pos_]; }
 
-private:
+  private:
     std::vector<DirEntry> entries_;
     size_t pos_ = 0;
 };

@@ -105,16 +105,23 @@ namespace {
 DeviceErrorHandler device_error_handler = nullptr;
 }
 
-void set_device_error_handler(DeviceErrorHandler handler) { device_error_handler = handler; }
+void set_device_error_handler(DeviceErrorHandler handler) {
+    device_error_handler = handler;
+}
 
 bool retry_device_error(int host_errno, bool writing) {
     int code;
     switch (host_errno) {
-        case EIO: code = writing ? 0x0A : 0x0B; break;
+        case EIO:
+            code = writing ? 0x0A : 0x0B;
+            break;
         case ENXIO:
         case ENODEV:
-        case ENOMEDIUM: code = 2; break;
-        default: return false;
+        case ENOMEDIUM:
+            code = 2;
+            break;
+        default:
+            return false;
     }
     if (!device_error_handler) return false;
     int saved = errno;

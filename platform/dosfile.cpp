@@ -2,7 +2,6 @@
 // open-file-description locks, DOS error numbers; and the helper that replaces a
 // file by writing beside it and renaming over it.
 #include "platform/dosfile.h"
-#include "platform/breaks.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/breaks.h"
 #include "platform/doserr.h"
 #include "platform/dosfs.h"
 #include "platform/hostfs.h"

@@ -15,12 +15,12 @@ namespace dos {
 enum class ShareMode { deny_none, deny_write, deny_all };
 
 class DosFile {
-public:
+  public:
     // Opens a DOS path with a C mode ("rt", "wb+", "at", "r+b", "wxt+" ...; "t" or no
-    // "b" is text mode; "x" creates exclusively, failing with 35 when the file exists) and a sharing mode. Returns null with doserrno set: 5 for a lock
-    // held by another open (then lock_conflict() is true) or a plain permission
-    // error (lock_conflict() false), 2/3 for missing files or directories, ...
-    // "w" truncates only once the lock is held.
+    // "b" is text mode; "x" creates exclusively, failing with 35 when the file exists) and a
+    // sharing mode. Returns null with doserrno set: 5 for a lock held by another open (then
+    // lock_conflict() is true) or a plain permission error (lock_conflict() false), 2/3 for missing
+    // files or directories, ... "w" truncates only once the lock is held.
     static std::unique_ptr<DosFile> open(std::string_view dos_path, const char* mode,
                                          ShareMode share);
     // True when the last failed open() failed on another open's lock.
@@ -65,7 +65,7 @@ public:
     const std::string& host_path() const { return host_path_; }
     bool text_mode() const { return text_; }
 
-private:
+  private:
     friend class ReplaceFile;
     DosFile() = default;
     // open() once the DOS path is a host path; ReplaceFile locks the old file with it.
@@ -90,9 +90,9 @@ private:
     bool eof_ = false;
     bool error_ = false;
     std::string host_path_;
-    std::string rbuf_;   // raw bytes from the file; rbuf_.size() is what was read
+    std::string rbuf_;  // raw bytes from the file; rbuf_.size() is what was read
     size_t rpos_ = 0;
-    std::string wbuf_;   // bytes as they go to the file (already translated)
+    std::string wbuf_;  // bytes as they go to the file (already translated)
 };
 
 // Writes a file the program rewrites as a whole: the new contents go into a temporary
@@ -101,7 +101,7 @@ private:
 // the name the target has on disk). Until commit() the old file stays untouched and
 // its write lock is held; without commit() the temporary file is removed.
 class ReplaceFile {
-public:
+  public:
     // mode is "wt" or "wb". Returns null with doserrno set.
     static std::unique_ptr<ReplaceFile> open(std::string_view dos_path, const char* mode);
     ~ReplaceFile();
@@ -113,10 +113,10 @@ public:
     // such as "filesbbs.bak"); false with doserrno.
     bool backup_old(std::string_view backup_dos_path);
 
-private:
+  private:
     ReplaceFile() = default;
     std::unique_ptr<DosFile> temp_;
-    std::unique_ptr<DosFile> lock_;   // the old file, held with a write lock
+    std::unique_ptr<DosFile> lock_;  // the old file, held with a write lock
     std::string target_host_;
     std::string temp_host_;
     bool committed_ = false;

@@ -1,10 +1,9 @@
 // DOS paths over a case-sensitive host disk: drive map, separators, case-insensitive
 // lookup of each component, and the file-system operations the program needs.
 #include "platform/dosfs.h"
-#include "platform/breaks.h"
 
-#include <fcntl.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/breaks.h"
 #include "platform/doserr.h"
 #include "platform/hostfs.h"
 

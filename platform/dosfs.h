@@ -33,8 +33,8 @@ struct FileStatus {
     bool is_directory = false;
     bool is_regular = false;
     bool is_symlink = false;
-    uint64_t size = 0;   // host size, unclamped
-    int64_t mtime = 0;   // seconds since 1970, unclamped
+    uint64_t size = 0;       // host size, unclamped
+    int64_t mtime = 0;       // seconds since 1970, unclamped
     uint8_t attributes = 0;  // DOS attribute byte (see dirscan.h)
 };
 
@@ -78,8 +78,7 @@ bool copy_file(std::string_view from, std::string_view to);
 // outside. `report` is called with the DOS-style path ("dir\name") of each entry that
 // cannot be removed, doserrno set. Returns 0, or the DOS error of the first failure.
 using RemoveReport = void (*)(const std::string& path, void* context);
-int empty_directory(std::string_view dos_dir, bool recurse, RemoveReport report,
-                    void* context);
+int empty_directory(std::string_view dos_dir, bool recurse, RemoveReport report, void* context);
 
 // Whether two paths name the same file (one file under two spellings or links).
 bool same_file(std::string_view a, std::string_view b);

@@ -1,8 +1,6 @@
 // Child programs: found on PATH, started with posix_spawnp from an argument vector
 // (never a shell), standard input, output and error on /dev/null.
 #include "platform/spawn.h"
-#include "platform/clock.h"
-#include "platform/breaks.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,6 +13,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/breaks.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/doserr.h"
 

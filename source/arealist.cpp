@@ -22,7 +22,9 @@ namespace {
 
 constexpr const char* kModule = "source\\arealist";
 
-bool screen_windows(const Config& cfg) { return cfg.silent == 0; }
+bool screen_windows(const Config& cfg) {
+    return cfg.silent == 0;
+}
 
 bool stats_window(const AreaPass& pass) {
     return !pass.list_only && pass.cfg.system_cfg.text_window && info_window.is_open();
@@ -174,14 +176,16 @@ int next_area(AreaPass& pass) {
         // A record without a download directory is passed over; its number is used up.
         if (area.download_dir.empty()) continue;
         if (cfg.system_cfg.bbs_type != cfg.system_cfg.arealist_type &&
-            !area_file_for_bbstype(area, cfg.system_cfg.bbs_type, cfg.system_cfg.arealist_type, cfg))
+            !area_file_for_bbstype(area, cfg.system_cfg.bbs_type, cfg.system_cfg.arealist_type,
+                                   cfg))
             continue;
         break;
     }
     // An empty list counts no areas, and area numbers count empty records too: the
     // bar never divides by zero and never passes 100.
     if (screen_windows(cfg) && pass.area_count > 0)
-        totalrallye.set(int(std::min<uint64_t>(100, uint64_t(area.number) * 100 / pass.area_count)));
+        totalrallye.set(
+            int(std::min<uint64_t>(100, uint64_t(area.number) * 100 / pass.area_count)));
     return 0;
 }
 

@@ -13,8 +13,12 @@
 
 namespace kavrin {
 
-const char* build_cpu() { return KAVRIN_STR(KAVRIN_CPU); }
-bool german_build() { return KAVRIN_GERMAN != 0; }
+const char* build_cpu() {
+    return KAVRIN_STR(KAVRIN_CPU);
+}
+bool german_build() {
+    return KAVRIN_GERMAN != 0;
+}
 
 // __DATE__ is "Mmm dd yyyy" with a blank for a leading zero; the banners show "Oct 05".
 const char* compile_date() {
@@ -22,6 +26,8 @@ const char* compile_date() {
     if (date[4] == ' ') date[4] = '0';
     return date;
 }
-const char* compile_time() { return __TIME__; }
+const char* compile_time() {
+    return __TIME__;
+}
 
 }  // namespace kavrin

@@ -8,9 +8,9 @@ namespace kavrin {
 constexpr const char* kProductName = "The Quessamire";
 constexpr const char* kVersion = "V1.11-1";
 
-const char* build_cpu();      // "286" or "386"
+const char* build_cpu();  // "286" or "386"
 bool german_build();
-const char* compile_date();   // "Oct 05 1993" form
-const char* compile_time();   // "20:01:00" form
+const char* compile_date();  // "Oct 05 1993" form
+const char* compile_time();  // "20:01:00" form
 
 }  // namespace kavrin

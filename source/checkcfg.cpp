@@ -107,8 +107,8 @@ void Checker::free_space() {
     uint64_t bytes = 0;
     if (!dos::free_space(temp, bytes)) {
         const dos::ErrorReport error = dos::error_report(dos::doserrno);
-        report(format_text(txt(Msg::path_error), "TEMPDRIVE", temp.c_str(), error.number,
-                           error.text));
+        report(
+            format_text(txt(Msg::path_error), "TEMPDRIVE", temp.c_str(), error.number, error.text));
         return;
     }
     const long long shown =

@@ -5,15 +5,22 @@
 
 namespace kavrin {
 
-int cpu_type() { return 386; }
+int cpu_type() {
+    return 386;
+}
 
 const char* cpu_name() {
     switch (cpu_type()) {
-        case 86: return "8086";
-        case 186: return "80186";
-        case 286: return "80286";
-        case 386: return "80386/486";
-        default: return "unknown";
+        case 86:
+            return "8086";
+        case 186:
+            return "80186";
+        case 286:
+            return "80286";
+        case 386:
+            return "80386/486";
+        default:
+            return "unknown";
     }
 }
 

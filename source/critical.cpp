@@ -55,6 +55,8 @@ void install_critical_error_handler() {
     dos::set_device_error_handler(answer_device_error);
 }
 
-void restore_critical_error_handler() { dos::set_device_error_handler(nullptr); }
+void restore_critical_error_handler() {
+    dos::set_device_error_handler(nullptr);
+}
 
 }  // namespace kavrin

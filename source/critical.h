@@ -11,11 +11,11 @@ constexpr int kCriticalRetry = 1;
 constexpr int kCriticalFail = 2;
 
 class CriticalErrorSeries {
-public:
+  public:
     // The answer to an error with `code` at the time of day `minutes`:`seconds`.
     int answer(uint16_t code, int minutes, int seconds);
 
-private:
+  private:
     uint8_t count_ = 0;
     uint8_t start_minutes_ = 0;
     uint8_t start_seconds_ = 0;

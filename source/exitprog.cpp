@@ -5,8 +5,8 @@
 #include <exception>
 
 #include "critical.h"
-#include "fileline.h"
 #include "filehelp.h"
+#include "fileline.h"
 #include "messages.h"
 #include "output.h"
 #include "platform/breaks.h"
@@ -78,15 +78,22 @@ void remove_work_dir(const RunState& run, const Config& cfg) {
 
 }  // namespace
 
-void set_notify_poster(NotifyPoster poster) { notify_poster() = poster ? poster : post_notify; }
+void set_notify_poster(NotifyPoster poster) {
+    notify_poster() = poster ? poster : post_notify;
+}
 
 const char* exit_level_text(int level) {
     switch (level) {
-        case 0: return txt(Msg::level0_text);
-        case 1: return txt(Msg::level1_text);
-        case 2: return txt(Msg::level2_text);
-        case 3: return txt(Msg::level3_text);
-        default: return "\xFE";
+        case 0:
+            return txt(Msg::level0_text);
+        case 1:
+            return txt(Msg::level1_text);
+        case 2:
+            return txt(Msg::level2_text);
+        case 3:
+            return txt(Msg::level3_text);
+        default:
+            return "\xFE";
     }
 }
 

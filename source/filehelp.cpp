@@ -5,11 +5,11 @@
 
 #include "messages.h"
 #include "output.h"
+#include "platform/breaks.h"
 #include "platform/console.h"
 #include "platform/dirscan.h"
 #include "platform/doserr.h"
 #include "platform/dosfs.h"
-#include "platform/breaks.h"
 #include "platform/process.h"
 #include "platform/speaker.h"
 #include "runend.h"
@@ -23,7 +23,8 @@ FileKey make_file_key(std::string_view name) {
     std::string_view word = name.substr(0, std::min<size_t>(end, 13));
     size_t dot = word.find('.');
     std::string_view base = word.substr(0, dot);
-    std::string_view ext = dot == std::string_view::npos ? std::string_view() : word.substr(dot + 1);
+    std::string_view ext =
+        dot == std::string_view::npos ? std::string_view() : word.substr(dot + 1);
     // DOS names have at most 8 + 3 characters; longer parts are cut to their columns.
     for (int i = 0; i < 12; ++i) key.text[i] = ' ';
     for (size_t i = 0; i < base.size() && i < 8; ++i) key.text[i] = base[i];
@@ -32,7 +33,9 @@ FileKey make_file_key(std::string_view name) {
     return key;
 }
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
 
 void add_backslash(std::string& path) {
     if (path.empty() || !is_separator(path.back())) path += '\\';
@@ -70,13 +73,12 @@ int check_dir(std::string_view path, std::string_view label) {
     if (path.empty()) return 0;
     std::string dir = dir_of_path(path);
     // "c:\bbs\" is tested as "c:\bbs"; "c:\" and a root stay as they are.
-    if (dir.size() > 1 && is_separator(dir.back()) && dir[dir.size() - 2] != ':')
-        dir.pop_back();
+    if (dir.size() > 1 && is_separator(dir.back()) && dir[dir.size() - 2] != ':') dir.pop_back();
     if (dos::is_directory(dir)) return 0;
     if (dos::doserrno == 0) dos::doserrno = 3;
     dos::ErrorReport err = dos::error_report(dos::doserrno);
-    logprintf(kLevelMain, txt(Msg::path_error), std::string(label).c_str(), dir.c_str(),
-              err.number, err.text);
+    logprintf(kLevelMain, txt(Msg::path_error), std::string(label).c_str(), dir.c_str(), err.number,
+              err.text);
     return 1;
 }
 

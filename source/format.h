@@ -25,22 +25,22 @@ constexpr int kShowTime = 4;
 
 struct descr_format {
     int dl_counter = kCounterIgnore;
-    int max_lines = 0;           // 0: no limit
+    int max_lines = 0;  // 0: no limit
     int line_len = 0;
-    std::string eol_mark;        // at most kEolMarkLen characters
-    int file_case = 0;           // 0 IGNORE, 1 CAPITALIZE, 2 LOWERCASE
-    int file_format = 0;         // 0 DEFAULT, 1 DOS
-    int line_format = 0;         // kShowSize | kShowDate | kShowTime
+    std::string eol_mark;  // at most kEolMarkLen characters
+    int file_case = 0;     // 0 IGNORE, 1 CAPITALIZE, 2 LOWERCASE
+    int file_format = 0;   // 0 DEFAULT, 1 DOS
+    int line_format = 0;   // kShowSize | kShowDate | kShowTime
     int indent = 0;
     int justified = 0;
 };
 
 struct output_def {
     int kind = 0;
-    std::string header_files;    // comma list, at most 255 characters
-    std::string area_template;   // at most 79 characters
-    std::string footer_files;    // comma list, at most 255 characters
-    int order = 0;               // 0 IGNORE, 1 SIZE, 2 DATE, 3 ALPHA, +8 NEW
+    std::string header_files;   // comma list, at most 255 characters
+    std::string area_template;  // at most 79 characters
+    std::string footer_files;   // comma list, at most 255 characters
+    int order = 0;              // 0 IGNORE, 1 SIZE, 2 DATE, 3 ALPHA, +8 NEW
     int reverse = 0;
     descr_format format;
 };

@@ -1,4 +1,6 @@
 // The entry of the main program.
 #include "run.h"
 
-int main(int argc, char** argv) { kavrin::run_main(argc, argv); }
+int main(int argc, char** argv) {
+    kavrin::run_main(argc, argv);
+}

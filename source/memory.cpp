@@ -65,8 +65,12 @@ std::vector<FreeHook>& free_hooks() {
 
 }  // namespace
 
-void* mem_alloc(uint16_t size) { return alloc_block(size); }
-void* mem_alloc_far(uint32_t size) { return alloc_block(size); }
+void* mem_alloc(uint16_t size) {
+    return alloc_block(size);
+}
+void* mem_alloc_far(uint32_t size) {
+    return alloc_block(size);
+}
 
 // A product that does not fit its width would give a block smaller than the caller
 // uses, so it is refused instead of wrapped.
@@ -88,12 +92,24 @@ void* mem_alloc_n_far(uint32_t count, uint32_t size) {
     return alloc_block(uint32_t(bytes));
 }
 
-void* mem_resize(void* block, uint16_t size) { return resize_block(block, size); }
-void* mem_resize_far(void* block, uint32_t size) { return resize_block(block, size); }
-void mem_free(void* block) { free_block(block); }
-void mem_free_far(void* block) { free_block(block); }
-uint32_t mem_largest() { return dos::largest_free_block(); }
-uint32_t mem_largest_far() { return dos::largest_free_block(); }
+void* mem_resize(void* block, uint16_t size) {
+    return resize_block(block, size);
+}
+void* mem_resize_far(void* block, uint32_t size) {
+    return resize_block(block, size);
+}
+void mem_free(void* block) {
+    free_block(block);
+}
+void mem_free_far(void* block) {
+    free_block(block);
+}
+uint32_t mem_largest() {
+    return dos::largest_free_block();
+}
+uint32_t mem_largest_far() {
+    return dos::largest_free_block();
+}
 
 void allocall(WorkBuffers& buffers) {
     logprintf(kLevelDebug, txt(Msg::free_memory), static_cast<unsigned long>(mem_largest_far()));
@@ -117,7 +133,9 @@ void allocall(WorkBuffers& buffers) {
     if (!buffers.linebuff) fatal_at(txt(Msg::out_of_memory), "allocall(): linebuff", kModule, 362);
 }
 
-void add_free_lists_hook(FreeHook hook) { free_hooks().push_back(hook); }
+void add_free_lists_hook(FreeHook hook) {
+    free_hooks().push_back(hook);
+}
 
 void free_lists() {
     free_oldfiles();

@@ -6,33 +6,33 @@ namespace {
 
 const char* const kEnglish[] = {
 #define MSG(id, en, de) en,
-#include "msg_frame.def"
-#include "msg_config.def"
-#include "msg_output.def"
-#include "msg_filebase.def"
 #include "msg_arealist.def"
+#include "msg_config.def"
+#include "msg_filebase.def"
+#include "msg_frame.def"
+#include "msg_output.def"
 #include "msg_pass.def"
 #undef MSG
 };
 
 const char* const kGerman[] = {
 #define MSG(id, en, de) de,
-#include "msg_frame.def"
-#include "msg_config.def"
-#include "msg_output.def"
-#include "msg_filebase.def"
 #include "msg_arealist.def"
+#include "msg_config.def"
+#include "msg_filebase.def"
+#include "msg_frame.def"
+#include "msg_output.def"
 #include "msg_pass.def"
 #undef MSG
 };
 
 const char* const kNames[] = {
 #define MSG(id, en, de) #id,
-#include "msg_frame.def"
-#include "msg_config.def"
-#include "msg_output.def"
-#include "msg_filebase.def"
 #include "msg_arealist.def"
+#include "msg_config.def"
+#include "msg_filebase.def"
+#include "msg_frame.def"
+#include "msg_output.def"
 #include "msg_pass.def"
 #undef MSG
 };
@@ -49,8 +49,14 @@ const char* txt(Msg id) {
 #endif
 }
 
-const char* txt_english(Msg id) { return kEnglish[static_cast<int>(id)]; }
-const char* txt_german(Msg id) { return kGerman[static_cast<int>(id)]; }
-const char* msg_name(Msg id) { return kNames[static_cast<int>(id)]; }
+const char* txt_english(Msg id) {
+    return kEnglish[static_cast<int>(id)];
+}
+const char* txt_german(Msg id) {
+    return kGerman[static_cast<int>(id)];
+}
+const char* msg_name(Msg id) {
+    return kNames[static_cast<int>(id)];
+}
 
 }  // namespace kavrin

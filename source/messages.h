@@ -9,11 +9,11 @@ namespace kavrin {
 
 enum class Msg : int {
 #define MSG(id, en, de) id,
-#include "msg_frame.def"
-#include "msg_config.def"
-#include "msg_output.def"
-#include "msg_filebase.def"
 #include "msg_arealist.def"
+#include "msg_config.def"
+#include "msg_filebase.def"
+#include "msg_frame.def"
+#include "msg_output.def"
 #include "msg_pass.def"
 #undef MSG
     count_

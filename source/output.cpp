@@ -12,7 +12,6 @@
 #include "platform/dosfile.h"
 #include "platform/process.h"
 #include "runend.h"
-#include "runend.h"
 #include "strings.h"
 
 namespace kavrin {
@@ -57,7 +56,9 @@ std::string clock_stamp() {
     return stamp;
 }
 
-bool log_open() { return output().log_stream != nullptr; }
+bool log_open() {
+    return output().log_stream != nullptr;
+}
 
 bool log_takes(int level) {
     return log_open() && level <= config().system_cfg.log_level;
@@ -141,7 +142,9 @@ int logprintf(int level, const char* format, ...) {
     return shown;
 }
 
-void logtext(int level, std::string_view text) { logprintf(level, "%.*s", int(text.size()), text.data()); }
+void logtext(int level, std::string_view text) {
+    logprintf(level, "%.*s", int(text.size()), text.data());
+}
 
 void logfprintf(int level, const char* format, ...) {
     if (!log_takes(level)) return;
@@ -195,16 +198,21 @@ void console_prepare(std::string& text) {
     out.reserve(text.size() + 16);
     for (char c : text) {
         if (out.size() >= 256) break;
-        if (c == '\t') out.append(8, ' ');
-        else if (c == '\n') out += "\r\n";
-        else out += c;
+        if (c == '\t')
+            out.append(8, ' ');
+        else if (c == '\n')
+            out += "\r\n";
+        else
+            out += c;
     }
     char last = out.empty() ? '\0' : out.back();
     if (last != '\r' && last != '\n' && last != '\b') out += "\r\n";
     text.swap(out);
 }
 
-void console_write(std::string_view text) { con::cputs(text); }
+void console_write(std::string_view text) {
+    con::cputs(text);
+}
 
 void expand_colortokens(std::string& ansi, std::string& plain, std::string_view text) {
     struct Token {
@@ -212,13 +220,13 @@ void expand_colortokens(std::string& ansi, std::string& plain, std::string_view 
         const char* sequence;
     };
     static const Token kTokens[] = {
-        {"%NORMAL%", "\x1b[0m"},   {"%BRIGHT%", "\x1b[1m"},    {"%BLINK%", "\x1b[5m"},
-        {"%INVERS%", "\x1b[7m"},   {"%RESET%", "\x1b[8m"},     {"%CLRSCR%", "\x1b[2J"},
-        {"%FGBLACK%", "\x1b[30m"}, {"%FGRED%", "\x1b[31m"},    {"%FGGREEN%", "\x1b[32m"},
-        {"%FGYELLOW%", "\x1b[33m"}, {"%FGBLUE%", "\x1b[34m"},  {"%FGMAGENTA%", "\x1b[35m"},
-        {"%FGCYAN%", "\x1b[36m"},  {"%FGWHITE%", "\x1b[37m"},  {"%BGBLACK%", "\x1b[40m"},
-        {"%BGRED%", "\x1b[41m"},   {"%BGGREEN%", "\x1b[42m"},  {"%BGYELLOW%", "\x1b[43m"},
-        {"%BGBLUE%", "\x1b[44m"},  {"%BGMAGENTA%", "\x1b[45m"}, {"%BGCYAN%", "\x1b[46m"},
+        {"%NORMAL%", "\x1b[0m"},    {"%BRIGHT%", "\x1b[1m"},     {"%BLINK%", "\x1b[5m"},
+        {"%INVERS%", "\x1b[7m"},    {"%RESET%", "\x1b[8m"},      {"%CLRSCR%", "\x1b[2J"},
+        {"%FGBLACK%", "\x1b[30m"},  {"%FGRED%", "\x1b[31m"},     {"%FGGREEN%", "\x1b[32m"},
+        {"%FGYELLOW%", "\x1b[33m"}, {"%FGBLUE%", "\x1b[34m"},    {"%FGMAGENTA%", "\x1b[35m"},
+        {"%FGCYAN%", "\x1b[36m"},   {"%FGWHITE%", "\x1b[37m"},   {"%BGBLACK%", "\x1b[40m"},
+        {"%BGRED%", "\x1b[41m"},    {"%BGGREEN%", "\x1b[42m"},   {"%BGYELLOW%", "\x1b[43m"},
+        {"%BGBLUE%", "\x1b[44m"},   {"%BGMAGENTA%", "\x1b[45m"}, {"%BGCYAN%", "\x1b[46m"},
         {"%BGWHITE%", "\x1b[47m"},
     };
     ansi.clear();

@@ -15,19 +15,19 @@ struct AreaPass {
     AreaPass(Config& c, RunState& r) : cfg(c), run(r) {}
     Config& cfg;
     RunState& run;
-    AreaEntry area;             // the area in work
-    AreaList list;              // the open area list
-    unsigned area_count = 0;    // areas of the list, for the progress bar (may be 0)
-    bool list_only = false;     // a list-only pass makes a file list and nothing else
-    unsigned list_number = 0;   // the [FILELIST] definition in work; 0: no list
+    AreaEntry area;            // the area in work
+    AreaList list;             // the open area list
+    unsigned area_count = 0;   // areas of the list, for the progress bar (may be 0)
+    bool list_only = false;    // a list-only pass makes a file list and nothing else
+    unsigned list_number = 0;  // the [FILELIST] definition in work; 0: no list
     // The five tasks of the area in work: true when the task is skipped.
     bool skip_update = false;
     bool skip_repack = false;
     bool skip_list = false;
     bool skip_announce = false;
     bool skip_killtrash = false;
-    FileIndex index{};          // pointers into the file table, null-ended
-    TemplateBuffers buffers;    // reused for every line written
+    FileIndex index{};        // pointers into the file table, null-ended
+    TemplateBuffers buffers;  // reused for every line written
 
     FileTable& table() { return run.buffers.table; }
 };

@@ -12,16 +12,16 @@
 #include "cpu.h"
 #include "critical.h"
 #include "exitprog.h"
-#include "fileline.h"
 #include "filehelp.h"
+#include "fileline.h"
 #include "memory.h"
 #include "messages.h"
 #include "output.h"
 #include "platform/breaks.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/doserr.h"
 #include "platform/dirscan.h"
+#include "platform/doserr.h"
 #include "platform/dosfs.h"
 #include "platform/dosmem.h"
 #include "platform/process.h"
@@ -39,7 +39,9 @@ namespace {
 constexpr size_t kHomeDirLen = 79;
 constexpr size_t kWorkDirSuffixLen = 9;  // "temp.NNN\"
 
-void control_break() { end_run(5, txt(Msg::control_break)); }
+void control_break() {
+    end_run(5, txt(Msg::control_break));
+}
 
 void check_path_length(const std::string& path, size_t limit) {
     if (path.size() > limit)
@@ -81,7 +83,8 @@ void open_startup_log(RunState& run) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         run.startup_log_name =
             format_text("%stmp%05u.log", run.home_dir.c_str(), dos::process_number());
-        run.startup_log = dos::DosFile::open(run.startup_log_name, "wxt+", dos::ShareMode::deny_write);
+        run.startup_log =
+            dos::DosFile::open(run.startup_log_name, "wxt+", dos::ShareMode::deny_write);
         if (run.startup_log) {
             output().log_stream = run.startup_log.get();
             return;
@@ -125,7 +128,8 @@ void write_log_banner(RunState& run, Config& cfg) {
     std::string banner =
         format_text(txt(Msg::log_banner), build_cpu(), compile_date(), compile_time(), now.c_str());
     dos::DosFile& log = *run.log_file;
-    if (!log.write_text(banner) || !log.flush()) end_run_file(2, txt(Msg::cant_write), cfg.system_cfg.log_file);
+    if (!log.write_text(banner) || !log.flush())
+        end_run_file(2, txt(Msg::cant_write), cfg.system_cfg.log_file);
     if (cfg.system_cfg.log_level > 1 && run.startup_log) {
         run.startup_log->flush();
         run.startup_log->seek(0);
@@ -198,8 +202,10 @@ void report_totals(const RunState& run, const Config& cfg) {
     if (!cfg.repack_cfg.command.empty()) {
         logprintf(kLevelDetail, txt(Msg::total_converted), static_cast<unsigned long>(t.converted));
         logprintf(kLevelDetail, txt(Msg::total_skipped), static_cast<unsigned long>(t.skipped));
-        logprintf(kLevelDetail, txt(Msg::total_orig_size), static_cast<unsigned long>(t.size_before));
-        logprintf(kLevelDetail, txt(Msg::total_repacked_size), static_cast<unsigned long>(t.size_after));
+        logprintf(kLevelDetail, txt(Msg::total_orig_size),
+                  static_cast<unsigned long>(t.size_before));
+        logprintf(kLevelDetail, txt(Msg::total_repacked_size),
+                  static_cast<unsigned long>(t.size_after));
         logprintf(kLevelDetail, txt(Msg::total_savings), long(t.size_before) - long(t.size_after),
                   savings_percent(t.size_before, t.size_after));
     }
@@ -239,8 +245,8 @@ void report_totals(const RunState& run, const Config& cfg) {
 
     if (argc <= 1) {
         logprintf(kLevelDebug, "%s", txt(Msg::no_parameters));
-    } else if (cmdline_first(cfg, run.all_lists, run.all_netmail, run.all_echomail,
-                             run.all_squish, argc, argv) == CmdlineResult::help_shown) {
+    } else if (cmdline_first(cfg, run.all_lists, run.all_netmail, run.all_echomail, run.all_squish,
+                             argc, argv) == CmdlineResult::help_shown) {
         // The help screen ends the program at once.
         con::shutdown();
         std::exit(1);
@@ -294,8 +300,8 @@ void report_totals(const RunState& run, const Config& cfg) {
     free_lists();
 
     if (!cfg.system_cfg.areas_dir_list.empty()) {
-        std::string list = format_text("%sdir%05u.lst", cfg.system_cfg.temp_path.c_str(),
-                                       dos::process_number());
+        std::string list =
+            format_text("%sdir%05u.lst", cfg.system_cfg.temp_path.c_str(), dos::process_number());
         move_file(list, cfg.system_cfg.areas_dir_list);
     }
 

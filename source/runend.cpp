@@ -1,14 +1,16 @@
 // Raising the end of a run with a finished text.
 #include "runend.h"
 
-#include "platform/doserr.h"
 #include "messages.h"
 #include "output.h"
+#include "platform/doserr.h"
 #include "strings.h"
 
 namespace kavrin {
 
-void end_run(int level, std::string text) { throw RunEnd{level, std::move(text)}; }
+void end_run(int level, std::string text) {
+    throw RunEnd{level, std::move(text)};
+}
 
 std::string file_error_text(const char* format, std::string_view name) {
     dos::ErrorReport err = dos::error_report(dos::doserrno);

@@ -26,7 +26,6 @@ std::string file_error_text(const char* format, std::string_view name);
 // Internal failures: names the source module and line ("In module %s at line %d:"),
 // then ends the run with level 3 and the format filled with `what`
 // ("%s: Out of memory!" with "allocall(): file").
-[[noreturn]] void fatal_at(const char* format, const char* what, const char* module,
-                           int line);
+[[noreturn]] void fatal_at(const char* format, const char* what, const char* module, int line);
 
 }  // namespace kavrin

@@ -13,12 +13,12 @@
 namespace kavrin {
 
 struct RunState {
-    std::string home_dir;          // lower case, trailing backslash, at most 79
-    uint16_t today_day = 0;        // days since 1970 at start
-    int32_t lastrun_time = 0;      // time stamp of lastrun.kvr, 0 when missing
+    std::string home_dir;                       // lower case, trailing backslash, at most 79
+    uint16_t today_day = 0;                     // days since 1970 at start
+    int32_t lastrun_time = 0;                   // time stamp of lastrun.kvr, 0 when missing
     std::unique_ptr<dos::DosFile> log_file;     // the log once it is open
     std::unique_ptr<dos::DosFile> startup_log;  // the start-up log while open
-    std::string startup_log_name;  // kept apart from LOGFILE
+    std::string startup_log_name;               // kept apart from LOGFILE
     std::unique_ptr<dos::DosFile> msg_text;     // the announcement text
     std::string msg_text_name;
     int share_active = 0;
@@ -29,7 +29,7 @@ struct RunState {
     int all_lists = 1, all_netmail = 1, all_echomail = 1, all_squish = 1;
     WorkBuffers buffers;
     RunTotals totals;
-    bool exit_entered = false;     // the exit routine's first-entry flag
+    bool exit_entered = false;  // the exit routine's first-entry flag
 };
 
 }  // namespace kavrin

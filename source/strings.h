@@ -51,8 +51,7 @@ bool has_description(std::string_view description, std::string_view missing_desc
 // Applies an end-of-line mark to a line (see the file-line formatter); `buffer_size`
 // is the caller's buffer (1024), so a "~" mark first shortens the line to 1022.
 // `from` is where the search for the mark starts (the description column).
-void cut_at_mark(std::string& line, std::string_view mark, size_t buffer_size,
-                 size_t from = 0);
+void cut_at_mark(std::string& line, std::string_view mark, size_t buffer_size, size_t from = 0);
 
 void replace_char(std::string& text, char old_char, char new_char);
 void append_spaces(std::string& text, int count);
@@ -82,7 +81,6 @@ char is_break_before(char c);
 
 // printf into a std::string (the text is replaced / appended).
 std::string format_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void append_format(std::string& out, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+void append_format(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 }  // namespace kavrin

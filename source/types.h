@@ -17,8 +17,7 @@ constexpr uint16_t kFlagInOldList = 0x8000;  // FileEntry only
 
 // A broken-down local time, nine signed 16-bit fields as the board files hold them.
 struct DosTm {
-    int16_t sec = 0, min = 0, hour = 0, mday = 0, mon = 0, year = 0, wday = 0, yday = 0,
-            isdst = 0;
+    int16_t sec = 0, min = 0, hour = 0, mday = 0, mon = 0, year = 0, wday = 0, yday = 0, isdst = 0;
 };
 
 // One line of an area file. Entries live in the file table block (1000 of them in
@@ -39,10 +38,10 @@ static_assert(sizeof(FileEntry) <= 45, "1000 entries must fit the 45,000-byte fi
 // The file table of the area in work and its description pool: descriptions back to
 // back, each ended by a zero byte, lines of one description separated by '\n'.
 struct FileTable {
-    FileEntry* file = nullptr;   // kMaxFiles entries
-    char* pool = nullptr;        // kPoolSize bytes
-    int count = 0;               // entries in use
-    uint32_t pool_used = 0;      // bytes of the pool in use
+    FileEntry* file = nullptr;  // kMaxFiles entries
+    char* pool = nullptr;       // kPoolSize bytes
+    int count = 0;              // entries in use
+    uint32_t pool_used = 0;     // bytes of the pool in use
 
     const char* filedescr(const FileEntry& e) const { return pool + e.descr; }
     char* filedescr(FileEntry& e) { return pool + e.descr; }
@@ -72,9 +71,9 @@ enum BoardType : uint16_t {
 
 // The counters of the area in work, reset before each area.
 struct AreaCounters {
-    uint32_t size = 0;        // size of the present files
-    uint16_t files = 0;       // present files ("File count")
-    uint16_t rated = 0;       // listed files ("Rated")
+    uint32_t size = 0;   // size of the present files
+    uint16_t files = 0;  // present files ("File count")
+    uint16_t rated = 0;  // listed files ("Rated")
     uint16_t downloads = 0;
     uint16_t new_files = 0;
     uint32_t new_size = 0;
@@ -90,7 +89,7 @@ struct AreaEntry {
     std::string area_file;     // lower case
     unsigned level = 32000;    // security level
     unsigned second_number = 0;
-    int kind = 0;              // 1: the area file lies apart from the files
+    int kind = 0;  // 1: the area file lies apart from the files
     bool unchanged = true;
     AreaCounters counters;
     std::string request_long;  // the area's file-request texts

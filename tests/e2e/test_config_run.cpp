@@ -5,10 +5,10 @@
 #include "support/program_home.h"
 #include "support/testutil.h"
 
-using testutil::RunResult;
 using testutil::contains;
 using testutil::file_exists;
 using testutil::read_file;
+using testutil::RunResult;
 using testutil::write_file;
 
 namespace {
@@ -61,7 +61,8 @@ TEST(ConfigRun, TheCheckAfterReadingEndsWithLevel2) {
     write_file(b.home + "/kavrin.cfg",
                "[SYSTEM]\n"
                "TEXTWINDOW NO\n"
-               "AREALISTPATH " + b.root.path() + "/no/such/board\n");
+               "AREALISTPATH " +
+                   b.root.path() + "/no/such/board\n");
     RunResult r = b.run();
     EXPECT_EQ(r.exit_code, 2) << r.output;
     EXPECT_TRUE(contains(r.output, "path/file errors, please correct the problem.")) << r.output;
@@ -72,8 +73,10 @@ TEST(ConfigRun, TheCheckAfterReadingEndsWithLevel2) {
 TEST(ConfigRun, AConfigurationNamedByAnAbsolutePath) {
     Board b;
     write_file(b.root / "board/flsearch.ctl", "");
-    write_file(b.root / "elsewhere/my.cfg", "[SYSTEM]\nLOGFILE other.log\nTEXTWINDOW NO\nBBSTYPE QBBS\n"
-                                            "AREALISTPATH " + b.root.path() + "/board\n");
+    write_file(b.root / "elsewhere/my.cfg",
+               "[SYSTEM]\nLOGFILE other.log\nTEXTWINDOW NO\nBBSTYPE QBBS\n"
+               "AREALISTPATH " +
+                   b.root.path() + "/board\n");
     RunResult r = b.run({"-C" + b.root.path() + "/elsewhere/my.cfg"});
     EXPECT_EQ(r.exit_code, 1) << r.output;
     EXPECT_TRUE(file_exists(b.home + "/other.log"));

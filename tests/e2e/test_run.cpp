@@ -7,11 +7,11 @@
 #include "support/program_home.h"
 #include "support/testutil.h"
 
-using testutil::RunResult;
 using testutil::contains;
 using testutil::file_exists;
 using testutil::names_in;
 using testutil::read_file;
+using testutil::RunResult;
 using testutil::write_file;
 
 namespace {
@@ -48,13 +48,13 @@ TEST(Run, AnOrdinaryRunLeavesTheLogTheMarkerAndNothingElse) {
     EXPECT_TRUE(contains(log, "DOS V5.0 and 80386/486 CPU detected.")) << log;
     EXPECT_TRUE(contains(log, "No errors, no message(s) created. Exiting with errorlevel=1.\r\n"));
     EXPECT_TRUE(contains(log, "** Terminated 05.04.1993 at 12:05:"));
-    EXPECT_TRUE(contains(r.output, "Closing down") == false) << "a text ending in CR is not printed";
+    EXPECT_TRUE(contains(r.output, "Closing down") == false)
+        << "a text ending in CR is not printed";
 
     // The second run knows when the first one ran.
     RunResult again = h.run();
     EXPECT_EQ(again.exit_code, 1);
-    EXPECT_TRUE(contains(read_file(h.home + "/kavrin.log"),
-                         "\"The Quessamire\" was last run on "))
+    EXPECT_TRUE(contains(read_file(h.home + "/kavrin.log"), "\"The Quessamire\" was last run on "))
         << read_file(h.home + "/kavrin.log");
 }
 
@@ -62,7 +62,8 @@ TEST(Run, AMissingHomeDirectoryIsReportedAndTheRunEndsWithLevel2) {
     Home h;
     RunResult r = h.run({}, {"KAVRIN=" + h.root.path() + "/nowhere"});
     EXPECT_EQ(r.exit_code, 2) << r.output;
-    EXPECT_TRUE(contains(r.output, "Workpath from environment \"" + h.root.path() + "/nowhere\": Error no"))
+    EXPECT_TRUE(
+        contains(r.output, "Workpath from environment \"" + h.root.path() + "/nowhere\": Error no"))
         << r.output;
     EXPECT_TRUE(contains(r.output, "Can't write \"" + h.root.path() + "/nowhere\\tmp"));
     EXPECT_TRUE(contains(r.output, "Error! Exiting with errorlevel=2."));
@@ -95,5 +96,6 @@ TEST(Run, TheFourBuildsDifferInTheirBannersAndTexts) {
     RunResult r286 = h.run({}, {}, KAVRIN_EXE_286);
     EXPECT_TRUE(contains(r286.output, "The Quessamire/286 V1.11-1")) << r286.output;
     RunResult german = h.run({}, {}, KAVRIN_EXE_DE);
-    EXPECT_TRUE(contains(german.output, "Keine Fehler, keine Nachricht(en) erzeugt.")) << german.output;
+    EXPECT_TRUE(contains(german.output, "Keine Fehler, keine Nachricht(en) erzeugt."))
+        << german.output;
 }

@@ -15,7 +15,7 @@ class DosFile;
 namespace testutil {
 
 class OutputCapture {
-public:
+  public:
     OutputCapture();
     ~OutputCapture();
     kavrin::Config cfg;
@@ -23,7 +23,7 @@ public:
     std::string logged();
     const TempDir& dir() const { return dir_; }
 
-private:
+  private:
     TempDir dir_;
     std::unique_ptr<dos::DosFile> log_;
 };

@@ -66,7 +66,9 @@ bool file_exists(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
-void make_dirs(const std::string& path) { std::filesystem::create_directories(path); }
+void make_dirs(const std::string& path) {
+    std::filesystem::create_directories(path);
+}
 
 std::vector<std::string> names_in(const std::string& dir) {
     std::vector<std::string> names;
@@ -123,8 +125,8 @@ std::string self_exe() {
     return std::string(exe, static_cast<size_t>(len));
 }
 
-RunResult run_program(const std::vector<std::string>& argv,
-                      const std::vector<std::string>& env, const std::string& cwd) {
+RunResult run_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                      const std::string& cwd) {
     RunResult result;
     char out_templ[] = "/tmp/kavrin-out-XXXXXX";
     int out_fd = mkstemp(out_templ);
@@ -161,8 +163,10 @@ RunResult run_program(const std::vector<std::string>& argv,
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status)) result.exit_code = 128 + WTERMSIG(status);
+    if (WIFEXITED(status))
+        result.exit_code = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        result.exit_code = 128 + WTERMSIG(status);
     lseek(out_fd, 0, SEEK_SET);
     char buf[4096];
     ssize_t n;

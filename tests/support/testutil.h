@@ -9,7 +9,7 @@ namespace testutil {
 
 // A fresh directory under /tmp, removed with everything in it at the end.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -18,7 +18,7 @@ public:
     // path() + "/" + relative
     std::string operator/(const std::string& relative) const;
 
-private:
+  private:
     std::string path_;
 };
 
@@ -32,20 +32,20 @@ std::vector<std::string> names_in(const std::string& dir);
 // Sets (or, with a null value, clears) an environment variable for the life of the
 // object; the old value comes back at its end.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const char* value);
     ~ScopedEnv();
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
+  private:
     std::string name_;
     std::optional<std::string> old_;
 };
 
 struct RunResult {
-    int exit_code = -1;   // the exit status, or 128+n after signal n
-    std::string output;   // stdout and stderr together
+    int exit_code = -1;  // the exit status, or 128+n after signal n
+    std::string output;  // stdout and stderr together
 };
 // The first executable `name` in PATH; empty when there is none.
 std::string find_on_path(const std::string& name);
@@ -56,7 +56,7 @@ bool wait_for_file(const std::string& path, int ms);
 std::string self_exe();
 
 // Runs a program with extra environment entries ("NAME=value") in a directory.
-RunResult run_program(const std::vector<std::string>& argv,
-                      const std::vector<std::string>& env, const std::string& cwd);
+RunResult run_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                      const std::string& cwd);
 
 }  // namespace testutil

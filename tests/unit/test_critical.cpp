@@ -24,10 +24,10 @@ TEST(CriticalErrors, TimeOfTheSeries) {
     struct Case {
         int start_min, start_sec, min, sec, answer;
     } cases[] = {
-        {10, 0, 15, 59, kCriticalRetry},  // five whole minutes
-        {10, 0, 16, 0, kCriticalFail},    // six
-        {10, 30, 16, 10, kCriticalRetry}, // the seconds went back: five
-        {58, 0, 5, 0, kCriticalRetry},    // an hour boundary gives a negative value
+        {10, 0, 15, 59, kCriticalRetry},   // five whole minutes
+        {10, 0, 16, 0, kCriticalFail},     // six
+        {10, 30, 16, 10, kCriticalRetry},  // the seconds went back: five
+        {58, 0, 5, 0, kCriticalRetry},     // an hour boundary gives a negative value
     };
     for (const Case& c : cases) {
         CriticalErrorSeries series;

@@ -70,10 +70,12 @@ TEST(ExitRoutine, ErrorEndReportsAndCleansUp) {
     EXPECT_EQ(read_file(c.home + "lastrun.kvr"), "\"The Quessamire\" V1.11-1");
     std::string log = read_file(c.log);
     EXPECT_NE(log.find("12:05:09 Can't open \"x\"! Error no 2: No such file or directory.\r\n"),
-              std::string::npos) << log;
+              std::string::npos)
+        << log;
     EXPECT_NE(log.find("\r\nTime used: 02:05 min.\r\nError! Exiting with errorlevel=2.\r\n\r\n"
                        "** Terminated 05.04.1993 at 12:05:09 **\r\n\r\n"),
-              std::string::npos) << log;
+              std::string::npos)
+        << log;
     // The notify log went to NOTIFYMSGAREA with the reason, the time and the exit line.
     EXPECT_EQ(read_file(c.notify_target),
               "Can't open \"x\"! Error no 2: No such file or directory.\r\n"

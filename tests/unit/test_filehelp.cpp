@@ -1,22 +1,22 @@
 // File names, paths, the work directory, moves and locked files.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-#include "source/filehelp.h"
-#include "support/capture.h"
 #include "platform/doserr.h"
 #include "platform/dosfile.h"
+#include "source/filehelp.h"
+#include "support/capture.h"
 
 using namespace kavrin;
+using testutil::file_exists;
 using testutil::OutputCapture;
 using testutil::read_file;
 using testutil::write_file;
-using testutil::file_exists;
 
 TEST(FileKey, BuildsBlankPaddedKeys) {
     struct Case {
@@ -81,7 +81,8 @@ TEST(PathHelpers, CheckDirReportsTheDirectoryTested) {
     EXPECT_EQ(check_dir(out.dir() / "logs/run.log", "LOGFILE"), 0);
     EXPECT_EQ(check_dir("", "LOGFILE"), 0);
     EXPECT_EQ(check_dir(out.dir() / "nowhere/run.log", "LOGFILE"), 1);
-    std::string expected = "LOGFILE \"" + out.dir().path() + "/nowhere\": Error no 2: No such file or directory.";
+    std::string expected =
+        "LOGFILE \"" + out.dir().path() + "/nowhere\": Error no 2: No such file or directory.";
     EXPECT_NE(out.logged().find(expected), std::string::npos) << out.logged();
 }
 
@@ -180,8 +181,9 @@ TEST(MoveFile, RenamesReplacesAndCrossesFileSystems) {
     EXPECT_EQ(read_file(b), "second");
 
     EXPECT_EQ(move_file(out.dir() / "missing.txt", b), 1);
-    EXPECT_NE(out.logged().find("Unable to move \"" + out.dir().path() + "/missing.txt\"! Error no 2"),
-              std::string::npos)
+    EXPECT_NE(
+        out.logged().find("Unable to move \"" + out.dir().path() + "/missing.txt\"! Error no 2"),
+        std::string::npos)
         << out.logged();
     EXPECT_EQ(read_file(b), "second");
 }

@@ -54,9 +54,11 @@ TEST(Memory, AllocallOutOfMemoryNamesTheObject) {
         const char* text;
         const char* where;
     } cases[] = {
-        {10'000, "alloc_newfiles(): newfiles: Out of memory!", "In module source\\oldfiles at line 118:"},
+        {10'000, "alloc_newfiles(): newfiles: Out of memory!",
+         "In module source\\oldfiles at line 118:"},
         {20'000, "allocall(): file: Out of memory!", "In module source\\memory at line 344:"},
-        {70'000, "allocall(): file.filedescr: Out of memory!", "In module source\\memory at line 350:"},
+        {70'000, "allocall(): file.filedescr: Out of memory!",
+         "In module source\\memory at line 350:"},
         {126'000, "allocall(): makebuff: Out of memory!", "In module source\\memory at line 356:"},
         {130'000, "allocall(): linebuff: Out of memory!", "In module source\\memory at line 362:"},
     };

@@ -29,9 +29,9 @@ TEST(Output, LevelsDecideScreenAndLog) {
         int level, log_level, silent;
         bool screen, log;
     } cases[] = {
-        {0, 0, 0, true, true},   {1, 0, 0, true, false},  {1, 1, 0, true, true},
-        {2, 1, 0, true, false},  {2, 2, 0, true, true},   {1, 1, 1, false, true},
-        {0, 0, 1, true, true},   {255, 2, 1, true, false}, {255, 2, 0, true, false},
+        {0, 0, 0, true, true},  {1, 0, 0, true, false},   {1, 1, 0, true, true},
+        {2, 1, 0, true, false}, {2, 2, 0, true, true},    {1, 1, 1, false, true},
+        {0, 0, 1, true, true},  {255, 2, 1, true, false}, {255, 2, 0, true, false},
     };
     for (const Case& c : cases) {
         OutputCapture out;
@@ -51,8 +51,9 @@ TEST(Output, LevelsDecideScreenAndLog) {
 TEST(Output, ScreenLinesWrapAtEightyWithIndentTwo) {
     OutputCapture out;
     con::clrscr();
-    std::string text = "The quick brown fox jumps over the lazy dog and keeps running far "
-                       "beyond the edge of an eighty column screen";
+    std::string text =
+        "The quick brown fox jumps over the lazy dog and keeps running far "
+        "beyond the edge of an eighty column screen";
     logprintf(0, "%s", text.c_str());
     std::string first = row(1), second = row(2);
     EXPECT_EQ(first.substr(0, 6), "\xFE The ");
@@ -110,7 +111,8 @@ TEST(Output, LogfprintfWithAnEmptyFormatWritesTheTimeAlone) {
     out.cfg.system_cfg.log_level = 1;
     logfprintf(2, "%s", "not at LOGLEVEL FULL");
     dos::set_now_for_test(-1);
-    EXPECT_EQ(raw_log(out), "12:05:09\r\n12:05:09    indented 7\r\n12:05:09 not at LOGLEVEL FULL\r\n");
+    EXPECT_EQ(raw_log(out),
+              "12:05:09\r\n12:05:09    indented 7\r\n12:05:09 not at LOGLEVEL FULL\r\n");
 }
 
 TEST(Output, ColourTokens) {

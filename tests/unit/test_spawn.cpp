@@ -1,14 +1,14 @@
 // Child programs: exit levels, signals, programs that are not there, arguments that
 // stay whole, the argument limit and the child's standard descriptors.
 #include <gtest/gtest.h>
-#include "platform/breaks.h"
-#include <chrono>
-#include <thread>
 
+#include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/breaks.h"
 #include "platform/console.h"
 #include "platform/doserr.h"
 #include "platform/spawn.h"
