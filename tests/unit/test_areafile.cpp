@@ -13,6 +13,7 @@
 #include "area_fixture.h"
 #include "platform/console.h"
 #include "platform/dosfile.h"
+#include "support/boardbuild.h"
 #include "support/bytes.h"
 
 namespace kavrin {
@@ -24,24 +25,11 @@ using testutil::names_in;
 using testutil::read_file;
 using testutil::write_file;
 
-// A WME area-file record: name at 0 (22 bytes), description line at 22 (80 bytes).
+// Area-file records, built from their layouts.
 std::string wme(std::string_view name, std::string_view text) {
-    return Bytes(102).text(0, name).text(22, text).str();
+    return boardbuild::wme_file(name, text);
 }
-
-// An "allfiles.dat" record: status at 0, name at 8, uploader at 48, description at 74,
-// downloads at 139, area number at 143.
-std::string allfiles(uint16_t area, std::string_view name, uint16_t downloads,
-                     std::string_view descr, std::string_view uploader = "", uint8_t status = 0) {
-    return Bytes(297)
-        .u8(0, status)
-        .pascal(8, name)
-        .pascal(48, uploader)
-        .pascal(74, descr)
-        .u16(139, downloads)
-        .u16(143, area)
-        .str();
-}
+using boardbuild::allfiles;
 
 class AreaFiles : public AreaFixture {
   protected:
