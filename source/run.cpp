@@ -37,7 +37,6 @@ namespace kavrin {
 namespace {
 
 constexpr size_t kHomeDirLen = 79;
-constexpr size_t kWorkDirSuffixLen = 9;  // "temp.NNN\"
 
 void control_break() {
     end_run(5, txt(Msg::control_break));
