@@ -3,7 +3,6 @@
 // uses exactly n * 16 arena bytes and every figure is the same on every host.
 #include "platform/dosmem.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -27,11 +26,6 @@ namespace dos {
 
 namespace {
 
-// Leaves 1,000,000 bytes free after the program's start-up blocks (about 130 KB).
-constexpr size_t kDefaultArenaBytes = 2500000;
-// Block sizes are 32-bit byte counts.
-constexpr size_t kMaxArenaBytes = 0xFFFFFFF0u;
-
 constexpr int kErrNotEnoughMemory = 8;
 constexpr int kErrInvalidBlock = 9;
 
@@ -47,6 +41,7 @@ struct Arena {
 };
 
 Arena g_arena;
+bool g_setting_rejected = false;
 
 void poison(uint32_t first, uint32_t count) {
 #ifdef KAVRIN_ARENA_POISON
@@ -72,14 +67,24 @@ void unpoison(uint32_t first, uint32_t count) {
 #endif
 }
 
+// KAVRIN_MEMORY: decimal digits only, within the limits; anything else is rejected
+// and gives the default.
 size_t configured_size() {
     const char* text = ::getenv("KAVRIN_MEMORY");
     if (text == nullptr || *text == '\0') return kDefaultArenaBytes;
-    char* end = nullptr;
-    errno = 0;
-    unsigned long long value = std::strtoull(text, &end, 10);
-    if (errno != 0 || *end != '\0' || text[0] == '-') return kDefaultArenaBytes;
-    return value > kMaxArenaBytes ? kMaxArenaBytes : static_cast<size_t>(value);
+    uint64_t value = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9' || value > kMaxArenaBytes) {
+            g_setting_rejected = true;
+            return kDefaultArenaBytes;
+        }
+        value = value * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    if (value < kMinArenaBytes || value > kMaxArenaBytes) {
+        g_setting_rejected = true;
+        return kDefaultArenaBytes;
+    }
+    return static_cast<size_t>(value);
 }
 
 void set_up(size_t bytes) {
@@ -147,6 +152,10 @@ void arena_init(size_t bytes) {
     } else if (bytes != 0 && g_arena.blocks.empty()) {
         set_up(bytes > kMaxArenaBytes ? kMaxArenaBytes : bytes);
     }
+}
+
+bool arena_setting_rejected() {
+    return g_setting_rejected;
 }
 
 void* block_alloc(uint32_t size, uint32_t* largest) {

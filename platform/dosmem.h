@@ -11,9 +11,21 @@ namespace dos {
 
 constexpr uint32_t kParagraph = 16;
 
+// The sizes KAVRIN_MEMORY may give (bytes) and the size without it, which leaves
+// 1,000,000 bytes free after the program's start-up blocks (about 130 KB).
+constexpr size_t kDefaultArenaBytes = 2500000;
+constexpr size_t kMinArenaBytes = kParagraph;
+constexpr size_t kMaxArenaBytes = 0xFFFFFFF0u;  // block sizes are 32-bit byte counts
+
 // Sets the arena up (idempotent); reads KAVRIN_MEMORY on the first call unless a
 // size is given. Tests may call it again with another size once all blocks are free.
 void arena_init(size_t bytes = 0);
+
+// Whether KAVRIN_MEMORY, as the arena was set up from it, held a value that could
+// not be used (not a decimal number, negative, or outside kMinArenaBytes to
+// kMaxArenaBytes); the arena then has the default size. An empty or missing
+// variable is no such value.
+bool arena_setting_rejected();
 
 // Allocates ceil(size / 16) paragraphs. Null when the arena has no room: doserrno 8
 // and *largest (when given) the largest free block in bytes.

@@ -440,6 +440,26 @@ int read_area_cfgRA(AreaList& list, AreaEntry& area, const Config& cfg) {
     });
 }
 
+namespace {
+
+// The name of a RoboBBS area's separate list, "files." and the suffix, as DOS makes
+// it: the suffix is cut to an extension of three characters, and an empty one leaves
+// "files". A suffix that holds anything but file-name characters (a separator, a
+// drive, "..") could lead elsewhere and names nothing.
+bool list_file_name(std::string_view suffix, std::string& name) {
+    constexpr size_t kExtensionLen = 3;
+    name = "files";
+    if (suffix.empty()) return true;
+    for (char c : suffix) {
+        if (!is_name_char(static_cast<unsigned char>(c))) return false;
+    }
+    name += '.';
+    name += suffix.substr(0, kExtensionLen);
+    return true;
+}
+
+}  // namespace
+
 int read_area_cfgRBBS(AreaList& list, AreaEntry& area, const Config& cfg) {
     return read_list_record(list, rbbs::kList, [&area, &cfg](const ByteView& record) {
         set_name(area, record.pascal_text(rbbs::kName, rbbs::kNameRoom));
@@ -454,14 +474,13 @@ int read_area_cfgRBBS(AreaList& list, AreaEntry& area, const Config& cfg) {
         std::string suffix = directory.substr(semicolon + 1);
         directory.resize(semicolon);
         if (!set_directory(area, std::move(directory))) return;
-        // The suffix becomes the extension of a file name: nothing that could lead
-        // elsewhere.
-        if (!is_name_extension(suffix)) {
+        std::string name;
+        if (!list_file_name(suffix, name)) {
             logprintf(kLevelMain, txt(Msg::area_bad_suffix), area.number, suffix.c_str());
             pass_over(area);
             return;
         }
-        if (set_area_file(area, cfg.maint_cfg.extra_list_path + "files." + suffix)) area.kind = 1;
+        if (set_area_file(area, cfg.maint_cfg.extra_list_path + name)) area.kind = 1;
     });
 }
 

@@ -39,6 +39,19 @@ KeywordRow address_row(const char* keyword, fido_addr& address) {
     });
 }
 
+// BOARD: a value that does not begin with a number changes nothing and is no error
+// (the check after reading asks for a board where echomail is written). A board
+// outside 1 to 200 is reported but kept; the Hudson writer refuses it.
+KeywordRow board_row(unsigned& board) {
+    KeywordRow number = unsigned_row("BOARD", board, 1, 200, 0);
+    number.keep_bad_value = true;
+    return special_row("BOARD", [number](std::string& v) {
+        long read = 0;
+        if (!scan_number(v, read)) return std::string();
+        return apply_row(number, v);
+    });
+}
+
 }  // namespace
 
 void init_message_header(MsgCfg& msg, const SystemCfg& system) {
@@ -71,12 +84,7 @@ std::vector<KeywordRow> message_rows(MsgCfg& msg, int section) {
             special_row("ATTRIB", [&msg](std::string& v) { return set_attributes(msg, v); }));
         rows.push_back(text_row("NETPATH", msg.area_path, kCfgDirLen, CaseRule::lower));
     }
-    if (echomail) {
-        // A board outside 1 to 200 is reported but kept; the Hudson writer refuses it.
-        KeywordRow board = unsigned_row("BOARD", msg.board, 1, 200, 0);
-        board.keep_bad_value = true;
-        rows.push_back(board);
-    }
+    if (echomail) rows.push_back(board_row(msg.board));
     if (echomail || squish) rows.push_back(text_row("ORIGIN", msg.origin, kOriginLen));
     if (squish) rows.push_back(text_row("SQUISHPATH", msg.area_path, kPathLen, CaseRule::lower));
     return rows;

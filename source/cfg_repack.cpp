@@ -14,10 +14,13 @@ namespace kavrin {
 namespace {
 
 // The extension becomes part of the repacked file's 8.3 name: 1 to 3 file-name
-// characters.
+// characters. An empty value is stored as it is; the check after reading reports it
+// when a repack command needs it.
 std::string set_extension(RepackCfg& repack, std::string value) {
     to_upper_ascii(value);
-    if (!is_name_extension(value)) return not_valid_text(value, "REPACKEXTENSION");
+    if (!value.empty() && !is_name_extension(value)) {
+        return not_valid_text(value, "REPACKEXTENSION");
+    }
     repack.extension = value;
     return {};
 }

@@ -62,6 +62,13 @@ std::string set_names(std::array<std::string, N>& names, size_t length, const st
     return {};
 }
 
+// TEMPDRIVE: an empty value keeps the temporary directory taken from the environment
+// (the current directory may be a file area).
+std::string set_temp_drive(SystemCfg& system, std::string& value) {
+    if (value.empty()) return {};
+    return apply_row(directory_row("TEMPDRIVE", system.temp_path, kCfgDirLen), value);
+}
+
 std::string set_direct_video(const std::string& value) {
     int on = 1;
     std::string error = cfg_yesno(on, "DIRECTVIDEO", value);
@@ -93,7 +100,7 @@ std::vector<KeywordRow> system_rows(Config& cfg) {
         text_row("SYSOPNAME", s.sysop_name, kCfgNameLen),
         text_row("BBSNAME", s.bbs_name, kCfgNameLen),
         special_row("BBSADDRESS", [&s](std::string& v) { return set_bbs_address(s, v); }),
-        directory_row("TEMPDRIVE", s.temp_path, kCfgDirLen),
+        special_row("TEMPDRIVE", [&s](std::string& v) { return set_temp_drive(s, v); }),
         directory_row("SWAPDIRS", s.swap_dirs, kCfgDirLen),
         word_bits_row("SWAPTYPE", s.swap_type, kSwapTypes, std::size(kSwapTypes), true),
         choice_row("DISKSORT", s.disk_sort, "AUTO", "ALWAYS"),

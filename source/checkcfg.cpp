@@ -12,6 +12,7 @@
 #include "platform/doserr.h"
 #include "platform/dosfs.h"
 #include "readcfg.h"
+#include "sizes.h"
 #include "strings.h"
 
 namespace kavrin {
@@ -73,6 +74,7 @@ class Checker {
     }
 
     void resolve_list(std::string& field, const char* label);
+    void temp_drive();
     void free_space();
     void message_paths();
     void notify_target();
@@ -100,15 +102,29 @@ void Checker::resolve_list(std::string& field, const char* label) {
     }
 }
 
+// The work directory is made under the temporary directory and must fit its field
+// with its name; a longer TEMPDRIVE would end every run later.
+void Checker::temp_drive() {
+    const std::string& temp = cfg_.system_cfg.temp_path;
+    constexpr size_t kLimit = kTempPathLen - kWorkDirSuffixLen;
+    if (temp.size() > kLimit) {
+        report(format_text(txt(Msg::chk_path_limit), "TEMPDRIVE", temp.c_str(),
+                           static_cast<int>(kLimit)));
+        return;
+    }
+    check_dir_of(temp, "TEMPDRIVE");
+}
+
 // The free space of the temporary directory itself (no drive letter is needed),
-// reported under the drive a DOS program would name.
+// reported under the drive a DOS program would name. A drive that cannot be asked
+// is reported with the number a DOS program gets there.
 void Checker::free_space() {
+    constexpr int kDriveNotQueried = 14;
     const std::string& temp = cfg_.system_cfg.temp_path;
     uint64_t bytes = 0;
     if (!dos::free_space(temp, bytes)) {
-        const dos::ErrorReport error = dos::error_report(dos::doserrno);
-        report(
-            format_text(txt(Msg::path_error), "TEMPDRIVE", temp.c_str(), error.number, error.text));
+        report(format_text(txt(Msg::path_error), "TEMPDRIVE", temp.c_str(), kDriveNotQueried,
+                           dos::error_text(kDriveNotQueried)));
         return;
     }
     const long long shown =
@@ -210,7 +226,7 @@ int Checker::run() {
 
     // LISTFILE is only placed here; its directory counts below, when it is needed.
     resolve_home_dir(announce.list_file, "", home_);
-    check_dir_of(system.temp_path, "TEMPDRIVE");
+    temp_drive();
     free_space();
     check_dir_of(system.sort_path, "SORTPATH");
     home_dir_file(announce.msg_name, "MSGNAME");

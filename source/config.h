@@ -1,6 +1,6 @@
 // The configuration records: one per section of kavrin.cfg, filled by the reader
 // and the command line, read by everything else. Every record is zero at program
-// start (but for the area file's counter form and continuation mark); a section's
+// start (but for the download counter's brackets and digits); a section's
 // defaults apply only when its header is read.
 #pragma once
 
@@ -92,14 +92,14 @@ struct MaintCfg {
     int strip_hi_ascii = 0;       // 0 NO, 1 YES, 2 IBMTOASC
     int keep_diz = 0;
     int add_graph_info = 0;
-    // The continuation mark and the download-counter form start as the section's
-    // defaults rather than zero, so that a configuration without [MAINTENANCE] never
-    // writes zero bytes into area-file lines (RoboBBS forces the FIT counter).
-    char long_descr_mark = ' ';  // a blank, another character, or 0 for none
+    char long_descr_mark = 0;    // a blank, another character, or 0 for none
     char continuation_char = 0;  // set by the board type's area-file layout
     int auto_wrap = 0;           // 0 NONE, 1 FULL, 2 SMART
     int remove_empty_lines = 0;
     int blanks_as_comment = 0;
+    // The download counter's brackets and digits start as the section's defaults
+    // rather than zero, so that a configuration without [MAINTENANCE] never writes
+    // zero bytes into area-file lines (RoboBBS forces the FIT counter).
     char left_bracket = '[';
     char right_bracket = ']';
     int counter_len = 2;  // 1 to 5

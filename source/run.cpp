@@ -37,7 +37,6 @@ namespace kavrin {
 namespace {
 
 constexpr size_t kHomeDirLen = 79;
-constexpr size_t kWorkDirSuffixLen = 9;  // "temp.NNN\"
 
 void control_break() {
     end_run(5, txt(Msg::control_break));
@@ -48,9 +47,10 @@ void check_path_length(const std::string& path, size_t limit) {
         end_run(2, format_text(txt(Msg::path_too_long), path.c_str(), int(limit)));
 }
 
-// Step 4: the home directory, from KAVRIN or the program's own directory.
+// Step 4: the home directory, from KAVRIN or the program's own directory. An empty
+// KAVRIN counts as unset, as "SET KAVRIN=" removes the variable under DOS.
 void find_home_dir(RunState& run) {
-    if (dos::has_env("KAVRIN")) {
+    if (!dos::get_env("KAVRIN").empty()) {
         run.home_dir = dos::get_env("KAVRIN");
         add_backslash(run.home_dir);
         check_dir(run.home_dir, txt(Msg::workpath_from_env));
@@ -75,6 +75,15 @@ void find_temp_dir(Config& cfg) {
     add_backslash(temp);
     check_path_length(temp, kTempPathLen - kWorkDirSuffixLen);
     cfg.system_cfg.temp_path = temp;
+}
+
+// A KAVRIN_MEMORY value that could not be used: the arena has the default size.
+void report_memory_setting() {
+    if (!dos::arena_setting_rejected()) return;
+    logprintf(kLevelMain, txt(Msg::memory_setting_rejected), dos::get_env("KAVRIN_MEMORY").c_str(),
+              static_cast<unsigned long>(dos::kMinArenaBytes),
+              static_cast<unsigned long>(dos::kMaxArenaBytes),
+              static_cast<unsigned long>(dos::kDefaultArenaBytes));
 }
 
 // Step 6: the start-up log in the home directory, created exclusively so that two
@@ -233,6 +242,7 @@ void report_totals(const RunState& run, const Config& cfg) {
     con::window(1, 10, 80, 20);
     con::textcolor(14);
     logprintf(kLevelScreen, "\n\n\n\n");
+    report_memory_setting();
 
     run.share_active = dos::kShareLoaded ? 1 : 0;
     run.cpu_text = cpu_name();

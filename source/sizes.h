@@ -20,6 +20,7 @@ constexpr uint32_t kRequestLimit = 1000000;  // largest memory request
 constexpr size_t kDomainLen = 63;            // domain of a FidoNet address
 constexpr size_t kAreaNameLen = 80;          // an area's name
 constexpr size_t kTempPathLen = 65;          // the temporary/work directory
+constexpr size_t kWorkDirSuffixLen = 9;      // "temp.NNN\" of the work directory
 constexpr size_t kEolMarkLen = 20;           // an end-of-line mark
 
 }  // namespace kavrin

@@ -31,6 +31,16 @@ struct Home : testutil::ProgramHome {
     }
 };
 
+// A text without blanks and line ends: long reports are wrapped on the screen and in
+// the log.
+std::string squeezed(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c != ' ' && c != '\r' && c != '\n') out += c;
+    }
+    return out;
+}
+
 }  // namespace
 
 TEST(Run, AnOrdinaryRunLeavesTheLogTheMarkerAndNothingElse) {
@@ -67,6 +77,44 @@ TEST(Run, AMissingHomeDirectoryIsReportedAndTheRunEndsWithLevel2) {
         << r.output;
     EXPECT_TRUE(contains(r.output, "Can't write \"" + h.root.path() + "/nowhere\\tmp"));
     EXPECT_TRUE(contains(r.output, "Error! Exiting with errorlevel=2."));
+}
+
+TEST(Run, AnEmptyHomeVariableCountsAsUnset) {
+    // The program's own directory is the home directory then.
+    Home h;
+    const std::string program = h.root / "prog/kavrin";
+    testutil::make_dirs(h.root / "prog");
+    std::filesystem::copy_file(KAVRIN_EXE, program);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    write_file(h.root / "prog/kavrin.cfg",
+               "[SYSTEM]\nBBSTYPE QBBS\nAREALISTPATH " + h.root.path() + "/board\n");
+    RunResult r = h.run({}, {"KAVRIN="}, program.c_str());
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_TRUE(file_exists(h.root / "prog/kavrin.log"));
+    EXPECT_TRUE(file_exists(h.root / "prog/lastrun.kvr"));
+}
+
+TEST(Run, AMemorySizeThatCannotBeUsedIsReportedAndTheDefaultUsed) {
+    Home h;
+    struct Case {
+        const char* value;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"lots", true},       {"-300000", true}, {"8", true},
+        {"4294967296", true}, {"3e6", true},     {"99999999999999999999999", true},
+        {"3000000", false},   {"", false},
+    };
+    for (const Case& c : cases) {
+        RunResult r = h.run({}, {std::string("KAVRIN_MEMORY=") + c.value});
+        EXPECT_EQ(r.exit_code, 1) << c.value << "\n" << r.output;
+        const std::string report = squeezed(std::string("KAVRIN_MEMORY \"") + c.value +
+                                            "\" is no number of bytes from 16 to 4294967280 - "
+                                            "using 2500000.");
+        EXPECT_EQ(contains(squeezed(r.output), report), c.reported) << c.value << "\n" << r.output;
+        EXPECT_EQ(contains(squeezed(read_file(h.home + "/kavrin.log")), report), c.reported)
+            << c.value;
+    }
 }
 
 TEST(Run, TooLittleMemoryEndsWithLevel3NamingTheObject) {

@@ -34,6 +34,7 @@ class AreaFixture : public ::testing::Test {
         c.silent = 1;
         c.rule_files.comment_list.clear();
         c.maint_cfg.output.kind = kKindAreaFile;
+        c.maint_cfg.long_descr_mark = ' ';  // as the [MAINTENANCE] header sets it
         c.list_cfg.missing_file = "<missing>";
         set_type(kBoardSuperBBS);
 

@@ -126,6 +126,7 @@ TEST_F(BoardType, AreaFileLayouts) {
     for (const Case& c : cases) {
         MaintCfg m;
         m.auto_wrap = 2;
+        m.long_descr_mark = ' ';
         set_area_file_format(m, c.type);
         EXPECT_EQ(m.output.format.line_len, c.line_len) << c.type;
         EXPECT_EQ(m.output.format.indent, c.indent) << c.type;

@@ -216,25 +216,18 @@ TEST_F(BoardList, RoboBBS) {
 }
 
 TEST_F(BoardList, RoboBBSListSuffixes) {
-    // The suffix becomes the extension of a file in EXTRALISTPATH: one to three
-    // file-name characters; any other area is reported and passed over.
+    // The suffix becomes the extension of a file in EXTRALISTPATH, cut to three
+    // characters as DOS cuts it; a suffix with anything but file-name characters is
+    // reported and its area passed over.
     struct Case {
         const char* suffix;
-        bool accepted;
+        const char* file;  // nullptr: refused
     } cases[] = {
-        {"G", true},
-        {"TXT", true},
-        {"1_2", true},
-        {"", false},
-        {"ABCD", false},
-        {"..", false},
-        {"A.B", false},
-        {"\\X", false},
-        {"/X", false},
-        {"C:X", false},
-        {"A B", false},
-        {"A;B", false},
-        {"..\\..\\AUTOEXEC", false},
+        {"G", "files.g"}, {"TXT", "files.txt"},  {"1_2", "files.1_2"},
+        {"", "files"},    {"ABCD", "files.abc"}, {"GAMES", "files.gam"},
+        {"..", nullptr},  {"A.B", nullptr},      {"\\X", nullptr},
+        {"/X", nullptr},  {"C:X", nullptr},      {"A B", nullptr},
+        {"A;B", nullptr}, {"ABCD\\X", nullptr},  {"..\\..\\AUTOEXEC", nullptr},
     };
     for (const Case& c : cases) {
         write_file(board / "filearea.def",
@@ -242,9 +235,9 @@ TEST_F(BoardList, RoboBBSListSuffixes) {
         open(kBoardRoboBBS);
         std::vector<Area> areas = read_all();
         close_area_list(list);
-        if (c.accepted) {
+        if (c.file) {
             ASSERT_EQ(areas.size(), 1u) << c.suffix;
-            EXPECT_EQ(areas[0].file, base + "lists\\files." + lower_copy(c.suffix));
+            EXPECT_EQ(areas[0].file, base + "lists\\" + c.file);
             EXPECT_EQ(new_log(), "") << c.suffix;
         } else {
             EXPECT_TRUE(areas.empty()) << c.suffix;

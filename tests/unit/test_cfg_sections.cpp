@@ -146,6 +146,9 @@ TEST_F(SectionTest, System) {
          "\"LOGLEVEL\" command accepts \"NORMAL\", \"FULL\" or \"DEBUG\" only."},
         {S, "TEMPDRIVE D:\\TEMP", FIELD(system_cfg.temp_path), "d:\\temp\\", ""},
         {S, "TEMPDRIVE D:\\TEMP", FIELD(system_cfg.swap_dirs), "c:\\tmp\\", ""},
+        // An empty value keeps the directory from the environment.
+        {S, "TEMPDRIVE", FIELD(system_cfg.temp_path), "c:\\tmp\\", ""},
+        {S, "TEMPDRIVE D:\\TEMP\nTEMPDRIVE", FIELD(system_cfg.temp_path), "d:\\temp\\", ""},
         {S, "SORTPATH d:\\sort\\", FIELD(system_cfg.sort_path), "d:\\sort\\", ""},
         {S, "LOGFILE C:\\Logs\\Kavrin.LOG", FIELD(system_cfg.log_file), "c:\\logs\\kavrin.log", ""},
         {S, "SYSOPNAME " + std::string(40, 'J'), FIELD(system_cfg.sysop_name), std::string(35, 'J'),
@@ -266,7 +269,12 @@ TEST_F(SectionTest, Repack) {
          not_valid("ZIPX", "REPACKEXTENSION")},
         {R, "REPACKEXTENSION z.p", FIELD(repack_cfg.extension), "",
          not_valid("Z.P", "REPACKEXTENSION")},
-        {R, "REPACKEXTENSION", FIELD(repack_cfg.extension), "", not_valid("", "REPACKEXTENSION")},
+        // An empty value is stored; the check after reading asks for one where a
+        // repack command needs it.
+        {R, "REPACKEXTENSION", FIELD(repack_cfg.extension), "", ""},
+        {R, "REPACKEXTENSION zip\nREPACKEXTENSION", FIELD(repack_cfg.extension), "", ""},
+        {R, "REPACKEXTENSION zip\nREPACKEXTENSION zipx", FIELD(repack_cfg.extension), "ZIP",
+         not_valid("ZIPX", "REPACKEXTENSION")},
         {R, "REPACKDLCOUNTER FIT", FIELD(repack_cfg.format.dl_counter), "2", ""},
         {R, "REPACKCOMMAND Zip -9 %archive%", FIELD(repack_cfg.command), "Zip -9 %archive%", ""},
         {R, "ARCHIVEHEADER Header.TXT", FIELD(repack_cfg.archive_header), "header.txt", ""},
@@ -390,7 +398,11 @@ TEST_F(SectionTest, MessageSections) {
         {E, "BOARD 201", FIELD(echomail_cfg.board), "201", range(201, "BOARD")},
         {E, "BOARD 200", FIELD(echomail_cfg.board), "200", ""},
         {E, "BOARD 0x0C", FIELD(echomail_cfg.board), "12", ""},
-        {E, "BOARD none", FIELD(echomail_cfg.board), "0", range(0, "BOARD")},
+        // A value that is no number changes nothing and is accepted.
+        {E, "BOARD none", FIELD(echomail_cfg.board), "0", ""},
+        {E, "BOARD", FIELD(echomail_cfg.board), "0", ""},
+        {E, "BOARD 7\nBOARD abc", FIELD(echomail_cfg.board), "7", ""},
+        {E, "BOARD 7\nBOARD", FIELD(echomail_cfg.board), "7", ""},
         {E, "ATTRIB PVT", FIELD(echomail_cfg.attr), "96", kUnknownKeyword},
         {E, "DESTADDR 1:1/1", FIELD(echomail_cfg.dest_addr), "0", kUnknownKeyword},
         {E, "NETPATH x", FIELD(echomail_cfg.area_path), "", kUnknownKeyword},
@@ -447,15 +459,17 @@ TEST_F(SectionTest, FileList) {
 }
 
 // Directory settings: cut so that the path with its backslash fits the field, and an
-// empty value stays empty instead of becoming the root directory.
+// empty value stays empty instead of becoming the root directory (TEMPDRIVE keeps the
+// directory it had).
 TEST_F(SectionTest, DirectorySettings) {
     struct Dir {
         int section;
         const char* keyword;
         std::function<std::string(const Config&)> field;
+        bool empty_keeps = false;
     };
     const Dir dirs[] = {
-        {kSectionSystem, "TEMPDRIVE", FIELD(system_cfg.temp_path)},
+        {kSectionSystem, "TEMPDRIVE", FIELD(system_cfg.temp_path), true},
         {kSectionSystem, "SWAPDIRS", FIELD(system_cfg.swap_dirs)},
         {kSectionSystem, "SORTPATH", FIELD(system_cfg.sort_path)},
         {kSectionSystem, "AREALISTPATH", FIELD(system_cfg.arealist_path)},
@@ -469,7 +483,7 @@ TEST_F(SectionTest, DirectorySettings) {
         apply_lines(cfg, d.section, std::string(d.keyword) + " D:\\Some\\Dir");
         EXPECT_EQ(d.field(cfg), "d:\\some\\dir\\") << d.keyword;
         apply_lines(cfg, d.section, std::string(d.keyword) + " ");
-        EXPECT_EQ(d.field(cfg), "") << d.keyword;
+        EXPECT_EQ(d.field(cfg), d.empty_keeps ? "d:\\some\\dir\\" : "") << d.keyword;
         const std::string long_path = "d:\\" + std::string(70, 'x');
         apply_lines(cfg, d.section, std::string(d.keyword) + " " + long_path);
         EXPECT_EQ(d.field(cfg), long_path.substr(0, 64) + "\\") << d.keyword;

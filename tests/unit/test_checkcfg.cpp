@@ -98,6 +98,30 @@ TEST_F(CheckCfg, MissingTemporaryDirectory) {
     EXPECT_TRUE(has_report(logged(), "TEMPDRIVE \"" + lower_copy(dir / "gone")));
 }
 
+// The work directory "temp.NNN\\" is made under TEMPDRIVE and has to fit as well.
+TEST_F(CheckCfg, TemporaryDirectoryLeavesRoomForTheWorkDirectory) {
+    struct Case {
+        size_t length;  // of the stored path, its backslash included
+        bool fits;
+    };
+    const Case cases[] = {{56, true}, {57, false}, {65, false}};
+    for (const Case& c : cases) {
+        const std::string path = home + std::string(c.length - 1 - home.size(), 't');
+        testutil::make_dirs(path);
+        const int problems = check("[SYSTEM]\nAREALISTPATH " + home + "\nTEMPDRIVE " + path + "\n");
+        EXPECT_EQ(problems, c.fits ? 0 : 1) << c.length << logged();
+        EXPECT_EQ(has_report(logged(), "TEMPDRIVE \"" + lower_copy(path) +
+                                           "\\\": Path too long, at most 56 characters!"),
+                  !c.fits)
+            << c.length;
+    }
+}
+
+TEST_F(CheckCfg, TemporaryDirectoryOnADriveThatIsNotThere) {
+    EXPECT_GE(check("[SYSTEM]\nAREALISTPATH " + home + "\nTEMPDRIVE q:\\temp\n"), 1);
+    EXPECT_TRUE(has_report(logged(), "TEMPDRIVE \"q:\\temp\\\": Error no 14: .")) << logged();
+}
+
 TEST_F(CheckCfg, MessagePathsOfTheTypesInUse) {
     EXPECT_EQ(check(kAnnounce + "MSGTYPE FIDO,ECHO\n"), 3) << logged();
     const std::string log = logged();
@@ -107,6 +131,12 @@ TEST_F(CheckCfg, MessagePathsOfTheTypesInUse) {
 
     EXPECT_EQ(check(kAnnounce + "MSGTYPE SQUISH\n"), 1);
     EXPECT_NE(logged().find("Squishmail areapath missing!"), std::string::npos);
+
+    // A BOARD line without a number is read; only echomail asks for the board.
+    EXPECT_EQ(check("[ECHOMAIL]\nBOARD abc\n"), 0) << logged();
+    const size_t no_board = count(logged(), "No Hudson Board defined!");
+    EXPECT_EQ(check(kAnnounce + "MSGTYPE ECHO\nECHOPATH " + home + "\n[ECHOMAIL]\nBOARD\n"), 1);
+    EXPECT_EQ(count(logged(), "No Hudson Board defined!"), no_board + 1);
 
     touch(dir / "sq/base.sqd");
     EXPECT_EQ(check(kAnnounce + "MSGTYPE SQUISH,ECHO\nECHOPATH " + home +
@@ -240,6 +270,13 @@ TEST_F(CheckCfg, RepackNeedsExtensionAndTrashPath) {
     EXPECT_EQ(check("[MAINTENANCE]\nTRASHFILE DLDS 1\nTRASHPATH\n"), 1);
     EXPECT_EQ(cfg.maint_cfg.trash_path, "");
     EXPECT_EQ(check("[MAINTENANCE]\nTRASHPATH\n"), 0);
+    // An empty REPACKEXTENSION is read; it is missing only where a command needs it.
+    EXPECT_EQ(check("[REPACK]\nREPACKEXTENSION\n"), 0) << logged();
+    const size_t missing = count(logged(), "Repack extension missing!");
+    EXPECT_EQ(check("[REPACK]\nREPACKCOMMAND zip\nREPACKEXTENSION\n[MAINTENANCE]\nTRASHPATH " +
+                    home + "\n"),
+              1);
+    EXPECT_EQ(count(logged(), "Repack extension missing!"), missing + 1);
     EXPECT_EQ(check("[REPACK]\nREPACKCOMMAND zip\nREPACKEXTENSION zip\n[MAINTENANCE]\n"
                     "TRASHPATH " +
                     home + "\n"),

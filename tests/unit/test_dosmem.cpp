@@ -194,7 +194,13 @@ TEST(DosMemorySize, FromTheEnvironment) {
         {"KAVRIN_MEMORY", "2500000"},  // unset: the default
         {"KAVRIN_MEMORY=300000", "300000"},
         {"KAVRIN_MEMORY=1000", "992"},  // whole paragraphs
+        {"KAVRIN_MEMORY=", "2500000"},
+        // Values that cannot be used give the default.
         {"KAVRIN_MEMORY=lots", "2500000"},
+        {"KAVRIN_MEMORY=-300000", "2500000"},
+        {"KAVRIN_MEMORY= 300000", "2500000"},
+        {"KAVRIN_MEMORY=8", "2500000"},
+        {"KAVRIN_MEMORY=4294967296", "2500000"},
     };
     for (const Case& c : cases) {
         testutil::RunResult r = testutil::run_program(

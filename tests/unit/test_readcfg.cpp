@@ -127,6 +127,25 @@ TEST_F(ReadCfg, FileWithoutSystemSectionKeepsItZero) {
     EXPECT_EQ(cfg.system_cfg.arealist_type, kBoardSuperBBS);
 }
 
+TEST_F(ReadCfg, FileWithoutMaintenanceSectionKeepsItZero) {
+    EXPECT_EQ(read("[SYSTEM]\n"), 0);
+    const MaintCfg& m = cfg.maint_cfg;
+    EXPECT_EQ(m.long_descr_mark, '\0');  // NONE: one line per entry
+    EXPECT_EQ(m.blanks_as_comment, 0);
+    EXPECT_EQ(m.auto_wrap, 0);
+    EXPECT_EQ(m.backup_area_file, 0);
+    EXPECT_EQ(m.missing_descr, "");
+    EXPECT_EQ(m.output.area_template, "");
+    // A zero here would put NUL bytes into the download counters of area files.
+    EXPECT_EQ(m.left_bracket, '[');
+    EXPECT_EQ(m.right_bracket, ']');
+    EXPECT_EQ(m.counter_len, 2);
+    // The section's header brings its defaults.
+    EXPECT_EQ(read("[MAINTENANCE]\n"), 0);
+    EXPECT_EQ(cfg.maint_cfg.long_descr_mark, ' ');
+    EXPECT_EQ(cfg.maint_cfg.blanks_as_comment, 1);
+}
+
 TEST_F(ReadCfg, SecondHeaderAppliesTheDefaultsAgain) {
     read("[MAINTENANCE]\nCOUNTERLEN 4\nADDNEWFILES YES\n[MAINTENANCE]\n");
     EXPECT_EQ(cfg.maint_cfg.counter_len, 2);    // reset by the defaults
