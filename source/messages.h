@@ -26,4 +26,23 @@ const char* txt_english(Msg id);
 const char* txt_german(Msg id);
 const char* msg_name(Msg id);
 
+#if KAVRIN_FORMAT_CHECK
+// The format-check build: every text is a compile-time literal, so that -Wformat
+// checks each call against its arguments. This build is compiled, never shipped.
+namespace msg_literal {
+#define MSG(id, en, de) inline constexpr char id[] = en;
+#include "msg_arealist.def"
+#include "msg_config.def"
+#include "msg_filebase.def"
+#include "msg_frame.def"
+#include "msg_output.def"
+#include "msg_pass.def"
+#undef MSG
+}  // namespace msg_literal
+#define TXT(id) (::kavrin::msg_literal::id)
+#else
+// The text of a message in this build's language.
+#define TXT(id) (::kavrin::txt(::kavrin::Msg::id))
+#endif
+
 }  // namespace kavrin

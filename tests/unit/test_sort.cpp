@@ -20,7 +20,7 @@ constexpr int32_t kToday = 19000;  // a day number
 
 FileEntry file(const char* name, uint32_t size = 0, int32_t day = 0) {
     FileEntry e;
-    std::strncpy(e.name, name, kNameLen);
+    std::memcpy(e.name, name, std::min(std::strlen(name), static_cast<size_t>(kNameLen)));
     e.size = size;
     e.mtime = day * 86400 + 3600;
     return e;
