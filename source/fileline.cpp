@@ -142,11 +142,10 @@ unsigned dl_counter(std::string& text, int mode, int kind, size_t buffer_size, c
     }
     if (mode == kCounterStrip) {
         if (found) {
+            // Only the description is trimmed: the name and the columns before it
+            // keep their padding.
             text.erase(from, after - from);
-            rtrim(text);
-            size_t first = from;
-            while (first < text.size() && is_white(text[first])) ++first;
-            text.erase(from, first - from);
+            trim_from(text, from);
         }
     } else if (mode == kCounterFit) {
         char counter[32];

@@ -651,6 +651,20 @@ TEST(Boards, TextAreaFileRewrittenByteExactly) {
          area_figures(2, 10, "Games", 2, 27, 0, 1, 1)));
 }
 
+TEST(Boards, CountersStrippedFromDescriptionsThatHoldNothingElse) {
+    Board board(kSBBS);
+    board.option("MAINTENANCE", "FILEDLCOUNTER STRIP");
+    Area& util = board.area("Utilities", "Files/Util")
+                     .file("Foo.Zip", 10, "[5]")
+                     .file("Bar.Zip", 20, "next")
+                     .file("Baz.Zip", 30, "[12]   ");
+    Area& games = board.area("Games", "Files/Games").file("DOOM.ZIP", 40, "[7] Doom");
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_EQ(board.read(util.area_file()), dos_text({"FOO.ZIP", "BAR.ZIP      next", "BAZ.ZIP"}));
+    EXPECT_EQ(board.read(games.area_file()), dos_text({"DOOM.ZIP     Doom"}));
+}
+
 TEST(Boards, WMEAreaFileRewrittenByteExactly) {
     Board board(kWME);
     Area& util = board.area("Utilities", "Files/Util")

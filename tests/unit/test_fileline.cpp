@@ -144,6 +144,31 @@ TEST(DownloadCounter, BracketsLengthBufferAndStart) {
     EXPECT_EQ(text, "[9] FOO.ZIP  x");
 }
 
+// STRIP trims the description from its column on: a description that is only a
+// counter leaves the name and the columns as they are, in every kind of output that
+// strips counters (the area file, messages, lists, the archive header and the screen).
+TEST(DownloadCounter, StripLeavesTheColumnsBeforeTheDescription) {
+    Config cfg = base_config();
+    struct Case {
+        const char* before;
+        const char* after;
+        unsigned count;
+    };
+    const Case cases[] = {
+        {"FOO.ZIP      [5]", "FOO.ZIP      ", 5},
+        {"FOO.ZIP      [5]   ", "FOO.ZIP      ", 5},
+        {"FOO.ZIP      [5]  Tool  ", "FOO.ZIP      Tool", 5},
+        {"FOO.ZIP      ", "FOO.ZIP      ", 0},
+    };
+    for (const Case& c : cases) {
+        for (int kind : {kKindAreaFile, kKindMessage, kKindList, kKindScreen}) {
+            std::string text = c.before;
+            EXPECT_EQ(dl_counter(text, kCounterStrip, kind, 1011, cfg, 13), c.count) << c.before;
+            EXPECT_EQ(text, c.after) << c.before << " kind " << kind;
+        }
+    }
+}
+
 FileEntry make_entry(const char* name, uint32_t size) {
     FileEntry e;
     std::strncpy(e.name, name, kNameLen);
@@ -268,6 +293,36 @@ TEST(FileLine, CommentLinesCountersAndLimits) {
     format_file_line(line, column, make_entry("FOO.ZIP", 1), long_text, format, kKindList, ' ',
                      1024, AreaEntry{}, cfg);
     EXPECT_EQ(line.size(), 1023u);
+}
+
+TEST(FileLine, ACounterAloneIsStrippedInEveryOutput) {
+    struct Case {
+        int kind;
+        int line_format;
+        const char* wrapped;
+    };
+    const Case cases[] = {
+        {kKindAreaFile, 0, "FOO.ZIP"},
+        {kKindMessage, kShowSize | kShowDate, "FOO.ZIP          2048 05-03-93"},
+        {kKindList, kShowSize | kShowDate | kShowTime, "FOO.ZIP          2048 05-03-93 14:07"},
+        {kKindScreen, kShowSize, "FOO.ZIP          2048"},
+    };
+    for (const Case& c : cases) {
+        Config cfg = base_config();
+        descr_format format;
+        format.dl_counter = kCounterStrip;
+        format.line_format = c.line_format;
+        format.line_len = 79;
+        std::string line, wrapped;
+        size_t column = 0;
+        EXPECT_EQ(format_file_line(line, column, make_entry("FOO.ZIP", 2048), "[5]  ", format,
+                                   c.kind, ' ', 1024, AreaEntry{}, cfg),
+                  5u)
+            << c.kind;
+        EXPECT_EQ(line.size(), column) << c.kind;
+        wrap_description(wrapped, line, format, c.kind, false, cfg);
+        EXPECT_EQ(wrapped, c.wrapped) << c.kind;
+    }
 }
 
 TEST(FileLine, DateNarrowerThanItsWidthKeepsTheColumn) {
