@@ -192,6 +192,31 @@ TEST_F(AreaFiles, TheTextAreaFileIsRewrittenByteForByte) {
               (std::vector<std::string>{"FOO.ZIP", "bar.zip", "files.bbs"}));
 }
 
+// Every line the area template writes, an empty one too, is a header line that the
+// next reading drops: the header is written once however often the file is rewritten.
+TEST_F(AreaFiles, EmptyTemplateLinesStayHeaderLines) {
+    disk_file("FOO.ZIP", 10);
+    write_file(board / "filearea.txt",
+               "HEADSTART\r\n\r\nArea ~# ~A\r\n   \r\n~!\r\n\r\nHEADEND\r\n");
+    maint().output.area_template = root + "filearea.txt";
+    for (const int type : {kBoardSuperBBS, kBoardProBoard}) {
+        SCOPED_TRACE(type);
+        set_type(type);
+        const std::string prefix = maint().header_prefix;
+        write_area_file(dos_text({"FOO.ZIP Tool", "=== a comment ==="}));
+        ASSERT_EQ(read_area(), 1);
+        update_area_file(pass);
+        const std::string once = area_file_text();
+        EXPECT_EQ(once, dos_text({prefix, prefix + "Area   7 Utilities" + std::string(31, ' '),
+                                  prefix, "FOO.ZIP      Tool", "=== a comment ===", prefix}));
+        for (int k = 0; k < 9; ++k) {
+            ASSERT_EQ(read_area(), 1);
+            update_area_file(pass);
+        }
+        EXPECT_EQ(area_file_text(), once);
+    }
+}
+
 TEST_F(AreaFiles, TheBackupIsACopyOfTheOldAreaFile) {
     maint().backup_area_file = 1;
     // The area file exists under another case: it is replaced under its own name.
