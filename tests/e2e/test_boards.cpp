@@ -899,6 +899,42 @@ TEST(Boards, ExtraAreaFileInAnotherBoardTypesFormat) {
     }
 }
 
+// The extra area file of a board whose own area files are binary (for the WC3.x board
+// the only FILES.BBS there is): its continuation lines are those of the text form with
+// the configured LONGDESCRMARK, not the binary form's carriage returns.
+TEST(Boards, ExtraTextAreaFileOfABinaryBoard) {
+    const std::string description =
+        "Foo tool, the finest tool for doing all the things a sysop wants";
+    struct Case {
+        int type;
+        const char* mark;  // LONGDESCRMARK, or none configured
+        std::vector<std::string> expected;
+    } cases[] = {
+        {kWME,
+         nullptr,
+         {"FOO.ZIP      Foo tool, the finest tool for doing all the",
+          std::string(34, ' ') + "things a sysop wants"}},
+        {kWME,
+         "|",
+         {"FOO.ZIP      Foo tool, the finest tool for doing all the", " |things a sysop wants"}},
+        {kWC3,
+         nullptr,
+         {"FOO.ZIP      [00] Foo tool, the finest tool for doing all",
+          std::string(34, ' ') + "the things a sysop", std::string(34, ' ') + "wants"}},
+        {kWC3, "NONE", {"FOO.ZIP      [00] " + description}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(kTypeWord[c.type]) + " " + (c.mark ? c.mark : "default"));
+        Board board(c.type);
+        board.option("MAINTENANCE", "EXTRAAREAFILETYPE SBBS");
+        if (c.mark) board.option("MAINTENANCE", std::string("LONGDESCRMARK ") + c.mark);
+        board.area("Utilities", "Files/Util").file("Foo.Zip", 2048, description);
+        RunResult r = board.run();
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_EQ(shown(board.read("Files/Util/files.bbs")), shown(dos_text(c.expected)));
+    }
+}
+
 TEST(Boards, AreaDirectoryListHoldsTheFreelyRequestableAreas) {
     Board board(kSBBS);
     board.option("SYSTEM", "AREASDIRLIST d:\\out\\dirs.lst")
