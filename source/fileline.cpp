@@ -325,7 +325,9 @@ void wrap_description(std::string& result, std::string& line, const descr_format
 
         // The break point: a line feed within the line, else the last place where
         // a break character allows one, else a hard cut at the limit.
-        long limit = line_end < size ? line_end : size - 2;
+        // The limit is the line end, unless the text ends before it; a text that
+        // reaches the line end exactly may still hold a line feed at its last place.
+        long limit = line_end <= size ? line_end : size - 2;
         long b = -1;
         for (long j = p; j <= limit; ++j) {
             if (at(s, j) == '\n') {

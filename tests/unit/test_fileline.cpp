@@ -520,6 +520,35 @@ TEST(WrapDescription, AreaFiles) {
     for (const Case& c : cases) EXPECT_EQ(wrap(c.setup, c.line), c.result) << c.what;
 }
 
+// A line feed at the last position of a line that the text fills exactly ends that
+// line; the text is not broken before it.
+TEST(WrapDescription, LineFeedAtTheLastPositionOfTheLine) {
+    WrapSetup area_file;
+    area_file.kind = kKindAreaFile;
+    area_file.auto_wrap = 1;
+    area_file.line_len = 57;
+    area_file.indent = 34;
+    WrapSetup list;
+    list.line_len = 57;
+    const std::string words = "word word word word word word word word abc";  // 43
+    struct Case {
+        const char* what;
+        WrapSetup setup;
+        std::string line;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"area file, text up to the line end", area_file, kName + words + "\n", kName + words},
+        {"list, text up to the line end", list, kName + words + "\n", kName + words},
+        {"area file, line feed and more text", area_file, kName + words + "\nnext",
+         kName + words + "\n" + blanks(34) + "next"},
+        {"line feed just past a full line", area_file, kName + words + "d\n", kName + words + "d"},
+        {"text past the line end", area_file, kName + words + "de\n",
+         kName + "word word word word word word word word\n" + blanks(34) + "abcde"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(wrap(c.setup, c.line), c.result) << c.what;
+}
+
 TEST(WrapDescription, OutputNeverPassesItsLimit) {
     // A narrow width with a wide indent: every continuation line takes only five
     // characters of the description but adds the whole indent to the output.
