@@ -279,7 +279,7 @@ void write_file_lines(dos::DosFile& out, std::string_view path, const output_def
         }
         const bool keep =
             cfg.maint_cfg.keep_diz != 0 && (entry->flags & kFlagDescrFromArchive) != 0;
-        wrap_description(wrapped, line, format, kind, keep, cfg);
+        wrap_description(wrapped, line, format, kind, keep, cfg, descr_column);
         wrapped += '\n';
         put(out, wrapped, path);
     }
