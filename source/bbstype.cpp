@@ -83,6 +83,7 @@ void resolve_bbstype(SystemCfg& system, MaintCfg& maint) {
         if (system.bbs_type == 0) system.bbs_type = kBoardSuperBBS;
     }
     if (system.arealist_type == 0) system.arealist_type = kBoardSuperBBS;
+    maint.text_long_descr_mark.reset();  // the configured mark is taken afresh
     set_area_file_format(maint, system.bbs_type);
 }
 
@@ -94,7 +95,14 @@ void set_area_file_format(MaintCfg& maint, int bbs_type) {
     maint.header_prefix = layout.prefix;
     maint.continuation_char = layout.continuation;
     if (bbs_type == kBoardRoboBBS) maint.output.format.dl_counter = kCounterFit;
-    if (bbs_type == kBoardWME || bbs_type == kBoardWC3) maint.long_descr_mark = '\r';
+    if (bbs_type == kBoardWME || bbs_type == kBoardWC3) {
+        // The binary forms continue a description in a record of its own; the
+        // configured mark is kept for the text forms written besides.
+        if (!maint.text_long_descr_mark) maint.text_long_descr_mark = maint.long_descr_mark;
+        maint.long_descr_mark = '\r';
+    } else if (maint.text_long_descr_mark) {
+        maint.long_descr_mark = *maint.text_long_descr_mark;
+    }
     if (maint.auto_wrap == 0) maint.output.format.line_len = 78;
 }
 

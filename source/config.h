@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,9 @@ struct MaintCfg {
     output_def output;            // the area file: kind 1
     char header_marker = 0;       // set by the board type's area-file layout
     std::string header_prefix;    // set by the board type's area-file layout
+    // LONGDESCRMARK as the configuration left it, kept while a binary board type's
+    // mark 13 stands in its place: text area files are written with it.
+    std::optional<char> text_long_descr_mark;
 };
 
 // One UNPACKCOMMAND line.

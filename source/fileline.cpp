@@ -20,6 +20,7 @@ constexpr size_t kWrapLimit = kWrapBufferSize - 1;  // characters of wrapped out
 constexpr int kKeepDizWidth = 78;                   // width of archive descriptions (KEEPDIZ)
 constexpr int kCrContinuationWidth = 79;            // line width of CR-continued area files
 constexpr int kMinLineStep = 5;                     // a continuation line takes at least this
+constexpr int kAutoWrapSmart = 2;
 constexpr char kProBoardMissing[] =
     "0 ?\?/?\?/?? ";  // "?\?" keeps "??/" from reading as a trigraph
 constexpr char kProBoardDate[] = "%d/%m/%y ";
@@ -56,6 +57,31 @@ bool counter_shown(const descr_format& format, const Config& cfg) {
 
 char at(const std::string& s, long i) {
     return (i >= 0 && static_cast<size_t>(i) < s.size()) ? s[static_cast<size_t>(i)] : '\0';
+}
+
+// A blank between two characters that are not white: where an area-file line may
+// end under AUTOWRAP SMART, whose reader joins the lines again with one blank.
+bool single_blank(const std::string& s, long j) {
+    return j > 0 && at(s, j) == ' ' && !is_white(at(s, j - 1)) && at(s, j + 1) != '\0' &&
+           !is_white(at(s, j + 1));
+}
+
+// Under AUTOWRAP SMART: the end of the line that begins at `p`. It stays `line_end`
+// when a line feed or a single blank after `lo` lets the line end within it;
+// otherwise the line runs on to the next line feed or single blank, or to the end
+// of the text, but never past `cap`, where a word too long for any line is cut.
+long smart_line_end(const std::string& s, long p, long lo, long line_end, long cap) {
+    const long size = static_cast<long>(s.size());
+    if (line_end >= size) return line_end;
+    const size_t feed = s.find('\n', static_cast<size_t>(p));
+    if (feed != std::string::npos && static_cast<long>(feed) <= line_end) return line_end;
+    for (long j = line_end; j > lo; --j) {
+        if (single_blank(s, j)) return line_end;
+    }
+    for (long j = line_end + 1; j < size && j < cap; ++j) {
+        if (s[static_cast<size_t>(j)] == '\n' || single_blank(s, j)) return j;
+    }
+    return std::min(size, cap);
 }
 
 // Trims the text of `r` from `start` on (both ends); what lies before stays.
@@ -142,11 +168,10 @@ unsigned dl_counter(std::string& text, int mode, int kind, size_t buffer_size, c
     }
     if (mode == kCounterStrip) {
         if (found) {
+            // Only the description is trimmed: the name and the columns before it
+            // keep their padding.
             text.erase(from, after - from);
-            rtrim(text);
-            size_t first = from;
-            while (first < text.size() && is_white(text[first])) ++first;
-            text.erase(from, first - from);
+            trim_from(text, from);
         }
     } else if (mode == kCounterFit) {
         char counter[32];
@@ -244,7 +269,7 @@ unsigned format_file_line(std::string& line, size_t& descr_column, const FileEnt
 }
 
 void wrap_description(std::string& result, std::string& line, const descr_format& format, int kind,
-                      bool keep, const Config& cfg) {
+                      bool keep, const Config& cfg, size_t text_column) {
     const MaintCfg& maint = cfg.maint_cfg;
     const SystemCfg& system = cfg.system_cfg;
     std::string& r = result;
@@ -267,6 +292,15 @@ void wrap_description(std::string& result, std::string& line, const descr_format
     const bool justify =
         !keep && maint.auto_wrap != 0 && format.justified == 1 && kind != kKindAreaFile;
     const bool cr_continuation = maint.continuation_char == '\r';
+    // The area-file reader joins the lines of a description with one blank under
+    // AUTOWRAP SMART (but for an archive description kept by KEEPDIZ): a line may
+    // end only at a single blank, or the text would not read back as it was.
+    const bool blank_breaks_only =
+        kind == kKindAreaFile && maint.auto_wrap == kAutoWrapSmart && !keep;
+    // The longest line the area file holds: a WME record's text field, or a line
+    // of the text form as its reader takes it.
+    const long longest_line =
+        cr_continuation ? kCrContinuationWidth : static_cast<long>(kAreaLineLen);
 
     long indent;
     if (kind == kKindAreaFile) {
@@ -307,6 +341,18 @@ void wrap_description(std::string& result, std::string& line, const descr_format
     long p = 0;
     long line_end = w;
     while (format.max_lines == 0 || lines < format.max_lines) {
+        // A break lies after `lo`: the first line keeps the columns before the
+        // description and at least its first character.
+        const long lo = (blank_breaks_only && lines == 0)
+                            ? std::max(p, std::min(static_cast<long>(text_column), size))
+                            : p;
+        if (blank_breaks_only) {
+            // A continuation line skips the blank at `p` and begins with the prefix.
+            const long cap = lines == 0 ? longest_line
+                                        : p + (at(s, p) == ' ' ? 1 : 0) + longest_line -
+                                              static_cast<long>(prefix_length());
+            line_end = smart_line_end(s, p, lo, line_end, std::max(cap, line_end));
+        }
         if (line_end >= size && s.find('\n', static_cast<size_t>(p)) == std::string::npos) {
             // The rest fits on this line.
             if (lines == 0) {
@@ -325,8 +371,11 @@ void wrap_description(std::string& result, std::string& line, const descr_format
         }
 
         // The break point: a line feed within the line, else the last place where
-        // a break character allows one, else a hard cut at the limit.
-        long limit = line_end < size ? line_end : size - 2;
+        // a break character (under SMART in the area file: a single blank) allows
+        // one, else a hard cut at the limit. The limit is the line end, unless the
+        // text ends before it; a text that reaches the line end exactly may still
+        // hold a line feed at its last place.
+        long limit = line_end <= size ? line_end : size - 2;
         long b = -1;
         for (long j = p; j <= limit; ++j) {
             if (at(s, j) == '\n') {
@@ -337,8 +386,11 @@ void wrap_description(std::string& result, std::string& line, const descr_format
         }
         if (b < 0) {
             b = limit;
-            for (long j = limit; j > p; --j) {
-                if (is_break_after(at(s, j - 1)) || is_break_before(at(s, j))) {
+            for (long j = limit; j > lo; --j) {
+                const bool can_break =
+                    blank_breaks_only ? single_blank(s, j)
+                                      : is_break_after(at(s, j - 1)) || is_break_before(at(s, j));
+                if (can_break) {
                     b = j;
                     break;
                 }

@@ -44,8 +44,9 @@ unsigned format_file_line(std::string& line, size_t& descr_column, const FileEnt
 
 // Breaks the file line `line` into output lines separated by "\n" (no final line
 // end) into `result` (at most 4095 characters). `keep` is set for a description
-// taken from an archive with KEEPDIZ on.
+// taken from an archive with KEEPDIZ on. `text_column` is where the description
+// starts in `line`: a first line under AUTOWRAP SMART never ends before it.
 void wrap_description(std::string& result, std::string& line, const descr_format& format, int kind,
-                      bool keep, const Config& cfg);
+                      bool keep, const Config& cfg, size_t text_column = 0);
 
 }  // namespace kavrin

@@ -209,8 +209,10 @@ void write_area_section(dos::DosFile& out, std::string_view path, const output_d
         rtrim(line);
         text.clear();
         // The board programs show area-file lines that begin with the header prefix
-        // as headers, and the area-file reader passes over them.
-        if (def.kind == kKindAreaFile && !line.empty() && line.find("~!") == std::string::npos) {
+        // as headers, and the area-file reader passes over them. Empty lines get it
+        // too: without it they would read back as comments and stay, and the header
+        // would be written once more after them at every rewrite.
+        if (def.kind == kKindAreaFile && line.find("~!") == std::string::npos) {
             text += cfg.maint_cfg.header_prefix;
         }
         line += '\n';
@@ -277,7 +279,7 @@ void write_file_lines(dos::DosFile& out, std::string_view path, const output_def
         }
         const bool keep =
             cfg.maint_cfg.keep_diz != 0 && (entry->flags & kFlagDescrFromArchive) != 0;
-        wrap_description(wrapped, line, format, kind, keep, cfg);
+        wrap_description(wrapped, line, format, kind, keep, cfg, descr_column);
         wrapped += '\n';
         put(out, wrapped, path);
     }

@@ -651,6 +651,20 @@ TEST(Boards, TextAreaFileRewrittenByteExactly) {
          area_figures(2, 10, "Games", 2, 27, 0, 1, 1)));
 }
 
+TEST(Boards, CountersStrippedFromDescriptionsThatHoldNothingElse) {
+    Board board(kSBBS);
+    board.option("MAINTENANCE", "FILEDLCOUNTER STRIP");
+    Area& util = board.area("Utilities", "Files/Util")
+                     .file("Foo.Zip", 10, "[5]")
+                     .file("Bar.Zip", 20, "next")
+                     .file("Baz.Zip", 30, "[12]   ");
+    Area& games = board.area("Games", "Files/Games").file("DOOM.ZIP", 40, "[7] Doom");
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_EQ(board.read(util.area_file()), dos_text({"FOO.ZIP", "BAR.ZIP      next", "BAZ.ZIP"}));
+    EXPECT_EQ(board.read(games.area_file()), dos_text({"DOOM.ZIP     Doom"}));
+}
+
 TEST(Boards, WMEAreaFileRewrittenByteExactly) {
     Board board(kWME);
     Area& util = board.area("Utilities", "Files/Util")
@@ -882,6 +896,42 @@ TEST(Boards, ExtraAreaFileInAnotherBoardTypesFormat) {
                   (std::vector<std::string>{c.file.substr(6),
                                             c.file.substr(6, c.file.size() - 7) + "2"}));
         EXPECT_EQ(board.entries("Files/Util"), (std::vector<std::string>{"FILES.BBS", "Foo.Zip"}));
+    }
+}
+
+// The extra area file of a board whose own area files are binary (for the WC3.x board
+// the only FILES.BBS there is): its continuation lines are those of the text form with
+// the configured LONGDESCRMARK, not the binary form's carriage returns.
+TEST(Boards, ExtraTextAreaFileOfABinaryBoard) {
+    const std::string description =
+        "Foo tool, the finest tool for doing all the things a sysop wants";
+    struct Case {
+        int type;
+        const char* mark;  // LONGDESCRMARK, or none configured
+        std::vector<std::string> expected;
+    } cases[] = {
+        {kWME,
+         nullptr,
+         {"FOO.ZIP      Foo tool, the finest tool for doing all the",
+          std::string(34, ' ') + "things a sysop wants"}},
+        {kWME,
+         "|",
+         {"FOO.ZIP      Foo tool, the finest tool for doing all the", " |things a sysop wants"}},
+        {kWC3,
+         nullptr,
+         {"FOO.ZIP      [00] Foo tool, the finest tool for doing all",
+          std::string(34, ' ') + "the things a sysop", std::string(34, ' ') + "wants"}},
+        {kWC3, "NONE", {"FOO.ZIP      [00] " + description}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(kTypeWord[c.type]) + " " + (c.mark ? c.mark : "default"));
+        Board board(c.type);
+        board.option("MAINTENANCE", "EXTRAAREAFILETYPE SBBS");
+        if (c.mark) board.option("MAINTENANCE", std::string("LONGDESCRMARK ") + c.mark);
+        board.area("Utilities", "Files/Util").file("Foo.Zip", 2048, description);
+        RunResult r = board.run();
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_EQ(shown(board.read("Files/Util/files.bbs")), shown(dos_text(c.expected)));
     }
 }
 

@@ -192,6 +192,63 @@ TEST_F(AreaFiles, TheTextAreaFileIsRewrittenByteForByte) {
               (std::vector<std::string>{"FOO.ZIP", "bar.zip", "files.bbs"}));
 }
 
+// Every line the area template writes, an empty one too, is a header line that the
+// next reading drops: the header is written once however often the file is rewritten.
+TEST_F(AreaFiles, EmptyTemplateLinesStayHeaderLines) {
+    disk_file("FOO.ZIP", 10);
+    write_file(board / "filearea.txt",
+               "HEADSTART\r\n\r\nArea ~# ~A\r\n   \r\n~!\r\n\r\nHEADEND\r\n");
+    maint().output.area_template = root + "filearea.txt";
+    for (const int type : {kBoardSuperBBS, kBoardProBoard}) {
+        SCOPED_TRACE(type);
+        set_type(type);
+        const std::string prefix = maint().header_prefix;
+        write_area_file(dos_text({"FOO.ZIP Tool", "=== a comment ==="}));
+        ASSERT_EQ(read_area(), 1);
+        update_area_file(pass);
+        const std::string once = area_file_text();
+        EXPECT_EQ(once, dos_text({prefix, prefix + "Area   7 Utilities" + std::string(31, ' '),
+                                  prefix, "FOO.ZIP      Tool", "=== a comment ===", prefix}));
+        for (int k = 0; k < 9; ++k) {
+            ASSERT_EQ(read_area(), 1);
+            update_area_file(pass);
+        }
+        EXPECT_EQ(area_file_text(), once);
+    }
+}
+
+// Under AUTOWRAP SMART a description read and written back reads the same again: its
+// lines end only where one blank joins them, in the text form and in WME records.
+TEST_F(AreaFiles, SmartWrappedDescriptionsReadBackUnchanged) {
+    disk_file("FOO.ZIP", 10);
+    disk_file("LONGNAME.ZIP", 10);
+    const std::string url = "http://files.example.org/pub/tools/dos/utilities/foo-1.2.zip";
+    const std::string version = "Tool for every board there is, v1.2-beta.3/final (32-bit)";
+    const std::string blanks = "Two  blanks  between  all  the  words  of  this  text  here";
+    maint().auto_wrap = 2;
+    for (const int type : {kBoardSuperBBS, kBoardProBoard, kBoardWME}) {
+        SCOPED_TRACE(type);
+        set_type(type);
+        if (type == kBoardWME) {
+            area().area_file = root + "lists\\filearea.7";
+            write_area_file(wme("FOO.ZIP", version) + wme("LONGNAME.ZIP", "See " + url) +
+                            wme("GONE.ZIP", blanks));
+        } else {
+            write_area_file(dos_text({"FOO.ZIP " + version, "LONGNAME.ZIP See " + url + url,
+                                      "GONE.ZIP " + blanks, "BAR.ZIP " + url}));
+        }
+        ASSERT_EQ(read_area(), 1);
+        const std::string read = dump();
+        EXPECT_NE(read.find(version), std::string::npos) << read;
+        update_area_file(pass);
+        const std::string once = area_file_text();
+        ASSERT_EQ(read_area(), 1);
+        EXPECT_EQ(dump(), read);
+        update_area_file(pass);
+        EXPECT_EQ(area_file_text(), once);
+    }
+}
+
 TEST_F(AreaFiles, TheBackupIsACopyOfTheOldAreaFile) {
     maint().backup_area_file = 1;
     // The area file exists under another case: it is replaced under its own name.

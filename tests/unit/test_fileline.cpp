@@ -144,6 +144,31 @@ TEST(DownloadCounter, BracketsLengthBufferAndStart) {
     EXPECT_EQ(text, "[9] FOO.ZIP  x");
 }
 
+// STRIP trims the description from its column on: a description that is only a
+// counter leaves the name and the columns as they are, in every kind of output that
+// strips counters (the area file, messages, lists, the archive header and the screen).
+TEST(DownloadCounter, StripLeavesTheColumnsBeforeTheDescription) {
+    Config cfg = base_config();
+    struct Case {
+        const char* before;
+        const char* after;
+        unsigned count;
+    };
+    const Case cases[] = {
+        {"FOO.ZIP      [5]", "FOO.ZIP      ", 5},
+        {"FOO.ZIP      [5]   ", "FOO.ZIP      ", 5},
+        {"FOO.ZIP      [5]  Tool  ", "FOO.ZIP      Tool", 5},
+        {"FOO.ZIP      ", "FOO.ZIP      ", 0},
+    };
+    for (const Case& c : cases) {
+        for (int kind : {kKindAreaFile, kKindMessage, kKindList, kKindScreen}) {
+            std::string text = c.before;
+            EXPECT_EQ(dl_counter(text, kCounterStrip, kind, 1011, cfg, 13), c.count) << c.before;
+            EXPECT_EQ(text, c.after) << c.before << " kind " << kind;
+        }
+    }
+}
+
 FileEntry make_entry(const char* name, uint32_t size) {
     FileEntry e;
     std::strncpy(e.name, name, kNameLen);
@@ -270,6 +295,36 @@ TEST(FileLine, CommentLinesCountersAndLimits) {
     EXPECT_EQ(line.size(), 1023u);
 }
 
+TEST(FileLine, ACounterAloneIsStrippedInEveryOutput) {
+    struct Case {
+        int kind;
+        int line_format;
+        const char* wrapped;
+    };
+    const Case cases[] = {
+        {kKindAreaFile, 0, "FOO.ZIP"},
+        {kKindMessage, kShowSize | kShowDate, "FOO.ZIP          2048 05-03-93"},
+        {kKindList, kShowSize | kShowDate | kShowTime, "FOO.ZIP          2048 05-03-93 14:07"},
+        {kKindScreen, kShowSize, "FOO.ZIP          2048"},
+    };
+    for (const Case& c : cases) {
+        Config cfg = base_config();
+        descr_format format;
+        format.dl_counter = kCounterStrip;
+        format.line_format = c.line_format;
+        format.line_len = 79;
+        std::string line, wrapped;
+        size_t column = 0;
+        EXPECT_EQ(format_file_line(line, column, make_entry("FOO.ZIP", 2048), "[5]  ", format,
+                                   c.kind, ' ', 1024, AreaEntry{}, cfg),
+                  5u)
+            << c.kind;
+        EXPECT_EQ(line.size(), column) << c.kind;
+        wrap_description(wrapped, line, format, c.kind, false, cfg);
+        EXPECT_EQ(wrapped, c.wrapped) << c.kind;
+    }
+}
+
 TEST(FileLine, DateNarrowerThanItsWidthKeepsTheColumn) {
     Config cfg = base_config();
     cfg.system_cfg.date_width = 12;  // a date of 9 characters in a 12-column field
@@ -311,7 +366,7 @@ struct WrapSetup {
     bool keep = false;
 };
 
-std::string wrap(const WrapSetup& w, std::string line) {
+std::string wrap(const WrapSetup& w, std::string line, size_t text_column = 0) {
     Config cfg = base_config();
     cfg.system_cfg.bbs_type = w.bbs_type;
     cfg.maint_cfg.long_descr_mark = w.mark;
@@ -326,7 +381,7 @@ std::string wrap(const WrapSetup& w, std::string line) {
     format.justified = w.justified;
     format.dl_counter = w.counter;
     std::string result = "old contents";
-    wrap_description(result, line, format, w.kind, w.keep, cfg);
+    wrap_description(result, line, format, w.kind, w.keep, cfg, text_column);
     return result;
 }
 
@@ -418,6 +473,8 @@ TEST(WrapDescription, AreaFiles) {
     superbbs.kind = kKindAreaFile;
     superbbs.line_len = 57;
     superbbs.indent = 34;
+    WrapSetup superbbs_full = superbbs;  // SMART would let a long word run on
+    superbbs_full.auto_wrap = 1;
     WrapSetup superbbs_fit = superbbs;
     superbbs_fit.counter = kCounterFit;
     WrapSetup other_mark = superbbs;
@@ -455,12 +512,107 @@ TEST(WrapDescription, AreaFiles) {
         // Continuation lines of a CR-continued area file run to 79 characters.
         {"carriage-return continuation width", wme, kName + "First\n" + second,
          kName + "First\n" + second},
-        {"blank mark width", superbbs, kName + "First\n" + second,
+        {"blank mark width", superbbs_full, kName + "First\n" + second,
          kName + "First\n" + blanks(34) + std::string(22, 'y') + "\n" + blanks(34) +
              std::string(23, 'y') + "\n" + blanks(34) + std::string(23, 'y') + "\n" + blanks(34) +
              "yy"},
         {"LONGDESCRMARK NONE", no_mark, kName + "one\ntwo\nthree  ", kName + "one two three"},
         {"comment line as read", superbbs, "\r  -- Section --  ", "  -- Section --  "},
+    };
+    for (const Case& c : cases) EXPECT_EQ(wrap(c.setup, c.line), c.result) << c.what;
+}
+
+// Under AUTOWRAP SMART the area-file reader joins continuation lines with one blank:
+// lines end only at a blank that stands alone, so that the text reads back as it
+// was. A line without such a blank runs on to the next one (or to the end of the
+// text), up to the longest line the form holds; only a longer word is cut.
+TEST(WrapDescription, SmartAreaFilesBreakOnlyAtSingleBlanks) {
+    WrapSetup smart;
+    smart.kind = kKindAreaFile;
+    smart.line_len = 57;
+    smart.indent = 34;
+    WrapSetup full = smart;
+    full.auto_wrap = 1;
+    WrapSetup keep = smart;  // an archive description under KEEPDIZ: read back by lines
+    keep.keep = true;
+    WrapSetup wme = smart;
+    wme.bbs_type = kBoardWME;
+    wme.line_len = 43;
+    wme.indent = 0;
+    wme.mark = '\r';
+    wme.continuation = '\r';
+    WrapSetup marked = smart;
+    marked.mark = '|';
+    const std::string url = "http://host.example.org/tools/dir/sub/foo-1.2.zip";  // 49
+    const std::string version = "Tool for all the boards there are, v1.2-beta.3/final";
+    struct Case {
+        const char* what;
+        WrapSetup setup;
+        std::string line;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"break characters are no break", smart, kName + version,
+         kName + "Tool for all the boards there are,\n" + blanks(34) + "v1.2-beta.3/final"},
+        {"FULL keeps the break characters", full, kName + version,
+         kName + "Tool for all the boards there are, v1.2-\n" + blanks(34) + "beta.3/final"},
+        {"KEEPDIZ keeps the break characters", keep,
+         kName + "abc " + std::string(55, 'x') + "/" + std::string(20, 'y'),
+         kName + "abc " + std::string(55, 'x') + "/\n" + blanks(34) + std::string(20, 'y')},
+        {"a word wider than the line runs on", smart, kName + "See " + url + " now, it is there",
+         kName + "See\n" + blanks(34) + url + "\n" + blanks(34) + "now, it is there"},
+        {"a word that fills the rest of the text", smart, kName + "Get " + url + url,
+         kName + "Get\n" + blanks(34) + url + url},
+        {"a run of blanks is no break", smart, kName + "aaaa bbbb" + blanks(2) + url + " cc",
+         kName + "aaaa\n" + blanks(34) + "bbbb  " + url + "\n" + blanks(34) + "cc"},
+        {"with a mark of its own", marked, kName + "See " + url + " now",
+         kName + "See\n |" + url + "\n |now"},
+        {"line feeds still end lines", smart, kName + "one-two\nthree/four",
+         kName + "one-two\n" + blanks(34) + "three/four"},
+        // A WME record holds 79 characters: a longer word is cut there.
+        {"WME record width", wme, "Get " + std::string(90, 'x') + " y",
+         "Get\n" + std::string(79, 'x') + "\n" + std::string(11, 'x') + " y"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(wrap(c.setup, c.line), c.result) << c.what;
+
+    // The first line keeps at least the first word of the description: it never
+    // ends in the name or the columns before the description.
+    const std::string word(60, 'w');
+    EXPECT_EQ(wrap(smart, "LONGNAME.ZIP " + word + " end", 13),
+              "LONGNAME.ZIP " + word + "\n" + blanks(34) + "end");
+    WrapSetup proboard = smart;
+    proboard.bbs_type = kBoardProBoard;
+    proboard.line_len = 63;
+    proboard.indent = 29;
+    const std::string columns = "FOO.ZIP          2048 05/03/93 ";
+    EXPECT_EQ(wrap(proboard, columns + word, columns.size()), columns + word);
+}
+
+// A line feed at the last position of a line that the text fills exactly ends that
+// line; the text is not broken before it.
+TEST(WrapDescription, LineFeedAtTheLastPositionOfTheLine) {
+    WrapSetup area_file;
+    area_file.kind = kKindAreaFile;
+    area_file.auto_wrap = 1;
+    area_file.line_len = 57;
+    area_file.indent = 34;
+    WrapSetup list;
+    list.line_len = 57;
+    const std::string words = "word word word word word word word word abc";  // 43
+    struct Case {
+        const char* what;
+        WrapSetup setup;
+        std::string line;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"area file, text up to the line end", area_file, kName + words + "\n", kName + words},
+        {"list, text up to the line end", list, kName + words + "\n", kName + words},
+        {"area file, line feed and more text", area_file, kName + words + "\nnext",
+         kName + words + "\n" + blanks(34) + "next"},
+        {"line feed just past a full line", area_file, kName + words + "d\n", kName + words + "d"},
+        {"text past the line end", area_file, kName + words + "de\n",
+         kName + "word word word word word word word word\n" + blanks(34) + "abcde"},
     };
     for (const Case& c : cases) EXPECT_EQ(wrap(c.setup, c.line), c.result) << c.what;
 }

@@ -297,14 +297,15 @@ TEST_F(TemplateTest, AreaFileLinesBehindTheHeaderPrefix) {
         make("filearea.txt", "HEADSTART\n\nArea ~A\n~!\n   \nNo ~! prefix ~a\nHEADEND\n");
     def.format.line_len = 79;
     const std::string name = "Utilities" + blanks(31);
+    // Empty lines get the prefix too, so that the reader drops them with the rest.
     EXPECT_EQ(write_output(def),
-              "\n"
+              "!! \n"
               "!! Area " +
                   name +
                   "\n"
                   "=== Tools ===\n"
                   "FOO.ZIP      Foo tool\n"
-                  "\n"
+                  "!! \n"
                   "No === Tools ===\n"
                   "FOO.ZIP      Foo tool\n"
                   "prefix " +
