@@ -498,6 +498,7 @@ int getactdir(AreaPass& pass) {
     pass.run.buffers.linebuff[0] = '\0';
     table.pool_used = 0;  // the pool is filled from its start again
     area.unchanged = true;
+    pass.area_file_read = AreaFileRead();
     AreaFile file;
     if (!open_area_file(pass, file)) return 0;
     logprintf(kLevelScreen, "%s", txt(Msg::processing_listfile));
@@ -551,6 +552,7 @@ int getactdir(AreaPass& pass) {
         reader.handle_line(line);
     }
     reader.store_pending();
+    pass.area_file_read = file.read;
     close_area_file(file);
 
     if (!silent) areafilerallye.add(kStepShare);
