@@ -491,6 +491,22 @@ int64_t DosFile::size() {
     return int64_t(st.st_size);
 }
 
+bool DosFile::stamp(FileStamp& out) {
+    if (fd_ < 0) return fail(EBADF);
+    if (!wbuf_.empty() && !flush_write()) return false;
+    struct stat st;
+    if (fstat(fd_, &st) != 0) {
+        set_doserrno_from_errno(errno);
+        return false;
+    }
+    out.device = uint64_t(st.st_dev);
+    out.inode = uint64_t(st.st_ino);
+    out.size = uint64_t(st.st_size);
+    out.mtime_sec = int64_t(st.st_mtim.tv_sec);
+    out.mtime_nsec = int64_t(st.st_mtim.tv_nsec);
+    return true;
+}
+
 bool DosFile::read_at(int64_t offset, void* buffer, size_t n) {
     if (!start_reading()) return false;
     drop_read_buffer();
@@ -639,6 +655,14 @@ bool ReplaceFile::commit() {
     committed_ = true;
     lock_.reset();  // the old file is gone from the directory; let the waiting go on
     return true;
+}
+
+bool ReplaceFile::old_stamp(FileStamp& out) {
+    if (!lock_) {
+        doserrno = 2;  // there is no old file
+        return false;
+    }
+    return lock_->stamp(out);
 }
 
 bool ReplaceFile::backup_old(std::string_view backup_dos_path) {

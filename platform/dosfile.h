@@ -14,6 +14,18 @@ namespace dos {
 
 enum class ShareMode { deny_none, deny_write, deny_all };
 
+// Which file an open stream holds and the state it is in: the file's identity on its
+// device, its size and its modification time. Two stamps of one path differ when the
+// file was replaced or written in between.
+struct FileStamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    int64_t mtime_sec = 0;
+    int64_t mtime_nsec = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
 class DosFile {
   public:
     // Opens a DOS path with a C mode ("rt", "wb+", "at", "r+b", "wxt+" ...; "t" or no
@@ -51,6 +63,8 @@ class DosFile {
     bool seek(int64_t offset, int whence = SEEK_SET);
     int64_t tell();
     int64_t size();
+    // The stamp of the open file (pending writes go out first); false with doserrno.
+    bool stamp(FileStamp& out);
     bool eof() const { return eof_; }
     bool error() const { return error_; }
     // Flushes and closes; false when the flush or close failed (doserrno set).
@@ -112,6 +126,9 @@ class ReplaceFile {
     // Hard-links or copies the old file to `backup_dos_path` first (used for backups
     // such as "filesbbs.bak"); false with doserrno.
     bool backup_old(std::string_view backup_dos_path);
+    // The stamp of the old file, taken under the write lock held on it; false with
+    // doserrno 2 when there is no old file.
+    bool old_stamp(FileStamp& out);
 
   private:
     ReplaceFile() = default;

@@ -25,6 +25,9 @@ namespace {
 constexpr int kExitFileError = 2;
 constexpr int kErrFileNotFound = 2;
 constexpr int kErrAccess = 5;
+constexpr char kCtrlZ = 0x1A;
+// Bytes read at a time while the bytes behind a Ctrl-Z are looked at.
+constexpr size_t kTailChunk = 4096;
 
 // A WME record: the file name, empty in the records of further description lines,
 // and one description line; both zero-terminated and zero-padded.
@@ -182,6 +185,41 @@ bool binary_form(int type) {
     return type == kBoardWME || type == kBoardWC3;
 }
 
+// Whether a text stream that stopped reading stopped early: at a Ctrl-Z followed by
+// anything but more Ctrl-Z bytes (a DOS editor pads the end with them).
+bool stopped_before_end(dos::DosFile& stream) {
+    int64_t at = stream.tell();
+    const int64_t size = stream.size();
+    if (at < 0 || size < 0) return true;
+    char chunk[kTailChunk];
+    while (at < size) {
+        const size_t n = static_cast<size_t>(std::min<int64_t>(size - at, int64_t{kTailChunk}));
+        if (!stream.read_at(at, chunk, n)) return true;
+        if (std::any_of(chunk, chunk + n, [](char c) { return c != kCtrlZ; })) return true;
+        at += static_cast<int64_t>(n);
+    }
+    return false;
+}
+
+// Whether the area file on disk is no longer the one that was read, as it was read:
+// lines another program added in between would be lost by the rewrite. Asked while
+// the replace holds the file's write lock, so nobody writes it until the rename. A
+// file gone in between holds nothing to lose.
+bool changed_since_read(AreaPass& pass, dos::ReplaceFile& out, std::string_view path) {
+    const AreaFileRead& read = pass.area_file_read;
+    if (!read.stamped) return false;
+    dos::FileStamp now;
+    if (!out.old_stamp(now)) {
+        if (dos::doserrno == kErrFileNotFound) return false;
+    } else if (now == read.stamp) {
+        return false;
+    }
+    const std::string shown(path);
+    logprintf(kLevelMain, txt(Msg::changed_since_read), shown.c_str());
+    notify_log(txt(Msg::changed_since_read), shown.c_str());
+    return true;
+}
+
 }  // namespace
 
 // ---- Reading ----
@@ -215,6 +253,8 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
         return false;
     }
     file.stream->seek(0);
+    file.read = AreaFileRead();
+    file.read.stamped = file.stream->stamp(file.read.stamp);
     if (file.type == kBoardWC3) {
         index_allfiles(file);
         const auto& records = allfiles_index().records;
@@ -239,7 +279,12 @@ bool read_area_line(AreaPass& pass, AreaFile& file, std::string& line) {
 bool read_text_line(AreaFile& file, std::string& line) {
     if (!file.stream) return false;
     bool truncated = false;
-    if (!file.stream->read_line(line, kAreaLineLen, truncated)) return false;
+    if (!file.stream->read_line(line, kAreaLineLen, truncated)) {
+        if (stopped_before_end(*file.stream)) file.read.unsafe_bytes = true;
+        return false;
+    }
+    // The table holds texts up to their first NUL.
+    if (line.find('\0') != std::string::npos) file.read.unsafe_bytes = true;
     if (truncated) logprintf(kLevelMain, txt(Msg::line_too_long), file.path.c_str());
     return true;
 }
@@ -346,6 +391,12 @@ std::string extra_area_file_name(const AreaPass& pass) {
 }
 
 void update_area_file(AreaPass& pass) {
+    if (pass.area_file_read.unsafe_bytes) {
+        const char* path = pass.area.area_file.c_str();
+        logprintf(kLevelMain, txt(Msg::not_rewritten_unsafe), path);
+        notify_log(txt(Msg::not_rewritten_unsafe), path);
+        return;
+    }
     logprintf(kLevelScreen, "%s", txt(Msg::updating_listfile));
     write_area_file(pass, pass.area.area_file, pass.cfg.system_cfg.bbs_type, kWriteAreaFile);
 }
@@ -365,7 +416,7 @@ void write_extra_area_file(AreaPass& pass) {
 void write_area_file(AreaPass& pass, std::string_view path, int bbs_type, int mode) {
     switch (bbs_type) {
         case kBoardWME:
-            write_wme_area_file(pass, path);
+            write_wme_area_file(pass, path, mode);
             break;
         case kBoardWC3:
             break;  // the file database belongs to the board program
@@ -386,6 +437,7 @@ void write_text_area_file(AreaPass& pass, std::string_view path, int mode) {
         report_cant_open(path);
         return;
     }
+    if (mode == kWriteAreaFile && changed_since_read(pass, *out, path)) return;
     if (maint.backup_area_file != 0 && mode == kWriteAreaFile) back_up_area_file(pass, *out, path);
     AreaSection section{
         cfg, pass.area, pass.table(), pass.index, int32_t{pass.run.today_day}, pass.buffers};
@@ -393,7 +445,7 @@ void write_text_area_file(AreaPass& pass, std::string_view path, int mode) {
     if (!out->commit()) end_run_file(kExitFileError, txt(Msg::cant_write), path);
 }
 
-void write_wme_area_file(AreaPass& pass, std::string_view path) {
+void write_wme_area_file(AreaPass& pass, std::string_view path, int mode) {
     const Config& cfg = pass.cfg;
     const MaintCfg& maint = cfg.maint_cfg;
     const FileTable& table = pass.table();
@@ -406,6 +458,7 @@ void write_wme_area_file(AreaPass& pass, std::string_view path) {
         report_cant_open(lowname(path));
         return;
     }
+    if (mode == kWriteAreaFile && changed_since_read(pass, *out, path)) return;
     dos::DosFile& file = out->file();
     uint8_t record[kWmeRecordSize];
     auto write_record = [&] {

@@ -25,6 +25,7 @@ struct AreaFile {
     uint16_t area_number = 0;              // WC3.x: the records of this area are read
     size_t next_record = 0;                // WC3.x: the next of the area's records
     int64_t position = 0;                  // WC3.x: the read position behind the last record
+    AreaFileRead read;                     // its stamp and what the reading found
 };
 
 // Opens the area file of the area in work: for reading, or with AUTOCREATEAREAFILE
@@ -36,7 +37,8 @@ bool open_area_file(AreaPass& pass, AreaFile& file);
 // The next line of the area file in BBSTYPE's form, without its line end, at most
 // 1022 characters. False at the end.
 bool read_area_line(AreaPass& pass, AreaFile& file, std::string& line);
-// One text line; a longer line is cut to 1022 characters and reported.
+// One text line; a longer line is cut to 1022 characters and reported. A NUL, or a
+// Ctrl-Z followed by anything but more Ctrl-Z bytes, is noted in `file.read`.
 bool read_text_line(AreaFile& file, std::string& line);
 // One WME record as a line: "NAME text", "+text" (a further description line), or
 // an empty line.
@@ -59,7 +61,8 @@ void forget_allfiles_index();
 // be longer than a path is reported and gives none).
 std::string extra_area_file_name(const AreaPass& pass);
 
-// Writes the area file in BBSTYPE's form.
+// Writes the area file in BBSTYPE's form. An area file that holds text its rewrite
+// would lose, or that changed since it was read, is reported and left as it is.
 void update_area_file(AreaPass& pass);
 // Writes the extra area file in EXTRAAREAFILETYPE's form and layout; the area-file
 // layout settings are restored afterwards.
@@ -76,7 +79,7 @@ void write_area_file(AreaPass& pass, std::string_view path, int bbs_type, int mo
 // and left as it was; a failed write ends the run (level 2).
 void write_text_area_file(AreaPass& pass, std::string_view path, int mode);
 // The WME form: the file entries sorted by FILEORDER, a record per description line.
-void write_wme_area_file(AreaPass& pass, std::string_view path);
+void write_wme_area_file(AreaPass& pass, std::string_view path, int mode);
 
 // Opens a file that is written beside `path` and renamed over it, waiting (with the
 // lock prompt) while another node holds the old file locked. Null after any other

@@ -107,6 +107,10 @@ bool is_name_char(unsigned char c) {
     return dos::is_name_char(c);
 }
 
+bool mark_readable_in_first_column(char mark) {
+    return mark != '-' && !is_name_char(static_cast<unsigned char>(mark));
+}
+
 bool is_name_extension(std::string_view text) {
     constexpr size_t kExtensionLen = 3;
     if (text.empty() || text.size() > kExtensionLen) return false;

@@ -45,6 +45,10 @@ int resolve_home_file(std::string& result, std::string_view name, std::string_vi
 
 // A file-name character, as the layer's 8.3 names have them (dos::is_name_char).
 bool is_name_char(unsigned char c);
+// Whether a continuation mark written in the first column of a line (as ProBoard's
+// area files have it) can be read back as one: a "-" begins a comment there and a
+// file-name character a file line.
+bool mark_readable_in_first_column(char mark);
 // The extension of an 8.3 name: one to three file-name characters.
 bool is_name_extension(std::string_view text);
 

@@ -47,6 +47,11 @@ uint16_t old_list_flags(const AreaPass&, const FileEntry&) {
     return 0;
 }
 
+bool is_control(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+}
+
 unsigned char fold(unsigned char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
 }
@@ -125,6 +130,16 @@ bool scan_date(std::string_view word, char separator, int& a, int& b, int& c) {
     if (at >= word.size() || word[at++] != separator || !scan_int(word, at, b)) return false;
     if (at >= word.size() || word[at++] != separator || !scan_int(word, at, c)) return false;
     return true;
+}
+
+// Whether day and month name a day of the calendar in the year (years since 1900).
+bool is_calendar_date(int day, int month, int year) {
+    static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1) return false;
+    const long full_year = 1900L + year;
+    const bool leap = (full_year % 4 == 0 && full_year % 100 != 0) || full_year % 400 == 0;
+    const int last = kMonthDays[month - 1] + (month == 2 && leap ? 1 : 0);
+    return day <= last;
 }
 
 [[noreturn]] void table_full(const AreaPass& pass) {
@@ -219,7 +234,8 @@ class AreaReader {
 
   private:
     bool is_continuation(std::string_view line, char c) const;
-    bool is_continuation_mark(char c) const;
+    bool is_written_mark(std::string_view line) const;
+    size_t written_indent() const;
     bool is_file_line(std::string_view line) const;
     FileEntry& next_entry();
     void continue_entry(std::string& line, char c);
@@ -259,26 +275,43 @@ void AreaReader::handle_line(std::string& line) {
     }
 }
 
-// A configured LONGDESCRMARK other than a blank is what the program itself writes in
-// front of continuation lines, so it is read as such a mark too.
-bool AreaReader::is_continuation_mark(char c) const {
+// A configured LONGDESCRMARK other than a blank marks the continuation lines the
+// program writes: a blank and the mark in front of the text, or on a ProBoard board
+// the mark alone in the first column. Only that form is read as a mark. In the first
+// column a "-" or a file-name character cannot be told from a comment or a file line,
+// so such a mark is left to those rules (the configuration check reports it).
+bool AreaReader::is_written_mark(std::string_view line) const {
     const char mark = maint_.long_descr_mark;
-    return c == '>' || c == '+' || (c == mark && mark != ' ' && mark != '\0' && mark != '\r');
+    if (mark == '\0' || is_white(mark)) return false;
+    if (cfg_.system_cfg.bbs_type != kBoardProBoard) {
+        return line.size() >= 2 && line[0] == ' ' && line[1] == mark;
+    }
+    if (!mark_readable_in_first_column(mark)) return false;
+    return line[0] == mark;
+}
+
+// The continuation indent the program writes under LONGDESCRMARK SPACE: the board
+// type's indent, and the room of a download counter when the area file shows one.
+size_t AreaReader::written_indent() const {
+    const descr_format& format = maint_.output.format;
+    int indent = format.indent;
+    if (format.dl_counter == kCounterFit) indent += maint_.counter_len + 3;
+    return indent > 0 ? size_t(indent) : 0;
 }
 
 bool AreaReader::is_continuation(std::string_view line, char c) const {
-    if (is_continuation_mark(c)) return true;
+    if (c == '>' || c == '+' || is_written_mark(line)) return true;
     const bool blanks_as_comment = maint_.blanks_as_comment != 0;
     if (is_white(line[0]) && maint_.long_descr_mark == ' ' && !blanks_as_comment) return true;
     if (is_white(c) && blanks_as_comment) return true;
-    // The continuation lines the program writes are indented by the board type's
-    // continuation indent; ProBoard's 29 blanks are fewer than the 31 above, and its
-    // descriptions would fall apart into comments on the next run.
-    const int indent = maint_.output.format.indent;
+    // ProBoard indents its continuation lines by 29 blanks, fewer than the 31 above:
+    // a line of exactly the written indent in blanks, then text, is one of them.
+    // Other indented lines stay comments.
+    const size_t indent = written_indent();
     if (blanks_as_comment && maint_.long_descr_mark == ' ' && indent > 0) {
-        size_t white = 0;
-        while (white < line.size() && is_white(line[white])) ++white;
-        return white >= size_t(indent) && white < line.size();
+        size_t blanks = 0;
+        while (blanks < line.size() && line[blanks] == ' ') ++blanks;
+        return blanks == indent && blanks < line.size() && !is_white(line[blanks]);
     }
     return false;
 }
@@ -292,6 +325,8 @@ bool AreaReader::is_file_line(std::string_view line) const {
     // killed or moved: such a line is a comment.
     if (word.find_first_of("\\/:") != std::string_view::npos) return false;
     if (word.find("..") != std::string_view::npos) return false;
+    // Control bytes make no name; shown in a report they could drive the terminal.
+    if (std::any_of(word.begin(), word.end(), is_control)) return false;
     // No DOS name has 13 characters, and the name field holds 12: such a line stays
     // a comment, written back as it was.
     return word.size() <= kNameLen;
@@ -319,8 +354,9 @@ void AreaReader::continue_entry(std::string& line, char c) {
         start_comment(line);
         return;
     }
+    const bool marked = c == '>' || c == '+' || is_written_mark(line);
     trim(line);
-    if (is_continuation_mark(c) && !line.empty()) {
+    if (marked && !line.empty()) {
         line[0] = ' ';
         trim(line);
     }
@@ -462,6 +498,7 @@ int getactdir(AreaPass& pass) {
     pass.run.buffers.linebuff[0] = '\0';
     table.pool_used = 0;  // the pool is filled from its start again
     area.unchanged = true;
+    pass.area_file_read = AreaFileRead();
     AreaFile file;
     if (!open_area_file(pass, file)) return 0;
     logprintf(kLevelScreen, "%s", txt(Msg::processing_listfile));
@@ -515,6 +552,7 @@ int getactdir(AreaPass& pass) {
         reader.handle_line(line);
     }
     reader.store_pending();
+    pass.area_file_read = file.read;
     close_area_file(file);
 
     if (!silent) areafilerallye.add(kStepShare);
@@ -577,8 +615,9 @@ int parse_size_date(AreaPass& pass, std::string_view text, FileEntry& entry) {
             if (!scan_date(date, '-', month, day, year)) day = month = 0;
         }
     }
-    if (day == 0 || month == 0) return 0;
     if (year >= 0 && year < kFirstCenturyYear) year += kYearsPerCentury;
+    // A day or month out of range is no date: it is never carried into the next.
+    if (!is_calendar_date(day, month, year)) return 0;
 
     std::tm tm{};
     tm.tm_year = year;

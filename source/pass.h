@@ -4,12 +4,22 @@
 
 #include "boardlists.h"
 #include "config.h"
+#include "platform/dosfile.h"
 #include "runstate.h"
 #include "sort.h"
 #include "template.h"
 #include "types.h"
 
 namespace kavrin {
+
+// The area file of the area in work as it was read.
+struct AreaFileRead {
+    dos::FileStamp stamp;  // the file as it was opened for reading
+    bool stamped = false;
+    // A Ctrl-Z before its end, or a NUL: the text behind it never reached the table,
+    // and a rewrite would lose it.
+    bool unsafe_bytes = false;
+};
 
 struct AreaPass {
     AreaPass(Config& c, RunState& r) : cfg(c), run(r) {}
@@ -26,6 +36,8 @@ struct AreaPass {
     bool skip_list = false;
     bool skip_announce = false;
     bool skip_killtrash = false;
+    // The area file of the area in work, as it was read.
+    AreaFileRead area_file_read;
     FileIndex index{};        // pointers into the file table, null-ended
     TemplateBuffers buffers;  // reused for every line written
 

@@ -2,11 +2,15 @@
 // byte by byte, area files in each form, files on disk with mixed-case names; what
 // the run read (the log) and what it wrote back (the area files, the extra area file,
 // the area-directory list).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -14,6 +18,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/boardbuild.h"
@@ -794,6 +799,78 @@ TEST(Boards, ARewrittenAreaFileReadsBackTheSame) {
         EXPECT_EQ(second.exit_code, 1) << second.output;
         EXPECT_EQ(board.read(area.area_file()), once);
     }
+}
+
+// An upload processor: appends file lines to the area files in turn, each under a
+// write lock taken as a DOS program takes it (open, lock or give up and open again),
+// until `stop` appears; then writes how many lines it appended into `count`. The
+// line k goes to area file k modulo their number. Runs in a child process.
+[[noreturn]] void append_uploads(const std::vector<std::string>& files, const std::string& stop,
+                                 const std::string& count) {
+    int appended = 0;
+    while (access(stop.c_str(), F_OK) != 0) {
+        const std::string& file = files[size_t(appended) % files.size()];
+        const int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (fd < 0) _exit(2);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        struct stat held {};
+        // A file renamed over while it was opened is no longer the area file.
+        if (fcntl(fd, F_OFD_SETLK, &lock) == 0 && fstat(fd, &held) == 0 && held.st_nlink > 0) {
+            char line[32];
+            const int n = std::snprintf(line, sizeof line, "U%05d.ZIP  Uploaded\r\n", appended);
+            if (write(fd, line, size_t(n)) != n) _exit(3);
+            ++appended;
+        }
+        close(fd);
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    const std::string text = std::to_string(appended);
+    const int fd = open(count.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || write(fd, text.data(), text.size()) != ssize_t(text.size())) _exit(4);
+    close(fd);
+    _exit(0);
+}
+
+// Another program adds lines to area files while a run reads and rewrites them: no
+// line is lost. An area file that changed after it was read is left for the next run.
+TEST(Boards, LinesAppendedDuringARunAreKept) {
+    constexpr int kAreas = 30;
+    Board board(kSBBS);
+    std::vector<std::string> files;
+    for (int k = 0; k < kAreas; ++k) {
+        const std::string number = std::to_string(k);
+        Area& area = board.area("Area " + number, "Files/A" + number)
+                         .file("Foo.Zip", 100, "A tool")
+                         .more("with a second line");
+        files.push_back(board.path(area.area_file()));
+    }
+    board.write();
+    const std::string stop = board.path("stop");
+    const std::string count = board.path("count");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) append_uploads(files, stop, count);
+    while (read_file(files[0]).find("U00000.ZIP") == std::string::npos) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    RunResult run = board.run();
+    write_file(stop, "");
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+
+    const int appended = std::stoi(read_file(count));
+    EXPECT_GT(appended, kAreas);
+    int lost = 0;
+    for (int k = 0; k < appended; ++k) {
+        char name[16];
+        std::snprintf(name, sizeof name, "U%05d.ZIP", k);
+        if (!contains(read_file(files[size_t(k % kAreas)]), name)) ++lost;
+    }
+    EXPECT_EQ(lost, 0) << "of " << appended;
 }
 
 TEST(Boards, ProBoardListApartFromItsFilesReadsWhatItWrites) {

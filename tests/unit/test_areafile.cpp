@@ -13,6 +13,7 @@
 #include "area_fixture.h"
 #include "platform/console.h"
 #include "platform/dosfile.h"
+#include "source/output.h"
 #include "support/boardbuild.h"
 #include "support/bytes.h"
 
@@ -265,6 +266,7 @@ TEST_F(AreaFiles, TheBackupIsACopyOfTheOldAreaFile) {
 
     // A write that fails leaves the area file as it was.
     write_file(on_disk, old_text);
+    ASSERT_EQ(read_area(), 1);
     maint().output.area_template = board / "files";  // a directory: it cannot be read
     RunEnd end = run_end([&] { update_area_file(pass); });
     EXPECT_EQ(end.level, 2);
@@ -292,7 +294,7 @@ TEST_F(AreaFiles, AnAreaFileThatCannotBeWrittenIsReported) {
 }
 
 TEST_F(AreaFiles, TheWriterWaitsForAnotherNodesLock) {
-    write_area_file(dos_text({"FOO.ZIP      Foo"}));
+    write_area_file(dos_text({"FOO.ZIP   Foo"}));
     ASSERT_EQ(read_area(), 1);
     std::unique_ptr<dos::DosFile> other =
         dos::DosFile::open(area().area_file, "rt", dos::ShareMode::deny_write);
@@ -300,7 +302,6 @@ TEST_F(AreaFiles, TheWriterWaitsForAnotherNodesLock) {
 
     // Esc gives the wait up: the area file stays.
     con::push_key_for_test(27);
-    write_file(host(area().area_file), dos_text({"FOO.ZIP   Foo"}));
     update_area_file(pass);
     EXPECT_TRUE(logged("\"" + area().area_file + "\" locked - retrying access."));
     EXPECT_TRUE(logged("Can't open \"" + area().area_file + "\"! Error no 5: Permission denied."));
@@ -314,6 +315,116 @@ TEST_F(AreaFiles, TheWriterWaitsForAnotherNodesLock) {
     update_area_file(pass);
     release.join();
     EXPECT_EQ(area_file_text(), dos_text({"FOO.ZIP      Foo"}));
+}
+
+struct UnsafeBytesCase {
+    const char* what;
+    std::string contents;
+    bool rewritten;
+    const char* table;
+};
+
+// Text behind a Ctrl-Z never reaches the table, and the table keeps texts up to a NUL:
+// such an area file is read as the board reads it but never rewritten. Ctrl-Z bytes
+// padding the end are no text.
+TEST_F(AreaFiles, AnAreaFileWithCtrlZOrNulBeforeItsEndIsNotRewritten) {
+    cfg().system_cfg.notify_type = kMsgText;
+    cfg().system_cfg.temp_path = root;
+    const std::string tail = "B1.ZIP second\r\nC1.ZIP third\r\n";
+    const UnsafeBytesCase cases[] = {
+        {"a Ctrl-Z inside a description", "A1.ZIP first \x1a arrow\r\n" + tail, false,
+         "A1.ZIP missing|first\n"},
+        {"a NUL inside a description", "A1.ZIP first " + std::string(1, '\0') + " nul\r\n" + tail,
+         false, "A1.ZIP missing|first \nB1.ZIP missing|second\nC1.ZIP missing|third\n"},
+        {"a Ctrl-Z before a line end", "A1.ZIP first\r\n\x1a\r\n", false, "A1.ZIP missing|first\n"},
+        {"text behind a long padding", "A1.ZIP first\r\n" + std::string(5000, '\x1a') + "x", false,
+         "A1.ZIP missing|first\n"},
+        {"one Ctrl-Z at the end", "A1.ZIP first\r\n\x1a", true, "A1.ZIP missing|first\n"},
+        {"a long padding at the end", "A1.ZIP first\r\n" + std::string(5000, '\x1a'), true,
+         "A1.ZIP missing|first\n"},
+        {"no Ctrl-Z", "A1.ZIP first\r\n", true, "A1.ZIP missing|first\n"},
+    };
+    for (const UnsafeBytesCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_area_file(c.contents);
+        ASSERT_EQ(read_area(), 1);
+        EXPECT_EQ(dump(), c.table);
+        const std::string report =
+            "\"" + area().area_file +
+            "\" not rewritten: it holds a Ctrl-Z or NUL byte before its end.";
+        const size_t reports = count_logged(report);
+        update_area_file(pass);
+        if (c.rewritten) {
+            EXPECT_EQ(area_file_text(), "A1.ZIP       first\r\n");
+            EXPECT_EQ(count_logged(report), reports);
+        } else {
+            EXPECT_EQ(area_file_text(), c.contents);
+            EXPECT_EQ(count_logged(report), reports + 1);
+            EXPECT_EQ(read_file(host(notify_log_path())), report + "\r\n");
+            std::filesystem::remove(host(notify_log_path()));
+        }
+    }
+}
+
+struct ChangedFileCase {
+    const char* what;
+    int type;
+    void (*change)(const std::string& host_path);
+};
+
+// Another program (an upload processor) may add lines between the reading of an area
+// file and its rewrite; the rewrite would drop them. The file is then left alone for
+// the next run.
+TEST_F(AreaFiles, AnAreaFileChangedAfterItWasReadIsNotRewritten) {
+    cfg().system_cfg.notify_type = kMsgText;
+    cfg().system_cfg.temp_path = root;
+    const ChangedFileCase cases[] = {
+        {"lines appended", kBoardSuperBBS,
+         [](const std::string& path) {
+             write_file(path, read_file(path) + "NEW.ZIP  Uploaded meanwhile\r\n");
+         }},
+        {"records appended", kBoardWME,
+         [](const std::string& path) {
+             write_file(path, read_file(path) + boardbuild::wme_file("NEW.ZIP", "Uploaded"));
+         }},
+        {"replaced by another file of the same size and time", kBoardSuperBBS,
+         [](const std::string& path) {
+             dos::FileStatus status;
+             ASSERT_TRUE(dos::file_status(path, status));
+             const std::string other = path + ".new";
+             write_file(other, read_file(path));
+             dos::set_file_time(other, status.mtime);
+             std::filesystem::rename(other, path);
+         }},
+        {"written again in place", kBoardSuperBBS,
+         [](const std::string& path) { write_file(path, read_file(path)); }},
+    };
+    for (const ChangedFileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_type(c.type);
+        const bool wme_form = c.type == kBoardWME;
+        area().area_file = root + (wme_form ? "lists\\filearea.7" : "files\\files.bbs");
+        write_area_file(wme_form ? boardbuild::wme_file("FOO.ZIP", "Tool")
+                                 : dos_text({"FOO.ZIP   Tool"}));
+        dos::set_file_time(host(area().area_file), 1000000000);
+        ASSERT_EQ(read_area(), 1);
+        c.change(host(area().area_file));
+        const std::string changed = area_file_text();
+        const std::string report =
+            "\"" + area().area_file + "\" not rewritten: it changed after it was read.";
+        const size_t reports = count_logged(report);
+        update_area_file(pass);
+        EXPECT_EQ(area_file_text(), changed);
+        EXPECT_EQ(count_logged(report), reports + 1);
+        EXPECT_EQ(read_file(host(notify_log_path())), report + "\r\n");
+        std::filesystem::remove(host(notify_log_path()));
+
+        // Read again, the file is rewritten.
+        ASSERT_EQ(read_area(), 1);
+        update_area_file(pass);
+        EXPECT_EQ(count_logged(report), reports + 1);
+        EXPECT_FALSE(file_exists(host(notify_log_path())));
+    }
 }
 
 TEST_F(AreaFiles, TheWmeAreaFileIsRewrittenByteForByte) {

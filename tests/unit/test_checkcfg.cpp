@@ -284,6 +284,31 @@ TEST_F(CheckCfg, RepackNeedsExtensionAndTrashPath) {
         << logged();
 }
 
+// ProBoard's area files carry LONGDESCRMARK in the first column, where a "-" begins a
+// comment and a file-name character a file line: such a mark cannot be read back.
+TEST_F(CheckCfg, AProBoardMarkThatCannotBeReadBack) {
+    const struct {
+        const char* type;
+        const char* mark;
+        int problems;
+    } cases[] = {
+        {"PB", "-", 1},     {"PB", "!", 1},    {"PB", "a", 1},   {"PB", "|", 0}, {"PB", "*", 0},
+        {"PB", "SPACE", 0}, {"PB", "NONE", 0}, {"SBBS", "-", 0}, {"RA", "!", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.mark);
+        const std::string report = std::string("LONGDESCRMARK \"") + c.mark +
+                                   "\" can't be told from a comment or file line in a ProBoard "
+                                   "area file!";
+        const size_t reports = count(squeeze(logged()), squeeze(report));
+        EXPECT_EQ(check("[SYSTEM]\nAREALISTPATH " + home + "\nBBSTYPE " + c.type +
+                        "\n[MAINTENANCE]\nLONGDESCRMARK " + c.mark + "\n"),
+                  c.problems)
+            << logged();
+        EXPECT_EQ(count(squeeze(logged()), squeeze(report)), reports + size_t(c.problems));
+    }
+}
+
 TEST_F(CheckCfg, OverlongHomePathIsAProblemNotACut) {
     const std::string deep = home + std::string(60, 'd') + "/";
     testutil::make_dirs(deep);

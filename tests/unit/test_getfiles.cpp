@@ -45,6 +45,11 @@ TEST_F(GetFiles, ClassifiesLinesAndFindsFilesIgnoringCase) {
         "SUB\\EVIL.ZIP separator",
         "SUB/EVIL.ZIP slash",
         "A..ZIP dots",
+        "A\x01"
+        "B.ZIP control byte",
+        "A\x1b[2JB.ZIP escape sequence",
+        "A\x7f"
+        "B.ZIP delete",
     }));
 
     ASSERT_EQ(read_area(), 1);
@@ -63,7 +68,12 @@ TEST_F(GetFiles, ClassifiesLinesAndFindsFilesIgnoringCase) {
               "# C:EVIL.ZIP drive\n"
               "# SUB\\EVIL.ZIP separator\n"
               "# SUB/EVIL.ZIP slash\n"
-              "# A..ZIP dots\n");
+              "# A..ZIP dots\n"
+              "# A\x01"
+              "B.ZIP control byte\n"
+              "# A\x1b[2JB.ZIP escape sequence\n"
+              "# A\x7f"
+              "B.ZIP delete\n");
     const FileEntry& foo = table().file[1];
     EXPECT_EQ(foo.mtime, 1234567890);
     EXPECT_EQ(foo.tm.year, 109);  // 13 February 2009, 23:31:30
@@ -74,7 +84,7 @@ TEST_F(GetFiles, ClassifiesLinesAndFindsFilesIgnoringCase) {
     EXPECT_EQ(area().counters.rated, 7);
     EXPECT_EQ(area().counters.files, 3);
     EXPECT_EQ(area().counters.size, 600u);
-    EXPECT_TRUE(logged("Area totals: 15 lines/"));
+    EXPECT_TRUE(logged("Area totals: 18 lines/"));
 }
 
 struct ContinuationCase {
@@ -118,7 +128,7 @@ TEST_F(GetFiles, JoinsContinuationLinesByTheSettings) {
          0,
          0,
          '|',
-         {"FOO.ZIP  Tool", " |more", "|again"},
+         {"FOO.ZIP  Tool", " |more", " |again"},
          "FOO.ZIP missing|Tool\\nmore\\nagain\n"},
         {"blanks with another LONGDESCRMARK",
          0,
@@ -191,9 +201,90 @@ TEST_F(GetFiles, ProBoardContinuationLinesAreReadBack) {
     maint().output.format.indent = 29;
     const std::string blanks29(29, ' ');
     const std::string blanks28(28, ' ');
-    write_area_file(dos_text({"FOO.ZIP  Tool", blanks29 + "more", blanks28 + "a comment"}));
+    write_area_file(dos_text({"FOO.ZIP  Tool", blanks29 + "more", blanks28 + "a comment",
+                              "BAR.ZIP  Bar", blanks29 + " thirty", blanks29 + "\tafter a tab"}));
     ASSERT_EQ(read_area(), 1);
-    EXPECT_EQ(dump(), "FOO.ZIP missing|Tool\\nmore\n#" + blanks28 + " a comment\n");
+    EXPECT_EQ(dump(), "FOO.ZIP missing|Tool\\nmore\n#" + blanks28 + " a comment\n" +
+                          "BAR.ZIP missing|Bar\n# " + blanks29 + " thirty\n# " + blanks29 +
+                          "\tafter a tab\n");
+}
+
+struct MarkCase {
+    int type;
+    char mark;
+    std::vector<std::string> lines;
+    const char* table;
+};
+
+// A LONGDESCRMARK is read where the program writes it, and nowhere else: after a blank,
+// or on a ProBoard board in the first column. Separators, comments and file lines that
+// begin with the mark stay what they are.
+TEST_F(GetFiles, AContinuationMarkIsReadOnlyWhereTheProgramWritesIt) {
+    const MarkCase cases[] = {
+        {kBoardSuperBBS,
+         '-',
+         {"FOO.ZIP  Tool", " -more", "-------------------", "BAR.ZIP  Bar"},
+         "FOO.ZIP missing|Tool\\nmore\n# -------------------\nBAR.ZIP missing|Bar\n"},
+        {kBoardSuperBBS,
+         '*',
+         {"FOO.ZIP  Tool", " *more", "*** New uploads ***"},
+         "FOO.ZIP missing|Tool\\nmore\n# *** New uploads ***\n"},
+        {kBoardRemoteAccess,
+         '!',
+         {"FOO.ZIP  Tool", " !more", "!BAZ.ZIP a file"},
+         "FOO.ZIP missing|Tool\\nmore\n!BAZ.ZIP missing|a file\n"},
+        {kBoardProBoard,
+         '|',
+         {"FOO.ZIP  Tool", "|more", " |not the written form"},
+         "FOO.ZIP missing|Tool\\nmore\n#  |not the written form\n"},
+        {kBoardProBoard,
+         '-',
+         {"FOO.ZIP  Tool", "-more", "-------------------"},
+         "FOO.ZIP missing|Tool\n# -more\n# -------------------\n"},
+        {kBoardProBoard,
+         '!',
+         {"FOO.ZIP  Tool", "!BAZ.ZIP a file"},
+         "FOO.ZIP missing|Tool\n!BAZ.ZIP missing|a file\n"},
+    };
+    for (const MarkCase& c : cases) {
+        SCOPED_TRACE(std::string(1, c.mark) + " on board type " + std::to_string(c.type));
+        set_type(c.type);
+        maint().blanks_as_comment = 1;
+        maint().auto_wrap = 0;
+        maint().long_descr_mark = c.mark;
+        write_area_file(dos_text(c.lines));
+        ASSERT_EQ(read_area(), 1);
+        EXPECT_EQ(dump(), c.table);
+    }
+}
+
+// What the program writes with a LONGDESCRMARK it reads back as it was.
+TEST_F(GetFiles, ContinuationLinesWrittenWithAMarkReadBack) {
+    struct {
+        int type;
+        char mark;
+        int counter;
+    } const cases[] = {
+        {kBoardSuperBBS, '|', kCounterIgnore}, {kBoardProBoard, '|', kCounterIgnore},
+        {kBoardProBoard, ' ', kCounterIgnore}, {kBoardProBoard, ' ', kCounterFit},
+        {kBoardQuickBBS, ' ', kCounterFit},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("\"" + std::string(1, c.mark) + "\" on board type " + std::to_string(c.type));
+        maint().auto_wrap = 1;
+        set_type(c.type);
+        maint().blanks_as_comment = 1;
+        maint().long_descr_mark = c.mark;
+        maint().output.format.dl_counter = c.counter;
+        write_area_file(dos_text({"FOO.ZIP  [01] Tool", "+ more", "+ again", "BAR.ZIP  [00] Bar"}));
+        ASSERT_EQ(read_area(), 1);
+        const std::string table = dump();
+        EXPECT_EQ(table, "FOO.ZIP missing|[01] Tool\\nmore\\nagain\nBAR.ZIP missing|[00] Bar\n");
+        update_area_file(pass);
+        const std::string written = area_file_text();
+        ASSERT_EQ(read_area(), 1);
+        EXPECT_EQ(dump(), table) << written;
+    }
 }
 
 TEST_F(GetFiles, ContinuationLinesNeverReachTheAreaBefore) {
@@ -247,6 +338,14 @@ TEST_F(GetFiles, ProBoardSeparateListsCarrySizeAndDate) {
         {"FOO.ZIP 800 12-24-93 Tool", 0, "FOO.ZIP 555|800 12-24-93 Tool\n", 0, false},
         {"FOO.ZIP 800 Tool", 0, "FOO.ZIP 555|800 Tool\n", 0, false},
         {"FOO.ZIP", 0, "FOO.ZIP 555|\n", 0, true},
+        {"FOO.ZIP 800 29/02/92 Tool", 0, "FOO.ZIP 800|Tool\n", 699321601, true},
+        // A month or a day out of range is no date, never carried over into the next.
+        {"FOO.ZIP 800 12/24/93 Tool", 1, "FOO.ZIP 555|800 12/24/93 Tool\n", 0, false},
+        {"FOO.ZIP 800 31/04/93 Tool", 0, "FOO.ZIP 555|800 31/04/93 Tool\n", 0, false},
+        {"FOO.ZIP 800 29/02/93 Tool", 0, "FOO.ZIP 555|800 29/02/93 Tool\n", 0, false},
+        {"FOO.ZIP 800 13-01-93 Tool", 1, "FOO.ZIP 555|800 13-01-93 Tool\n", 0, false},
+        {"FOO.ZIP 800 02-30-93 Tool", 1, "FOO.ZIP 555|800 02-30-93 Tool\n", 0, false},
+        {"FOO.ZIP 800 -5/12/93 Tool", 0, "FOO.ZIP 555|800 -5/12/93 Tool\n", 0, false},
     };
     for (const SeparateListCase& c : cases) {
         SCOPED_TRACE(c.line);
