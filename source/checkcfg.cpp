@@ -268,10 +268,11 @@ int Checker::run() {
     rule_files();
     if (system.arealist_type == 0) report(txt(Msg::chk_no_arealist_type));
     // ProBoard's area files carry the mark in the first column, where a "-" or a
-    // file-name character reads as a comment or a file line.
+    // file-name character reads as a comment or a file line. The reading rules win;
+    // the sysop is told, and the run goes on.
     if (system.bbs_type == kBoardProBoard &&
         !mark_readable_in_first_column(maint.long_descr_mark)) {
-        report(format_text(txt(Msg::chk_mark_first_column), maint.long_descr_mark));
+        logtext(kLevelMain, format_text(txt(Msg::chk_mark_first_column), maint.long_descr_mark));
     }
     if (maint.extra_list_path.empty()) maint.extra_list_path = system.arealist_path;
     return problems_;

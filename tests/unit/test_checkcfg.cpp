@@ -286,11 +286,12 @@ TEST_F(CheckCfg, RepackNeedsExtensionAndTrashPath) {
 
 // ProBoard's area files carry LONGDESCRMARK in the first column, where a "-" begins a
 // comment and a file-name character a file line: such a mark cannot be read back.
+// Reported, but no problem: the reading rules decide and the run goes on.
 TEST_F(CheckCfg, AProBoardMarkThatCannotBeReadBack) {
     const struct {
         const char* type;
         const char* mark;
-        int problems;
+        int reported;
     } cases[] = {
         {"PB", "-", 1},     {"PB", "!", 1},    {"PB", "a", 1},   {"PB", "|", 0}, {"PB", "*", 0},
         {"PB", "SPACE", 0}, {"PB", "NONE", 0}, {"SBBS", "-", 0}, {"RA", "!", 0},
@@ -303,9 +304,9 @@ TEST_F(CheckCfg, AProBoardMarkThatCannotBeReadBack) {
         const size_t reports = count(squeeze(logged()), squeeze(report));
         EXPECT_EQ(check("[SYSTEM]\nAREALISTPATH " + home + "\nBBSTYPE " + c.type +
                         "\n[MAINTENANCE]\nLONGDESCRMARK " + c.mark + "\n"),
-                  c.problems)
+                  0)
             << logged();
-        EXPECT_EQ(count(squeeze(logged()), squeeze(report)), reports + size_t(c.problems));
+        EXPECT_EQ(count(squeeze(logged()), squeeze(report)), reports + size_t(c.reported));
     }
 }
 
