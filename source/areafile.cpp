@@ -144,7 +144,8 @@ void back_up_area_file(AreaPass& pass, dos::ReplaceFile& out, std::string_view p
         }
         return;
     }
-    logtext(kLevelMain, file_error_text(txt(Msg::unable_move), path));
+    logtext(kLevelMain,
+            file_error_text(txt(Msg::unable_move), dos::link_refused() ? backup : path));
 }
 
 // The seven area-file layout settings that the extra area file switches.
@@ -200,7 +201,8 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
     // Only a missing area file is opened for creation: an existing one is read as it
     // is (an append open would drop its closing Ctrl-Z, and fail on a read-only list).
     if (!pass.list_only && maint.autocreate_area_file != 0 && !dos::path_exists(file.path)) {
-        file.stream = open_shared(file.path, binary ? "ab+" : "at+", dos::ShareMode::deny_write);
+        file.stream = open_shared(file.path, binary ? "ab+" : "at+", dos::ShareMode::deny_write,
+                                  dos::LinkRule::refuse);
         if (file.stream) {
             logprintf(kLevelMain, txt(Msg::created_for_area), file.path.c_str(), area.number);
             notify_log(txt(Msg::created_for_area), file.path.c_str(), area.number);
