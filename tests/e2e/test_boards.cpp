@@ -4,6 +4,7 @@
 // the area-directory list).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <algorithm>
@@ -962,6 +963,81 @@ TEST(Boards, BackupOfTheAreaFile) {
 }
 
 // ---- Limits and odd boards ----
+
+// Area files that are no plain files of the board: a link out of the board, a FIFO, a
+// link to a device, a read-only file. None is written, none stops the run, and the
+// areas after them are processed; a rewritten area file keeps its owner and mode.
+TEST(Boards, AreaFilesThatAreLinksOrSpecialFilesAreLeftAlone) {
+    Board board(kSBBS);
+    const char* const kDirs[] = {"Files/Link", "Files/Fifo", "Files/Zero", "Files/ReadOnly",
+                                 "Files/Util"};
+    for (const char* dir : kDirs) {
+        board.area(std::string(dir).substr(6), dir).file("Foo.Zip", 2048, "Foo tool");
+    }
+    board.write();
+    write_file(board.path("Outside/passwd"), "root:x:0:0:root:/root:/bin/sh\n");
+    auto replace = [&](const std::string& dir, auto make) {
+        const std::string file = board.path(dir + "/FILES.BBS");
+        ASSERT_EQ(unlink(file.c_str()), 0);
+        ASSERT_EQ(make(file.c_str()), 0) << dir;
+    };
+    replace("Files/Link",
+            [&](const char* f) { return symlink(board.path("Outside/passwd").c_str(), f); });
+    replace("Files/Fifo", [](const char* f) { return mkfifo(f, 0666); });
+    replace("Files/Zero", [](const char* f) { return symlink("/dev/zero", f); });
+    const std::string read_only = board.read("Files/ReadOnly/FILES.BBS");
+    chmod(board.path("Files/ReadOnly/FILES.BBS").c_str(), 0444);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(board.path("Files/Util/FILES.BBS").c_str(), 4321, 4322), 0);
+    }
+    chmod(board.path("Files/Util/FILES.BBS").c_str(), 0604);
+
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    const std::string log = board.log();
+    for (const char* line : {
+             "\"d:\\files\\link\\files.bbs\" is a link, left alone.",
+             "Can't open \"d:\\files\\fifo\\files.bbs\"! Error no 5: Permission",
+             "Can't open \"d:\\files\\zero\\files.bbs\"! Error no 5: Permission",
+             "Can't open \"d:\\files\\readonly\\files.bbs\"! Error no 5: Permission",
+         }) {
+        EXPECT_TRUE(contains(log, line)) << line << "\n" << log;
+    }
+    EXPECT_EQ(board.read("Outside/passwd"), "root:x:0:0:root:/root:/bin/sh\n");
+    EXPECT_EQ(board.entries("Outside"), std::vector<std::string>{"passwd"});
+    EXPECT_TRUE(testutil::is_symlink(board.path("Files/Link/FILES.BBS")));
+    EXPECT_EQ(board.read("Files/ReadOnly/FILES.BBS"), read_only);
+    EXPECT_EQ(board.read("Files/Util/FILES.BBS"), dos_text({"FOO.ZIP      Foo tool"}));
+    struct stat st;
+    ASSERT_EQ(stat(board.path("Files/Util/FILES.BBS").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 4321u);
+        EXPECT_EQ(st.st_gid, 4322u);
+    }
+    for (const char* dir : kDirs) {
+        std::vector<std::string> names = board.entries(dir);
+        EXPECT_TRUE(std::none_of(names.begin(), names.end(), [](const std::string& n) {
+            return n[0] == '.';
+        })) << dir;
+    }
+}
+
+// An area list that is a FIFO is reported as a file that cannot be opened; the run
+// never waits on it.
+TEST(Boards, AnAreaListThatIsAFifo) {
+    Board board(kSBBS);
+    board.area("Utilities", "Files/Util").file("Foo.Zip", 2048, "Foo");
+    board.write();
+    const std::string list = board.path("Board/FLSEARCH.BBS");
+    ASSERT_EQ(unlink(list.c_str()), 0);
+    ASSERT_EQ(mkfifo(list.c_str(), 0666), 0);
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 2) << r.output;
+    EXPECT_TRUE(contains(board.log(), "Can't open \"d:\\board\\flsearch.bbs\"! Error no 5:"))
+        << board.log();
+}
 
 TEST(Boards, LimitsOfAnArea) {
     // 1000 entries and 65,535 bytes of description texts (each with its zero byte)
