@@ -500,6 +500,13 @@ bool copy_file(std::string_view from, std::string_view to) {
     return hostfs::copy_file(host_from, host_to);
 }
 
+void remove_leftovers_beside(std::string_view dos_path) {
+    std::string host;
+    const int number = doserrno;
+    if (to_host_path(dos_path, host)) hostfs::remove_dead_leftovers(hostfs::parent_of(host));
+    doserrno = number;
+}
+
 void forget_directory_cache() {
     hostfs::forget_directory("/");
 }

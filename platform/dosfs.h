@@ -95,6 +95,11 @@ bool same_file(std::string_view a, std::string_view b);
 // when this one is killed; returned as a DOS-usable host path.
 std::string temp_name_beside(std::string_view dos_path);
 
+// Removes what killed runs left in the directory of `dos_path` (their temporary
+// files, and work directories with their owner mark), once per directory and run;
+// a live run's are never touched. Replacing a file there does the same.
+void remove_leftovers_beside(std::string_view dos_path);
+
 // Forgets cached directory listings (the lookup caches what it listed).
 void forget_directory_cache();
 

@@ -198,6 +198,8 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
     file.position = 0;
 
     const bool binary = binary_form(file.type);
+    // A run killed while it rewrote this area file left its temporary file beside it.
+    if (!pass.list_only) dos::remove_leftovers_beside(file.path);
     // Only a missing area file is opened for creation: an existing one is read as it
     // is (an append open would drop its closing Ctrl-Z, and fail on a read-only list).
     if (!pass.list_only && maint.autocreate_area_file != 0 && !dos::path_exists(file.path)) {

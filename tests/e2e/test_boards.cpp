@@ -751,6 +751,37 @@ TEST(Boards, AnUnchangedAreaFileIsNotRewrittenOnTheNextRun) {
     EXPECT_EQ(board.read(util.area_file()), dos_text({"FOO.ZIP      Foo tool, edited"}));
 }
 
+// Runs killed on the way leave their work directory in TMP and a hidden temporary file
+// beside the area file they were rewriting. The next run removes those of runs that
+// are gone, also beside an area file it does not rewrite, and never a live run's.
+TEST(Boards, LeftoversOfKilledRunsAreRemovedByTheNextRun) {
+    Board board(kSBBS);
+    Area& util = board.area("Utilities", "Files/Util").file("Foo.Zip", 2048, "Foo tool");
+    RunResult first = board.run();
+    EXPECT_EQ(first.exit_code, 1) << first.output;
+    const std::string dead = std::to_string(testutil::dead_pid());
+    const std::string live = std::to_string(getppid());
+    const std::vector<std::string> leftovers = {
+        "tmp/temp.000/.kvr" + dead + ".own",     "tmp/temp.000/tmp00042.msg",
+        "tmp/temp.001/.kvr" + live + ".own",     "tmp/temp.001/tmp00043.msg",
+        "Files/Util/.kvr" + dead + ".3.tmp",     "Files/Util/.kvr" + live + ".3.tmp",
+        "tmp/.kvr" + dead + ".4.tmp/temp.000/x", "home/.kvr" + dead + ".5.tmp",
+    };
+    for (const std::string& name : leftovers) write_file(board.path(name), "half");
+    const std::string area_file = board.read(util.area_file());
+
+    RunResult second = board.run();
+    EXPECT_EQ(second.exit_code, 1) << second.output;
+    EXPECT_EQ(board.read(util.area_file()), area_file);  // not rewritten
+    EXPECT_EQ(board.entries("tmp"), std::vector<std::string>{"temp.001"});
+    EXPECT_EQ(board.entries("tmp/temp.001"),
+              (std::vector<std::string>{".kvr" + live + ".own", "tmp00043.msg"}));
+    EXPECT_EQ(board.entries("Files/Util"),
+              (std::vector<std::string>{".kvr" + live + ".3.tmp", "FILES.BBS", "Foo.Zip",
+                                        "filesbbs.bak"}));
+    EXPECT_FALSE(file_exists(board.path("home/.kvr" + dead + ".5.tmp")));
+}
+
 // What a run writes, the next run reads back as it was meant: a second rewrite gives
 // the same bytes. ProBoard's continuation lines (indented by 29 blanks), a mark of the
 // sysop's own and a comment drawn as a box are the cases that used to fall apart.
