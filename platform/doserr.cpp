@@ -10,6 +10,9 @@ int doserrno = 0;
 
 namespace {
 
+constexpr int kAccessDenied = 5;
+bool g_link_refused = false;
+
 // The run-time library's texts, indexed by error number; the empty entries are
 // numbers it never gave a text.
 // clang-format off
@@ -90,6 +93,20 @@ int dos_error_from_errno(int host_errno, bool missing_directory) {
 
 void set_doserrno_from_errno(int host_errno, bool missing_directory) {
     doserrno = dos_error_from_errno(host_errno, missing_directory);
+    g_link_refused = false;
+}
+
+void refuse_link() {
+    doserrno = kAccessDenied;
+    g_link_refused = true;
+}
+
+void clear_link_refused() {
+    g_link_refused = false;
+}
+
+bool link_refused() {
+    return g_link_refused && doserrno == kAccessDenied;
 }
 
 ErrorReport error_report(int number) {

@@ -18,6 +18,14 @@ int dos_error_from_errno(int host_errno, bool missing_directory = false);
 // Sets doserrno from a host errno value.
 void set_doserrno_from_errno(int host_errno, bool missing_directory = false);
 
+// A file whose last path component is a symbolic link is never replaced, moved,
+// deleted or appended to through the link: the call fails with doserrno 5 and
+// link_refused() is true until the layer sets another error.
+void refuse_link();
+bool link_refused();
+// Calls that may refuse a link clear the mark first.
+void clear_link_refused();
+
 // An error number and its text as reports show them: a number outside 0..47
 // becomes 19 with the text "Unknown error".
 struct ErrorReport {

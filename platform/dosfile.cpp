@@ -87,14 +87,22 @@ bool parse_mode(const char* mode, OpenMode& out) {
     return true;
 }
 
-// The byte at the end of a file, read through a descriptor of its own when the stream
-// cannot read; -1 when there is none or it cannot be read.
-int last_byte(int fd, bool can_read, const std::string& host_path, off_t size) {
-    if (size <= 0) return -1;
-    int read_fd = can_read ? fd : open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+// The byte at the end of the open file `st` describes, read through a descriptor of
+// its own (on the same file) when the stream cannot read; -1 when there is none or it
+// cannot be read.
+int last_byte(int fd, bool can_read, const std::string& host_path, const struct stat& st) {
+    if (st.st_size <= 0) return -1;
+    int read_fd =
+        can_read ? fd : open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (read_fd < 0) return -1;
+    struct stat again;
+    if (read_fd != fd &&
+        (fstat(read_fd, &again) != 0 || again.st_dev != st.st_dev || again.st_ino != st.st_ino)) {
+        close(read_fd);
+        return -1;
+    }
     unsigned char byte = 0;
-    ssize_t n = pread(read_fd, &byte, 1, size - 1);
+    ssize_t n = pread(read_fd, &byte, 1, st.st_size - 1);
     if (read_fd != fd) close(read_fd);
     return n == 1 ? byte : -1;
 }
@@ -118,27 +126,39 @@ bool write_all(int fd, const char* data, size_t n, int& err) {
 // ---------------------------------------------------------------------------
 // Opening and closing
 
-std::unique_ptr<DosFile> DosFile::open(std::string_view dos_path, const char* mode,
-                                       ShareMode share) {
+std::unique_ptr<DosFile> DosFile::open(std::string_view dos_path, const char* mode, ShareMode share,
+                                       LinkRule links) {
     last_lock_conflict = false;
     std::string host;
     if (!to_host_path(dos_path, host)) return nullptr;
-    return open_host(host, mode, share);
+    return open_host(host, mode, share, links);
 }
 
 std::unique_ptr<DosFile> DosFile::open_host(const std::string& host_path, const char* mode,
-                                            ShareMode share) {
+                                            ShareMode share, LinkRule links) {
     check_break();
     last_lock_conflict = false;
+    clear_link_refused();
     OpenMode m;
     if (!parse_mode(mode, m)) {
         doserrno = dos_error_from_errno(EINVAL);
         return nullptr;
     }
+    // A file that exists already and lacks the owner's write permission is read-only,
+    // for root too.
+    struct stat before;
+    const bool existed = m.write && lstat(host_path.c_str(), &before) == 0;
     // Opened without O_TRUNC: "w" truncates once the lock shows nobody else holds it.
-    int fd = ::open(host_path.c_str(), m.flags | O_CLOEXEC, 0666);
+    // O_NONBLOCK keeps a FIFO from stopping the open; it is taken off again below.
+    int flags = m.flags | O_CLOEXEC | O_NONBLOCK;
+    if (links == LinkRule::refuse) flags |= O_NOFOLLOW;
+    int fd = ::open(host_path.c_str(), flags, 0666);
     if (fd < 0) {
-        hostfs::set_path_error(errno, host_path);
+        if (errno == ELOOP && links == LinkRule::refuse) {
+            refuse_link();
+        } else {
+            hostfs::set_path_error(errno, host_path);
+        }
         return nullptr;
     }
     if (m.flags & O_CREAT) hostfs::forget_parent_directory(host_path);
@@ -150,6 +170,13 @@ std::unique_ptr<DosFile> DosFile::open_host(const std::string& host_path, const 
     struct stat st;
     if (fstat(fd, &st) != 0) return fail_open(errno);
     if (S_ISDIR(st.st_mode)) return fail_open(EISDIR);
+    // Readers take regular files only; a writer may still write to a device.
+    if (!S_ISREG(st.st_mode) && m.read) return fail_open(EACCES);
+    if (existed && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) return fail_open(EACCES);
+    int status_flags = fcntl(fd, F_GETFL);
+    if (status_flags < 0 || fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) != 0) {
+        return fail_open(errno);
+    }
 
     if (share != ShareMode::deny_none) {
         struct flock lock {};
@@ -172,7 +199,7 @@ std::unique_ptr<DosFile> DosFile::open_host(const std::string& host_path, const 
     }
     if (m.truncate && ftruncate(fd, 0) != 0) return fail_open(errno);
     if (m.append && m.text &&
-        last_byte(fd, m.read, host_path, st.st_size) == static_cast<unsigned char>(kCtrlZ)) {
+        last_byte(fd, m.read, host_path, st) == static_cast<unsigned char>(kCtrlZ)) {
         // DOS text files may end in Ctrl-Z; text appended after it would be unreadable.
         if (ftruncate(fd, st.st_size - 1) != 0) return fail_open(errno);
     }
@@ -539,9 +566,43 @@ bool DosFile::write_at(int64_t offset, const void* data, size_t n) {
 // ---------------------------------------------------------------------------
 // ReplaceFile
 
+namespace {
+
+// Whether an existing entry may be replaced: a regular file with the owner's write
+// permission, not a symbolic link. Sets doserrno when it may not.
+bool replaceable(const struct stat& st) {
+    if (S_ISLNK(st.st_mode)) {
+        refuse_link();
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        doserrno = dos_error_from_errno(EISDIR);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) {
+        set_doserrno_from_errno(EACCES);
+        return false;
+    }
+    return true;
+}
+
+// The new file gets the owner, group and permissions of the one it replaces. Root
+// keeps the owner; another user can give only its own groups, so where the owner
+// cannot be kept the group still is when allowed.
+void keep_owner_and_mode(int fd, const struct stat& old) {
+    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, uid_t(-1), old.st_gid) != 0) {
+        // The directory's group stays.
+    }
+    // After the owner: a change of owner clears permission bits.
+    fchmod(fd, old.st_mode & 0777);
+}
+
+}  // namespace
+
 std::unique_ptr<ReplaceFile> ReplaceFile::open(std::string_view dos_path, const char* mode) {
     check_break();
     last_lock_conflict = false;
+    clear_link_refused();
     bool text = true;
     if (!mode || mode[0] != 'w') {
         doserrno = dos_error_from_errno(EINVAL);
@@ -560,26 +621,16 @@ std::unique_ptr<ReplaceFile> ReplaceFile::open(std::string_view dos_path, const 
     std::unique_ptr<ReplaceFile> replace(new ReplaceFile());
     struct stat st;
     bool have_old = lstat(target.c_str(), &st) == 0;
-    if (have_old && S_ISLNK(st.st_mode)) {
-        // Replace the file the link names and keep the link.
-        char* real = realpath(target.c_str(), nullptr);
-        have_old = real && stat(real, &st) == 0;
-        if (real) {
-            if (have_old) target = real;
-            std::free(real);
-        }
-    }
+    if (have_old && !replaceable(st)) return nullptr;
     if (have_old) {
-        if (S_ISDIR(st.st_mode)) {
-            doserrno = dos_error_from_errno(EISDIR);
-            return nullptr;
-        }
-        replace->lock_ = DosFile::open_host(target, "r+b", ShareMode::deny_write);
+        replace->lock_ = DosFile::open_host(target, "r+b", ShareMode::deny_write, LinkRule::refuse);
         if (!replace->lock_) return nullptr;
+        // The status of the file now held, which a swap since the look above cannot change.
         if (fstat(replace->lock_->fd(), &st) != 0) {
             set_doserrno_from_errno(errno);
             return nullptr;
         }
+        if (!replaceable(st)) return nullptr;
     }
 
     std::string dir = hostfs::parent_of(target);
@@ -595,13 +646,13 @@ std::unique_ptr<ReplaceFile> ReplaceFile::open(std::string_view dos_path, const 
         return nullptr;
     }
     hostfs::forget_parent_directory(temp);
-    if (have_old) {
-        // Whoever could read the old file can read the new one.
-        fchmod(fd, st.st_mode & 0777);
-        if (fchown(fd, uid_t(-1), st.st_gid) != 0) {
-            // Only the owner's own groups are allowed; the directory's group stays.
-        }
-    }
+    // Held while it is written, so that no clean-up of another node takes it for a
+    // dead run's leftover.
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    fcntl(fd, F_OFD_SETLK, &lock);
+    if (have_old) keep_owner_and_mode(fd, st);
     std::unique_ptr<DosFile> file(new DosFile());
     file->fd_ = fd;
     file->text_ = text;
@@ -666,6 +717,7 @@ bool ReplaceFile::old_stamp(FileStamp& out) {
 }
 
 bool ReplaceFile::backup_old(std::string_view backup_dos_path) {
+    clear_link_refused();
     if (!lock_) {
         doserrno = 2;  // there is no old file
         return false;
@@ -673,6 +725,8 @@ bool ReplaceFile::backup_old(std::string_view backup_dos_path) {
     std::string backup;
     if (!to_host_path(backup_dos_path, backup)) return false;
     if (backup == target_host_) return true;
+    struct stat old_backup;
+    if (lstat(backup.c_str(), &old_backup) == 0 && !replaceable(old_backup)) return false;
     // The backup is made under a temporary name and renamed into place, so an older
     // backup stays until the new one is complete.
     std::string dir = hostfs::parent_of(backup);

@@ -26,6 +26,11 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
+// Whether an open goes through a symbolic link in the last component of the path.
+// Files the program changes in place or appends to in a board are opened with
+// `refuse`: a link there fails with doserrno 5 and link_refused() (doserr.h).
+enum class LinkRule { follow, refuse };
+
 class DosFile {
   public:
     // Opens a DOS path with a C mode ("rt", "wb+", "at", "r+b", "wxt+" ...; "t" or no
@@ -33,8 +38,11 @@ class DosFile {
     // sharing mode. Returns null with doserrno set: 5 for a lock held by another open (then
     // lock_conflict() is true) or a plain permission error (lock_conflict() false), 2/3 for missing
     // files or directories, ... "w" truncates only once the lock is held.
+    // Only regular files are opened for reading: a FIFO, a device or a socket gives 5
+    // and a directory 19, found without waiting on them. A file without the owner's
+    // write permission is read-only for every user: opening it for writing gives 5.
     static std::unique_ptr<DosFile> open(std::string_view dos_path, const char* mode,
-                                         ShareMode share);
+                                         ShareMode share, LinkRule links = LinkRule::follow);
     // True when the last failed open() failed on another open's lock.
     static bool last_open_was_lock_conflict();
 
@@ -84,7 +92,7 @@ class DosFile {
     DosFile() = default;
     // open() once the DOS path is a host path; ReplaceFile locks the old file with it.
     static std::unique_ptr<DosFile> open_host(const std::string& host_path, const char* mode,
-                                              ShareMode share);
+                                              ShareMode share, LinkRule links);
     bool fill();
     bool flush_write();
     // Switching between reading and writing: unread bytes are given back to the file
@@ -110,10 +118,12 @@ class DosFile {
 };
 
 // Writes a file the program rewrites as a whole: the new contents go into a temporary
-// file beside the target (same directory, same mode and group as the old file when
-// there is one) and commit() flushes it to disk and renames it over the target (under
-// the name the target has on disk). Until commit() the old file stays untouched and
-// its write lock is held; without commit() the temporary file is removed.
+// file beside the target (same directory, same owner, group and permissions as the
+// old file when there is one) and commit() flushes it to disk and renames it over the
+// target (under the name the target has on disk). Until commit() the old file stays
+// untouched and its write lock is held; without commit() the temporary file is
+// removed. A target that is a symbolic link, not a regular file, or without the
+// owner's write permission is never replaced (doserrno 5; link_refused() for a link).
 class ReplaceFile {
   public:
     // mode is "wt" or "wb". Returns null with doserrno set.
@@ -124,7 +134,8 @@ class ReplaceFile {
     // then stays as it was.
     bool commit();
     // Hard-links or copies the old file to `backup_dos_path` first (used for backups
-    // such as "filesbbs.bak"); false with doserrno.
+    // such as "filesbbs.bak"); false with doserrno. A backup name that is a symbolic
+    // link or read-only is left alone.
     bool backup_old(std::string_view backup_dos_path);
     // The stamp of the old file, taken under the write lock held on it; false with
     // doserrno 2 when there is no old file.

@@ -22,6 +22,9 @@ namespace dos {
 
 namespace {
 
+// Attempts at a free temporary name for a new work directory.
+constexpr int kStagingAttempts = 100;
+
 bool is_separator(char c) {
     return c == '\\' || c == '/';
 }
@@ -149,6 +152,21 @@ void set_two_path_error(int err, const std::string& from, const std::string& to)
     } else {
         hostfs::set_path_error(err, to);
     }
+}
+
+// Renames unless `to` exists (then EEXIST in errno).
+int rename_no_replace(const std::string& from, const std::string& to) {
+    int result = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+        // A file system without the flag: look first, then rename.
+        struct stat st;
+        if (lstat(to.c_str(), &st) == 0) {
+            errno = EEXIST;
+            return -1;
+        }
+        result = rename(from.c_str(), to.c_str());
+    }
+    return result;
 }
 
 }  // namespace
@@ -322,64 +340,64 @@ bool remove_directory(std::string_view dos_path) {
     return true;
 }
 
-bool remove_file(std::string_view dos_path) {
-    std::string host;
-    return change_entry(dos_path, host, unlink);
-}
-
 namespace {
 
-// Removes the entries of the directory open as `dir_fd`; `shown` is its DOS-style path
-// for reports.
-int empty_at(int dir_fd, const std::string& shown, bool recurse, RemoveReport report,
-             void* context) {
-    int result = 0;
-    auto fail = [&](const std::string& path, int err) {
-        set_doserrno_from_errno(err);
-        if (report) report(path, context);
-        if (result == 0) result = doserrno;
-    };
-    int list_fd = dup(dir_fd);
-    DIR* dir = list_fd >= 0 ? fdopendir(list_fd) : nullptr;
-    if (!dir) {
-        if (list_fd >= 0) close(list_fd);
-        set_doserrno_from_errno(errno);
-        return doserrno;
+// Whether an existing entry may be deleted or replaced: not a symbolic link (left
+// alone, link_refused()), and not a file without the owner's write permission (read-
+// only for every user, 5 as DOS gives). A missing entry passes.
+bool may_change(const std::string& host) {
+    struct stat st;
+    if (lstat(host.c_str(), &st) != 0) return true;
+    if (S_ISLNK(st.st_mode)) {
+        refuse_link();
+        return false;
     }
-    std::vector<std::string> names;
-    while (struct dirent* e = readdir(dir)) {
-        std::string_view name = e->d_name;
-        if (name != "." && name != "..") names.emplace_back(name);
+    if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) {
+        set_doserrno_from_errno(EACCES);
+        return false;
     }
-    closedir(dir);
-    for (const std::string& name : names) {
-        const std::string path = shown + "\\" + name;
-        struct stat st;
-        if (fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            fail(path, errno);
-            continue;
-        }
-        if (S_ISDIR(st.st_mode)) {
-            if (!recurse) continue;
-            // A directory an upload made unreadable is opened up before it is emptied.
-            fchmodat(dir_fd, name.c_str(), (st.st_mode & 07777) | S_IRWXU, 0);
-            int sub = openat(dir_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (sub < 0) {
-                fail(path, errno);
-                continue;
-            }
-            int inner = empty_at(sub, path, true, report, context);
-            close(sub);
-            if (inner != 0 && result == 0) result = inner;
-            if (unlinkat(dir_fd, name.c_str(), AT_REMOVEDIR) != 0) fail(path, errno);
-            continue;
-        }
-        if (unlinkat(dir_fd, name.c_str(), 0) != 0) fail(path, errno);
-    }
-    return result;
+    return true;
 }
 
 }  // namespace
+
+bool make_work_directory(std::string_view dos_path) {
+    std::string host;
+    if (!to_host_path(dos_path, host)) return false;
+    const std::string parent = hostfs::parent_of(host);
+    // Made and marked under a temporary name, then renamed into place: the directory
+    // never exists without its owner mark.
+    std::string staging;
+    int err = EEXIST;
+    for (int attempt = 0; attempt < kStagingAttempts && err == EEXIST; ++attempt) {
+        staging = hostfs::temp_name(parent);
+        err = mkdir(staging.c_str(), 0777) == 0 ? 0 : errno;
+    }
+    if (err != 0) {
+        hostfs::set_path_error(err, staging);
+        return false;
+    }
+    const std::string mark = hostfs::join(staging, hostfs::owner_mark_name());
+    int fd = open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 || close(fd) != 0) err = errno;
+    if (err == 0 && rename_no_replace(staging, host) != 0) err = errno;
+    if (err != 0) {
+        unlink(mark.c_str());
+        rmdir(staging.c_str());
+        hostfs::set_path_error(err, host);
+        return false;
+    }
+    hostfs::forget_parent_directory(host);
+    return true;
+}
+
+bool remove_file(std::string_view dos_path) {
+    std::string host;
+    clear_link_refused();
+    if (!to_host_path(dos_path, host)) return false;
+    if (!may_change(host)) return false;
+    return change_entry(dos_path, host, unlink);
+}
 
 int empty_directory(std::string_view dos_dir, bool recurse, RemoveReport report, void* context) {
     check_break();
@@ -390,7 +408,7 @@ int empty_directory(std::string_view dos_dir, bool recurse, RemoveReport report,
         hostfs::set_path_error(errno, host);
         return doserrno;
     }
-    int result = empty_at(fd, std::string(dos_dir), recurse, report, context);
+    int result = hostfs::empty_directory_at(fd, std::string(dos_dir), recurse, report, context);
     close(fd);
     hostfs::forget_directory(host);
     return result;
@@ -412,23 +430,16 @@ std::string temp_name_beside(std::string_view dos_path) {
 
 bool rename_path(std::string_view from, std::string_view to, bool replace) {
     std::string host_from, host_to;
+    clear_link_refused();
     if (!to_host_path(from, host_from) || !to_host_path(to, host_to)) return false;
-    int result;
-    if (replace) {
-        result = rename(host_from.c_str(), host_to.c_str());
-    } else {
-        result =
-            renameat2(AT_FDCWD, host_from.c_str(), AT_FDCWD, host_to.c_str(), RENAME_NOREPLACE);
-        if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-            // A file system without the flag: look first, then rename.
-            struct stat st;
-            if (lstat(host_to.c_str(), &st) == 0) {
-                errno = EEXIST;
-            } else {
-                result = rename(host_from.c_str(), host_to.c_str());
-            }
-        }
+    struct stat st;
+    if (lstat(host_from.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        refuse_link();
+        return false;
     }
+    if (!may_change(host_to)) return false;
+    int result = replace ? rename(host_from.c_str(), host_to.c_str())
+                         : rename_no_replace(host_from, host_to);
     if (result != 0) {
         set_two_path_error(errno, host_from, host_to);
         return false;
@@ -483,9 +494,17 @@ bool clear_attributes(std::string_view dos_path) {
 
 bool copy_file(std::string_view from, std::string_view to) {
     check_break();
+    clear_link_refused();
     std::string host_from, host_to;
     if (!to_host_path(from, host_from) || !to_host_path(to, host_to)) return false;
     return hostfs::copy_file(host_from, host_to);
+}
+
+void remove_leftovers_beside(std::string_view dos_path) {
+    std::string host;
+    const int number = doserrno;
+    if (to_host_path(dos_path, host)) hostfs::remove_dead_leftovers(hostfs::parent_of(host));
+    doserrno = number;
 }
 
 void forget_directory_cache() {

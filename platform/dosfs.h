@@ -49,11 +49,16 @@ bool is_directory(std::string_view dos_path);
 bool free_space(std::string_view dos_dir, uint64_t& bytes);
 
 bool make_directory(std::string_view dos_path);
+// Makes a run's work directory: it holds the run's owner mark from the moment it
+// exists, so that a later run can tell when its owner is gone. 35 when it exists.
+bool make_work_directory(std::string_view dos_path);
 bool remove_directory(std::string_view dos_path);
-// Removes a file or a symbolic link (never what a link points to).
+// Removes a file. A symbolic link is left alone (doserrno 5, link_refused()), as is a
+// file without the owner's write permission (5).
 bool remove_file(std::string_view dos_path);
 // Renames; fails with doserrno 17 across file systems and 35 when `to` exists and
-// `replace` is false.
+// `replace` is false. A symbolic link as either name, or a read-only file as `to`,
+// is left alone (5; link_refused() for a link).
 bool rename_path(std::string_view from, std::string_view to, bool replace = false);
 // Hard link `to` -> `from`'s file; false with doserrno when the host refuses.
 bool link_path(std::string_view from, std::string_view to);
@@ -68,7 +73,9 @@ bool get_attributes(std::string_view dos_path, uint8_t& attributes);
 bool clear_attributes(std::string_view dos_path);
 
 // Copies a file's contents, permissions and modification time into a new file
-// `to`; used by moves across file systems and by backups. False with doserrno.
+// `to`; used by moves across file systems and by backups. False with doserrno; a
+// source that is a symbolic link is not copied (5, link_refused()), nor one that is
+// no regular file (5).
 bool copy_file(std::string_view from, std::string_view to);
 
 // Empties a directory at the host level: every entry, dot-files and long names
@@ -84,8 +91,14 @@ int empty_directory(std::string_view dos_dir, bool recurse, RemoveReport report,
 bool same_file(std::string_view a, std::string_view b);
 
 // A free name for a temporary file in the directory of `dos_path`, hidden from the
-// scans (a dot-name); returned as a DOS-usable host path.
+// scans (a dot-name) and carrying the process id, so that a later run removes it
+// when this one is killed; returned as a DOS-usable host path.
 std::string temp_name_beside(std::string_view dos_path);
+
+// Removes what killed runs left in the directory of `dos_path` (their temporary
+// files, and work directories with their owner mark), once per directory and run;
+// a live run's are never touched. Replacing a file there does the same.
+void remove_leftovers_beside(std::string_view dos_path);
 
 // Forgets cached directory listings (the lookup caches what it listed).
 void forget_directory_cache();

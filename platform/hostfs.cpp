@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <ctime>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 #include "platform/dirscan.h"
@@ -47,6 +49,107 @@ struct Listing {
     std::unordered_map<std::string, std::vector<uint32_t>> by_folded;
     bool indexed = false;
 };
+
+// Temporary names: ".kvr<pid>.<n>.tmp"; the owner mark of a work directory:
+// ".kvr<pid>.own". Work directories are "temp.NNN".
+constexpr std::string_view kTempPrefix = ".kvr";
+constexpr std::string_view kTempSuffix = ".tmp";
+constexpr std::string_view kOwnerMarkSuffix = ".own";
+constexpr std::string_view kWorkDirPrefix = "temp.";
+constexpr size_t kWorkDirDigits = 3;
+constexpr size_t kMaxPidDigits = 10;
+
+// Reads the digits at the start of `text` into `number`; the count of digits taken.
+size_t take_number(std::string_view text, long& number) {
+    size_t n = 0;
+    number = 0;
+    while (n < text.size() && n < kMaxPidDigits && text[n] >= '0' && text[n] <= '9') {
+        number = number * 10 + (text[n] - '0');
+        ++n;
+    }
+    return n;
+}
+
+// The process id in ".kvr<pid>" followed by `rest`, where rest is ".own" (owner mark)
+// or ".<n>.tmp" (temporary name) as `mark` asks.
+bool named_owner(std::string_view name, bool mark, long& pid) {
+    if (name.substr(0, kTempPrefix.size()) != kTempPrefix) return false;
+    name.remove_prefix(kTempPrefix.size());
+    size_t digits = take_number(name, pid);
+    if (digits == 0) return false;
+    name.remove_prefix(digits);
+    if (mark) return name == kOwnerMarkSuffix;
+    if (name.empty() || name[0] != '.') return false;
+    name.remove_prefix(1);
+    long counter = 0;
+    digits = take_number(name, counter);
+    return digits > 0 && name.substr(digits) == kTempSuffix;
+}
+
+bool temp_owner(std::string_view name, long& pid) {
+    return named_owner(name, false, pid);
+}
+
+bool is_work_directory_name(std::string_view name) {
+    if (name.size() != kWorkDirPrefix.size() + kWorkDirDigits) return false;
+    if (folded(name.substr(0, kWorkDirPrefix.size())) != kWorkDirPrefix) return false;
+    for (char c : name.substr(kWorkDirPrefix.size())) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+// A work directory (a real directory, not a link) whose owner mark names a run that
+// is no longer alive.
+bool dead_work_directory(int parent_fd, const std::string& name) {
+    int fd = openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return false;
+    }
+    bool marked = false, alive = false;
+    while (struct dirent* e = readdir(dir)) {
+        long pid = 0;
+        if (!named_owner(e->d_name, true, pid)) continue;
+        marked = true;
+        alive |= process_alive(pid);
+    }
+    closedir(dir);
+    return marked && !alive;
+}
+
+// Whether another open holds a lock on the file (a writer on another host, whose
+// process id says nothing here).
+bool held_locked(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
+// Removes one leftover entry of the directory open as `dir_fd`: a file or link is
+// unlinked unless somebody holds it locked, a directory emptied and removed.
+bool remove_leftover(int dir_fd, const std::string& name) {
+    struct stat st;
+    if (fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (S_ISDIR(st.st_mode)) {
+        int fd = openat(dir_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return false;
+        empty_directory_at(fd, name, true, nullptr, nullptr);
+        close(fd);
+        return unlinkat(dir_fd, name.c_str(), AT_REMOVEDIR) == 0;
+    }
+    if (S_ISREG(st.st_mode)) {
+        int fd = openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return false;
+        bool locked = held_locked(fd);
+        close(fd);
+        if (locked) return false;
+    }
+    return unlinkat(dir_fd, name.c_str(), 0) == 0;
+}
 
 std::map<std::string, Listing>& cache() {
     static std::map<std::string, Listing> listings;
@@ -213,13 +316,20 @@ uint8_t attributes_of(const struct stat& st, std::string_view name) {
 }
 
 bool copy_file(const std::string& from, const std::string& to) {
-    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (in < 0) {
-        set_path_error(errno, from);
+        if (errno == ELOOP) {
+            refuse_link();
+        } else {
+            set_path_error(errno, from);
+        }
         return false;
     }
     struct stat st;
-    int status_error = fstat(in, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    int status_error = fstat(in, &st) != 0    ? errno
+                       : S_ISDIR(st.st_mode)  ? EISDIR
+                       : !S_ISREG(st.st_mode) ? EACCES
+                                              : 0;
     if (status_error) {
         set_doserrno_from_errno(status_error);
         close(in);
@@ -267,10 +377,98 @@ bool copy_file(const std::string& from, const std::string& to) {
     return true;
 }
 
+int empty_directory_at(int dir_fd, const std::string& shown, bool recurse, RemoveReport report,
+                       void* context) {
+    int result = 0;
+    auto fail = [&](const std::string& path, int err) {
+        set_doserrno_from_errno(err);
+        if (report) report(path, context);
+        if (result == 0) result = doserrno;
+    };
+    int list_fd = dup(dir_fd);
+    DIR* dir = list_fd >= 0 ? fdopendir(list_fd) : nullptr;
+    if (!dir) {
+        if (list_fd >= 0) close(list_fd);
+        set_doserrno_from_errno(errno);
+        return doserrno;
+    }
+    std::vector<std::string> names;
+    while (struct dirent* e = readdir(dir)) {
+        std::string_view name = e->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    closedir(dir);
+    for (const std::string& name : names) {
+        const std::string path = shown + "\\" + name;
+        struct stat st;
+        if (fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            fail(path, errno);
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            if (!recurse) continue;
+            // A directory an upload made unreadable is opened up before it is emptied.
+            fchmodat(dir_fd, name.c_str(), (st.st_mode & 07777) | S_IRWXU, 0);
+            int sub = openat(dir_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub < 0) {
+                fail(path, errno);
+                continue;
+            }
+            int inner = empty_directory_at(sub, path, true, report, context);
+            close(sub);
+            if (inner != 0 && result == 0) result = inner;
+            if (unlinkat(dir_fd, name.c_str(), AT_REMOVEDIR) != 0) fail(path, errno);
+            continue;
+        }
+        if (unlinkat(dir_fd, name.c_str(), 0) != 0) fail(path, errno);
+    }
+    return result;
+}
+
 std::string temp_name(const std::string& host_dir) {
     static unsigned counter = 0;
-    return join(host_dir,
-                ".kvr" + std::to_string(getpid()) + "." + std::to_string(counter++) + ".tmp");
+    remove_dead_leftovers(host_dir);
+    std::string name(kTempPrefix);
+    name += std::to_string(getpid()) + "." + std::to_string(counter++);
+    name += kTempSuffix;
+    return join(host_dir, name);
+}
+
+std::string owner_mark_name() {
+    std::string name(kTempPrefix);
+    name += std::to_string(getpid());
+    name += kOwnerMarkSuffix;
+    return name;
+}
+
+bool process_alive(long pid) {
+    if (pid == long(getpid())) return true;
+    if (pid <= 0 || pid != long(pid_t(pid))) return false;
+    // A process of another user answers EPERM: it is alive all the same.
+    return kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+void remove_dead_leftovers(const std::string& host_dir) {
+    static std::set<std::string> swept;
+    if (!swept.insert(host_dir).second) return;
+    const std::vector<std::string>* listed = directory_names(host_dir);
+    if (!listed) return;
+    const std::vector<std::string> names = *listed;  // the removals change the cache
+    int dir_fd = open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) return;
+    const int number = doserrno;  // the clean-up is no call of the caller's
+    bool removed = false;
+    for (const std::string& name : names) {
+        long pid = 0;
+        if (temp_owner(name, pid)) {
+            if (!process_alive(pid)) removed |= remove_leftover(dir_fd, name);
+        } else if (is_work_directory_name(name)) {
+            if (dead_work_directory(dir_fd, name)) removed |= remove_leftover(dir_fd, name);
+        }
+    }
+    close(dir_fd);
+    if (removed) forget_directory(host_dir);
+    doserrno = number;
 }
 
 }  // namespace dos::hostfs

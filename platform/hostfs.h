@@ -48,12 +48,32 @@ uint8_t attributes_of(const struct stat& st, std::string_view name);
 
 // Copies contents, permission bits and modification time of `from` into the new file
 // `to` (created exclusively) and flushes it to disk. On failure `to` is removed and
-// doserrno set.
+// doserrno set; `from` must be a regular file, not a symbolic link.
 bool copy_file(const std::string& from, const std::string& to);
 
 // A name for a temporary file in `host_dir` that no other process of this program
 // uses: ".kvr<pid>.<n>.tmp" with a counter. It may still exist; callers create it
-// exclusively and ask again on EEXIST.
+// exclusively and ask again on EEXIST. The first call for a directory removes what
+// dead runs left there (remove_dead_leftovers).
 std::string temp_name(const std::string& host_dir);
+
+// The owner mark a work directory holds from its creation on: ".kvr<pid>.own".
+std::string owner_mark_name();
+
+// Whether a process of that id is running (the caller itself included).
+bool process_alive(long pid);
+
+// Removes, once per directory and process, what killed runs left in a host directory:
+// temporary files and directories named by temp_name, and work directories
+// ("temp.NNN") whose owner mark names the run, when that process is no longer alive.
+// A live run's entries, a temporary file another process holds locked, and work
+// directories without an owner mark are left alone; links are never followed.
+void remove_dead_leftovers(const std::string& host_dir);
+
+// Removes the entries of the directory open as `dir_fd` as dos::empty_directory
+// describes; `shown` is its DOS-style path for reports.
+using RemoveReport = void (*)(const std::string& path, void* context);
+int empty_directory_at(int dir_fd, const std::string& shown, bool recurse, RemoveReport report,
+                       void* context);
 
 }  // namespace dos::hostfs

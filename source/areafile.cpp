@@ -147,7 +147,8 @@ void back_up_area_file(AreaPass& pass, dos::ReplaceFile& out, std::string_view p
         }
         return;
     }
-    logtext(kLevelMain, file_error_text(txt(Msg::unable_move), path));
+    logtext(kLevelMain,
+            file_error_text(txt(Msg::unable_move), dos::link_refused() ? backup : path));
 }
 
 // The seven area-file layout settings that the extra area file switches.
@@ -235,10 +236,13 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
     file.position = 0;
 
     const bool binary = binary_form(file.type);
+    // A run killed while it rewrote this area file left its temporary file beside it.
+    if (!pass.list_only) dos::remove_leftovers_beside(file.path);
     // Only a missing area file is opened for creation: an existing one is read as it
     // is (an append open would drop its closing Ctrl-Z, and fail on a read-only list).
     if (!pass.list_only && maint.autocreate_area_file != 0 && !dos::path_exists(file.path)) {
-        file.stream = open_shared(file.path, binary ? "ab+" : "at+", dos::ShareMode::deny_write);
+        file.stream = open_shared(file.path, binary ? "ab+" : "at+", dos::ShareMode::deny_write,
+                                  dos::LinkRule::refuse);
         if (file.stream) {
             logprintf(kLevelMain, txt(Msg::created_for_area), file.path.c_str(), area.number);
             notify_log(txt(Msg::created_for_area), file.path.c_str(), area.number);

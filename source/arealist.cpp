@@ -257,7 +257,7 @@ void delete_dirlist(const Config& cfg) {
 namespace {
 
 std::unique_ptr<dos::DosFile> open_dirlist(const std::string& path) {
-    auto file = dos::DosFile::open(path, "at", dos::ShareMode::deny_all);
+    auto file = dos::DosFile::open(path, "at", dos::ShareMode::deny_all, dos::LinkRule::refuse);
     if (!file) end_run_file(2, txt(Msg::cant_open), path);
     return file;
 }

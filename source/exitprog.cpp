@@ -23,18 +23,19 @@ namespace {
 
 constexpr const char* kLastRunMarker = "\"The Quessamire\" V1.11-1";
 
+// The marker is replaced as a whole: a crash leaves the old one or the new one. An old
+// marker that cannot be replaced is reported; a new one that cannot be written is not.
 void renew_lastrun(const RunState& run) {
     std::string path = run.home_dir + "lastrun.kvr";
     dos::doserrno = 0;
-    if (!dos::remove_file(path) && dos::doserrno != 2) {
+    auto file = dos::ReplaceFile::open(path, "wt");
+    if (!file) {
         std::string text = file_error_text(txt(Msg::unable_remove), path);
         logtext(kLevelScreen, text);
         if (dos::DosFile* log = output().log_stream) log->write_text(text);
+        return;
     }
-    if (auto file = dos::DosFile::open(path, "wt", dos::ShareMode::deny_all)) {
-        file->write_text(kLastRunMarker);
-        file->close();
-    }
+    if (file->file().write_text(kLastRunMarker)) file->commit();
 }
 
 void sound_level(int level) {

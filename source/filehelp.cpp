@@ -123,7 +123,7 @@ bool is_name_extension(std::string_view text) {
 std::string make_temp_dir(std::string_view parent) {
     for (int n = 0; n <= 999; ++n) {
         std::string dir = format_text("%stemp.%03i", std::string(parent).c_str(), n);
-        if (dos::make_directory(dir)) return dir + '\\';
+        if (dos::make_work_directory(dir)) return dir + '\\';
     }
     return {};
 }
@@ -144,6 +144,14 @@ int move_file(std::string_view source, std::string_view target) {
         logtext(kLevelMain, file_error_text(txt(Msg::unable_move), source));
         return 1;
     };
+    // A link as either name is reported under its own name.
+    for (std::string_view name : {source, target}) {
+        dos::FileStatus status;
+        if (dos::file_status(name, status, true) && status.is_symlink) {
+            logtext(kLevelMain, format_text(txt(Msg::is_link), std::string(name).c_str()));
+            return 1;
+        }
+    }
     if (dos::rename_path(source, target, false)) return 0;
     const int why = dos::doserrno;
     // Only an existing target or another file system calls for a copy.
@@ -175,11 +183,11 @@ int move_file(std::string_view source, std::string_view target) {
 }
 
 std::unique_ptr<dos::DosFile> open_shared(std::string_view path, const char* mode,
-                                          dos::ShareMode share) {
+                                          dos::ShareMode share, dos::LinkRule links) {
     int counter = -1;
     for (;;) {
         dos::doserrno = 0;
-        auto file = dos::DosFile::open(path, mode, share);
+        auto file = dos::DosFile::open(path, mode, share, links);
         if (file) return file;
         // Only a lock held by another program is waited for; a plain permission
         // error is reported by the caller at once.

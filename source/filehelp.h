@@ -54,6 +54,8 @@ bool is_name_extension(std::string_view text);
 
 // Creates "temp.NNN" (first free number 000-999) under `parent` (with trailing
 // backslash) and returns it with a trailing backslash; empty when none could be made.
+// The directory carries this run's owner mark; work directories and temporary files
+// that killed runs left under `parent` are removed first.
 std::string make_temp_dir(std::string_view parent);
 // Removes everything inside `dir` (no trailing backslash): files, links (never
 // followed) and, with `recurse`, real subdirectories with their contents. 0 when all
@@ -61,13 +63,15 @@ std::string make_temp_dir(std::string_view parent);
 int delete_tree(std::string_view dir, bool recurse);
 
 // Moves a file: 0 when moved, 1 after a reported failure. The source is removed only
-// once the target is complete; an existing target is replaced.
+// once the target is complete; an existing target is replaced. A source or target
+// that is a symbolic link is reported and left alone.
 int move_file(std::string_view source, std::string_view target);
 
 // Opens a file another node may hold locked: while the lock is held, the prompt of
 // wait_locked runs; null on any other failure (doserrno set) or when Esc gives up.
 std::unique_ptr<dos::DosFile> open_shared(std::string_view path, const char* mode,
-                                          dos::ShareMode share);
+                                          dos::ShareMode share,
+                                          dos::LinkRule links = dos::LinkRule::follow);
 // One 200 ms step of the lock prompt; `counter` starts at -1. 1: retry, 0: give up.
 int wait_locked(std::string_view path, int& counter);
 

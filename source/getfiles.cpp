@@ -187,7 +187,7 @@ bool prepare_descript_ion(AreaPass& pass, AreaStreams& streams) {
     } else if (maint.update_4dos_descr != 0) {
         dos::add_hidden_name(kDescriptIon);
         std::unique_ptr<dos::DosFile> created =
-            dos::DosFile::open(path, "ab", dos::ShareMode::deny_none);
+            dos::DosFile::open(path, "ab", dos::ShareMode::deny_none, dos::LinkRule::refuse);
         if (created && created->close()) {
             logprintf(kLevelMain, txt(Msg::created_descript_ion), area.number);
             notify_log(txt(Msg::created_descript_ion), area.number);
@@ -203,13 +203,16 @@ bool prepare_descript_ion(AreaPass& pass, AreaStreams& streams) {
     }
     if (!streams.descript_open) return true;
 
-    streams.descript_ion = dos::DosFile::open(path, "rt+", dos::ShareMode::deny_none);
+    streams.descript_ion =
+        dos::DosFile::open(path, "rt+", dos::ShareMode::deny_none, dos::LinkRule::refuse);
     if (!streams.descript_ion) {
         logtext(kLevelMain, file_error_text(txt(Msg::cant_open), path));
-        logprintf(kLevelMain, txt(Msg::skipping_area), area.number);
-        dos::tone(2000, 30);
         streams.descript_open = false;
         streams.descript_update = false;
+        // A link is left alone and the area goes on without it.
+        if (dos::link_refused()) return true;
+        logprintf(kLevelMain, txt(Msg::skipping_area), area.number);
+        dos::tone(2000, 30);
         return false;
     }
     return true;

@@ -13,8 +13,10 @@ void end_run(int level, std::string text) {
 }
 
 std::string file_error_text(const char* format, std::string_view name) {
-    dos::ErrorReport err = dos::error_report(dos::doserrno);
     std::string n(name);
+    // A link the layer would not go through is no error of the file: it is left alone.
+    if (dos::link_refused()) return format_text(txt(Msg::is_link), n.c_str());
+    dos::ErrorReport err = dos::error_report(dos::doserrno);
     return format_text(format, n.c_str(), err.number, err.text);
 }
 

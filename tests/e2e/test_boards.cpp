@@ -769,6 +769,37 @@ TEST(Boards, AnUnchangedAreaFileIsNotRewrittenOnTheNextRun) {
     EXPECT_EQ(board.read(util.area_file()), dos_text({"FOO.ZIP      Foo tool, edited"}));
 }
 
+// Runs killed on the way leave their work directory in TMP and a hidden temporary file
+// beside the area file they were rewriting. The next run removes those of runs that
+// are gone, also beside an area file it does not rewrite, and never a live run's.
+TEST(Boards, LeftoversOfKilledRunsAreRemovedByTheNextRun) {
+    Board board(kSBBS);
+    Area& util = board.area("Utilities", "Files/Util").file("Foo.Zip", 2048, "Foo tool");
+    RunResult first = board.run();
+    EXPECT_EQ(first.exit_code, 1) << first.output;
+    const std::string dead = std::to_string(testutil::dead_pid());
+    const std::string live = std::to_string(getppid());
+    const std::vector<std::string> leftovers = {
+        "tmp/temp.000/.kvr" + dead + ".own",     "tmp/temp.000/tmp00042.msg",
+        "tmp/temp.001/.kvr" + live + ".own",     "tmp/temp.001/tmp00043.msg",
+        "Files/Util/.kvr" + dead + ".3.tmp",     "Files/Util/.kvr" + live + ".3.tmp",
+        "tmp/.kvr" + dead + ".4.tmp/temp.000/x", "home/.kvr" + dead + ".5.tmp",
+    };
+    for (const std::string& name : leftovers) write_file(board.path(name), "half");
+    const std::string area_file = board.read(util.area_file());
+
+    RunResult second = board.run();
+    EXPECT_EQ(second.exit_code, 1) << second.output;
+    EXPECT_EQ(board.read(util.area_file()), area_file);  // not rewritten
+    EXPECT_EQ(board.entries("tmp"), std::vector<std::string>{"temp.001"});
+    EXPECT_EQ(board.entries("tmp/temp.001"),
+              (std::vector<std::string>{".kvr" + live + ".own", "tmp00043.msg"}));
+    EXPECT_EQ(board.entries("Files/Util"),
+              (std::vector<std::string>{".kvr" + live + ".3.tmp", "FILES.BBS", "Foo.Zip",
+                                        "filesbbs.bak"}));
+    EXPECT_FALSE(file_exists(board.path("home/.kvr" + dead + ".5.tmp")));
+}
+
 // What a run writes, the next run reads back as it was meant: a second rewrite gives
 // the same bytes. ProBoard's continuation lines (indented by 29 blanks), a mark of the
 // sysop's own and a comment drawn as a box are the cases that used to fall apart.
@@ -1089,6 +1120,81 @@ TEST(Boards, BackupOfTheAreaFile) {
 }
 
 // ---- Limits and odd boards ----
+
+// Area files that are no plain files of the board: a link out of the board, a FIFO, a
+// link to a device, a read-only file. None is written, none stops the run, and the
+// areas after them are processed; a rewritten area file keeps its owner and mode.
+TEST(Boards, AreaFilesThatAreLinksOrSpecialFilesAreLeftAlone) {
+    Board board(kSBBS);
+    const char* const kDirs[] = {"Files/Link", "Files/Fifo", "Files/Zero", "Files/ReadOnly",
+                                 "Files/Util"};
+    for (const char* dir : kDirs) {
+        board.area(std::string(dir).substr(6), dir).file("Foo.Zip", 2048, "Foo tool");
+    }
+    board.write();
+    write_file(board.path("Outside/passwd"), "root:x:0:0:root:/root:/bin/sh\n");
+    auto replace = [&](const std::string& dir, auto make) {
+        const std::string file = board.path(dir + "/FILES.BBS");
+        ASSERT_EQ(unlink(file.c_str()), 0);
+        ASSERT_EQ(make(file.c_str()), 0) << dir;
+    };
+    replace("Files/Link",
+            [&](const char* f) { return symlink(board.path("Outside/passwd").c_str(), f); });
+    replace("Files/Fifo", [](const char* f) { return mkfifo(f, 0666); });
+    replace("Files/Zero", [](const char* f) { return symlink("/dev/zero", f); });
+    const std::string read_only = board.read("Files/ReadOnly/FILES.BBS");
+    chmod(board.path("Files/ReadOnly/FILES.BBS").c_str(), 0444);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(board.path("Files/Util/FILES.BBS").c_str(), 4321, 4322), 0);
+    }
+    chmod(board.path("Files/Util/FILES.BBS").c_str(), 0604);
+
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    const std::string log = board.log();
+    for (const char* line : {
+             "\"d:\\files\\link\\files.bbs\" is a link, left alone.",
+             "Can't open \"d:\\files\\fifo\\files.bbs\"! Error no 5: Permission",
+             "Can't open \"d:\\files\\zero\\files.bbs\"! Error no 5: Permission",
+             "Can't open \"d:\\files\\readonly\\files.bbs\"! Error no 5: Permission",
+         }) {
+        EXPECT_TRUE(contains(log, line)) << line << "\n" << log;
+    }
+    EXPECT_EQ(board.read("Outside/passwd"), "root:x:0:0:root:/root:/bin/sh\n");
+    EXPECT_EQ(board.entries("Outside"), std::vector<std::string>{"passwd"});
+    EXPECT_TRUE(testutil::is_symlink(board.path("Files/Link/FILES.BBS")));
+    EXPECT_EQ(board.read("Files/ReadOnly/FILES.BBS"), read_only);
+    EXPECT_EQ(board.read("Files/Util/FILES.BBS"), dos_text({"FOO.ZIP      Foo tool"}));
+    struct stat st;
+    ASSERT_EQ(stat(board.path("Files/Util/FILES.BBS").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 4321u);
+        EXPECT_EQ(st.st_gid, 4322u);
+    }
+    for (const char* dir : kDirs) {
+        std::vector<std::string> names = board.entries(dir);
+        EXPECT_TRUE(std::none_of(names.begin(), names.end(), [](const std::string& n) {
+            return n[0] == '.';
+        })) << dir;
+    }
+}
+
+// An area list that is a FIFO is reported as a file that cannot be opened; the run
+// never waits on it.
+TEST(Boards, AnAreaListThatIsAFifo) {
+    Board board(kSBBS);
+    board.area("Utilities", "Files/Util").file("Foo.Zip", 2048, "Foo");
+    board.write();
+    const std::string list = board.path("Board/FLSEARCH.BBS");
+    ASSERT_EQ(unlink(list.c_str()), 0);
+    ASSERT_EQ(mkfifo(list.c_str(), 0666), 0);
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 2) << r.output;
+    EXPECT_TRUE(contains(board.log(), "Can't open \"d:\\board\\flsearch.bbs\"! Error no 5:"))
+        << board.log();
+}
 
 TEST(Boards, LimitsOfAnArea) {
     // 1000 entries and 65,535 bytes of description texts (each with its zero byte)

@@ -66,6 +66,11 @@ bool file_exists(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
+bool is_symlink(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 void make_dirs(const std::string& path) {
     std::filesystem::create_directories(path);
 }
@@ -116,6 +121,14 @@ bool wait_for_file(const std::string& path, int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return file_exists(path);
+}
+
+long dead_pid() {
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return long(child);
 }
 
 std::string self_exe() {

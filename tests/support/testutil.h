@@ -25,6 +25,8 @@ class TempDir {
 void write_file(const std::string& path, const std::string& contents);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
+// The entry itself is a symbolic link.
+bool is_symlink(const std::string& path);
 void make_dirs(const std::string& path);
 // The names in a host directory, sorted.
 std::vector<std::string> names_in(const std::string& dir);
@@ -51,6 +53,8 @@ struct RunResult {
 std::string find_on_path(const std::string& name);
 // Waits up to `ms` milliseconds for a file to appear.
 bool wait_for_file(const std::string& path, int ms);
+// The id of a process that has ended (a child that exited and was reaped).
+long dead_pid();
 // The path of the running test program (to start its child tests); empty when it
 // cannot be read.
 std::string self_exe();

@@ -260,6 +260,13 @@ TEST_F(DosFileTest, FixedSizeRecords) {
 
 TEST_F(DosFileTest, OpenErrors) {
     make_dirs(at("dir"));
+    // Readers take regular files only, and find that out without waiting: a FIFO
+    // without a writer, a device, a link to one. A file without the owner's write
+    // permission is read-only for every user, root included.
+    ASSERT_EQ(mkfifo(at("fifo").c_str(), 0666), 0);
+    ASSERT_EQ(symlink("/dev/zero", at("zero").c_str()), 0);
+    write_file(at("ro.txt"), "r");
+    chmod(at("ro.txt").c_str(), 0444);
     struct Case {
         const char* path;
         const char* mode;
@@ -270,6 +277,10 @@ TEST_F(DosFileTest, OpenErrors) {
         {"c:\\nodir\\new.txt", "wt", 3}, {"c:\\dir", "rb", 19},
         {"c:\\dir", "wb", 19},           {"c:\\x.txt", "q", 19},
         {"c:\\x.txt", "rw", 19},         {"q:\\x.txt", "rt", 15},
+        {"c:\\fifo", "rt", 5},           {"c:\\fifo", "r+b", 5},
+        {"c:\\fifo", "at", 15},          {"c:\\zero", "rb", 5},
+        {"/dev/zero", "rt", 5},          {"c:\\ro.txt", "wt", 5},
+        {"c:\\ro.txt", "at", 5},         {"c:\\ro.txt", "r+b", 5},
     };
     unsetenv("KAVRIN_DRIVE_Q");
     for (const Case& c : cases) {
@@ -278,6 +289,32 @@ TEST_F(DosFileTest, OpenErrors) {
         EXPECT_EQ(dos::doserrno, c.number) << c.path << " " << c.mode;
         EXPECT_FALSE(DosFile::last_open_was_lock_conflict());
     }
+    EXPECT_EQ(read_file(at("ro.txt")), "r");
+    EXPECT_TRUE(DosFile::open("c:\\ro.txt", "rt", ShareMode::deny_write));
+}
+
+TEST_F(DosFileTest, AppendThroughALinkOnlyWhereTheCallerAllowsIt) {
+    write_file(at("outside/target.txt"), "t");
+    make_dirs(at("area"));
+    ASSERT_EQ(symlink(at("outside/target.txt").c_str(), at("area/descript.ion").c_str()), 0);
+    ASSERT_EQ(symlink(at("outside/none.txt").c_str(), at("area/new.ion").c_str()), 0);
+    for (const char* path : {"c:\\area\\descript.ion", "c:\\area\\new.ion"}) {
+        for (const char* mode : {"at", "ab", "r+t"}) {
+            dos::doserrno = 0;
+            EXPECT_FALSE(DosFile::open(path, mode, ShareMode::deny_none, dos::LinkRule::refuse))
+                << path << " " << mode;
+            EXPECT_EQ(dos::doserrno, 5);
+            EXPECT_TRUE(dos::link_refused());
+        }
+    }
+    EXPECT_EQ(names_in(at("outside")), std::vector<std::string>{"target.txt"});
+    EXPECT_EQ(read_file(at("outside/target.txt")), "t");
+    // Without the rule (a log the sysop links elsewhere) the link is followed.
+    auto f = DosFile::open("c:\\area\\descript.ion", "at", ShareMode::deny_none);
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->write_text("u"));
+    EXPECT_TRUE(f->close());
+    EXPECT_EQ(read_file(at("outside/target.txt")), "tu");
 }
 
 TEST_F(DosFileTest, DescriptorsAreCloseOnExec) {
@@ -453,19 +490,91 @@ TEST_F(DosFileTest, ReplaceKeepsABackupOfTheOldFile) {
     EXPECT_EQ(st.st_mtim.tv_sec, 1500000000);
 }
 
-TEST_F(DosFileTest, ReplaceThroughASymbolicLinkKeepsTheLink) {
-    write_file(at("real/FILES.BBS"), "old\r\n");
+// The files a replace leaves alone: a link (to a file outside, or to nothing), a file
+// without the owner's write permission (for root too), and entries that are no file.
+TEST_F(DosFileTest, ReplaceLeavesLinksReadOnlyFilesAndSpecialFilesAlone) {
+    write_file(at("outside/passwd"), "root:x:0:0\n");
     make_dirs(at("area"));
-    ASSERT_EQ(symlink(at("real/FILES.BBS").c_str(), at("area/files.bbs").c_str()), 0);
+    ASSERT_EQ(symlink(at("outside/passwd").c_str(), at("area/link.bbs").c_str()), 0);
+    ASSERT_EQ(symlink(at("outside/none").c_str(), at("area/dangling.bbs").c_str()), 0);
+    write_file(at("area/ro.bbs"), "read only\r\n");
+    chmod(at("area/ro.bbs").c_str(), 0444);
+    ASSERT_EQ(mkfifo(at("area/fifo.bbs").c_str(), 0666), 0);
+    struct Case {
+        const char* path;
+        bool link;
+    };
+    const Case cases[] = {
+        {"c:\\area\\link.bbs", true},
+        {"c:\\area\\dangling.bbs", true},
+        {"c:\\area\\ro.bbs", false},
+        {"c:\\area\\fifo.bbs", false},
+    };
+    for (const Case& c : cases) {
+        dos::doserrno = 0;
+        EXPECT_FALSE(ReplaceFile::open(c.path, "wt")) << c.path;
+        EXPECT_EQ(dos::doserrno, 5) << c.path;
+        EXPECT_EQ(dos::link_refused(), c.link) << c.path;
+    }
+    EXPECT_EQ(read_file(at("outside/passwd")), "root:x:0:0\n");
+    EXPECT_EQ(names_in(at("outside")), std::vector<std::string>{"passwd"});
+    EXPECT_EQ(read_file(at("area/ro.bbs")), "read only\r\n");
+    EXPECT_EQ(names_in(at("area")).size(), 4u);  // no temporary file left
+
+    // A backup name that is a link is left alone too, and the replace goes on.
+    write_file(at("area/files.bbs"), "old\r\n");
+    ASSERT_EQ(symlink(at("outside/passwd").c_str(), at("area/filesbbs.bak").c_str()), 0);
+    auto r = ReplaceFile::open("c:\\area\\files.bbs", "wt");
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->backup_old("c:\\area\\filesbbs.bak"));
+    EXPECT_TRUE(dos::link_refused());
+    EXPECT_TRUE(r->file().write_text("new\n"));
+    ASSERT_TRUE(r->commit());
+    EXPECT_TRUE(testutil::is_symlink(at("area/filesbbs.bak")));
+    EXPECT_EQ(read_file(at("outside/passwd")), "root:x:0:0\n");
+    EXPECT_EQ(read_file(at("area/files.bbs")), "new\r\n");
+}
+
+TEST_F(DosFileTest, ReplaceKeepsTheOwnerOfTheOldFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    const uid_t kOwner = 4321;
+    const gid_t kGroup = 4322;
+    write_file(at("area/files.bbs"), "old\r\n");
+    ASSERT_EQ(chown(at("area/files.bbs").c_str(), kOwner, kGroup), 0);
+    ASSERT_EQ(chmod(at("area/files.bbs").c_str(), 0604), 0);
     auto r = ReplaceFile::open("c:\\area\\files.bbs", "wt");
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->file().write_text("new\n"));
     ASSERT_TRUE(r->commit());
     struct stat st;
-    ASSERT_EQ(lstat(at("area/files.bbs").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(read_file(at("real/FILES.BBS")), "new\r\n");
-    EXPECT_EQ(names_in(at("real")), std::vector<std::string>{"FILES.BBS"});
+    ASSERT_EQ(stat(at("area/files.bbs").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kOwner);
+    EXPECT_EQ(st.st_gid, kGroup);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_EQ(read_file(at("area/files.bbs")), "new\r\n");
+}
+
+// A killed run leaves its temporary file beside the file it replaced; the next replace
+// in that directory removes it, but never one of a run that is still alive or one
+// that somebody holds locked.
+TEST_F(DosFileTest, ReplaceRemovesTheLeftoversOfDeadRuns) {
+    const std::string dead = std::to_string(testutil::dead_pid());
+    const std::string live = std::to_string(getppid());
+    write_file(at("area/files.bbs"), "old\r\n");
+    write_file(at("area/.kvr" + dead + ".0.tmp"), "half written");
+    write_file(at("area/.kvr" + dead + ".1.tmp"), "held by another host");
+    write_file(at("area/.kvr" + live + ".0.tmp"), "being written");
+    write_file(at("area/.kvrx.0.tmp"), "not ours");
+    auto held = DosFile::open("c:\\area\\.kvr" + dead + ".1.tmp", "r+b", ShareMode::deny_write);
+    ASSERT_TRUE(held);
+    auto r = ReplaceFile::open("c:\\area\\files.bbs", "wt");
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->file().write_text("new\n"));
+    ASSERT_TRUE(r->commit());
+    std::vector<std::string> kept = {".kvr" + dead + ".1.tmp", ".kvr" + live + ".0.tmp",
+                                     ".kvrx.0.tmp", "files.bbs"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(names_in(at("area")), kept);
 }
 
 }  // namespace

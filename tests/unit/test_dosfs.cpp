@@ -400,10 +400,17 @@ TEST_F(DosFsTest, DirectoriesAndRemoval) {
     EXPECT_EQ(dos::doserrno, 35);
 
     EXPECT_TRUE(dos::remove_file("c:\\work\\F.TXT"));
-    EXPECT_TRUE(dos::remove_file("c:\\work\\LINK"));
+    // A link is left alone, and so is what it names.
+    dos::doserrno = 0;
+    EXPECT_FALSE(dos::remove_file("c:\\work\\LINK"));
+    EXPECT_EQ(dos::doserrno, 5);
+    EXPECT_TRUE(dos::link_refused());
+    EXPECT_TRUE(testutil::is_symlink(at("work/link")));
     EXPECT_TRUE(file_exists(at("target.txt")));
+    ASSERT_EQ(unlink(at("work/link").c_str()), 0);
     EXPECT_FALSE(dos::remove_file("c:\\work\\f.txt"));
     EXPECT_EQ(dos::doserrno, 2);
+    EXPECT_FALSE(dos::link_refused());
     EXPECT_TRUE(dos::remove_directory("c:\\Work"));
     EXPECT_FALSE(file_exists(at("work")));
 }

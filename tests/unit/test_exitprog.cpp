@@ -1,6 +1,7 @@
 // The exit routine: its texts, its files and its second entry. Each case runs the
 // routine in a child process, since it ends the process.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,6 +103,45 @@ TEST(ExitRoutine, BreakEndPostsNoNotifyMessage) {
     EXPECT_FALSE(file_exists(c.notify_target));
     EXPECT_NE(read_file(c.log).find("\xFE Exiting with errorlevel=5."), std::string::npos);
     EXPECT_EQ(read_file(c.home + "lastrun.kvr").size(), 24u);
+}
+
+// The last-run marker is replaced as every rewritten file is: never missing, with the
+// owner and mode of the old one; a link in its place is left alone and reported.
+TEST(ExitRoutine, LastRunMarkerIsReplaced) {
+    const std::string marker = "\"The Quessamire\" V1.11-1";
+    {
+        ExitCase c;
+        int code = c.run(1, "", [&](RunState&, Config&) {
+            testutil::write_file(c.home + "lastrun.kvr", "old");
+            chmod((c.home + "lastrun.kvr").c_str(), 0640);
+            if (geteuid() == 0 && chown((c.home + "lastrun.kvr").c_str(), 4321, 4322) != 0)
+                _exit(9);
+        });
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(read_file(c.home + "lastrun.kvr"), marker);
+        struct stat st;
+        ASSERT_EQ(stat((c.home + "lastrun.kvr").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+        if (geteuid() == 0) {
+            EXPECT_EQ(st.st_uid, 4321u);
+        }
+        EXPECT_EQ(testutil::names_in(c.home),
+                  (std::vector<std::string>{"kavrin.log", "lastrun.kvr"}));
+    }
+    {
+        ExitCase c;
+        const std::string outside = c.dir.path() + "/outside.txt";
+        int code = c.run(1, "", [&](RunState&, Config&) {
+            testutil::write_file(outside, "precious");
+            if (symlink(outside.c_str(), (c.home + "lastrun.kvr").c_str()) != 0) _exit(9);
+        });
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(read_file(outside), "precious");
+        EXPECT_TRUE(testutil::is_symlink(c.home + "lastrun.kvr"));
+        EXPECT_NE(read_file(c.log).find("\"" + c.home + "lastrun.kvr\" is a link, left alone."),
+                  std::string::npos)
+            << read_file(c.log);
+    }
 }
 
 // A failure while the notify message is posted enters the routine again: the second

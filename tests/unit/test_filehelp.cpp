@@ -118,6 +118,53 @@ TEST(WorkDirectory, TakesTheFirstFreeNumber) {
     EXPECT_EQ(make_temp_dir(parent), parent + "temp.003\\");
 }
 
+// Runs that were killed leave their work directories and temporary files in the
+// temporary directory. The next run removes those of runs no longer alive before it
+// makes its own; a live run's, foreign names and unmarked directories stay.
+TEST(WorkDirectory, RemovesWhatDeadRunsLeft) {
+    OutputCapture out;
+    testutil::TempDir outside;
+    write_file(outside / "keep.txt", "precious");
+    const std::string dead = std::to_string(testutil::dead_pid());
+    const std::string live = std::to_string(getppid());
+    const std::string tmp = out.dir() / "tmp";
+    struct Leftover {
+        std::string name;  // below tmp
+        bool removed;
+    };
+    const Leftover leftovers[] = {
+        {"temp.000/.kvr" + dead + ".own", true},  // a dead run's work directory
+        {"temp.000/tmp12345.msg", true},
+        {"temp.000/temp.000/FILE_ID.DIZ", true},
+        {"temp.001/.kvr" + live + ".own", false},  // a live run's
+        {"temp.001/tmp00001.msg", false},
+        {"temp.002/tmp00002.msg", false},  // no mark: whose it is cannot be told
+        {".kvr" + dead + ".7.tmp", true},  // made a link below: the link goes
+        {".kvr" + dead + ".8.tmp", true},  // a temporary file of a dead run
+        {".kvr" + dead + ".9.tmp/.kvr" + dead + ".own", true},  // a work directory in the making
+        {".kvr" + live + ".8.tmp", false},
+        {"other.tmp", false},
+    };
+    for (const Leftover& l : leftovers) write_file(tmp + "/" + l.name, "x");
+    std::string link = tmp + "/.kvr" + dead + ".7.tmp";
+    ASSERT_EQ(unlink(link.c_str()), 0);
+    ASSERT_EQ(symlink(outside.path().c_str(), link.c_str()), 0);
+    // A directory of the dead run that an unpacked upload made read-only.
+    chmod((tmp + "/temp.000/temp.000").c_str(), 0555);
+
+    EXPECT_EQ(make_temp_dir(tmp + "/"), tmp + "/temp.000\\");
+    for (const Leftover& l : leftovers) {
+        if (l.name.rfind("temp.000/", 0) == 0) continue;  // made again
+        EXPECT_EQ(file_exists(tmp + "/" + l.name), !l.removed) << l.name;
+    }
+    EXPECT_FALSE(file_exists(link));
+    EXPECT_EQ(read_file(outside / "keep.txt"), "precious");
+    // The new work directory holds nothing but this run's owner mark.
+    EXPECT_EQ(testutil::names_in(tmp + "/temp.000"),
+              std::vector<std::string>{".kvr" + std::to_string(getpid()) + ".own"});
+    EXPECT_EQ(out.logged(), "");
+}
+
 TEST(WorkDirectory, DeleteTreeRemovesEverythingAndFollowsNoLink) {
     OutputCapture out;
     testutil::TempDir outside;
@@ -186,6 +233,31 @@ TEST(MoveFile, RenamesReplacesAndCrossesFileSystems) {
         std::string::npos)
         << out.logged();
     EXPECT_EQ(read_file(b), "second");
+}
+
+// A link as the source or the target of a move is reported under its own name and
+// left alone, and so is what it names.
+TEST(MoveFile, LeavesLinksAlone) {
+    OutputCapture out;
+    testutil::TempDir outside;
+    write_file(outside / "passwd", "root");
+    const std::string file = out.dir() / "notify.log";
+    const std::string link = out.dir() / "link.txt";
+    ASSERT_EQ(symlink((outside / "passwd").c_str(), link.c_str()), 0);
+    write_file(file, "lines");
+    struct Case {
+        std::string source, target;
+    };
+    for (const Case& c : {Case{file, link}, Case{link, out.dir() / "moved.txt"}}) {
+        EXPECT_EQ(move_file(c.source, c.target), 1);
+        EXPECT_NE(out.logged().find("\"" + link + "\" is a link, left alone."), std::string::npos)
+            << out.logged();
+    }
+    EXPECT_EQ(read_file(file), "lines");
+    EXPECT_TRUE(testutil::is_symlink(link));
+    EXPECT_FALSE(file_exists(out.dir() / "moved.txt"));
+    EXPECT_EQ(read_file(outside / "passwd"), "root");
+    EXPECT_EQ(testutil::names_in(outside.path()), std::vector<std::string>{"passwd"});
 }
 
 // A second process holds a file with a denying sharing mode for a moment: the open
