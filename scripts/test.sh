@@ -21,6 +21,13 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
+
+# Every message text as a literal format: -Wformat checks each call against its
+# arguments. Compiled only.
+cmake -S . -B build-format -DCMAKE_BUILD_TYPE=Debug -DKAVRIN_FORMAT_CHECK=ON -DKAVRIN_WERROR=ON \
+    -DKAVRIN_TESTS=OFF >/dev/null
+cmake --build build-format -j "$jobs" --target kavrin_core
+
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKAVRIN_SANITIZE=ON -DKAVRIN_WERROR=ON
 cmake --build build-test -j "$jobs"
 

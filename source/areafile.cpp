@@ -110,7 +110,7 @@ void index_allfiles(AreaFile& file) {
 }
 
 void report_cant_open(std::string_view path) {
-    logtext(kLevelMain, file_error_text(txt(Msg::cant_open), path));
+    logtext(kLevelMain, file_error_text(TXT(cant_open), path));
 }
 
 // Fills the file index with every entry of the table, in table order.
@@ -137,18 +137,18 @@ void index_file_entries(AreaPass& pass) {
 void back_up_area_file(AreaPass& pass, dos::ReplaceFile& out, std::string_view path) {
     const std::string backup = pass.area.download_dir + kBackupName;
     if (backup.size() > kPathLen) {
-        logprintf(kLevelMain, txt(Msg::list_path_too_long), backup.c_str());
+        logprintf(kLevelMain, TXT(list_path_too_long), backup.c_str());
         return;
     }
     if (out.backup_old(backup)) return;
     if (dos::doserrno == kErrFileNotFound) {
         if (!dos::remove_file(backup) && dos::doserrno != kErrFileNotFound) {
-            logtext(kLevelMain, file_error_text(txt(Msg::unable_remove), backup));
+            logtext(kLevelMain, file_error_text(TXT(unable_remove), backup));
         }
         return;
     }
     logtext(kLevelMain,
-            file_error_text(txt(Msg::unable_move), dos::link_refused() ? backup : path));
+            file_error_text(TXT(unable_move), dos::link_refused() ? backup : path));
 }
 
 // The seven area-file layout settings that the extra area file switches.
@@ -216,8 +216,8 @@ bool changed_since_read(AreaPass& pass, dos::ReplaceFile& out, std::string_view 
         return false;
     }
     const std::string shown(path);
-    logprintf(kLevelMain, txt(Msg::changed_since_read), shown.c_str());
-    notify_log(txt(Msg::changed_since_read), shown.c_str());
+    logprintf(kLevelMain, TXT(changed_since_read), shown.c_str());
+    notify_log(TXT(changed_since_read), shown.c_str());
     return true;
 }
 
@@ -244,15 +244,15 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
         file.stream = open_shared(file.path, binary ? "ab+" : "at+", dos::ShareMode::deny_write,
                                   dos::LinkRule::refuse);
         if (file.stream) {
-            logprintf(kLevelMain, txt(Msg::created_for_area), file.path.c_str(), area.number);
-            notify_log(txt(Msg::created_for_area), file.path.c_str(), area.number);
+            logprintf(kLevelMain, TXT(created_for_area), file.path.c_str(), area.number);
+            notify_log(TXT(created_for_area), file.path.c_str(), area.number);
         }
     } else {
         file.stream = open_shared(file.path, binary ? "rb" : "rt", dos::ShareMode::deny_write);
     }
     if (!file.stream) {
         report_cant_open(file.path);
-        logprintf(kLevelMain, txt(Msg::skipping_area), area.number);
+        logprintf(kLevelMain, TXT(skipping_area), area.number);
         dos::tone(2000, 30);
         return false;
     }
@@ -289,7 +289,7 @@ bool read_text_line(AreaFile& file, std::string& line) {
     }
     // The table holds texts up to their first NUL.
     if (line.find('\0') != std::string::npos) file.read.unsafe_bytes = true;
-    if (truncated) logprintf(kLevelMain, txt(Msg::line_too_long), file.path.c_str());
+    if (truncated) logprintf(kLevelMain, TXT(line_too_long), file.path.c_str());
     return true;
 }
 
@@ -388,7 +388,7 @@ std::string extra_area_file_name(const AreaPass& pass) {
             return {};
     }
     if (name.size() > kPathLen) {
-        logprintf(kLevelMain, txt(Msg::list_path_too_long), name.c_str());
+        logprintf(kLevelMain, TXT(list_path_too_long), name.c_str());
         return {};
     }
     return name;
@@ -397,11 +397,11 @@ std::string extra_area_file_name(const AreaPass& pass) {
 void update_area_file(AreaPass& pass) {
     if (pass.area_file_read.unsafe_bytes) {
         const char* path = pass.area.area_file.c_str();
-        logprintf(kLevelMain, txt(Msg::not_rewritten_unsafe), path);
-        notify_log(txt(Msg::not_rewritten_unsafe), path);
+        logprintf(kLevelMain, TXT(not_rewritten_unsafe), path);
+        notify_log(TXT(not_rewritten_unsafe), path);
         return;
     }
-    logprintf(kLevelScreen, "%s", txt(Msg::updating_listfile));
+    logprintf(kLevelScreen, "%s", TXT(updating_listfile));
     write_area_file(pass, pass.area.area_file, pass.cfg.system_cfg.bbs_type, kWriteAreaFile);
 }
 
@@ -409,7 +409,7 @@ void write_extra_area_file(AreaPass& pass) {
     const std::string name = extra_area_file_name(pass);
     if (name.empty() || equal_ignore_case(name, pass.area.area_file)) return;
     index_all_entries(pass);
-    logprintf(kLevelScreen, "%s", txt(Msg::creating_special_listfile));
+    logprintf(kLevelScreen, "%s", TXT(creating_special_listfile));
     MaintCfg& maint = pass.cfg.maint_cfg;
     const int type = maint.extra_area_file_type;
     LayoutSettings saved(maint);
@@ -446,7 +446,7 @@ void write_text_area_file(AreaPass& pass, std::string_view path, int mode) {
     AreaSection section{
         cfg, pass.area, pass.table(), pass.index, int32_t{pass.run.today_day}, pass.buffers};
     write_area_section(out->file(), path, maint.output, maint.output.format, section);
-    if (!out->commit()) end_run_file(kExitFileError, txt(Msg::cant_write), path);
+    if (!out->commit()) end_run_file(kExitFileError, TXT(cant_write), path);
 }
 
 void write_wme_area_file(AreaPass& pass, std::string_view path, int mode) {
@@ -467,7 +467,7 @@ void write_wme_area_file(AreaPass& pass, std::string_view path, int mode) {
     uint8_t record[kWmeRecordSize];
     auto write_record = [&] {
         if (file.write(record, sizeof record) != sizeof record) {
-            end_run_file(kExitFileError, txt(Msg::cant_write), path);
+            end_run_file(kExitFileError, TXT(cant_write), path);
         }
     };
     std::string& line = pass.buffers.line;
@@ -500,7 +500,7 @@ void write_wme_area_file(AreaPass& pass, std::string_view path, int mode) {
         }
         if (!written) write_record();
     }
-    if (!out->commit()) end_run_file(kExitFileError, txt(Msg::cant_write), path);
+    if (!out->commit()) end_run_file(kExitFileError, TXT(cant_write), path);
 }
 
 std::unique_ptr<dos::ReplaceFile> open_replace_shared(std::string_view path, const char* mode) {

@@ -40,11 +40,11 @@ void show_all_panels(AreaPass& pass) {
 }
 
 void log_skip_level(const char* task, const AreaEntry& area) {
-    logprintf(kLevelDebug, txt(Msg::skip_level), task, area.number, area.level);
+    logprintf(kLevelDebug, TXT(skip_level), task, area.number, area.level);
 }
 
 void log_skip_list(const char* task, const AreaEntry& area) {
-    logprintf(kLevelDebug, txt(Msg::skip_exception), task, area.number);
+    logprintf(kLevelDebug, TXT(skip_exception), task, area.number);
 }
 
 // The area's file-request texts: NOFILEREQ, else PWDFILEREQ, else free.
@@ -80,13 +80,13 @@ void add_area_to_totals(AreaPass& pass) {
 
 void log_area_figures(AreaPass& pass) {
     const AreaCounters& c = pass.area.counters;
-    logprintf(kLevelDebug, txt(Msg::stats_size), static_cast<unsigned long>(c.size >> 10),
+    logprintf(kLevelDebug, TXT(stats_size), static_cast<unsigned long>(c.size >> 10),
               unsigned(c.files), unsigned(c.rated));
-    logprintf(kLevelDebug, txt(Msg::stats_downloads), unsigned(c.downloads),
+    logprintf(kLevelDebug, TXT(stats_downloads), unsigned(c.downloads),
               static_cast<unsigned long>(pass.run.totals.downloads), unsigned(pass.table().count));
-    logprintf(kLevelDebug, txt(Msg::filereq_line), pass.area.request_long.c_str());
+    logprintf(kLevelDebug, TXT(filereq_line), pass.area.request_long.c_str());
     if (pass.cfg.maint_cfg.add_new_files)
-        logprintf(kLevelDetail, txt(Msg::stats_added), unsigned(c.added),
+        logprintf(kLevelDetail, TXT(stats_added), unsigned(c.added),
                   static_cast<unsigned long>(pass.run.totals.added));
 }
 
@@ -96,14 +96,14 @@ void main_pass_area(AreaPass& pass) {
     log_area_figures(pass);
     if (windows) arearallye.set(20);
     if (!pass.skip_announce)
-        logprintf(kLevelScreen, "%s", txt(Msg::searching_announce));
+        logprintf(kLevelScreen, "%s", TXT(searching_announce));
     else if (!pass.skip_repack)
-        logprintf(kLevelScreen, "%s", txt(Msg::searching_repack));
+        logprintf(kLevelScreen, "%s", TXT(searching_repack));
     if (!pass.skip_announce) {
         RunTotals& t = pass.run.totals;
         t.new_files += pass.area.counters.new_files;
         t.new_size += pass.area.counters.new_size;
-        logprintf(kLevelDetail, txt(Msg::stats_new_files), unsigned(pass.area.counters.new_files),
+        logprintf(kLevelDetail, TXT(stats_new_files), unsigned(pass.area.counters.new_files),
                   static_cast<unsigned long>(t.new_files));
     }
 }
@@ -111,7 +111,7 @@ void main_pass_area(AreaPass& pass) {
 void process_area(AreaPass& pass) {
     bool windows = screen_windows(pass.cfg);
     if (!pass.list_only)
-        logfprintf(kLevelDetail, txt(Msg::area_heading), pass.area.number, pass.area.level,
+        logfprintf(kLevelDetail, TXT(area_heading), pass.area.number, pass.area.level,
                    pass.area.name.c_str());
     choose_request_texts(pass);
     if (!pass.list_only && !pass.cfg.system_cfg.areas_dir_list.empty()) append_dirlist(pass);
@@ -120,9 +120,9 @@ void process_area(AreaPass& pass) {
 
     if (windows) {
         if (arearallye.open(15, 2, 14, 10, 3, 52) != 0)
-            fatal_at(txt(Msg::out_of_memory), "process_base(): arearallye.open", kModule, 527);
+            fatal_at(TXT(out_of_memory), "process_base(): arearallye.open", kModule, 527);
         arearallye.set_title_colors(15, 5);
-        arearallye.title(txt(Msg::area_heading), pass.area.number, pass.area.level,
+        arearallye.title(TXT(area_heading), pass.area.number, pass.area.level,
                          pass.area.name.c_str());
     }
     if (!pass.list_only) main_pass_area(pass);
@@ -149,13 +149,13 @@ void open_arealist(AreaPass& pass) {
     int type = cfg.system_cfg.arealist_type;
     std::string path = cfg.system_cfg.arealist_path;
     pass.area_count = open_area_list(pass.list, type, path, pass.area, cfg);
-    logprintf(kLevelDebug, txt(Msg::using_listfile), path.c_str(), board_type_name(type));
+    logprintf(kLevelDebug, TXT(using_listfile), path.c_str(), board_type_name(type));
     if (!screen_windows(cfg)) return;
     if (totalrallye.open(15, 3, 14, 2, 2, 75) != 0)
-        fatal_at(txt(Msg::out_of_memory), "open_arealist(): totalrallye.open", kModule, 157);
+        fatal_at(TXT(out_of_memory), "open_arealist(): totalrallye.open", kModule, 157);
     totalrallye.set_title_colors(0, 7);
     std::string bare = path.substr(std::min(path.size(), cfg.system_cfg.arealist_path.size()));
-    totalrallye.title(txt(Msg::listfile_title), bare.c_str(), board_type_name(type),
+    totalrallye.title(TXT(listfile_title), bare.c_str(), board_type_name(type),
                       pass.area_count);
 }
 
@@ -199,10 +199,10 @@ void decide_tasks(AreaPass& pass) {
     // Listing.
     pass.skip_list = true;
     if (level > uint16_t(cfg.list_cfg.max_level)) {
-        log_skip_level(txt(Msg::task_listing), area);
+        log_skip_level(TXT(task_listing), area);
     } else if (making_list) {
         if (area_in_list(cfg.list_cfg.skip_list, "SKIPLIST", area))
-            log_skip_list(txt(Msg::task_listing), area);
+            log_skip_list(TXT(task_listing), area);
         else
             pass.skip_list = false;
     }
@@ -211,10 +211,10 @@ void decide_tasks(AreaPass& pass) {
     pass.skip_announce = true;
     const bool announcing = cfg.announce_cfg.update_list || cfg.announce_cfg.create_message;
     if (level > uint16_t(cfg.announce_cfg.max_level)) {
-        log_skip_level(txt(Msg::task_announcing), area);
+        log_skip_level(TXT(task_announcing), area);
     } else if (main_pass && announcing) {
         if (area_in_list(cfg.announce_cfg.skip_announce, "SKIPANNOUNCE", area))
-            log_skip_list(txt(Msg::task_announcing), area);
+            log_skip_list(TXT(task_announcing), area);
         else
             pass.skip_announce = false;
     }
@@ -223,7 +223,7 @@ void decide_tasks(AreaPass& pass) {
     pass.skip_update = true;
     if (main_pass && cfg.maint_cfg.update_area_file) {
         if (area_in_list(cfg.maint_cfg.skip_update, "SKIPUPDATE", area))
-            log_skip_list(txt(Msg::task_updating), area);
+            log_skip_list(TXT(task_updating), area);
         else
             pass.skip_update = false;
     }
@@ -232,7 +232,7 @@ void decide_tasks(AreaPass& pass) {
     pass.skip_repack = true;
     if (area.kind != 1 && main_pass && !cfg.repack_cfg.command.empty()) {
         if (area_in_list(cfg.repack_cfg.skip_repack, "SKIPREPACK", area))
-            log_skip_list(txt(Msg::task_repacking), area);
+            log_skip_list(TXT(task_repacking), area);
         else
             pass.skip_repack = false;
     }
@@ -241,7 +241,7 @@ void decide_tasks(AreaPass& pass) {
     pass.skip_killtrash = true;
     if (area.kind != 1 && main_pass) {
         if (area_in_list(cfg.maint_cfg.skip_kill_trash, "SKIPKILLTRASH", area))
-            log_skip_list(txt(Msg::task_killing), area);
+            log_skip_list(TXT(task_killing), area);
         else
             pass.skip_killtrash = false;
     }
@@ -251,14 +251,14 @@ void delete_dirlist(const Config& cfg) {
     std::string path = dirlist_path(cfg);
     dos::doserrno = 0;
     if (!dos::remove_file(path) && dos::doserrno != 2)
-        logtext(kLevelScreen, file_error_text(txt(Msg::unable_remove), path));
+        logtext(kLevelScreen, file_error_text(TXT(unable_remove), path));
 }
 
 namespace {
 
 std::unique_ptr<dos::DosFile> open_dirlist(const std::string& path) {
     auto file = dos::DosFile::open(path, "at", dos::ShareMode::deny_all, dos::LinkRule::refuse);
-    if (!file) end_run_file(2, txt(Msg::cant_open), path);
+    if (!file) end_run_file(2, TXT(cant_open), path);
     return file;
 }
 
@@ -270,7 +270,7 @@ void start_dirlist(const Config& cfg) {
     // requestable, so that AREASDIRLIST always gets this run's list and never keeps
     // an earlier one (a board without areas, or with none read).
     std::string path = dirlist_path(cfg);
-    if (!open_dirlist(path)->close()) end_run_file(2, txt(Msg::cant_write), path);
+    if (!open_dirlist(path)->close()) end_run_file(2, TXT(cant_write), path);
 }
 
 void append_dirlist(const AreaPass& pass) {
@@ -278,7 +278,7 @@ void append_dirlist(const AreaPass& pass) {
     auto file = open_dirlist(path);
     if (pass.area.request_long == pass.cfg.list_cfg.req_ok_msg) {
         if (!file->write_text(pass.area.download_dir + "\n") || !file->close())
-            end_run_file(2, txt(Msg::cant_write), path);
+            end_run_file(2, TXT(cant_write), path);
     }
 }
 
@@ -294,14 +294,14 @@ void process_base(Config& cfg, RunState& run, bool list_only, unsigned list_numb
     const bool windows = screen_windows(cfg);
     const bool making_list = cfg.list_cfg.create_file_list && list_number != 0;
 
-    if (making_list) logprintf(kLevelMain, txt(Msg::creating_filelist), list_number);
+    if (making_list) logprintf(kLevelMain, TXT(creating_filelist), list_number);
 
     if (!list_only && cfg.system_cfg.text_window && windows) {
         info_window.set_colors(0, 7, 9);
         if (info_window.open(18, 8, 58, 12, 0) != 0)
-            fatal_at(txt(Msg::out_of_memory), "process_base(): info_window.open", kModule, 364);
+            fatal_at(TXT(out_of_memory), "process_base(): info_window.open", kModule, 364);
         info_window.set_title_colors(15, 7);
-        info_window.title("%s", txt(Msg::totals_title));
+        info_window.title("%s", TXT(totals_title));
     }
 
     open_arealist(pass);

@@ -111,7 +111,7 @@ size_t read_full(dos::DosFile& file, uint8_t* buffer, size_t n) {
 }
 
 [[noreturn]] void end_path_too_long(const std::string& path) {
-    end_run(2, format_text(txt(Msg::list_path_too_long), path.c_str()));
+    end_run(2, format_text(TXT(list_path_too_long), path.c_str()));
 }
 
 // Opens a list once, or (`wait_while_locked`) through the lock prompt while another
@@ -123,13 +123,13 @@ void open_list(AreaList& list, int type, const std::string& path, const char* li
     dos::doserrno = 0;
     list.stream =
         wait_while_locked ? open_shared(path, mode, share) : dos::DosFile::open(path, mode, share);
-    if (!list.stream) end_run_file(2, txt(Msg::cant_open), path);
+    if (!list.stream) end_run_file(2, TXT(cant_open), path);
     list.type = type;
     list.list_name = list_name;
 }
 
 void rewind_list(AreaList& list, int64_t start) {
-    if (!list.stream->seek(start)) end_run_file(2, txt(Msg::cant_read), list.list_name);
+    if (!list.stream->seek(start)) end_run_file(2, TXT(cant_read), list.list_name);
 }
 
 // Counts the whole records from the stream's position on whose counting byte is not
@@ -151,7 +151,7 @@ bool read_record(AreaList& list, uint8_t* buffer, size_t record_size) {
     dos::doserrno = 0;
     if (read_full(*list.stream, buffer, record_size) == record_size) return true;
     if (dos::doserrno != 0 && dos::doserrno != 2) {
-        end_run_file(2, txt(Msg::cant_read), list.list_name);
+        end_run_file(2, TXT(cant_read), list.list_name);
     }
     return false;
 }
@@ -187,7 +187,7 @@ bool pass_over(AreaEntry& area) {
 // A path the area needs must fit a DOS path; a longer one passes the area over.
 bool path_fits(AreaEntry& area, const std::string& path) {
     if (path.size() <= kPathLen) return true;
-    logprintf(kLevelMain, txt(Msg::area_path_too_long), area.number, path.c_str());
+    logprintf(kLevelMain, TXT(area_path_too_long), area.number, path.c_str());
     return pass_over(area);
 }
 
@@ -260,12 +260,12 @@ bool read_list_line(AreaList& list, std::string& line) {
     bool truncated = false;
     dos::doserrno = 0;
     if (!list.stream->read_line(line, kLineLen, truncated)) {
-        if (list.stream->error()) end_run_file(2, txt(Msg::cant_read), list.list_name);
+        if (list.stream->error()) end_run_file(2, TXT(cant_read), list.list_name);
         return false;
     }
     // A line that fills the whole buffer counts as too long, its line feed or not.
     if (truncated || line.size() >= kLineLen) {
-        logprintf(kLevelMain, txt(Msg::line_too_long), kQuickListName);
+        logprintf(kLevelMain, TXT(line_too_long), kQuickListName);
     }
     return true;
 }
@@ -280,30 +280,30 @@ std::string read_wc3_data_path(const std::string& path) {
         ~Block() { mem_free(data); }
     } block;
     if (!block.data) {
-        end_run(2, format_text(txt(Msg::out_of_memory), "open_area_cfgWC3x()"));
+        end_run(2, format_text(TXT(out_of_memory), "open_area_cfgWC3x()"));
     }
     dos::doserrno = 0;
     auto file = dos::DosFile::open(path, "rb", dos::ShareMode::deny_write);
-    if (!file) end_run_file(2, txt(Msg::cant_open), path);
+    if (!file) end_run_file(2, TXT(cant_open), path);
     size_t got = read_full(*file, block.data, wc3::kSettingsSize);
-    if (file->error()) end_run_file(2, txt(Msg::cant_read), "makewild.dat");
+    if (file->error()) end_run_file(2, TXT(cant_read), "makewild.dat");
     file->close();
 
     ByteView settings(block.data, got);
     size_t length = settings.u8(wc3::kDataPath);
     if (got <= wc3::kDataPath || length == 0 || got < wc3::kDataPath + 1 + length) {
-        logprintf(kLevelMain, txt(Msg::no_data_path), path.c_str());
+        logprintf(kLevelMain, TXT(no_data_path), path.c_str());
         return {};
     }
     std::string data_path = settings.pascal_text(wc3::kDataPath, length);
     if (data_path.size() > length - 1) data_path.resize(length - 1);
     if (data_path.empty()) {
-        logprintf(kLevelMain, txt(Msg::no_data_path), path.c_str());
+        logprintf(kLevelMain, TXT(no_data_path), path.c_str());
         return {};
     }
     add_backslash(data_path);
     if (data_path.size() > kPathLen) {
-        logprintf(kLevelMain, txt(Msg::list_path_too_long), data_path.c_str());
+        logprintf(kLevelMain, TXT(list_path_too_long), data_path.c_str());
         return {};
     }
     return data_path;
@@ -409,7 +409,7 @@ int read_area_cfgQBBS(AreaList& list, AreaEntry& area, const Config& cfg) {
         replace_char(name, '_', ' ');
         set_name(area, std::move(name));
     } else {
-        set_name(area, format_text(txt(Msg::area_tag_missing), area.number));
+        set_name(area, format_text(TXT(area_tag_missing), area.number));
     }
     if (!set_directory(area, std::move(directory))) return kAreaRecordRead;
     if (have_area_file) {
@@ -476,7 +476,7 @@ int read_area_cfgRBBS(AreaList& list, AreaEntry& area, const Config& cfg) {
         if (!set_directory(area, std::move(directory))) return;
         std::string name;
         if (!list_file_name(suffix, name)) {
-            logprintf(kLevelMain, txt(Msg::area_bad_suffix), area.number, suffix.c_str());
+            logprintf(kLevelMain, TXT(area_bad_suffix), area.number, suffix.c_str());
             pass_over(area);
             return;
         }

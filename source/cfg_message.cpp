@@ -56,7 +56,7 @@ KeywordRow board_row(unsigned& board) {
 
 void init_message_header(MsgCfg& msg, const SystemCfg& system) {
     msg.from = system.sysop_name.empty() ? std::string(kProductName) : system.sysop_name;
-    msg.subject = format_text(txt(Msg::cfg_default_subject), system.bbs_name.c_str());
+    msg.subject = format_text(TXT(cfg_default_subject), system.bbs_name.c_str());
     if (msg.subject.size() > kSubjectLen) msg.subject.resize(kSubjectLen);
     msg.orig_addr = system.bbs_address;
     msg.dest_addr = system.bbs_address;

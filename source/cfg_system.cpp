@@ -28,7 +28,7 @@ const TimeFormat kTimeFormats[] = {
 std::string set_bbs_address(SystemCfg& system, const std::string& value) {
     parse_address(value, system.bbs_address);
     const fido_addr own = system.bbs_address;
-    if (default_address(system.bbs_address, own)) return txt(Msg::cfg_bad_address);
+    if (default_address(system.bbs_address, own)) return TXT(cfg_bad_address);
     return {};
 }
 
@@ -40,7 +40,7 @@ std::string set_time_format(SystemCfg& system, const std::string& value) {
             return {};
         }
     }
-    return format_text(txt(Msg::cfg_bad_format), "TIMEFORMAT");
+    return format_text(TXT(cfg_bad_format), "TIMEFORMAT");
 }
 
 // The width is that of today's date in the new pattern, with the names in force.
@@ -79,8 +79,8 @@ std::string set_direct_video(const std::string& value) {
 }  // namespace
 
 void init_system_section(SystemCfg& system) {
-    system.sysop_name = txt(Msg::cfg_default_sysop);
-    system.bbs_name = txt(Msg::cfg_default_bbs);
+    system.sysop_name = TXT(cfg_default_sysop);
+    system.bbs_name = TXT(cfg_default_bbs);
     system.swap_dirs = system.temp_path;
     system.swap_type = 255;
     system.log_file = "kavrin.log";
@@ -89,7 +89,7 @@ void init_system_section(SystemCfg& system) {
     const TimeFormat& time = kTimeFormats[german_build() ? 0 : 2];
     system.time_format = time.pattern;
     system.time_width = time.width;
-    system.date_format = txt(Msg::cfg_default_date_format);
+    system.date_format = TXT(cfg_default_date_format);
     system.date_width = 9;
     system.text_window = 1;
 }

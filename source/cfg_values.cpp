@@ -162,7 +162,7 @@ std::string cfg_yesno(int& result, std::string_view keyword, std::string_view va
         return {};
     }
     std::string k(keyword);
-    return format_text(txt(Msg::cfg_yesno_error), k.c_str());
+    return format_text(TXT(cfg_yesno_error), k.c_str());
 }
 
 std::string cfg_choice2(int& result, std::string_view keyword, std::string_view value,
@@ -176,7 +176,7 @@ std::string cfg_choice2(int& result, std::string_view keyword, std::string_view 
         return {};
     }
     std::string k(keyword);
-    return format_text(txt(Msg::cfg_choice2_error), k.c_str(), word0, word1);
+    return format_text(TXT(cfg_choice2_error), k.c_str(), word0, word1);
 }
 
 std::string cfg_choice3(int& result, std::string_view keyword, std::string_view value,
@@ -189,7 +189,7 @@ std::string cfg_choice3(int& result, std::string_view keyword, std::string_view 
         }
     }
     std::string k(keyword);
-    return format_text(txt(Msg::cfg_choice3_error), k.c_str(), word0, word1, word2);
+    return format_text(TXT(cfg_choice3_error), k.c_str(), word0, word1, word2);
 }
 
 std::string cfg_order(int& order, int& reverse, std::string_view value) {
@@ -205,12 +205,12 @@ std::string cfg_order(int& order, int& reverse, std::string_view value) {
             reverse = 1;
             item.erase(0, 1);
         }
-        if ((order & ~8) != 0) return txt(Msg::cfg_order_error);
+        if ((order & ~8) != 0) return TXT(cfg_order_error);
         const WordBit* key = nullptr;
         for (const WordBit& k : keys) {
             if (equal_ignore_case(item, k.word)) key = &k;
         }
-        if (!key) return txt(Msg::cfg_order_error);
+        if (!key) return TXT(cfg_order_error);
         order += key->bit;
     }
     return {};
@@ -226,12 +226,12 @@ std::string cfg_msgtype(std::string& value, int& bits) {
 
 std::string not_valid_text(std::string_view item, std::string_view keyword) {
     std::string i(item), k(keyword);
-    return format_text(txt(Msg::cfg_not_valid), i.c_str(), k.c_str());
+    return format_text(TXT(cfg_not_valid), i.c_str(), k.c_str());
 }
 
 std::string out_of_range_text(long value, std::string_view keyword) {
     std::string k(keyword);
-    return format_text(txt(Msg::cfg_out_of_range), static_cast<int>(value), k.c_str());
+    return format_text(TXT(cfg_out_of_range), static_cast<int>(value), k.c_str());
 }
 
 std::string apply_row(const KeywordRow& row, std::string value) {

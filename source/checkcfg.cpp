@@ -37,7 +37,7 @@ class Checker {
     // the callers count it.
     bool too_long(const std::string& path, const char* label) {
         if (path.size() <= kPathLen) return false;
-        logtext(kLevelMain, format_text(txt(Msg::chk_path_too_long), label, path.c_str()));
+        logtext(kLevelMain, format_text(TXT(chk_path_too_long), label, path.c_str()));
         return true;
     }
 
@@ -94,7 +94,7 @@ void Checker::resolve_list(std::string& field, const char* label) {
         std::string resolved;
         problems_ += home_file(resolved, item, label, label);
         if (field.size() + resolved.size() + 1 > kCfgListLen) {
-            logtext(kLevelMain, format_text(txt(Msg::chk_too_many_names), label, resolved.c_str()));
+            logtext(kLevelMain, format_text(TXT(chk_too_many_names), label, resolved.c_str()));
             break;
         }
         field += resolved;
@@ -108,7 +108,7 @@ void Checker::temp_drive() {
     const std::string& temp = cfg_.system_cfg.temp_path;
     constexpr size_t kLimit = kTempPathLen - kWorkDirSuffixLen;
     if (temp.size() > kLimit) {
-        report(format_text(txt(Msg::chk_path_limit), "TEMPDRIVE", temp.c_str(),
+        report(format_text(TXT(chk_path_limit), "TEMPDRIVE", temp.c_str(),
                            static_cast<int>(kLimit)));
         return;
     }
@@ -123,18 +123,18 @@ void Checker::free_space() {
     const std::string& temp = cfg_.system_cfg.temp_path;
     uint64_t bytes = 0;
     if (!dos::free_space(temp, bytes)) {
-        report(format_text(txt(Msg::path_error), "TEMPDRIVE", temp.c_str(), kDriveNotQueried,
+        report(format_text(TXT(path_error), "TEMPDRIVE", temp.c_str(), kDriveNotQueried,
                            dos::error_text(kDriveNotQueried)));
         return;
     }
     const long long shown =
         bytes > static_cast<uint64_t>(LLONG_MAX) ? LLONG_MAX : static_cast<long long>(bytes);
     logtext(bytes >= kSpaceEnough ? kLevelDebug : kLevelMain,
-            format_text(txt(Msg::chk_drive_space), dos::report_drive_letter(temp), shown));
+            format_text(TXT(chk_drive_space), dos::report_drive_letter(temp), shown));
     if (bytes < kSpaceMinimum) {
-        report(txt(Msg::chk_insufficient));
+        report(TXT(chk_insufficient));
     } else if (bytes < kSpaceEnough) {
-        logtext(kLevelMain, txt(Msg::chk_maybe_insufficient));
+        logtext(kLevelMain, TXT(chk_maybe_insufficient));
     }
 }
 
@@ -147,23 +147,23 @@ void Checker::message_paths() {
             add_backslash(path);
             check_dir_of(path, "NETPATH");
         } else {
-            report(txt(Msg::chk_netmail_missing));
+            report(TXT(chk_netmail_missing));
         }
     }
     if (types & kMsgSquish) {
         if (!cfg_.squish_cfg.area_path.empty()) {
             check_dir_of(cfg_.squish_cfg.area_path, "MSGAREA");
         } else {
-            report(txt(Msg::chk_squish_missing));
+            report(TXT(chk_squish_missing));
         }
     }
     if (types & kMsgEcho) {
         if (!cfg_.announce_cfg.echo_path.empty()) {
             check_dir_of(cfg_.announce_cfg.echo_path, "ECHOPATH");
         } else {
-            report(txt(Msg::chk_echomail_missing));
+            report(TXT(chk_echomail_missing));
         }
-        if (cfg_.echomail_cfg.board == 0) report(txt(Msg::chk_no_board));
+        if (cfg_.echomail_cfg.board == 0) report(TXT(chk_no_board));
     }
 }
 
@@ -171,7 +171,7 @@ void Checker::notify_target() {
     SystemCfg& system = cfg_.system_cfg;
     std::string& area = system.notify_area;
     if (std::popcount(static_cast<uint16_t>(system.notify_type)) > 1) {
-        report(txt(Msg::chk_notify_types));
+        report(TXT(chk_notify_types));
         system.notify_type = 0;
         return;
     }
@@ -179,7 +179,7 @@ void Checker::notify_target() {
         case kMsgEcho: {
             const int32_t board = to_long(area);
             if (board < 1 || board > 200) {
-                report(format_text(txt(Msg::cfg_out_of_range), static_cast<int>(board),
+                report(format_text(TXT(cfg_out_of_range), static_cast<int>(board),
                                    "NOTIFYMSGAREA"));
             }
             break;
@@ -255,24 +255,24 @@ int Checker::run() {
         resolve_list(cfg_.list_cfg.output.footer_files, "LISTFOOTER");
     }
     if (!cfg_.repack_cfg.command.empty() && cfg_.repack_cfg.extension.empty()) {
-        report(txt(Msg::chk_no_extension));
+        report(TXT(chk_no_extension));
     }
     if (maint.trash_days != 0 || maint.trash_dlds != 0 || !cfg_.repack_cfg.command.empty()) {
         if (maint.trash_path.empty()) {
-            report(txt(Msg::chk_no_trash_path));
+            report(TXT(chk_no_trash_path));
         } else {
             check_dir_of(maint.trash_path, "TRASHPATH");
         }
     }
     notify_target();
     rule_files();
-    if (system.arealist_type == 0) report(txt(Msg::chk_no_arealist_type));
+    if (system.arealist_type == 0) report(TXT(chk_no_arealist_type));
     // ProBoard's area files carry the mark in the first column, where a "-" or a
     // file-name character reads as a comment or a file line. The reading rules win;
     // the sysop is told, and the run goes on.
     if (system.bbs_type == kBoardProBoard &&
         !mark_readable_in_first_column(maint.long_descr_mark)) {
-        logtext(kLevelMain, format_text(txt(Msg::chk_mark_first_column), maint.long_descr_mark));
+        logtext(kLevelMain, format_text(TXT(chk_mark_first_column), maint.long_descr_mark));
     }
     if (maint.extra_list_path.empty()) maint.extra_list_path = system.arealist_path;
     return problems_;

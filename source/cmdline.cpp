@@ -17,7 +17,7 @@ namespace {
 [[noreturn]] void bad_option(std::string_view option) {
     show_help();
     std::string text(option);
-    end_run(2, format_text(txt(Msg::cmd_bad_option), text.c_str()));
+    end_run(2, format_text(TXT(cmd_bad_option), text.c_str()));
 }
 
 // The all-definitions flags the L, MN, ME and MS switches clear.
@@ -101,7 +101,7 @@ CmdlineResult cmdline_first(Config& cfg, int& all_lists, int& all_netmail, int& 
         }
         first_pass_switch(cfg, all, arg);
     }
-    logtext(kLevelDetail, format_text(txt(Msg::cmd_parameters), line.c_str()));
+    logtext(kLevelDetail, format_text(TXT(cmd_parameters), line.c_str()));
     return CmdlineResult::go_on;
 }
 

@@ -30,7 +30,7 @@ void renew_lastrun(const RunState& run) {
     dos::doserrno = 0;
     auto file = dos::ReplaceFile::open(path, "wt");
     if (!file) {
-        std::string text = file_error_text(txt(Msg::unable_remove), path);
+        std::string text = file_error_text(TXT(unable_remove), path);
         logtext(kLevelScreen, text);
         if (dos::DosFile* log = output().log_stream) log->write_text(text);
         return;
@@ -49,7 +49,7 @@ void sound_level(int level) {
 
 // Delivers the notify log to the sysop by the first type bit set.
 void post_notify(RunState& run, Config& cfg) {
-    logprintf(kLevelDetail, "%s", txt(Msg::creating_notify));
+    logprintf(kLevelDetail, "%s", TXT(creating_notify));
     cfg.announce_cfg.output.header_files.clear();
     cfg.announce_cfg.output.footer_files.clear();
     int type = cfg.system_cfg.notify_type;
@@ -73,7 +73,7 @@ void remove_work_dir(const RunState& run, const Config& cfg) {
     delete_tree(dir, true);
     dos::doserrno = 0;
     if (!dos::remove_directory(dir) && dos::doserrno != 2) {
-        logtext(kLevelScreen, file_error_text(txt(Msg::unable_remove), dir));
+        logtext(kLevelScreen, file_error_text(TXT(unable_remove), dir));
     }
 }
 
@@ -86,13 +86,13 @@ void set_notify_poster(NotifyPoster poster) {
 const char* exit_level_text(int level) {
     switch (level) {
         case 0:
-            return txt(Msg::level0_text);
+            return TXT(level0_text);
         case 1:
-            return txt(Msg::level1_text);
+            return TXT(level1_text);
         case 2:
-            return txt(Msg::level2_text);
+            return TXT(level2_text);
         case 3:
-            return txt(Msg::level3_text);
+            return TXT(level3_text);
         default:
             return "\xFE";
     }
@@ -125,11 +125,11 @@ void exit_program(RunState& run, Config& cfg, int level, const std::string& text
     renew_lastrun(run);
 
     unsigned seconds = unsigned(double(dos::ticks_since_start()) / 18.2);
-    std::string time_line = format_text(txt(Msg::time_used), seconds / 60, seconds % 60);
+    std::string time_line = format_text(TXT(time_used), seconds / 60, seconds % 60);
     if (level != 1) notify_text(time_line);
 
     sound_level(level);
-    std::string exit_line = format_text(txt(Msg::exiting_with), exit_level_text(level), level);
+    std::string exit_line = format_text(TXT(exiting_with), exit_level_text(level), level);
     if (level != 1) notify_text(exit_line);
 
     run.msg_text_name = notify_log_path();
@@ -144,9 +144,9 @@ void exit_program(RunState& run, Config& cfg, int level, const std::string& text
                 // one the process ends with.
                 exit_program(run, cfg, again.level, again.text);
             } catch (const std::exception& e) {
-                exit_program(run, cfg, 3, format_text(txt(Msg::internal_error), e.what()));
+                exit_program(run, cfg, 3, format_text(TXT(internal_error), e.what()));
             } catch (...) {
-                exit_program(run, cfg, 3, format_text(txt(Msg::internal_error), "?"));
+                exit_program(run, cfg, 3, format_text(TXT(internal_error), "?"));
             }
         }
     }
@@ -158,7 +158,7 @@ void exit_program(RunState& run, Config& cfg, int level, const std::string& text
     if (dos::DosFile* log = output().log_stream) {
         std::tm tm = dos::local_time(dos::now());
         log->write_text("\n" + time_line + "\n" + exit_line + "\n");
-        log->write_text(format_text(txt(Msg::terminated), tm.tm_mday, tm.tm_mon + 1,
+        log->write_text(format_text(TXT(terminated), tm.tm_mday, tm.tm_mon + 1,
                                     tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec));
         log->flush();
     }

@@ -62,7 +62,7 @@ int report_missing_path(std::string_view path, std::string_view label) {
     if (path.empty() || dos::path_exists(path)) return 0;
     if (!label.empty()) {
         dos::ErrorReport err = dos::error_report(dos::doserrno);
-        logprintf(kLevelMain, txt(Msg::path_error), std::string(label).c_str(),
+        logprintf(kLevelMain, TXT(path_error), std::string(label).c_str(),
                   lowname(path).c_str(), err.number, err.text);
         dos::tone(2000, 50);
     }
@@ -77,7 +77,7 @@ int check_dir(std::string_view path, std::string_view label) {
     if (dos::is_directory(dir)) return 0;
     if (dos::doserrno == 0) dos::doserrno = 3;
     dos::ErrorReport err = dos::error_report(dos::doserrno);
-    logprintf(kLevelMain, txt(Msg::path_error), std::string(label).c_str(), dir.c_str(), err.number,
+    logprintf(kLevelMain, TXT(path_error), std::string(label).c_str(), dir.c_str(), err.number,
               err.text);
     return 1;
 }
@@ -133,7 +133,7 @@ int delete_tree(std::string_view dir, bool recurse) {
     // or ".." (unpackers fill these directories from uploaded archives) never reaches
     // anything outside.
     auto report = [](const std::string& path, void*) {
-        logtext(kLevelMain, file_error_text(txt(Msg::unable_remove), lowname(path)));
+        logtext(kLevelMain, file_error_text(TXT(unable_remove), lowname(path)));
     };
     return dos::empty_directory(dir, recurse, report, nullptr);
 }
@@ -141,14 +141,14 @@ int delete_tree(std::string_view dir, bool recurse) {
 int move_file(std::string_view source, std::string_view target) {
     auto report_move = [&](int number) {
         dos::doserrno = number;
-        logtext(kLevelMain, file_error_text(txt(Msg::unable_move), source));
+        logtext(kLevelMain, file_error_text(TXT(unable_move), source));
         return 1;
     };
     // A link as either name is reported under its own name.
     for (std::string_view name : {source, target}) {
         dos::FileStatus status;
         if (dos::file_status(name, status, true) && status.is_symlink) {
-            logtext(kLevelMain, format_text(txt(Msg::is_link), std::string(name).c_str()));
+            logtext(kLevelMain, format_text(TXT(is_link), std::string(name).c_str()));
             return 1;
         }
     }
@@ -176,7 +176,7 @@ int move_file(std::string_view source, std::string_view target) {
         return report_move(err);
     }
     if (!dos::remove_file(source)) {
-        logtext(kLevelMain, file_error_text(txt(Msg::unable_remove), source));
+        logtext(kLevelMain, file_error_text(TXT(unable_remove), source));
         return 1;
     }
     return 0;
@@ -199,8 +199,8 @@ std::unique_ptr<dos::DosFile> open_shared(std::string_view path, const char* mod
 int wait_locked(std::string_view path, int& counter) {
     dos::check_break();
     if (counter == -1) {
-        logprintf(kLevelMain, txt(Msg::locked_retrying), lowname(path).c_str());
-        logprintf(kLevelScreen, "%s", txt(Msg::please_wait_esc));
+        logprintf(kLevelMain, TXT(locked_retrying), lowname(path).c_str());
+        logprintf(kLevelScreen, "%s", TXT(please_wait_esc));
     }
     counter = (counter + 1) % 40;
     if (counter % 10 == 0) {

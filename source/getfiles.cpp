@@ -143,8 +143,8 @@ bool is_calendar_date(int day, int month, int year) {
 }
 
 [[noreturn]] void table_full(const AreaPass& pass) {
-    logprintf(kLevelMain, txt(Msg::area_no_dots), pass.area.number);
-    end_run(kExitNoMemory, format_text(txt(Msg::out_of_memory), txt(Msg::reading_areafile)));
+    logprintf(kLevelMain, TXT(area_no_dots), pass.area.number);
+    end_run(kExitNoMemory, format_text(TXT(out_of_memory), TXT(reading_areafile)));
 }
 
 // Closes the area's progress bar however the reading ends.
@@ -171,7 +171,7 @@ bool prepare_descript_ion(AreaPass& pass, AreaStreams& streams) {
     const AreaEntry& area = pass.area;
     const std::string path = area.download_dir + kDescriptIon;
     if (path.size() > kPathLen) {
-        logprintf(kLevelMain, txt(Msg::list_path_too_long), path.c_str());
+        logprintf(kLevelMain, TXT(list_path_too_long), path.c_str());
         return true;
     }
     // A separate list (as on a CD-ROM) lies elsewhere; DESCRIPT.ION is only ever
@@ -189,29 +189,29 @@ bool prepare_descript_ion(AreaPass& pass, AreaStreams& streams) {
         std::unique_ptr<dos::DosFile> created =
             dos::DosFile::open(path, "ab", dos::ShareMode::deny_none, dos::LinkRule::refuse);
         if (created && created->close()) {
-            logprintf(kLevelMain, txt(Msg::created_descript_ion), area.number);
-            notify_log(txt(Msg::created_descript_ion), area.number);
+            logprintf(kLevelMain, TXT(created_descript_ion), area.number);
+            notify_log(TXT(created_descript_ion), area.number);
             streams.descript_open = true;
             streams.descript_update = true;
         } else {
-            logtext(kLevelMain, file_error_text(txt(Msg::cant_write), path));
-            logprintf(kLevelMain, txt(Msg::no_descript_ion), area.number);
+            logtext(kLevelMain, file_error_text(TXT(cant_write), path));
+            logprintf(kLevelMain, TXT(no_descript_ion), area.number);
             dos::tone(2000, 30);
         }
     } else {
-        logprintf(kLevelMain, txt(Msg::no_descript_ion), area.number);
+        logprintf(kLevelMain, TXT(no_descript_ion), area.number);
     }
     if (!streams.descript_open) return true;
 
     streams.descript_ion =
         dos::DosFile::open(path, "rt+", dos::ShareMode::deny_none, dos::LinkRule::refuse);
     if (!streams.descript_ion) {
-        logtext(kLevelMain, file_error_text(txt(Msg::cant_open), path));
+        logtext(kLevelMain, file_error_text(TXT(cant_open), path));
         streams.descript_open = false;
         streams.descript_update = false;
         // A link is left alone and the area goes on without it.
         if (dos::link_refused()) return true;
-        logprintf(kLevelMain, txt(Msg::skipping_area), area.number);
+        logprintf(kLevelMain, TXT(skipping_area), area.number);
         dos::tone(2000, 30);
         return false;
     }
@@ -504,7 +504,7 @@ int getactdir(AreaPass& pass) {
     pass.area_file_read = AreaFileRead();
     AreaFile file;
     if (!open_area_file(pass, file)) return 0;
-    logprintf(kLevelScreen, "%s", txt(Msg::processing_listfile));
+    logprintf(kLevelScreen, "%s", TXT(processing_listfile));
 
     if (!pass.list_only) {
         dos::FileStatus status;
@@ -525,18 +525,18 @@ int getactdir(AreaPass& pass) {
     const std::string& comment_list = cfg.rule_files.comment_list;
     if (!comment_list.empty()) {
         streams.comment_list = dos::DosFile::open(comment_list, "rt", dos::ShareMode::deny_write);
-        if (!streams.comment_list) end_run_file(kExitFileError, txt(Msg::cant_open), comment_list);
+        if (!streams.comment_list) end_run_file(kExitFileError, TXT(cant_open), comment_list);
     }
 
     const bool silent = cfg.silent != 0;
     AreaProgress progress(!silent);
     if (!silent) {
         if (areafilerallye.open(15, 5, 14, 10, 3, 52) != 0) {
-            fatal_at(txt(Msg::out_of_memory), "getactdir(): areafilerallye.open",
+            fatal_at(TXT(out_of_memory), "getactdir(): areafilerallye.open",
                      "source\\getfiles", 1741);
         }
         areafilerallye.set_title_colors(0, 2);
-        areafilerallye.title(txt(Msg::processing_area), area.number, area.name.c_str());
+        areafilerallye.title(TXT(processing_area), area.number, area.name.c_str());
     }
     const bool panel = !pass.list_only && cfg.system_cfg.text_window != 0;
     const int64_t size = area_file_size(file);
@@ -571,7 +571,7 @@ int getactdir(AreaPass& pass) {
     streams.descript_ion.reset();
     streams.descript_open = false;
     progress.close();
-    logfprintf(kLevelDetail, txt(Msg::area_totals), table.count,
+    logfprintf(kLevelDetail, TXT(area_totals), table.count,
                static_cast<long>(table.pool_used));
     return 1;
 }

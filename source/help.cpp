@@ -36,7 +36,7 @@ void print_text_table(const char* const* table, size_t count, const ColourPair* 
         } else if (entry[0] == '!') {
             // The prompt and the countdown stay on one line; the next text
             // overwrites them.
-            console_write(txt(Msg::help_more));
+            console_write(TXT(help_more));
             countdown(kPauseSeconds);
             console_write("\r");
         } else {
@@ -52,17 +52,17 @@ void show_help() {
     show_banner();
 
     const char* const usage[] = {
-        kColourSwitch,       txt(Msg::help_usage),
-        kColourSwitch,       txt(Msg::help_c),
-        txt(Msg::help_s),    txt(Msg::help_d0),
-        txt(Msg::help_d1),   txt(Msg::help_d2),
-        txt(Msg::help_a0),   txt(Msg::help_o),
-        txt(Msg::help_u0),   txt(Msg::help_m0),
-        txt(Msg::help_mn),   txt(Msg::help_me),
-        txt(Msg::help_ms),   txt(Msg::help_ma),
-        txt(Msg::help_mxa),  txt(Msg::help_l0),
-        txt(Msg::help_ln),   txt(Msg::help_la),
-        txt(Msg::help_help), kPause,
+        kColourSwitch,       TXT(help_usage),
+        kColourSwitch,       TXT(help_c),
+        TXT(help_s),    TXT(help_d0),
+        TXT(help_d1),   TXT(help_d2),
+        TXT(help_a0),   TXT(help_o),
+        TXT(help_u0),   TXT(help_m0),
+        TXT(help_mn),   TXT(help_me),
+        TXT(help_ms),   TXT(help_ma),
+        TXT(help_mxa),  TXT(help_l0),
+        TXT(help_ln),   TXT(help_la),
+        TXT(help_help), kPause,
     };
     const ColourPair usage_colours[] = {{kWhite, kBlue}, {kLightCyan, kBlue}};
     print_text_table(usage, std::size(usage), usage_colours, std::size(usage_colours));
@@ -70,12 +70,12 @@ void show_help() {
     print_version_line();
 
     const char* const closing[] = {
-        kColourSwitch,         txt(Msg::help_where1), kColourSwitch,
-        txt(Msg::help_where2), kColourSwitch,         txt(Msg::help_where3),
-        kColourSwitch,         txt(Msg::help_where4), kColourSwitch,
-        txt(Msg::help_where5), kColourSwitch,         txt(Msg::help_where6),
-        kColourSwitch,         txt(Msg::help_where7), kColourSwitch,
-        txt(Msg::help_where8), kColourSwitch,         "",
+        kColourSwitch,         TXT(help_where1), kColourSwitch,
+        TXT(help_where2), kColourSwitch,         TXT(help_where3),
+        kColourSwitch,         TXT(help_where4), kColourSwitch,
+        TXT(help_where5), kColourSwitch,         TXT(help_where6),
+        kColourSwitch,         TXT(help_where7), kColourSwitch,
+        TXT(help_where8), kColourSwitch,         "",
     };
     const ColourPair closing_colours[] = {
         {kYellow, kBlue},   {kLightRed, kBlue}, {kYellow, kBlue},

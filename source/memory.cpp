@@ -25,7 +25,7 @@ constexpr const char* kModule = "source\\memory";
 [[noreturn]] void fatal_memory_error(int number) {
     dos::ErrorReport err = dos::error_report(number);
     con::shutdown();
-    std::printf(txt(Msg::fatal_memory), err.number, err.text);
+    std::printf(TXT(fatal_memory), err.number, err.text);
     std::printf("\n");
     std::fflush(stdout);
     std::_Exit(3);
@@ -112,25 +112,25 @@ uint32_t mem_largest_far() {
 }
 
 void allocall(WorkBuffers& buffers) {
-    logprintf(kLevelDebug, txt(Msg::free_memory), static_cast<unsigned long>(mem_largest_far()));
+    logprintf(kLevelDebug, TXT(free_memory), static_cast<unsigned long>(mem_largest_far()));
     alloc_newfiles();
 
     void* table = mem_alloc_far(kFileTableBytes);
-    if (!table) fatal_at(txt(Msg::out_of_memory), "allocall(): file", kModule, 344);
+    if (!table) fatal_at(TXT(out_of_memory), "allocall(): file", kModule, 344);
     buffers.table.file = static_cast<FileEntry*>(table);
     for (int i = 0; i < kMaxFiles; ++i) new (&buffers.table.file[i]) FileEntry();
     buffers.table.count = 0;
 
     buffers.table.pool = static_cast<char*>(mem_alloc_far(kPoolSize));
     if (!buffers.table.pool)
-        fatal_at(txt(Msg::out_of_memory), "allocall(): file.filedescr", kModule, 350);
+        fatal_at(TXT(out_of_memory), "allocall(): file.filedescr", kModule, 350);
     buffers.table.pool[0] = '\0';
     buffers.table.pool_used = 0;
 
     buffers.makebuff = static_cast<char*>(mem_alloc_far(kMakebuffBytes));
-    if (!buffers.makebuff) fatal_at(txt(Msg::out_of_memory), "allocall(): makebuff", kModule, 356);
+    if (!buffers.makebuff) fatal_at(TXT(out_of_memory), "allocall(): makebuff", kModule, 356);
     buffers.linebuff = static_cast<char*>(mem_alloc_far(kLinebuffBytes));
-    if (!buffers.linebuff) fatal_at(txt(Msg::out_of_memory), "allocall(): linebuff", kModule, 362);
+    if (!buffers.linebuff) fatal_at(TXT(out_of_memory), "allocall(): linebuff", kModule, 362);
 }
 
 void add_free_lists_hook(FreeHook hook) {
@@ -156,8 +156,8 @@ Capacities calcmem(uint16_t record_size, uint16_t reserve, const std::string& so
     Capacities caps;
     const uint64_t r = record_size ? record_size : 1;
     int64_t m = int64_t(mem_largest_far()) - reserve - 10000;
-    if (m < 0) fatal_at(txt(Msg::out_of_memory), "calcmem()", kModule, 381);
-    logprintf(kLevelDebug, txt(Msg::memory_figure), "RAM", static_cast<unsigned long>(m));
+    if (m < 0) fatal_at(TXT(out_of_memory), "calcmem()", kModule, 381);
+    logprintf(kLevelDebug, TXT(memory_figure), "RAM", static_cast<unsigned long>(m));
     caps.memory_records = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(m) / r, 0xFFFFFFFFu));
 
     // The free space of the directory the sort file goes into, in 64 bits; the
@@ -167,12 +167,12 @@ Capacities calcmem(uint16_t record_size, uint16_t reserve, const std::string& so
     std::string dir = dir_of_path(sort_file);
     if (dos::free_space(dir, free_bytes)) {
         int64_t d = int64_t(std::min<uint64_t>(free_bytes, INT64_MAX / 2)) - reserve - 20000;
-        logprintf(kLevelDebug, txt(Msg::memory_figure), "Disk",
+        logprintf(kLevelDebug, TXT(memory_figure), "Disk",
                   static_cast<unsigned long>(d < 0 ? 0 : d));
-        if (d < 0) fatal_at(txt(Msg::out_of_memory), "calcmem()", kModule, 410);
+        if (d < 0) fatal_at(TXT(out_of_memory), "calcmem()", kModule, 410);
         caps.disk_records = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(d) / r, 0xFFFFFFFFu));
     }
-    logprintf(kLevelDebug, txt(Msg::storage_for), static_cast<unsigned long>(caps.memory_records),
+    logprintf(kLevelDebug, TXT(storage_for), static_cast<unsigned long>(caps.memory_records),
               static_cast<unsigned long>(caps.disk_records), caps.drive);
     return caps;
 }

@@ -68,7 +68,7 @@ bool log_takes(int level) {
 void report_log_write_failure() {
     const dos::DosFile* log = output().log_stream;
     std::string name = log ? log->host_path() : config().system_cfg.log_file;
-    console_write(file_error_text(txt(Msg::cant_write), name) + "\r\n");
+    console_write(file_error_text(TXT(cant_write), name) + "\r\n");
 }
 
 void write_log_line(const std::string& line) {
@@ -103,12 +103,12 @@ void append_notify(std::string line) {
     std::string path = notify_log_path();
     auto file = dos::DosFile::open(path, "at", dos::ShareMode::deny_write);
     if (!file) {
-        logtext(kLevelMain, file_error_text(txt(Msg::cant_open), path));
+        logtext(kLevelMain, file_error_text(TXT(cant_open), path));
         return;
     }
     line += '\n';
     if (!file->write_text(line) || !file->close()) {
-        logtext(kLevelMain, file_error_text(txt(Msg::cant_write), path));
+        logtext(kLevelMain, file_error_text(TXT(cant_write), path));
     }
 }
 
@@ -257,10 +257,10 @@ void expand_colortokens(std::string& ansi, std::string& plain, std::string_view 
 void show_banner() {
     uint8_t saved = con::text_attribute();
     con::textattr(uint8_t(11 | (4 << 4)));
-    logprintf(kLevelScreen, txt(Msg::banner_name), build_cpu());
+    logprintf(kLevelScreen, TXT(banner_name), build_cpu());
     con::textattr(saved);
     con::textcolor(10);
-    logprintf(kLevelScreen, txt(Msg::banner_compiled), compile_date(), compile_time());
+    logprintf(kLevelScreen, TXT(banner_compiled), compile_date(), compile_time());
     con::textattr(saved);
 }
 

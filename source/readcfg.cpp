@@ -88,17 +88,17 @@ class CfgPass {
 
     void open() {
         if (errlog_path_.size() > kPathLen) {
-            end_run(2, format_text(txt(Msg::path_too_long), errlog_path_.c_str(),
+            end_run(2, format_text(TXT(path_too_long), errlog_path_.c_str(),
                                    static_cast<int>(kPathLen)));
         }
         errlog_ = dos::DosFile::open(errlog_path_, "at", dos::ShareMode::deny_all);
-        if (!errlog_) end_run_file(2, txt(Msg::cant_open), errlog_path_);
+        if (!errlog_) end_run_file(2, TXT(cant_open), errlog_path_);
         const std::tm now = dos::local_time(dos::now());
-        append_errlog(format_text(txt(Msg::cfg_errlog_header), now.tm_mday, now.tm_mon + 1,
+        append_errlog(format_text(TXT(cfg_errlog_header), now.tm_mday, now.tm_mon + 1,
                                   now.tm_year + 1900, now.tm_hour, now.tm_min, now.tm_sec),
                       false);
         file_ = dos::DosFile::open(cfg_name_, "rt", dos::ShareMode::deny_write);
-        if (!file_) end_run_file(2, txt(Msg::cant_open), cfg_name_);
+        if (!file_) end_run_file(2, TXT(cant_open), cfg_name_);
     }
 
     // The next line that holds something, split into keyword and value; false at
@@ -111,7 +111,7 @@ class CfgPass {
             // A line that filled the whole buffer counts as too long, even when its
             // line feed came right after it.
             if (truncated || text.size() >= kLineLen) {
-                logtext(kLevelMain, format_text(txt(Msg::line_too_long), cfg_name_.c_str()));
+                logtext(kLevelMain, format_text(TXT(line_too_long), cfg_name_.c_str()));
             }
             ++line;
             trim(text);
@@ -135,9 +135,9 @@ class CfgPass {
         if (result.empty()) return;
         if (result == kUnknownKeyword) {
             report_error(
-                format_text(txt(Msg::cfg_unknown_keyword), line, keyword.c_str(), header.c_str()));
+                format_text(TXT(cfg_unknown_keyword), line, keyword.c_str(), header.c_str()));
         } else {
-            report_error(format_text(txt(Msg::cfg_line_error), line, result.c_str()));
+            report_error(format_text(TXT(cfg_line_error), line, result.c_str()));
         }
     }
 
@@ -160,10 +160,10 @@ class CfgPass {
     void close() {
         file_->close();
         file_.reset();
-        if (!errlog_->close()) end_run_file(2, txt(Msg::cant_write), errlog_path_);
+        if (!errlog_->close()) end_run_file(2, TXT(cant_write), errlog_path_);
         errlog_.reset();
         if (errors == 0 && !dos::remove_file(errlog_path_)) {
-            logtext(kLevelMain, file_error_text(txt(Msg::unable_remove), kErrorLogName));
+            logtext(kLevelMain, file_error_text(TXT(unable_remove), kErrorLogName));
         }
     }
 
@@ -176,7 +176,7 @@ class CfgPass {
     void append_errlog(const std::string& text, bool line_end) {
         std::string entry = text;
         if (line_end) entry += '\n';
-        if (!errlog_->write_text(entry)) end_run_file(2, txt(Msg::cant_write), errlog_path_);
+        if (!errlog_->write_text(entry)) end_run_file(2, TXT(cant_write), errlog_path_);
     }
 
     std::string cfg_name_;
@@ -215,7 +215,7 @@ int readcfg(Config& cfg, const std::string& home_dir) {
     cfg.repack_msgs.clear();
     CfgPass pass(cfg, home_dir);
     pass.open();
-    logtext(kLevelScreen, txt(Msg::cfg_reading));
+    logtext(kLevelScreen, TXT(cfg_reading));
 
     int section = kSectionNone;
     unsigned number = 1;
@@ -225,18 +225,18 @@ int readcfg(Config& cfg, const std::string& home_dir) {
         if (is_header(keyword)) {
             const int code = get_section(cfg, keyword, header, kFullRead);
             if (section != kSectionNone && code == kSectionSystem) {
-                pass.header_error(format_text(txt(Msg::cfg_system_first), pass.line));
+                pass.header_error(format_text(TXT(cfg_system_first), pass.line));
             }
             section = code;
             if (section == kSectionUnknown) {
                 pass.header_error(
-                    format_text(txt(Msg::cfg_unknown_section), pass.line, keyword.c_str()));
+                    format_text(TXT(cfg_unknown_section), pass.line, keyword.c_str()));
             }
             number = 1;
             continue;
         }
         if (section == kSectionNone) {
-            pass.report_error(format_text(txt(Msg::cfg_no_section), pass.line, keyword.c_str()));
+            pass.report_error(format_text(TXT(cfg_no_section), pass.line, keyword.c_str()));
             continue;
         }
         if (section == kSectionSkip) continue;

@@ -39,12 +39,12 @@ namespace {
 constexpr size_t kHomeDirLen = 79;
 
 void control_break() {
-    end_run(5, txt(Msg::control_break));
+    end_run(5, TXT(control_break));
 }
 
 void check_path_length(const std::string& path, size_t limit) {
     if (path.size() > limit)
-        end_run(2, format_text(txt(Msg::path_too_long), path.c_str(), int(limit)));
+        end_run(2, format_text(TXT(path_too_long), path.c_str(), int(limit)));
 }
 
 // Step 4: the home directory, from KAVRIN or the program's own directory. An empty
@@ -53,7 +53,7 @@ void find_home_dir(RunState& run) {
     if (!dos::get_env("KAVRIN").empty()) {
         run.home_dir = dos::get_env("KAVRIN");
         add_backslash(run.home_dir);
-        check_dir(run.home_dir, txt(Msg::workpath_from_env));
+        check_dir(run.home_dir, TXT(workpath_from_env));
     } else {
         run.home_dir = dir_of_path(dos::program_path());
     }
@@ -80,7 +80,7 @@ void find_temp_dir(Config& cfg) {
 // A KAVRIN_MEMORY value that could not be used: the arena has the default size.
 void report_memory_setting() {
     if (!dos::arena_setting_rejected()) return;
-    logprintf(kLevelMain, txt(Msg::memory_setting_rejected), dos::get_env("KAVRIN_MEMORY").c_str(),
+    logprintf(kLevelMain, TXT(memory_setting_rejected), dos::get_env("KAVRIN_MEMORY").c_str(),
               static_cast<unsigned long>(dos::kMinArenaBytes),
               static_cast<unsigned long>(dos::kMaxArenaBytes),
               static_cast<unsigned long>(dos::kDefaultArenaBytes));
@@ -101,7 +101,7 @@ void open_startup_log(RunState& run) {
         if (dos::doserrno != 35) break;
         dos::set_process_number((dos::process_number() + 1) % 100000);
     }
-    end_run_file(2, txt(Msg::cant_write), run.startup_log_name);
+    end_run_file(2, TXT(cant_write), run.startup_log_name);
 }
 
 // Step 10: the time of the last run.
@@ -115,7 +115,7 @@ void read_last_run(RunState& run) {
     run.lastrun_time = int32_t(std::min<int64_t>(status.mtime, dos::kLargestFileTime));
     char line[256];
     std::tm tm = dos::local_time(run.lastrun_time);
-    if (dos::format_time(line, sizeof line, txt(Msg::last_run_on), tm) > 0)
+    if (dos::format_time(line, sizeof line, TXT(last_run_on), tm) > 0)
         logtext(kLevelDebug, line);
 }
 
@@ -125,9 +125,9 @@ void open_log_file(RunState& run, Config& cfg) {
     if (name.empty()) name = "kavrin.log";
     to_lower_ascii(name);
     if (resolve_home_dir(name, "LOGFILE", run.home_dir) != 0)
-        end_run_file(2, txt(Msg::cant_write), name);
+        end_run_file(2, TXT(cant_write), name);
     run.log_file = dos::DosFile::open(name, "at", dos::ShareMode::deny_write);
-    if (!run.log_file) end_run_file(2, txt(Msg::cant_write), name);
+    if (!run.log_file) end_run_file(2, TXT(cant_write), name);
     output().log_stream = run.log_file.get();
 }
 
@@ -135,10 +135,10 @@ void open_log_file(RunState& run, Config& cfg) {
 void write_log_banner(RunState& run, Config& cfg) {
     std::string now = format_now(cfg.system_cfg.time_format.c_str(), 256);
     std::string banner =
-        format_text(txt(Msg::log_banner), build_cpu(), compile_date(), compile_time(), now.c_str());
+        format_text(TXT(log_banner), build_cpu(), compile_date(), compile_time(), now.c_str());
     dos::DosFile& log = *run.log_file;
     if (!log.write_text(banner) || !log.flush())
-        end_run_file(2, txt(Msg::cant_write), cfg.system_cfg.log_file);
+        end_run_file(2, TXT(cant_write), cfg.system_cfg.log_file);
     if (cfg.system_cfg.log_level > 1 && run.startup_log) {
         run.startup_log->flush();
         run.startup_log->seek(0);
@@ -155,7 +155,7 @@ void drop_startup_log(RunState& run) {
     run.startup_log.reset();
     dos::doserrno = 0;
     if (!dos::remove_file(run.startup_log_name) && dos::doserrno != 2)
-        logtext(kLevelMain, file_error_text(txt(Msg::unable_remove), run.startup_log_name));
+        logtext(kLevelMain, file_error_text(TXT(unable_remove), run.startup_log_name));
 }
 
 // Step 23: the run's private work directory.
@@ -163,7 +163,7 @@ void make_work_dir(RunState& run, Config& cfg) {
     std::string dir = make_temp_dir(cfg.system_cfg.temp_path);
     if (dir.empty()) {
         std::string path = cfg.system_cfg.temp_path + "temp\\";
-        end_run_file(2, txt(Msg::cant_create), path);
+        end_run_file(2, TXT(cant_create), path);
     }
     cfg.system_cfg.temp_path = dir;
     run.work_dir_made = 1;
@@ -175,10 +175,10 @@ void read_configuration(RunState& run, Config& cfg, int argc, char** argv) {
     resolve_home_file(name, cfg.cfg_name, "", run.home_dir);
     to_lower_ascii(name);
     cfg.cfg_name = name;
-    logprintf(kLevelDebug, txt(Msg::using_configuration), cfg.cfg_name.c_str());
+    logprintf(kLevelDebug, TXT(using_configuration), cfg.cfg_name.c_str());
     int errors = readcfg(cfg, run.home_dir);
     if (errors != 0)
-        end_run(2, format_text(txt(Msg::cfg_errors_found), errors, cfg.cfg_name.c_str()));
+        end_run(2, format_text(TXT(cfg_errors_found), errors, cfg.cfg_name.c_str()));
     cmdline_second(cfg, run.list_number, argc, argv);
 }
 
@@ -199,26 +199,26 @@ void run_main_pass(RunState& run, Config& cfg) {
 void report_totals(const RunState& run, const Config& cfg) {
     const RunTotals& t = run.totals;
     logfprintf(kLevelDetail, "%s", "");
-    logprintf(kLevelDetail, "%s", txt(Msg::totals_title));
+    logprintf(kLevelDetail, "%s", TXT(totals_title));
     logfprintf(kLevelDetail, "%s", "");
-    logprintf(kLevelDetail, txt(Msg::total_file_size), t.size / 1024.0);
-    logprintf(kLevelDetail, txt(Msg::total_file_count), static_cast<unsigned long>(t.files));
-    logprintf(kLevelDetail, txt(Msg::total_rated), static_cast<unsigned long>(t.rated));
+    logprintf(kLevelDetail, TXT(total_file_size), t.size / 1024.0);
+    logprintf(kLevelDetail, TXT(total_file_count), static_cast<unsigned long>(t.files));
+    logprintf(kLevelDetail, TXT(total_rated), static_cast<unsigned long>(t.rated));
     if (cfg.maint_cfg.add_new_files)
-        logprintf(kLevelDetail, txt(Msg::total_added), static_cast<unsigned long>(t.added));
-    logprintf(kLevelDetail, txt(Msg::total_new), static_cast<unsigned long>(t.new_files));
-    logprintf(kLevelDetail, txt(Msg::total_new_size), t.new_size / 1024.0);
+        logprintf(kLevelDetail, TXT(total_added), static_cast<unsigned long>(t.added));
+    logprintf(kLevelDetail, TXT(total_new), static_cast<unsigned long>(t.new_files));
+    logprintf(kLevelDetail, TXT(total_new_size), t.new_size / 1024.0);
     if (!cfg.repack_cfg.command.empty()) {
-        logprintf(kLevelDetail, txt(Msg::total_converted), static_cast<unsigned long>(t.converted));
-        logprintf(kLevelDetail, txt(Msg::total_skipped), static_cast<unsigned long>(t.skipped));
-        logprintf(kLevelDetail, txt(Msg::total_orig_size),
+        logprintf(kLevelDetail, TXT(total_converted), static_cast<unsigned long>(t.converted));
+        logprintf(kLevelDetail, TXT(total_skipped), static_cast<unsigned long>(t.skipped));
+        logprintf(kLevelDetail, TXT(total_orig_size),
                   static_cast<unsigned long>(t.size_before));
-        logprintf(kLevelDetail, txt(Msg::total_repacked_size),
+        logprintf(kLevelDetail, TXT(total_repacked_size),
                   static_cast<unsigned long>(t.size_after));
-        logprintf(kLevelDetail, txt(Msg::total_savings), long(t.size_before) - long(t.size_after),
+        logprintf(kLevelDetail, TXT(total_savings), long(t.size_before) - long(t.size_after),
                   savings_percent(t.size_before, t.size_after));
     }
-    logprintf(kLevelDetail, txt(Msg::total_downloads), static_cast<unsigned long>(t.downloads));
+    logprintf(kLevelDetail, TXT(total_downloads), static_cast<unsigned long>(t.downloads));
 }
 
 [[noreturn]] void run_steps(RunState& run, Config& cfg, int argc, char** argv) {
@@ -246,15 +246,15 @@ void report_totals(const RunState& run, const Config& cfg) {
 
     run.share_active = dos::kShareLoaded ? 1 : 0;
     run.cpu_text = cpu_name();
-    logprintf(kLevelDebug, txt(Msg::dos_cpu_detected), dos::kDosMajor, dos::kDosMinor,
+    logprintf(kLevelDebug, TXT(dos_cpu_detected), dos::kDosMajor, dos::kDosMinor,
               run.cpu_text.c_str());
-    if (run.share_active) logprintf(kLevelDebug, "%s", txt(Msg::shared_environment));
+    if (run.share_active) logprintf(kLevelDebug, "%s", TXT(shared_environment));
 
     read_last_run(run);
     allocall(run.buffers);
 
     if (argc <= 1) {
-        logprintf(kLevelDebug, "%s", txt(Msg::no_parameters));
+        logprintf(kLevelDebug, "%s", TXT(no_parameters));
     } else if (cmdline_first(cfg, run.all_lists, run.all_netmail, run.all_echomail, run.all_squish,
                              argc, argv) == CmdlineResult::help_shown) {
         // The help screen ends the program at once.
@@ -267,17 +267,17 @@ void report_totals(const RunState& run, const Config& cfg) {
     con::clrscr();
 
     read_configuration(run, cfg, argc, argv);
-    logprintf(kLevelScreen, "%s", txt(Msg::checking_configuration));
+    logprintf(kLevelScreen, "%s", TXT(checking_configuration));
 
     open_log_file(run, cfg);
     write_log_banner(run, cfg);
     drop_startup_log(run);
 
     int problems = checkcfg(cfg, run.home_dir);
-    if (problems > 0) end_run(2, format_text(txt(Msg::path_file_errors), problems));
+    if (problems > 0) end_run(2, format_text(TXT(path_file_errors), problems));
 
     if (!dos::path_exists(cfg.announce_cfg.list_file)) {
-        logprintf(kLevelDetail, "%s", txt(Msg::no_old_list));
+        logprintf(kLevelDetail, "%s", TXT(no_old_list));
         cfg.announce_cfg.create_message = 0;
         run.no_old_list = 1;
     }
@@ -294,7 +294,7 @@ void report_totals(const RunState& run, const Config& cfg) {
         run.msg_text_name =
             format_text("%stmp%05u.msg", cfg.system_cfg.temp_path.c_str(), dos::process_number());
         run.msg_text = dos::DosFile::open(run.msg_text_name, "wt", dos::ShareMode::deny_all);
-        if (!run.msg_text) end_run_file(2, txt(Msg::cant_open), lowname(run.msg_text_name));
+        if (!run.msg_text) end_run_file(2, TXT(cant_open), lowname(run.msg_text_name));
     }
 
     calcmem(cfg.announce_cfg.scan_mode == 1 ? 17 : 13, 6400, sort_path);
@@ -306,7 +306,7 @@ void report_totals(const RunState& run, const Config& cfg) {
     int row = con::wherey() + 20;
     con::window(1, 1, 80, 25);
     con::gotoxy(con::wherex(), row);
-    logprintf(kLevelScreen, "%s", txt(Msg::closing_down));
+    logprintf(kLevelScreen, "%s", TXT(closing_down));
     free_lists();
 
     if (!cfg.system_cfg.areas_dir_list.empty()) {
@@ -337,9 +337,9 @@ void run_main(int argc, char** argv) {
     } catch (const RunEnd& end) {
         exit_program(run, cfg, end.level, end.text);
     } catch (const std::exception& e) {
-        exit_program(run, cfg, 3, format_text(txt(Msg::internal_error), e.what()));
+        exit_program(run, cfg, 3, format_text(TXT(internal_error), e.what()));
     } catch (...) {
-        exit_program(run, cfg, 3, format_text(txt(Msg::internal_error), "?"));
+        exit_program(run, cfg, 3, format_text(TXT(internal_error), "?"));
     }
 }
 

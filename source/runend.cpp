@@ -15,7 +15,7 @@ void end_run(int level, std::string text) {
 std::string file_error_text(const char* format, std::string_view name) {
     std::string n(name);
     // A link the layer would not go through is no error of the file: it is left alone.
-    if (dos::link_refused()) return format_text(txt(Msg::is_link), n.c_str());
+    if (dos::link_refused()) return format_text(TXT(is_link), n.c_str());
     dos::ErrorReport err = dos::error_report(dos::doserrno);
     return format_text(format, n.c_str(), err.number, err.text);
 }
@@ -25,7 +25,7 @@ void end_run_file(int level, const char* format, std::string_view name) {
 }
 
 void fatal_at(const char* format, const char* what, const char* module, int line) {
-    std::string where = format_text(txt(Msg::in_module), module, line);
+    std::string where = format_text(TXT(in_module), module, line);
     logtext(kLevelScreen, where);
     log_with_timeformat(where, 40);
     notify_text(where);

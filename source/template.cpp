@@ -23,7 +23,7 @@ constexpr int kErrFileNotFound = 2;
 constexpr int kErrPathNotFound = 3;
 
 [[noreturn]] void cant_write(std::string_view path) {
-    end_run_file(kExitFileError, txt(Msg::cant_write), lowname(path));
+    end_run_file(kExitFileError, TXT(cant_write), lowname(path));
 }
 
 void put(dos::DosFile& out, std::string_view text, std::string_view path) {
@@ -41,7 +41,7 @@ bool read_text_line(dos::DosFile& in, std::string& line, std::string_view name) 
     if (!in.read_line(line, kLineLen, truncated)) return false;
     if (truncated) {
         std::string shown(name);
-        logprintf(kLevelMain, txt(Msg::line_too_long), shown.c_str());
+        logprintf(kLevelMain, TXT(line_too_long), shown.c_str());
     }
     return true;
 }
@@ -51,7 +51,7 @@ bool read_text_line(dos::DosFile& in, std::string& line, std::string_view name) 
 template <typename Edit>
 void copy_lines(dos::DosFile& out, std::string_view path, std::string_view name, Edit edit) {
     std::unique_ptr<dos::DosFile> in = open_text(name);
-    if (!in) end_run_file(kExitFileError, txt(Msg::cant_open), name);
+    if (!in) end_run_file(kExitFileError, TXT(cant_open), name);
     std::string line;
     while (read_text_line(*in, line, name)) {
         edit(*in, line);
@@ -86,7 +86,7 @@ void copy_info_file(dos::DosFile& out, std::string_view path, std::string_view n
 }
 
 void append_default_head(std::string& text, const AreaEntry& area) {
-    append_format(text, txt(Msg::default_area_head), area.number, area.name.c_str());
+    append_format(text, TXT(default_area_head), area.number, area.name.c_str());
 }
 
 // Appends the value of the token "~" `token` (other than "~!"); false when `token`
@@ -164,7 +164,7 @@ std::unique_ptr<dos::ReplaceFile> open_output(std::string_view path, const outpu
     // Written beside the old output and put in its place when finished, so a board
     // never sees a half-written list.
     std::unique_ptr<dos::ReplaceFile> out = dos::ReplaceFile::open(path, "wt");
-    if (!out) end_run_file(kExitFileError, txt(Msg::cant_open), lowname(path));
+    if (!out) end_run_file(kExitFileError, TXT(cant_open), lowname(path));
     copy_text_files(out->file(), path, header_list.empty() ? def.header_files : header_list);
     return out;
 }
@@ -184,7 +184,7 @@ void write_area_section(dos::DosFile& out, std::string_view path, const output_d
     if (!in) {
         if (!name.empty() && dos::doserrno != kErrFileNotFound &&
             dos::doserrno != kErrPathNotFound) {
-            end_run_file(kExitFileError, txt(Msg::cant_open), name);
+            end_run_file(kExitFileError, TXT(cant_open), name);
         }
         // No template: the file lines alone.
         if (def.kind == kKindList) {
@@ -246,7 +246,7 @@ void write_area_section(dos::DosFile& out, std::string_view path, const output_d
             append_default_head(text, section.area);
             put(out, text, path);
         }
-        logprintf(kLevelMain, txt(Msg::token_missing), name.c_str());
+        logprintf(kLevelMain, TXT(token_missing), name.c_str());
         write_file_lines(out, path, def, format, section);
     }
 }

@@ -8,7 +8,7 @@ namespace kavrin {
 
 void print_version_line() {
     con::textcolor(15);
-    logprintf(kLevelScreen, "%s", txt(Msg::version_line));
+    logprintf(kLevelScreen, "%s", TXT(version_line));
 }
 
 }  // namespace kavrin

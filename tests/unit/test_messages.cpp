@@ -40,5 +40,5 @@ TEST(Messages, BothLanguagesHaveTheSamePlaceholders) {
 }
 
 TEST(Messages, TheEnglishBuildShowsEnglish) {
-    EXPECT_STREQ(txt(Msg::cant_open), "Can't open \"%s\"! Error no %i: %s.");
+    EXPECT_STREQ(TXT(cant_open), "Can't open \"%s\"! Error no %i: %s.");
 }

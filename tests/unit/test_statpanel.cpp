@@ -33,7 +33,7 @@ class StatPanelTest : public ::testing::Test {
         window_.set_colors(0, 7, 9);
         ASSERT_EQ(window_.open(18, 8, 58, 12, 0), 0);
         window_.set_title_colors(15, 7);
-        window_.title("%s", txt(Msg::totals_title));
+        window_.title("%s", TXT(totals_title));
 
         run_.size = 1'048'576;
         run_.files = 100;

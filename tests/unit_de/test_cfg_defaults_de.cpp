@@ -48,7 +48,7 @@ TEST(GermanDefaults, ErrorTextsKeepTheirPlaceholders) {
     int result = 0;
     EXPECT_EQ(cfg_yesno(result, "KEEPDIZ", "ja"),
               "Der Befehl \"KEEPDIZ\" akzeptiert entweder \"YES\" oder \"NO\".");
-    EXPECT_STREQ(txt(Msg::cfg_out_of_range),
+    EXPECT_STREQ(TXT(cfg_out_of_range),
                  "Der Wert %i liegt au\xE1"
                  "erhalb des Bereichs f\x81r \"%s\".");
 }

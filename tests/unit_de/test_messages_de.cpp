@@ -8,6 +8,6 @@ using namespace kavrin;
 
 TEST(GermanBuild, ShowsGermanTexts) {
     EXPECT_TRUE(german_build());
-    EXPECT_STREQ(txt(Msg::level2_text), "Fehler!");
-    EXPECT_STREQ(txt(Msg::cant_open), txt_german(Msg::cant_open));
+    EXPECT_STREQ(TXT(level2_text), "Fehler!");
+    EXPECT_STREQ(TXT(cant_open), txt_german(Msg::cant_open));
 }
