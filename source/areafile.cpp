@@ -147,8 +147,7 @@ void back_up_area_file(AreaPass& pass, dos::ReplaceFile& out, std::string_view p
         }
         return;
     }
-    logtext(kLevelMain,
-            file_error_text(TXT(unable_move), dos::link_refused() ? backup : path));
+    logtext(kLevelMain, file_error_text(TXT(unable_move), dos::link_refused() ? backup : path));
 }
 
 // The seven area-file layout settings that the extra area file switches.

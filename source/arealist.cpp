@@ -155,8 +155,7 @@ void open_arealist(AreaPass& pass) {
         fatal_at(TXT(out_of_memory), "open_arealist(): totalrallye.open", kModule, 157);
     totalrallye.set_title_colors(0, 7);
     std::string bare = path.substr(std::min(path.size(), cfg.system_cfg.arealist_path.size()));
-    totalrallye.title(TXT(listfile_title), bare.c_str(), board_type_name(type),
-                      pass.area_count);
+    totalrallye.title(TXT(listfile_title), bare.c_str(), board_type_name(type), pass.area_count);
 }
 
 int next_area(AreaPass& pass) {

@@ -108,8 +108,8 @@ void Checker::temp_drive() {
     const std::string& temp = cfg_.system_cfg.temp_path;
     constexpr size_t kLimit = kTempPathLen - kWorkDirSuffixLen;
     if (temp.size() > kLimit) {
-        report(format_text(TXT(chk_path_limit), "TEMPDRIVE", temp.c_str(),
-                           static_cast<int>(kLimit)));
+        report(
+            format_text(TXT(chk_path_limit), "TEMPDRIVE", temp.c_str(), static_cast<int>(kLimit)));
         return;
     }
     check_dir_of(temp, "TEMPDRIVE");
@@ -179,8 +179,8 @@ void Checker::notify_target() {
         case kMsgEcho: {
             const int32_t board = to_long(area);
             if (board < 1 || board > 200) {
-                report(format_text(TXT(cfg_out_of_range), static_cast<int>(board),
-                                   "NOTIFYMSGAREA"));
+                report(
+                    format_text(TXT(cfg_out_of_range), static_cast<int>(board), "NOTIFYMSGAREA"));
             }
             break;
         }

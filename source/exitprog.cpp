@@ -158,8 +158,8 @@ void exit_program(RunState& run, Config& cfg, int level, const std::string& text
     if (dos::DosFile* log = output().log_stream) {
         std::tm tm = dos::local_time(dos::now());
         log->write_text("\n" + time_line + "\n" + exit_line + "\n");
-        log->write_text(format_text(TXT(terminated), tm.tm_mday, tm.tm_mon + 1,
-                                    tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec));
+        log->write_text(format_text(TXT(terminated), tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900,
+                                    tm.tm_hour, tm.tm_min, tm.tm_sec));
         log->flush();
     }
 

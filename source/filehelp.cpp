@@ -62,8 +62,8 @@ int report_missing_path(std::string_view path, std::string_view label) {
     if (path.empty() || dos::path_exists(path)) return 0;
     if (!label.empty()) {
         dos::ErrorReport err = dos::error_report(dos::doserrno);
-        logprintf(kLevelMain, TXT(path_error), std::string(label).c_str(),
-                  lowname(path).c_str(), err.number, err.text);
+        logprintf(kLevelMain, TXT(path_error), std::string(label).c_str(), lowname(path).c_str(),
+                  err.number, err.text);
         dos::tone(2000, 50);
     }
     return 1;

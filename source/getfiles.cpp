@@ -532,8 +532,8 @@ int getactdir(AreaPass& pass) {
     AreaProgress progress(!silent);
     if (!silent) {
         if (areafilerallye.open(15, 5, 14, 10, 3, 52) != 0) {
-            fatal_at(TXT(out_of_memory), "getactdir(): areafilerallye.open",
-                     "source\\getfiles", 1741);
+            fatal_at(TXT(out_of_memory), "getactdir(): areafilerallye.open", "source\\getfiles",
+                     1741);
         }
         areafilerallye.set_title_colors(0, 2);
         areafilerallye.title(TXT(processing_area), area.number, area.name.c_str());
@@ -571,8 +571,7 @@ int getactdir(AreaPass& pass) {
     streams.descript_ion.reset();
     streams.descript_open = false;
     progress.close();
-    logfprintf(kLevelDetail, TXT(area_totals), table.count,
-               static_cast<long>(table.pool_used));
+    logfprintf(kLevelDetail, TXT(area_totals), table.count, static_cast<long>(table.pool_used));
     return 1;
 }
 

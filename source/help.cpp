@@ -52,17 +52,10 @@ void show_help() {
     show_banner();
 
     const char* const usage[] = {
-        kColourSwitch,       TXT(help_usage),
-        kColourSwitch,       TXT(help_c),
-        TXT(help_s),    TXT(help_d0),
-        TXT(help_d1),   TXT(help_d2),
-        TXT(help_a0),   TXT(help_o),
-        TXT(help_u0),   TXT(help_m0),
-        TXT(help_mn),   TXT(help_me),
-        TXT(help_ms),   TXT(help_ma),
-        TXT(help_mxa),  TXT(help_l0),
-        TXT(help_ln),   TXT(help_la),
-        TXT(help_help), kPause,
+        kColourSwitch, TXT(help_usage), kColourSwitch,  TXT(help_c),  TXT(help_s),   TXT(help_d0),
+        TXT(help_d1),  TXT(help_d2),    TXT(help_a0),   TXT(help_o),  TXT(help_u0),  TXT(help_m0),
+        TXT(help_mn),  TXT(help_me),    TXT(help_ms),   TXT(help_ma), TXT(help_mxa), TXT(help_l0),
+        TXT(help_ln),  TXT(help_la),    TXT(help_help), kPause,
     };
     const ColourPair usage_colours[] = {{kWhite, kBlue}, {kLightCyan, kBlue}};
     print_text_table(usage, std::size(usage), usage_colours, std::size(usage_colours));
@@ -70,12 +63,12 @@ void show_help() {
     print_version_line();
 
     const char* const closing[] = {
-        kColourSwitch,         TXT(help_where1), kColourSwitch,
-        TXT(help_where2), kColourSwitch,         TXT(help_where3),
-        kColourSwitch,         TXT(help_where4), kColourSwitch,
-        TXT(help_where5), kColourSwitch,         TXT(help_where6),
-        kColourSwitch,         TXT(help_where7), kColourSwitch,
-        TXT(help_where8), kColourSwitch,         "",
+        kColourSwitch,    TXT(help_where1), kColourSwitch,
+        TXT(help_where2), kColourSwitch,    TXT(help_where3),
+        kColourSwitch,    TXT(help_where4), kColourSwitch,
+        TXT(help_where5), kColourSwitch,    TXT(help_where6),
+        kColourSwitch,    TXT(help_where7), kColourSwitch,
+        TXT(help_where8), kColourSwitch,    "",
     };
     const ColourPair closing_colours[] = {
         {kYellow, kBlue},   {kLightRed, kBlue}, {kYellow, kBlue},

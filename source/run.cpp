@@ -43,8 +43,7 @@ void control_break() {
 }
 
 void check_path_length(const std::string& path, size_t limit) {
-    if (path.size() > limit)
-        end_run(2, format_text(TXT(path_too_long), path.c_str(), int(limit)));
+    if (path.size() > limit) end_run(2, format_text(TXT(path_too_long), path.c_str(), int(limit)));
 }
 
 // Step 4: the home directory, from KAVRIN or the program's own directory. An empty
@@ -115,8 +114,7 @@ void read_last_run(RunState& run) {
     run.lastrun_time = int32_t(std::min<int64_t>(status.mtime, dos::kLargestFileTime));
     char line[256];
     std::tm tm = dos::local_time(run.lastrun_time);
-    if (dos::format_time(line, sizeof line, TXT(last_run_on), tm) > 0)
-        logtext(kLevelDebug, line);
+    if (dos::format_time(line, sizeof line, TXT(last_run_on), tm) > 0) logtext(kLevelDebug, line);
 }
 
 // Step 18: the log file replaces the start-up log.
@@ -177,8 +175,7 @@ void read_configuration(RunState& run, Config& cfg, int argc, char** argv) {
     cfg.cfg_name = name;
     logprintf(kLevelDebug, TXT(using_configuration), cfg.cfg_name.c_str());
     int errors = readcfg(cfg, run.home_dir);
-    if (errors != 0)
-        end_run(2, format_text(TXT(cfg_errors_found), errors, cfg.cfg_name.c_str()));
+    if (errors != 0) end_run(2, format_text(TXT(cfg_errors_found), errors, cfg.cfg_name.c_str()));
     cmdline_second(cfg, run.list_number, argc, argv);
 }
 
@@ -211,10 +208,8 @@ void report_totals(const RunState& run, const Config& cfg) {
     if (!cfg.repack_cfg.command.empty()) {
         logprintf(kLevelDetail, TXT(total_converted), static_cast<unsigned long>(t.converted));
         logprintf(kLevelDetail, TXT(total_skipped), static_cast<unsigned long>(t.skipped));
-        logprintf(kLevelDetail, TXT(total_orig_size),
-                  static_cast<unsigned long>(t.size_before));
-        logprintf(kLevelDetail, TXT(total_repacked_size),
-                  static_cast<unsigned long>(t.size_after));
+        logprintf(kLevelDetail, TXT(total_orig_size), static_cast<unsigned long>(t.size_before));
+        logprintf(kLevelDetail, TXT(total_repacked_size), static_cast<unsigned long>(t.size_after));
         logprintf(kLevelDetail, TXT(total_savings), long(t.size_before) - long(t.size_after),
                   savings_percent(t.size_before, t.size_after));
     }

@@ -61,8 +61,7 @@ void show_newstats(TextWindow& window, const AreaEntry& area, const RunTotals& r
     window.print(TXT(stats_new_files), unsigned(c.new_files),
                  static_cast<unsigned long>(c.new_files + run.new_files));
     window.print("%s", kRowEnd);
-    window.print(TXT(stats_new_size), kbytes(c.new_size),
-                 (c.new_size + run.new_size) / 1024.0);
+    window.print(TXT(stats_new_size), kbytes(c.new_size), (c.new_size + run.new_size) / 1024.0);
 }
 
 }  // namespace kavrin
