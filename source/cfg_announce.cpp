@@ -4,8 +4,8 @@
 
 #include "cfg_table.h"
 #include "messages.h"
-#include "readcfg.h"
 #include "strings.h"
+#include "valuescan.h"
 
 namespace kavrin {
 namespace {

@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "readcfg.h"
 #include "strings.h"
+#include "valuescan.h"
 
 namespace kavrin {
 namespace {

@@ -14,6 +14,7 @@
 #include "config.h"
 #include "readcfg.h"
 #include "strings.h"
+#include "valuescan.h"
 
 namespace kavrin {
 
