@@ -83,8 +83,4 @@ std::vector<KeywordRow> announce_rows(Config& cfg) {
     return rows;
 }
 
-std::string cfg_announce(Config& cfg, const std::string& keyword, const std::string& value) {
-    return apply_keyword(announce_rows(cfg), keyword, value);
-}
-
 }  // namespace kavrin

@@ -129,8 +129,4 @@ std::vector<KeywordRow> maintenance_rows(Config& cfg) {
     };
 }
 
-std::string cfg_maintenance(Config& cfg, const std::string& keyword, const std::string& value) {
-    return apply_keyword(maintenance_rows(cfg), keyword, value);
-}
-
 }  // namespace kavrin

@@ -91,16 +91,4 @@ std::vector<KeywordRow> message_rows(MsgCfg& msg, int section) {
     return rows;
 }
 
-std::string cfg_netmail(MsgCfg& msg, const std::string& keyword, const std::string& value) {
-    return apply_keyword(message_rows(msg, kSectionNetmail), keyword, value);
-}
-
-std::string cfg_echomail(MsgCfg& msg, const std::string& keyword, const std::string& value) {
-    return apply_keyword(message_rows(msg, kSectionEchomail), keyword, value);
-}
-
-std::string cfg_squish(MsgCfg& msg, const std::string& keyword, const std::string& value) {
-    return apply_keyword(message_rows(msg, kSectionSquish), keyword, value);
-}
-
 }  // namespace kavrin

@@ -130,8 +130,4 @@ std::vector<KeywordRow> system_rows(Config& cfg) {
     };
 }
 
-std::string cfg_system(Config& cfg, const std::string& keyword, const std::string& value) {
-    return apply_keyword(system_rows(cfg), keyword, value);
-}
-
 }  // namespace kavrin
