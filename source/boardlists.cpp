@@ -275,21 +275,18 @@ bool read_list_line(AreaList& list, std::string& line) {
 // length is 0 or the path does not fit.
 std::string read_wc3_data_path(const std::string& path) {
     if (path.size() > kPathLen) end_path_too_long(path);
-    struct Block {
-        uint8_t* data = static_cast<uint8_t*>(mem_alloc(wc3::kSettingsSize));
-        ~Block() { mem_free(data); }
-    } block;
-    if (!block.data) {
+    const MemoryBlock block = MemoryBlock::allocate(wc3::kSettingsSize);
+    if (!block) {
         end_run(2, format_text(txt(Msg::out_of_memory), "open_area_cfgWC3x()"));
     }
     dos::doserrno = 0;
     auto file = dos::DosFile::open(path, "rb", dos::ShareMode::deny_write);
     if (!file) end_run_file(2, txt(Msg::cant_open), path);
-    size_t got = read_full(*file, block.data, wc3::kSettingsSize);
+    size_t got = read_full(*file, block.as<uint8_t>(), wc3::kSettingsSize);
     if (file->error()) end_run_file(2, txt(Msg::cant_read), "makewild.dat");
     file->close();
 
-    ByteView settings(block.data, got);
+    ByteView settings(block.as<uint8_t>(), got);
     size_t length = settings.u8(wc3::kDataPath);
     if (got <= wc3::kDataPath || length == 0 || got < wc3::kDataPath + 1 + length) {
         logprintf(kLevelMain, txt(Msg::no_data_path), path.c_str());
