@@ -22,7 +22,6 @@ TextState g_state;
 Renderer g_renderer = Renderer::grid_only;
 uint32_t g_dirty_rows = 0;  // bit n: row n + 1 changed since the last draw
 bool g_bell = false;
-bool g_direct_video = false;
 std::deque<int> g_keys;  // keys read or queued by tests, not yet taken
 
 bool valid_rect(int left, int top, int right, int bottom) {
@@ -286,10 +285,6 @@ std::string_view row_text_for_test(int y, char* buffer80) {
     if (y < 1 || y > kRows || buffer80 == nullptr) return {};
     for (int x = 0; x < kColumns; ++x) buffer80[x] = static_cast<char>(g_grid[y - 1][x].ch);
     return std::string_view(buffer80, kColumns);
-}
-
-void set_direct_video(bool on) {
-    g_direct_video = on;
 }
 
 void flush() {

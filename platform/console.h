@@ -80,9 +80,6 @@ void push_key_for_test(int key);
 // Text of one grid row (CP437 bytes), for tests.
 std::string_view row_text_for_test(int y, char* buffer80);
 
-// The direct-video switch of the configuration (kept; the renderers ignore it).
-void set_direct_video(bool on);
-
 // Sends the grid's pending changes to the terminal. Text output, clearing, puttext
 // and state changes do this themselves; single cell writes wait for the next of them.
 void flush();

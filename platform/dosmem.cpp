@@ -40,13 +40,19 @@ struct Arena {
     bool ready = false;
 };
 
-Arena g_arena;
+// Never destroyed: blocks are owned by objects of static lifetime elsewhere (the
+// program's windows) that give them back while the exit destroys them, in no fixed
+// order relative to the objects of this file.
+Arena& arena() {
+    static Arena* const the_arena = new Arena;
+    return *the_arena;
+}
 bool g_setting_rejected = false;
 
 void poison(uint32_t first, uint32_t count) {
 #ifdef KAVRIN_ARENA_POISON
     if (count > 0) {
-        ASAN_POISON_MEMORY_REGION(g_arena.bytes.get() + size_t{first} * kParagraph,
+        ASAN_POISON_MEMORY_REGION(arena().bytes.get() + size_t{first} * kParagraph,
                                   size_t{count} * kParagraph);
     }
 #else
@@ -58,7 +64,7 @@ void poison(uint32_t first, uint32_t count) {
 void unpoison(uint32_t first, uint32_t count) {
 #ifdef KAVRIN_ARENA_POISON
     if (count > 0) {
-        ASAN_UNPOISON_MEMORY_REGION(g_arena.bytes.get() + size_t{first} * kParagraph,
+        ASAN_UNPOISON_MEMORY_REGION(arena().bytes.get() + size_t{first} * kParagraph,
                                     size_t{count} * kParagraph);
     }
 #else
@@ -88,23 +94,23 @@ size_t configured_size() {
 }
 
 void set_up(size_t bytes) {
-    if (g_arena.bytes) unpoison(0, g_arena.paragraphs);  // the heap gets it back clean
-    g_arena.bytes.reset();
-    g_arena.blocks.clear();
-    g_arena.paragraphs = 0;
-    g_arena.ready = true;
+    if (arena().bytes) unpoison(0, arena().paragraphs);  // the heap gets it back clean
+    arena().bytes.reset();
+    arena().blocks.clear();
+    arena().paragraphs = 0;
+    arena().ready = true;
     auto paragraphs = static_cast<uint32_t>(bytes / kParagraph);
     if (paragraphs == 0) return;
     auto* p = static_cast<uint8_t*>(::operator new[](size_t{paragraphs} * kParagraph,
                                                      std::align_val_t{kParagraph}, std::nothrow));
     if (p == nullptr) return;  // an arena of nothing: every request fails with 8
-    g_arena.bytes.reset(p);
-    g_arena.paragraphs = paragraphs;
+    arena().bytes.reset(p);
+    arena().paragraphs = paragraphs;
     poison(0, paragraphs);
 }
 
 void ensure_arena() {
-    if (!g_arena.ready) set_up(configured_size());
+    if (!arena().ready) set_up(configured_size());
 }
 
 uint32_t paragraphs_for(uint32_t size) {
@@ -114,17 +120,17 @@ uint32_t paragraphs_for(uint32_t size) {
 
 // The free paragraphs from `first` up to the next block or the arena's end.
 uint32_t free_after(std::map<uint32_t, uint32_t>::const_iterator next, uint32_t first) {
-    uint32_t limit = next == g_arena.blocks.end() ? g_arena.paragraphs : next->first;
+    uint32_t limit = next == arena().blocks.end() ? arena().paragraphs : next->first;
     return limit - first;
 }
 
 uint32_t largest_free_paragraphs() {
     uint32_t largest = 0;
     uint32_t pos = 0;
-    for (auto it = g_arena.blocks.begin();; ++it) {
+    for (auto it = arena().blocks.begin();; ++it) {
         uint32_t gap = free_after(it, pos);
         if (gap > largest) largest = gap;
-        if (it == g_arena.blocks.end()) break;
+        if (it == arena().blocks.end()) break;
         pos = it->first + it->second;
     }
     return largest;
@@ -132,13 +138,13 @@ uint32_t largest_free_paragraphs() {
 
 // The block starting at `p`, or end() when `p` is no block's start.
 std::map<uint32_t, uint32_t>::iterator find_block(const void* p) {
-    auto& blocks = g_arena.blocks;
-    if (p == nullptr || !g_arena.bytes) return blocks.end();
+    auto& blocks = arena().blocks;
+    if (p == nullptr || !arena().bytes) return blocks.end();
     auto address = reinterpret_cast<uintptr_t>(p);
-    auto base = reinterpret_cast<uintptr_t>(g_arena.bytes.get());
+    auto base = reinterpret_cast<uintptr_t>(arena().bytes.get());
     if (address < base) return blocks.end();
     uintptr_t offset = address - base;
-    if (offset % kParagraph != 0 || offset / kParagraph >= g_arena.paragraphs) {
+    if (offset % kParagraph != 0 || offset / kParagraph >= arena().paragraphs) {
         return blocks.end();
     }
     return blocks.find(static_cast<uint32_t>(offset / kParagraph));
@@ -147,9 +153,9 @@ std::map<uint32_t, uint32_t>::iterator find_block(const void* p) {
 }  // namespace
 
 void arena_init(size_t bytes) {
-    if (!g_arena.ready) {
+    if (!arena().ready) {
         set_up(bytes != 0 ? bytes : configured_size());
-    } else if (bytes != 0 && g_arena.blocks.empty()) {
+    } else if (bytes != 0 && arena().blocks.empty()) {
         set_up(bytes > kMaxArenaBytes ? kMaxArenaBytes : bytes);
     }
 }
@@ -162,13 +168,13 @@ void* block_alloc(uint32_t size, uint32_t* largest) {
     ensure_arena();
     uint32_t need = paragraphs_for(size);
     uint32_t pos = 0;
-    for (auto it = g_arena.blocks.begin();; ++it) {
+    for (auto it = arena().blocks.begin();; ++it) {
         if (free_after(it, pos) >= need) {
-            g_arena.blocks.emplace_hint(it, pos, need);
+            arena().blocks.emplace_hint(it, pos, need);
             unpoison(pos, need);
-            return g_arena.bytes.get() + size_t{pos} * kParagraph;
+            return arena().bytes.get() + size_t{pos} * kParagraph;
         }
-        if (it == g_arena.blocks.end()) break;
+        if (it == arena().blocks.end()) break;
         pos = it->first + it->second;
     }
     if (largest != nullptr) *largest = largest_free_paragraphs() * kParagraph;
@@ -179,19 +185,19 @@ void* block_alloc(uint32_t size, uint32_t* largest) {
 int block_free(void* block) {
     ensure_arena();
     auto it = find_block(block);
-    if (it == g_arena.blocks.end()) {
+    if (it == arena().blocks.end()) {
         doserrno = kErrInvalidBlock;
         return kErrInvalidBlock;
     }
     poison(it->first, it->second);
-    g_arena.blocks.erase(it);
+    arena().blocks.erase(it);
     return 0;
 }
 
 int64_t block_resize(uint32_t new_size, void* block) {
     ensure_arena();
     auto it = find_block(block);
-    if (it == g_arena.blocks.end()) {
+    if (it == arena().blocks.end()) {
         doserrno = kErrInvalidBlock;
         return -1;
     }
@@ -220,7 +226,7 @@ uint32_t largest_free_block() {
 
 bool is_block(const void* block) {
     ensure_arena();
-    return find_block(block) != g_arena.blocks.end();
+    return find_block(block) != arena().blocks.end();
 }
 
 }  // namespace dos

@@ -24,9 +24,6 @@ namespace dos {
 
 namespace {
 
-std::string g_swap_dirs;
-int g_swap_type = 0;
-
 constexpr int kErrNotFound = 2;
 constexpr int kErrAccess = 5;
 constexpr int kErrNoMemory = 8;
@@ -147,11 +144,6 @@ int start_and_wait(const std::string& program, const std::vector<std::string>& a
 }
 
 }  // namespace
-
-void spawn_init(const std::string& swap_dirs, int swap_type) {
-    g_swap_dirs = swap_dirs;
-    g_swap_type = swap_type;
-}
 
 int spawn_program(const std::vector<std::string>& argv, bool save_screen) {
     if (argv.empty()) {

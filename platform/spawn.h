@@ -9,9 +9,6 @@ namespace dos {
 
 constexpr int kMaxSpawnArguments = 49;
 
-// Takes the swap settings once (kept for reports; nothing to swap on this host).
-void spawn_init(const std::string& swap_dirs, int swap_type);
-
 // Runs argv[0] with its arguments (at most 49 after the program) and waits: its exit
 // status 0-255, 128+n after signal n, or -1 when it could not be started (doserrno).
 // The console's screen is saved before and repainted after when `save_screen`.

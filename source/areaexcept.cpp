@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "readcfg.h"
 #include "strings.h"
+#include "valuescan.h"
 #include "wildcard.h"
 
 namespace kavrin {

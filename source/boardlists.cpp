@@ -275,21 +275,18 @@ bool read_list_line(AreaList& list, std::string& line) {
 // length is 0 or the path does not fit.
 std::string read_wc3_data_path(const std::string& path) {
     if (path.size() > kPathLen) end_path_too_long(path);
-    struct Block {
-        uint8_t* data = static_cast<uint8_t*>(mem_alloc(wc3::kSettingsSize));
-        ~Block() { mem_free(data); }
-    } block;
-    if (!block.data) {
+    const MemoryBlock block = MemoryBlock::allocate(wc3::kSettingsSize);
+    if (!block) {
         end_run(2, format_text(TXT(out_of_memory), "open_area_cfgWC3x()"));
     }
     dos::doserrno = 0;
     auto file = dos::DosFile::open(path, "rb", dos::ShareMode::deny_write);
     if (!file) end_run_file(2, TXT(cant_open), path);
-    size_t got = read_full(*file, block.data, wc3::kSettingsSize);
+    size_t got = read_full(*file, block.as<uint8_t>(), wc3::kSettingsSize);
     if (file->error()) end_run_file(2, TXT(cant_read), "makewild.dat");
     file->close();
 
-    ByteView settings(block.data, got);
+    ByteView settings(block.as<uint8_t>(), got);
     size_t length = settings.u8(wc3::kDataPath);
     if (got <= wc3::kDataPath || length == 0 || got < wc3::kDataPath + 1 + length) {
         logprintf(kLevelMain, TXT(no_data_path), path.c_str());
@@ -317,7 +314,10 @@ const char* board_type_name(int type) {
     return type >= 1 && type <= 7 ? kNames[type] : "";
 }
 
+namespace {
+
 // ---- Openers ----
+// Each opens its board's list as open_area_list describes.
 
 unsigned open_area_cfgSBBS(AreaList& list, std::string& path, AreaEntry&, const Config&) {
     return open_record_list(list, path, sbbs::kList);
@@ -365,7 +365,27 @@ unsigned open_area_cfgWC3x(AreaList& list, std::string& path, AreaEntry& area, c
     return count_records(list, wc3::kList.record_size, kCountAll, 0);
 }
 
+// The files.N rule: with EXTRALISTPATH set and no extra area file written, an
+// existing EXTRALISTPATH "files.<number>" is the area file (a separate list);
+// otherwise "files.bbs" in the download directory. False when the area is to be
+// passed over (a path too long, reported; the directory is then empty).
+bool extra_list_name(AreaEntry& area, const Config& cfg) {
+    const MaintCfg& maint = cfg.maint_cfg;
+    // With an extra area file the files in EXTRALISTPATH are the run's own output.
+    if (!maint.extra_list_path.empty() && maint.extra_area_file_type == kBoardNone) {
+        std::string separate = maint.extra_list_path + "files." + std::to_string(area.number);
+        if (!path_fits(area, separate)) return false;
+        if (dos::path_exists(separate)) {
+            area.area_file = std::move(separate);
+            area.kind = 1;
+            return true;
+        }
+    }
+    return set_area_file_in_directory(area);
+}
+
 // ---- Record readers ----
+// Each reads one record as read_area_record describes.
 
 int read_area_cfgSBBS(AreaList& list, AreaEntry& area, const Config&) {
     return read_list_record(list, sbbs::kList, [&area](const ByteView& record) {
@@ -440,8 +460,6 @@ int read_area_cfgRA(AreaList& list, AreaEntry& area, const Config& cfg) {
     });
 }
 
-namespace {
-
 // The name of a RoboBBS area's separate list, "files." and the suffix, as DOS makes
 // it: the suffix is cut to an extension of three characters, and an empty one leaves
 // "files". A suffix that holds anything but file-name characters (a separator, a
@@ -457,8 +475,6 @@ bool list_file_name(std::string_view suffix, std::string& name) {
     name += suffix.substr(0, kExtensionLen);
     return true;
 }
-
-}  // namespace
 
 int read_area_cfgRBBS(AreaList& list, AreaEntry& area, const Config& cfg) {
     return read_list_record(list, rbbs::kList, [&area, &cfg](const ByteView& record) {
@@ -511,8 +527,6 @@ int read_area_cfgWC3x(AreaList& list, AreaEntry& area, const Config& cfg) {
 
 // ---- The list of a board type ----
 
-namespace {
-
 struct BoardList {
     unsigned (*open)(AreaList&, std::string&, AreaEntry&, const Config&);
     int (*read)(AreaList&, AreaEntry&, const Config&);
@@ -554,21 +568,6 @@ void close_area_list(AreaList& list) {
 }
 
 // ---- Area-file rules ----
-
-bool extra_list_name(AreaEntry& area, const Config& cfg) {
-    const MaintCfg& maint = cfg.maint_cfg;
-    // With an extra area file the files in EXTRALISTPATH are the run's own output.
-    if (!maint.extra_list_path.empty() && maint.extra_area_file_type == kBoardNone) {
-        std::string separate = maint.extra_list_path + "files." + std::to_string(area.number);
-        if (!path_fits(area, separate)) return false;
-        if (dos::path_exists(separate)) {
-            area.area_file = std::move(separate);
-            area.kind = 1;
-            return true;
-        }
-    }
-    return set_area_file_in_directory(area);
-}
 
 bool area_file_for_bbstype(AreaEntry& area, int bbs_type, int arealist_type, const Config& cfg) {
     switch (bbs_type) {

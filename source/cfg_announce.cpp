@@ -4,8 +4,8 @@
 
 #include "cfg_table.h"
 #include "messages.h"
-#include "readcfg.h"
 #include "strings.h"
+#include "valuescan.h"
 
 namespace kavrin {
 namespace {
@@ -81,10 +81,6 @@ std::vector<KeywordRow> announce_rows(Config& cfg) {
                         .line_format = "MSGLINEFORMAT"},
                        a.output);
     return rows;
-}
-
-std::string cfg_announce(Config& cfg, const std::string& keyword, const std::string& value) {
-    return apply_keyword(announce_rows(cfg), keyword, value);
 }
 
 }  // namespace kavrin

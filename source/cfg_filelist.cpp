@@ -72,8 +72,4 @@ std::vector<KeywordRow> filelist_rows(ListCfg& list) {
     return rows;
 }
 
-std::string cfg_filelist(ListCfg& list, const std::string& keyword, const std::string& value) {
-    return apply_keyword(filelist_rows(list), keyword, value);
-}
-
 }  // namespace kavrin

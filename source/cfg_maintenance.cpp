@@ -4,8 +4,8 @@
 
 #include "cfg_table.h"
 #include "messages.h"
-#include "readcfg.h"
 #include "strings.h"
+#include "valuescan.h"
 
 namespace kavrin {
 namespace {
@@ -127,10 +127,6 @@ std::vector<KeywordRow> maintenance_rows(Config& cfg) {
         text_row("FILEEOLMARK", f.eol_mark, kEolMarkLen),
         choice_row("FILECASE", f.file_case, "IGNORE", "CAPITALIZE", "LOWERCASE"),
     };
-}
-
-std::string cfg_maintenance(Config& cfg, const std::string& keyword, const std::string& value) {
-    return apply_keyword(maintenance_rows(cfg), keyword, value);
 }
 
 }  // namespace kavrin

@@ -5,6 +5,7 @@
 #include "messages.h"
 #include "readcfg.h"
 #include "strings.h"
+#include "valuescan.h"
 
 namespace kavrin {
 namespace {
@@ -88,18 +89,6 @@ std::vector<KeywordRow> message_rows(MsgCfg& msg, int section) {
     if (echomail || squish) rows.push_back(text_row("ORIGIN", msg.origin, kOriginLen));
     if (squish) rows.push_back(text_row("SQUISHPATH", msg.area_path, kPathLen, CaseRule::lower));
     return rows;
-}
-
-std::string cfg_netmail(MsgCfg& msg, const std::string& keyword, const std::string& value) {
-    return apply_keyword(message_rows(msg, kSectionNetmail), keyword, value);
-}
-
-std::string cfg_echomail(MsgCfg& msg, const std::string& keyword, const std::string& value) {
-    return apply_keyword(message_rows(msg, kSectionEchomail), keyword, value);
-}
-
-std::string cfg_squish(MsgCfg& msg, const std::string& keyword, const std::string& value) {
-    return apply_keyword(message_rows(msg, kSectionSquish), keyword, value);
 }
 
 }  // namespace kavrin

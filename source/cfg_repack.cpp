@@ -88,8 +88,4 @@ std::vector<KeywordRow> repack_rows(Config& cfg) {
     };
 }
 
-std::string cfg_repack(Config& cfg, const std::string& keyword, const std::string& value) {
-    return apply_keyword(repack_rows(cfg), keyword, value);
-}
-
 }  // namespace kavrin

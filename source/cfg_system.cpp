@@ -6,14 +6,30 @@
 #include "cfg_table.h"
 #include "fileline.h"
 #include "messages.h"
-#include "platform/console.h"
 #include "readcfg.h"
 #include "strings.h"
+#include "valuescan.h"
 
 namespace kavrin {
 namespace {
 
-const WordBit kSwapTypes[] = {{"DISK", 0}, {"XMS", 1}, {"EMS", 2}, {"EXT", 4}, {"ANY", 255}};
+// Configurations written for DOS carry SWAPDIRS, SWAPTYPE and DIRECTVIDEO. Nothing on
+// this host swaps a child program out or writes to video memory, so none of them is
+// kept: SWAPTYPE and DIRECTVIDEO values are still checked, SWAPDIRS takes any value.
+struct SwapType {
+    const char* word;
+};
+const SwapType kSwapTypes[] = {{"DISK"}, {"XMS"}, {"EMS"}, {"EXT"}, {"ANY"}};
+
+std::string check_swap_type(std::string value) {
+    return add_listed_words(std::move(value), "SWAPTYPE", kSwapTypes, std::size(kSwapTypes),
+                            [](const SwapType&) {});
+}
+
+std::string check_direct_video(const std::string& value) {
+    int on = 1;
+    return cfg_yesno(on, "DIRECTVIDEO", value);
+}
 
 // TIMEFORMAT 0 to 3; each pattern ends in the blank that separates the time from
 // what follows, and the width counts it.
@@ -69,20 +85,11 @@ std::string set_temp_drive(SystemCfg& system, std::string& value) {
     return apply_row(directory_row("TEMPDRIVE", system.temp_path, kCfgDirLen), value);
 }
 
-std::string set_direct_video(const std::string& value) {
-    int on = 1;
-    std::string error = cfg_yesno(on, "DIRECTVIDEO", value);
-    if (error.empty()) con::set_direct_video(on != 0);
-    return error;
-}
-
 }  // namespace
 
 void init_system_section(SystemCfg& system) {
     system.sysop_name = TXT(cfg_default_sysop);
     system.bbs_name = TXT(cfg_default_bbs);
-    system.swap_dirs = system.temp_path;
-    system.swap_type = 255;
     system.log_file = "kavrin.log";
     system.log_level = 0;
     // The German builds show 24-hour times (TIMEFORMAT 0), the English ones TIMEFORMAT 2.
@@ -101,8 +108,8 @@ std::vector<KeywordRow> system_rows(Config& cfg) {
         text_row("BBSNAME", s.bbs_name, kCfgNameLen),
         special_row("BBSADDRESS", [&s](std::string& v) { return set_bbs_address(s, v); }),
         special_row("TEMPDRIVE", [&s](std::string& v) { return set_temp_drive(s, v); }),
-        directory_row("SWAPDIRS", s.swap_dirs, kCfgDirLen),
-        word_bits_row("SWAPTYPE", s.swap_type, kSwapTypes, std::size(kSwapTypes), true),
+        special_row("SWAPDIRS", [](std::string&) { return std::string(); }),
+        special_row("SWAPTYPE", [](std::string& v) { return check_swap_type(v); }),
         choice_row("DISKSORT", s.disk_sort, "AUTO", "ALWAYS"),
         directory_row("SORTPATH", s.sort_path, kCfgDirLen),
         text_row("LOGFILE", s.log_file, kPathLen, CaseRule::lower),
@@ -125,12 +132,8 @@ std::vector<KeywordRow> system_rows(Config& cfg) {
         message_types_row("NOTIFYMSGTYPE", s.notify_type),
         text_row("NOTIFYMSGAREA", s.notify_area, kPathLen, CaseRule::lower),
         yes_no_row("TEXTWINDOW", s.text_window),
-        special_row("DIRECTVIDEO", [](std::string& v) { return set_direct_video(v); }),
+        special_row("DIRECTVIDEO", [](std::string& v) { return check_direct_video(v); }),
     };
-}
-
-std::string cfg_system(Config& cfg, const std::string& keyword, const std::string& value) {
-    return apply_keyword(system_rows(cfg), keyword, value);
 }
 
 }  // namespace kavrin

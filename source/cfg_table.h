@@ -14,6 +14,7 @@
 #include "config.h"
 #include "readcfg.h"
 #include "strings.h"
+#include "valuescan.h"
 
 namespace kavrin {
 
@@ -124,17 +125,9 @@ void init_announce_section(AnnounceCfg& announce);
 void init_message_header(MsgCfg& msg, const SystemCfg& system);
 void init_filelist_section(ListCfg& list);
 
-// The section handlers: (record, upper-cased keyword, trimmed value) -> the empty
-// text, kUnknownKeyword, or an error text without a line number.
-std::string cfg_system(Config& cfg, const std::string& keyword, const std::string& value);
-std::string cfg_maintenance(Config& cfg, const std::string& keyword, const std::string& value);
-std::string cfg_repack(Config& cfg, const std::string& keyword, const std::string& value);
-std::string cfg_announce(Config& cfg, const std::string& keyword, const std::string& value);
-std::string cfg_netmail(MsgCfg& msg, const std::string& keyword, const std::string& value);
-std::string cfg_echomail(MsgCfg& msg, const std::string& keyword, const std::string& value);
-std::string cfg_squish(MsgCfg& msg, const std::string& keyword, const std::string& value);
-std::string cfg_filelist(ListCfg& list, const std::string& keyword, const std::string& value);
-// The handler of a section code: the keyword line applied to the section's table.
+// The handler of a section code: a keyword line (upper-cased keyword, trimmed value)
+// applied to the section's table. The empty text, kUnknownKeyword, or an error text
+// without a line number.
 std::string cfg_section_keyword(Config& cfg, int section, const std::string& keyword,
                                 const std::string& value);
 

@@ -8,6 +8,7 @@
 #include "messages.h"
 #include "readcfg.h"
 #include "strings.h"
+#include "valuescan.h"
 
 namespace kavrin {
 namespace {
@@ -23,13 +24,6 @@ void cut(std::string& text, size_t limit) {
 void apply_case(std::string& text, CaseRule rule) {
     if (rule == CaseRule::lower) to_lower_ascii(text);
     if (rule == CaseRule::upper) to_upper_ascii(text);
-}
-
-int digit_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return 99;
 }
 
 // A directory setting: cut so that the path with its trailing backslash still fits
@@ -102,55 +96,6 @@ KeywordRow with_range(KeywordRow row, long low, long high, long reset) {
 }
 
 }  // namespace
-
-std::vector<std::string> split_list(std::string_view value) {
-    std::vector<std::string> items;
-    size_t start = 0;
-    while (start <= value.size()) {
-        size_t comma = value.find(',', start);
-        if (comma == std::string_view::npos) comma = value.size();
-        if (comma > start) {
-            std::string item(value.substr(start, comma - start));
-            trim(item);
-            items.push_back(item);
-        }
-        start = comma + 1;
-    }
-    return items;
-}
-
-bool scan_number(std::string_view value, long& result) {
-    size_t i = 0;
-    while (i < value.size() && is_white(value[i])) ++i;
-    bool negative = false;
-    if (i < value.size() && (value[i] == '+' || value[i] == '-')) {
-        negative = value[i] == '-';
-        ++i;
-    }
-    int base = 10;
-    if (i < value.size() && value[i] == '0') {
-        base = 8;
-        if (i + 2 < value.size() && (value[i + 1] == 'x' || value[i + 1] == 'X') &&
-            digit_value(value[i + 2]) < 16) {
-            base = 16;
-            i += 2;
-        }
-    }
-    uint64_t number = 0;
-    size_t digits = 0;
-    while (i < value.size() && digit_value(value[i]) < base) {
-        number =
-            (number * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit_value(value[i]))) &
-            0xFFFFFFFFu;  // a 32-bit reader wraps
-        ++i;
-        ++digits;
-    }
-    if (digits == 0) return false;
-    uint32_t low = static_cast<uint32_t>(number);
-    if (negative) low = 0u - low;
-    result = static_cast<int32_t>(low);
-    return true;
-}
 
 std::string cfg_yesno(int& result, std::string_view keyword, std::string_view value) {
     if (equal_ignore_case(value, "NO")) {

@@ -11,9 +11,9 @@
 #include "output.h"
 #include "platform/doserr.h"
 #include "platform/dosfs.h"
-#include "readcfg.h"
 #include "sizes.h"
 #include "strings.h"
+#include "valuescan.h"
 
 namespace kavrin {
 namespace {

@@ -50,8 +50,6 @@ struct SystemCfg {
     std::string bbs_name;    // at most 35
     fido_addr bbs_address;
     std::string temp_path;    // at most kTempPathLen, lower case, trailing backslash
-    std::string swap_dirs;    // at most 65, trailing backslash
-    int swap_type = 0;        // bits: 1 XMS, 2 EMS, 4 extended memory; 0 disk only
     int disk_sort = 0;        // 0 AUTO, 1 ALWAYS
     std::string sort_path;    // at most 65 as read, trailing backslash
     std::string log_file;     // at most 79, lower case

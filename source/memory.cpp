@@ -111,6 +111,28 @@ uint32_t mem_largest_far() {
     return dos::largest_free_block();
 }
 
+MemoryBlock MemoryBlock::allocate(uint16_t size) {
+    return MemoryBlock(mem_alloc(size));
+}
+
+MemoryBlock MemoryBlock::allocate_n(uint16_t count, uint16_t size) {
+    return MemoryBlock(mem_alloc_n(count, size));
+}
+
+MemoryBlock& MemoryBlock::operator=(MemoryBlock&& other) noexcept {
+    if (this != &other) {
+        reset();
+        block_ = other.block_;
+        other.block_ = nullptr;
+    }
+    return *this;
+}
+
+void MemoryBlock::reset() {
+    if (block_) mem_free(block_);
+    block_ = nullptr;
+}
+
 void allocall(WorkBuffers& buffers) {
     logprintf(kLevelDebug, TXT(free_memory), static_cast<unsigned long>(mem_largest_far()));
     alloc_newfiles();

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "config.h"
 
@@ -73,14 +72,5 @@ std::string cfg_order(int& order, int& reverse, std::string_view value);
 // ORs the message-type bits of a list (TEXT 1, FIDO 2, ECHO 4, SQUISH 8) into
 // `bits`; never clears it. The value is upper-cased in place.
 std::string cfg_msgtype(std::string& value, int& bits);
-
-// The items of a comma list: items empty between two commas are skipped, the others
-// trimmed.
-std::vector<std::string> split_list(std::string_view value);
-
-// A signed number as C's "%i" reads it: optional sign, then decimal digits, hex
-// digits after 0x or octal digits after a leading 0, up to the first character that
-// does not fit. False when the value does not begin with a number.
-bool scan_number(std::string_view value, long& result);
 
 }  // namespace kavrin

@@ -25,7 +25,6 @@
 #include "platform/dosfs.h"
 #include "platform/dosmem.h"
 #include "platform/process.h"
-#include "platform/spawn.h"
 #include "readcfg.h"
 #include "runend.h"
 #include "runstate.h"
@@ -282,8 +281,6 @@ void report_totals(const RunState& run, const Config& cfg) {
     if (sort_path.empty()) sort_path = cfg.system_cfg.temp_path;
     sort_path += "oldfiles.bin";
     check_path_length(sort_path, kPathLen);
-
-    dos::spawn_init(cfg.system_cfg.swap_dirs, cfg.system_cfg.swap_type);
 
     if (cfg.announce_cfg.create_message) {
         run.msg_text_name =

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/doserr.h"
+#include "sort_internal.h"
 
 namespace kavrin {
 
@@ -49,6 +50,27 @@ int compare_names(const FileEntry& a, const FileEntry& b) {
         if (ca == 0) break;
     }
     return 0;
+}
+
+// Comparisons of two index elements (each argument points at a `FileEntry*`): -1, 0
+// or 1.
+int cmp_size_asc(const void* a, const void* b) {
+    return compare_sizes(entry_at(a), entry_at(b));
+}
+int cmp_size_desc(const void* a, const void* b) {
+    return -cmp_size_asc(a, b);
+}
+int cmp_date_asc(const void* a, const void* b) {
+    return compare_dates(entry_at(a), entry_at(b));
+}
+int cmp_date_desc(const void* a, const void* b) {
+    return -cmp_date_asc(a, b);
+}
+int cmp_name_asc(const void* a, const void* b) {
+    return compare_names(entry_at(a), entry_at(b));
+}
+int cmp_name_desc(const void* a, const void* b) {
+    return -cmp_name_asc(a, b);
 }
 
 // Entries that compare equal keep their area-file order (the order of the file table),
@@ -122,27 +144,10 @@ bool is_new_file(const FileEntry& entry, int32_t today_day, unsigned max_days) {
     return age <= max_days;
 }
 
-// ---- the file index ----
+namespace {
 
-int cmp_size_asc(const void* a, const void* b) {
-    return compare_sizes(entry_at(a), entry_at(b));
-}
-int cmp_size_desc(const void* a, const void* b) {
-    return -cmp_size_asc(a, b);
-}
-int cmp_date_asc(const void* a, const void* b) {
-    return compare_dates(entry_at(a), entry_at(b));
-}
-int cmp_date_desc(const void* a, const void* b) {
-    return -cmp_date_asc(a, b);
-}
-int cmp_name_asc(const void* a, const void* b) {
-    return compare_names(entry_at(a), entry_at(b));
-}
-int cmp_name_desc(const void* a, const void* b) {
-    return -cmp_name_asc(a, b);
-}
-
+// Moves the new files among the n entries from `first` on to their front, keeping the
+// order of the new files and of the old files.
 void new_first(FileEntry** first, size_t n, int32_t today_day, unsigned max_days) {
     if (n < 2) return;
     bool exchanged = true;
@@ -157,6 +162,8 @@ void new_first(FileEntry** first, size_t n, int32_t today_day, unsigned max_days
         }
     }
 }
+
+}  // namespace
 
 void sort_filelists(FileIndex& index, int order, int reverse, int32_t today_day,
                     unsigned max_days) {
@@ -183,12 +190,17 @@ void sort_filelists(FileIndex& index, int order, int reverse, int32_t today_day,
 
 // ---- records in memory ----
 
+namespace {
+
+// Exchanges two records byte by byte.
 void ram_swap(void* a, void* b, size_t size) {
     auto* pa = static_cast<unsigned char*>(a);
     auto* pb = static_cast<unsigned char*>(b);
     if (pa == pb) return;
     for (size_t k = 0; k < size; ++k) std::swap(pa[k], pb[k]);
 }
+
+}  // namespace
 
 void ram_qsort(void* block, uint32_t count, size_t size, RecordCompare cmp) {
     if (size == 0) return;
@@ -382,12 +394,16 @@ bool RecordCache::flush() {
 
 // ---- records in a file ----
 
-// A record the file does not hold whole means the file is damaged or cut short.
+namespace {
+
+// Reads record `index`: 0, or -1 (dos::doserrno 13 for a short read). A record the
+// file does not hold whole means the file is damaged or cut short.
 int recfile_read(void* buffer, int64_t index, size_t size, RecordFile& file) {
     return transfer_record(index, size, kErrInvalidData,
                            [&](int64_t offset) { return file.read_at(offset, buffer, size); });
 }
 
+// Exchanges records i and j through the two work buffers: 0, or -1.
 int recfile_swap(RecordFile& file, int64_t i, int64_t j, size_t size, void* work1, void* work2) {
     if (recfile_read(work1, i, size, file) != 0) return -1;
     if (recfile_read(work2, j, size, file) != 0) return -1;
@@ -395,6 +411,8 @@ int recfile_swap(RecordFile& file, int64_t i, int64_t j, size_t size, void* work
     if (recfile_write(work2, i, size, file) != 0) return -1;
     return 0;
 }
+
+}  // namespace
 
 int recfile_qsort(RecordFile& file, int64_t lo, int64_t hi, size_t size, RecordCompare cmp,
                   void* work1, void* work2, void* pivot) {

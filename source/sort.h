@@ -34,27 +34,11 @@ using RecordCompare = int (*)(const void* a, const void* b);
 // the run's front.
 void sort_filelists(FileIndex& index, int order, int reverse, int32_t today_day, unsigned max_days);
 
-// Comparisons of two index elements (each argument points at a `FileEntry*`): -1, 0
-// or 1. Sizes and file times compare by the sign of their 32-bit difference, names as
-// unsigned bytes.
-int cmp_size_asc(const void* a, const void* b);
-int cmp_size_desc(const void* a, const void* b);
-int cmp_date_asc(const void* a, const void* b);
-int cmp_date_desc(const void* a, const void* b);
-int cmp_name_asc(const void* a, const void* b);
-int cmp_name_desc(const void* a, const void* b);
-
-// Moves the new files among the n entries from `first` on to their front, keeping the
-// order of the new files and of the old files.
 // Whether a file is new: its age in days is at most MAXDAYS.
 bool is_new_file(const FileEntry& entry, int32_t today_day, unsigned max_days);
 
-void new_first(FileEntry** first, size_t n, int32_t today_day, unsigned max_days);
-
 // Sorts `count` records of `size` bytes in one memory block.
 void ram_qsort(void* block, uint32_t count, size_t size, RecordCompare cmp);
-// Exchanges two records byte by byte.
-void ram_swap(void* a, void* b, size_t size);
 // The record that compares equal to the probe, or null.
 void* ram_bsearch(const void* probe, const void* block, uint32_t count, size_t size,
                   RecordCompare cmp);
@@ -140,14 +124,6 @@ class RecordCache final : public RecordFile {
 // dos::doserrno set (8: no memory for the record buffers; 13: a record could not be
 // read whole from the file, which is then partly sorted).
 int recfile_sort(RecordFile& file, uint32_t count, size_t size, RecordCompare cmp);
-// Sorts the records lo to hi with the caller's two work buffers and pivot buffer: 0,
-// or -1 on a failed read or write.
-int recfile_qsort(RecordFile& file, int64_t lo, int64_t hi, size_t size, RecordCompare cmp,
-                  void* work1, void* work2, void* pivot);
-// Reads record `index`: 0, or -1 (dos::doserrno 13 for a short read).
-int recfile_read(void* buffer, int64_t index, size_t size, RecordFile& file);
-// Exchanges records i and j through the two work buffers: 0, or -1.
-int recfile_swap(RecordFile& file, int64_t i, int64_t j, size_t size, void* work1, void* work2);
 // Binary search in a sorted record file: the buffer holding the record that compares
 // equal to the probe (its number stored in `index`), or null (none, or a failed read).
 void* recfile_bsearch(const void* probe, RecordFile& file, uint32_t count, size_t size,

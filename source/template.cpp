@@ -6,9 +6,9 @@
 #include "messages.h"
 #include "output.h"
 #include "platform/doserr.h"
-#include "readcfg.h"
 #include "runend.h"
 #include "strings.h"
+#include "valuescan.h"
 
 namespace kavrin {
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "memory.h"
 
@@ -106,18 +107,16 @@ int TextWindow::open(int x, int y, int w, int h, int wrap) {
     if (w < 0 || h < 0) return -1;
     uint32_t cells = uint32_t(w + 3) * uint32_t(h + 1);
     if (cells > 0xFFFF) return -1;
-    saved_ = static_cast<uint8_t*>(mem_alloc_n(uint16_t(cells), 2));
-    print_buffer_ = static_cast<char*>(mem_alloc(kPrintBufferBytes));
-    if (!saved_ || !print_buffer_) {
-        if (saved_) mem_free(saved_);
-        if (print_buffer_) mem_free(print_buffer_);
-        saved_ = nullptr;
-        print_buffer_ = nullptr;
-        return -1;
-    }
+    MemoryBlock saved = MemoryBlock::allocate_n(uint16_t(cells), 2);
+    MemoryBlock print_buffer = MemoryBlock::allocate(kPrintBufferBytes);
+    if (!saved || !print_buffer) return -1;
+    saved_ = std::move(saved);
+    print_buffer_ = std::move(print_buffer);
 
     Rect area = saved_rect(x, y, w, h);
-    if (!area.empty()) con::gettext(area.left, area.top, area.right, area.bottom, saved_);
+    if (!area.empty()) {
+        con::gettext(area.left, area.top, area.right, area.bottom, saved_.as<uint8_t>());
+    }
 
     if (y + h < con::kRows) {
         for (int c = x + 1; c <= std::min(x + w + 2, con::kColumns); ++c) darken(c, y + h);
@@ -143,11 +142,11 @@ int TextWindow::open(int x, int y, int w, int h, int wrap) {
 void TextWindow::close() {
     if (!is_open()) return;
     Rect area = saved_rect(left_, top_, width_, height_);
-    if (!area.empty()) con::puttext(area.left, area.top, area.right, area.bottom, saved_);
-    mem_free(saved_);
-    mem_free(print_buffer_);
-    saved_ = nullptr;
-    print_buffer_ = nullptr;
+    if (!area.empty()) {
+        con::puttext(area.left, area.top, area.right, area.bottom, saved_.as<uint8_t>());
+    }
+    saved_.reset();
+    print_buffer_.reset();
     cursor_x_ = con::kColumns;
     cursor_y_ = con::kRows;
 }
@@ -204,13 +203,14 @@ void TextWindow::print(const char* format, ...) {
     if (!is_open() || inside_rect(left_, top_, width_, height_).empty()) return;
     va_list args;
     va_start(args, format);
-    vsnprintf(print_buffer_, kPrintBufferBytes, format, args);
+    char* const text = print_buffer_.as<char>();
+    vsnprintf(text, kPrintBufferBytes, format, args);
     va_end(args);
-    size_t length = strlen(print_buffer_);
+    size_t length = strlen(text);
     if (!wrap_) length = std::min(length, size_t(width_));
     con::TextState state;
     enter(state);
-    con::cputs(std::string_view(print_buffer_, length));
+    con::cputs(std::string_view(text, length));
     leave(state);
 }
 

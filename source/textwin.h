@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "memory.h"
 #include "platform/console.h"
 
 namespace kavrin {
@@ -12,8 +13,9 @@ namespace kavrin {
 // place is the left frame column `left`, the top frame row `top`, the inner width
 // `width` (the frame makes it width + 2 columns wide) and the height `height` with
 // both frame lines. While open it holds the screen under it and a print buffer, both
-// program memory blocks; `close` puts the screen back. Windows that overlap are
-// closed in the reverse order of opening.
+// program memory blocks; `close` puts the screen back. The blocks go back on `close`
+// or when the window is destroyed (which leaves the screen as it is). Windows that
+// overlap are closed in the reverse order of opening.
 class TextWindow {
   public:
     static constexpr int kPrintBufferBytes = 2200;
@@ -61,7 +63,7 @@ class TextWindow {
     int field_colour_edited() const { return field_colour_edited_; }
     int field_background() const { return field_background_; }
 
-    bool is_open() const { return saved_ != nullptr; }
+    bool is_open() const { return static_cast<bool>(saved_); }
     int left() const { return left_; }
     int top() const { return top_; }
     int width() const { return width_; }
@@ -90,8 +92,8 @@ class TextWindow {
     int title_background_ = 7;
     int cursor_x_ = 1;
     int cursor_y_ = 1;
-    uint8_t* saved_ = nullptr;  // (width + 3) x (height + 1) cells
-    char* print_buffer_ = nullptr;
+    MemoryBlock saved_;  // (width + 3) x (height + 1) cells
+    MemoryBlock print_buffer_;
     bool wrap_ = false;
 };
 

@@ -117,6 +117,8 @@ int match_set(std::string_view p, size_t& pi, unsigned char c) {
     return kMatch;
 }
 
+int match_after_star(std::string_view p, std::string_view t);
+
 }  // namespace
 
 int match_pattern(std::string_view p, std::string_view t) {
@@ -150,6 +152,11 @@ int match_pattern(std::string_view p, std::string_view t) {
     return ti < t.size() ? kPatternEnded : kMatch;
 }
 
+namespace {
+
+// Matches a pattern that begins with "*" against the rest of the text: past the run of
+// "*" and "?", the rest of the pattern is tried at each place of the text that holds
+// its first character (at every place when that is a set).
 int match_after_star(std::string_view p, std::string_view t) {
     size_t pi = 0;
     size_t ti = 0;
@@ -178,8 +185,6 @@ int match_after_star(std::string_view p, std::string_view t) {
     } while (result != kMatch && result != kTextEnded && result != kMalformed);
     return result;
 }
-
-namespace {
 
 void report(Msg id, std::string_view label, std::string_view pattern) {
     PatternReport hook = report_hook();

@@ -31,7 +31,6 @@ constexpr int kSetEmpty = -4;
 bool has_wildcards(std::string_view pattern);
 bool check_pattern(std::string_view pattern, int& error);
 int match_pattern(std::string_view pattern, std::string_view text);
-int match_after_star(std::string_view pattern, std::string_view text);
 // 1 for a match; reports malformed patterns under a non-empty label.
 int match_checked(std::string_view pattern, std::string_view text, std::string_view label);
 int match_name(std::string_view pattern, std::string_view text, std::string_view label);

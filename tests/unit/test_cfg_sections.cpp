@@ -63,6 +63,9 @@ std::string show(const std::array<std::string, N>& names) {
 
 #define FIELD(expr) [](const Config& c) { return show(c.expr); }
 
+// For keywords whose value is checked and then dropped.
+const auto kNothingKept = [](const Config&) { return std::string(); };
+
 struct Case {
     int section;
     std::string lines;
@@ -125,12 +128,15 @@ TEST_F(SectionTest, System) {
          ""},
         {S, "DAYNAMES So,,Mo", FIELD(system_cfg.day_names), "So,Mo,Tu,We,Th,Fr,Sa,",
          "Wrong number of days!"},
-        {S, "SWAPTYPE xms", FIELD(system_cfg.swap_type), "1", ""},
-        {S, "SWAPTYPE XMS,EMS", FIELD(system_cfg.swap_type), "3", ""},
-        {S, "SWAPTYPE XMS,EMS\nSWAPTYPE DISK", FIELD(system_cfg.swap_type), "0", ""},
-        {S, "SWAPTYPE EXT,ANY", FIELD(system_cfg.swap_type), "255", ""},
-        {S, "SWAPTYPE XMS,FLOPPY", FIELD(system_cfg.swap_type), "1",
-         not_valid("FLOPPY", "SWAPTYPE")},
+        // Checked, but nothing reads them, so they are not kept.
+        {S, "SWAPTYPE xms", kNothingKept, "", ""},
+        {S, "SWAPTYPE XMS,EMS", kNothingKept, "", ""},
+        {S, "SWAPTYPE XMS,EMS\nSWAPTYPE DISK", kNothingKept, "", ""},
+        {S, "SWAPTYPE EXT,ANY", kNothingKept, "", ""},
+        {S, "SWAPTYPE XMS,FLOPPY", kNothingKept, "", not_valid("FLOPPY", "SWAPTYPE")},
+        {S, "SWAPTYPE", kNothingKept, "", ""},
+        {S, "SWAPDIRS D:\\Some\\Dir", kNothingKept, "", ""},
+        {S, "SWAPDIRS", kNothingKept, "", ""},
         {S, "BBSTYPE ra", FIELD(system_cfg.bbs_type), "4", ""},
         {S, "BBSTYPE wc3x", FIELD(system_cfg.bbs_type), "7", ""},
         {S, "BBSTYPE RA\nBBSTYPE Other", FIELD(system_cfg.bbs_type), "0",
@@ -145,7 +151,6 @@ TEST_F(SectionTest, System) {
         {S, "LOGLEVEL 2", FIELD(system_cfg.log_level), "0",
          "\"LOGLEVEL\" command accepts \"NORMAL\", \"FULL\" or \"DEBUG\" only."},
         {S, "TEMPDRIVE D:\\TEMP", FIELD(system_cfg.temp_path), "d:\\temp\\", ""},
-        {S, "TEMPDRIVE D:\\TEMP", FIELD(system_cfg.swap_dirs), "c:\\tmp\\", ""},
         // An empty value keeps the directory from the environment.
         {S, "TEMPDRIVE", FIELD(system_cfg.temp_path), "c:\\tmp\\", ""},
         {S, "TEMPDRIVE D:\\TEMP\nTEMPDRIVE", FIELD(system_cfg.temp_path), "d:\\temp\\", ""},
@@ -470,7 +475,6 @@ TEST_F(SectionTest, DirectorySettings) {
     };
     const Dir dirs[] = {
         {kSectionSystem, "TEMPDRIVE", FIELD(system_cfg.temp_path), true},
-        {kSectionSystem, "SWAPDIRS", FIELD(system_cfg.swap_dirs)},
         {kSectionSystem, "SORTPATH", FIELD(system_cfg.sort_path)},
         {kSectionSystem, "AREALISTPATH", FIELD(system_cfg.arealist_path)},
         {kSectionMaintenance, "EXTRALISTPATH", FIELD(maint_cfg.extra_list_path)},
@@ -500,8 +504,6 @@ TEST_F(SectionTest, Defaults) {
     apply_lines(cfg, kSectionSystem, "");
     EXPECT_EQ(cfg.system_cfg.sysop_name, "System Operator");
     EXPECT_EQ(cfg.system_cfg.bbs_name, "Somewhere BBS");
-    EXPECT_EQ(cfg.system_cfg.swap_dirs, "c:\\tmp\\");
-    EXPECT_EQ(cfg.system_cfg.swap_type, 255);
     EXPECT_EQ(cfg.system_cfg.log_file, "kavrin.log");
     EXPECT_EQ(cfg.system_cfg.time_format, "%I:%M:%S %p ");
     EXPECT_EQ(cfg.system_cfg.time_width, 12);

@@ -1,6 +1,8 @@
 // The allocator families, the long-lived buffers and capacity planning.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/doserr.h"
 #include "platform/dosmem.h"
 #include "source/memory.h"
@@ -28,6 +30,38 @@ TEST(Memory, RequestLimitsAndOverflow) {
     uint32_t largest = mem_largest_far();
     EXPECT_GE(largest, 1'000'000u);
     EXPECT_EQ(dos::doserrno, 0);
+}
+
+TEST(Memory, ABlockHasOneOwnerAndGoesBackWithIt) {
+    dos::arena_init(2'500'000);
+    const uint32_t before = mem_largest_far();
+    {
+        MemoryBlock block = MemoryBlock::allocate(1000);
+        ASSERT_TRUE(block);
+        EXPECT_EQ(before - mem_largest_far(), 1008u);
+        MemoryBlock moved = std::move(block);
+        EXPECT_FALSE(block);
+        ASSERT_TRUE(moved);
+        MemoryBlock other = MemoryBlock::allocate_n(10, 16);
+        ASSERT_TRUE(other);
+        EXPECT_EQ(before - mem_largest_far(), 1008u + 160u);
+        // Taking another block gives the one held back.
+        other = std::move(moved);
+        EXPECT_EQ(before - mem_largest_far(), 1008u);
+        other.reset();
+        EXPECT_FALSE(other);
+        EXPECT_EQ(mem_largest_far(), before);
+        block = MemoryBlock::allocate(16);
+        EXPECT_EQ(before - mem_largest_far(), 16u);
+    }
+    // Every block went back once: a second release of one would end the program.
+    EXPECT_EQ(mem_largest_far(), before);
+    // Short memory, or a size that does not fit its width, leaves the owner empty.
+    EXPECT_FALSE(MemoryBlock::allocate_n(0x100, 0x101));
+    EXPECT_EQ(dos::doserrno, 8);
+    dos::arena_init(100);
+    EXPECT_FALSE(MemoryBlock::allocate(200));
+    dos::arena_init(2'500'000);
 }
 
 TEST(Memory, AllocallAndFreeall) {

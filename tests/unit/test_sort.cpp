@@ -10,6 +10,7 @@
 
 #include "platform/doserr.h"
 #include "source/sort.h"
+#include "source/sort_internal.h"
 
 namespace kavrin {
 namespace {

@@ -287,6 +287,15 @@ TEST_F(TextWindowTest, OverlappingWindowsAndReopening) {
     EXPECT_TRUE(same(snapshot(), background_));
 }
 
+TEST_F(TextWindowTest, AWindowDestroyedWhileOpenGivesItsBuffersBack) {
+    {
+        rallye bar;
+        ASSERT_EQ(bar.open(15, 3, 14, 2, 2, 52), 0);
+        EXPECT_LT(mem_largest_far(), free_before_);
+    }
+    // The fixture's end checks that nothing stayed allocated.
+}
+
 TEST_F(TextWindowTest, OpenFailsWithoutMemoryAndDrawsNothing) {
     // Room for the save area but not for the print buffer as well.
     std::vector<void*> hogs;

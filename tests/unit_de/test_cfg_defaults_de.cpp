@@ -20,7 +20,6 @@ TEST(GermanDefaults, SystemSection) {
     EXPECT_EQ(system.time_format, "%H:%M:%S ");
     EXPECT_EQ(system.time_width, 9);
     EXPECT_EQ(system.log_file, "kavrin.log");
-    EXPECT_EQ(system.swap_type, 255);
     EXPECT_EQ(system.month_names[2], "Mar");  // the names are no default of the section
 }
 
