@@ -45,7 +45,7 @@ void check_path_length(const std::string& path, size_t limit) {
     if (path.size() > limit) end_run(2, format_text(TXT(path_too_long), path.c_str(), int(limit)));
 }
 
-// Step 4: the home directory, from KAVRIN or the program's own directory. An empty
+// The home directory, from KAVRIN or the program's own directory. An empty
 // KAVRIN counts as unset, as "SET KAVRIN=" removes the variable under DOS.
 void find_home_dir(RunState& run) {
     if (!dos::get_env("KAVRIN").empty()) {
@@ -59,7 +59,7 @@ void find_home_dir(RunState& run) {
     check_path_length(run.home_dir, kHomeDirLen);
 }
 
-// Step 5: the temporary directory, from TMP or TEMP; a host without either has no
+// The temporary directory, from TMP or TEMP; a host without either has no
 // writable root, so TMPDIR or /tmp stand in.
 void find_temp_dir(Config& cfg) {
     std::string temp;
@@ -84,7 +84,7 @@ void report_memory_setting() {
               static_cast<unsigned long>(dos::kDefaultArenaBytes));
 }
 
-// Step 6: the start-up log in the home directory, created exclusively so that two
+// The start-up log in the home directory, created exclusively so that two
 // nodes never share one; a taken name moves the process number on.
 void open_startup_log(RunState& run) {
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -102,7 +102,7 @@ void open_startup_log(RunState& run) {
     end_run_file(2, TXT(cant_write), run.startup_log_name);
 }
 
-// Step 10: the time of the last run.
+// The time of the last run, from lastrun.kvr.
 void read_last_run(RunState& run) {
     dos::FileStatus status;
     std::string path = run.home_dir + "lastrun.kvr";
@@ -116,7 +116,7 @@ void read_last_run(RunState& run) {
     if (dos::format_time(line, sizeof line, TXT(last_run_on), tm) > 0) logtext(kLevelDebug, line);
 }
 
-// Step 18: the log file replaces the start-up log.
+// The log file replaces the start-up log.
 void open_log_file(RunState& run, Config& cfg) {
     std::string& name = cfg.system_cfg.log_file;
     if (name.empty()) name = "kavrin.log";
@@ -128,7 +128,7 @@ void open_log_file(RunState& run, Config& cfg) {
     output().log_stream = run.log_file.get();
 }
 
-// Step 19: the log banner, then the start-up messages at LOGLEVEL DEBUG.
+// The log banner, then the start-up messages at LOGLEVEL DEBUG.
 void write_log_banner(RunState& run, Config& cfg) {
     std::string now = format_now(cfg.system_cfg.time_format.c_str(), 256);
     std::string banner =
@@ -146,7 +146,7 @@ void write_log_banner(RunState& run, Config& cfg) {
     }
 }
 
-// Step 20: the start-up log goes.
+// The start-up log goes.
 void drop_startup_log(RunState& run) {
     run.startup_log->close();
     run.startup_log.reset();
@@ -155,7 +155,7 @@ void drop_startup_log(RunState& run) {
         logtext(kLevelMain, file_error_text(TXT(unable_remove), run.startup_log_name));
 }
 
-// Step 23: the run's private work directory.
+// The run's private work directory.
 void make_work_dir(RunState& run, Config& cfg) {
     std::string dir = make_temp_dir(cfg.system_cfg.temp_path);
     if (dir.empty()) {
@@ -166,7 +166,7 @@ void make_work_dir(RunState& run, Config& cfg) {
     run.work_dir_made = 1;
 }
 
-// Steps 14 to 16: the configuration file and the command line over it.
+// The configuration file, and the command line over it.
 void read_configuration(RunState& run, Config& cfg, int argc, char** argv) {
     std::string name;
     resolve_home_file(name, cfg.cfg_name, "", run.home_dir);
@@ -178,7 +178,7 @@ void read_configuration(RunState& run, Config& cfg, int argc, char** argv) {
     cmdline_second(cfg, run.list_number, argc, argv);
 }
 
-// Step 28: the main pass, which makes file list n (a list above 1 is loaded first).
+// The main pass, which makes file list n (a list above 1 is loaded first).
 void run_main_pass(RunState& run, Config& cfg) {
     if (run.list_number == 0) run.list_number = 1;
     unsigned list = run.list_number;
@@ -191,7 +191,7 @@ void run_main_pass(RunState& run, Config& cfg) {
     process_base(cfg, run, false, list);
 }
 
-// Step 29: the totals.
+// The run's totals.
 void report_totals(const RunState& run, const Config& cfg) {
     const RunTotals& t = run.totals;
     logfprintf(kLevelDetail, "%s", "");
@@ -216,7 +216,7 @@ void report_totals(const RunState& run, const Config& cfg) {
 }
 
 [[noreturn]] void run_steps(RunState& run, Config& cfg, int argc, char** argv) {
-    // Steps 1-3: screen and banner, the handlers, today.
+    // Screen and banner, the break and critical-error handlers, today's date.
     con::textbackground(1);
     con::clrscr();
     show_banner();
