@@ -350,7 +350,8 @@ bool copy_file(const std::string& from, const std::string& to, const std::string
     std::vector<char> buffer(64 * 1024);
     for (;;) {
         ssize_t n = read(in, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
+        // Device errors go to the critical-error handler as on every stream.
+        if (n < 0 && (errno == EINTR || retry_device_error(errno, false))) continue;
         if (n < 0) {
             err = errno;
             break;
@@ -360,7 +361,7 @@ bool copy_file(const std::string& from, const std::string& to, const std::string
             ssize_t w = faults::fail(faults::Op::write, copy_for)
                             ? -1
                             : write(out, buffer.data() + done, size_t(n - done));
-            if (w < 0 && errno == EINTR) continue;
+            if (w < 0 && (errno == EINTR || retry_device_error(errno, true))) continue;
             if (w < 0) {
                 err = errno;
                 break;
