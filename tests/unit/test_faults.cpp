@@ -153,9 +153,13 @@ TEST_F(FaultsTest, AReplacementThatFailsAtAnyStepLeavesTheOldFileAndNoTemporaryF
                 auto r = ReplaceFile::open("d:\\area\\files.bbs", "wt");
                 const bool fails_open = std::string(c.rule).rfind("open", 0) == 0;
                 EXPECT_EQ(!r, fails_open);
-                // A write fails where the text fills a block; a short text goes out
-                // with the commit.
-                if (r && r->file().write_text(c.text)) {
+                // A write fails where the text fills a block, a short text's with the
+                // commit; after a failed write the commit fails too, so that a writer
+                // that does not look at each write never puts a half file in place.
+                if (r) {
+                    const bool fails_write = std::string(c.rule).rfind("write", 0) == 0;
+                    EXPECT_EQ(r->file().write_text(c.text),
+                              !fails_write || c.text.size() < kLargeText.size());
                     EXPECT_FALSE(r->commit());
                 }
             }
