@@ -15,6 +15,7 @@
 #include "platform/breaks.h"
 #include "platform/doserr.h"
 #include "platform/dosfs.h"
+#include "platform/faults.h"
 #include "platform/hostfs.h"
 
 namespace dos {
@@ -107,9 +108,10 @@ int last_byte(int fd, bool can_read, const std::string& host_path, const struct 
     return n == 1 ? byte : -1;
 }
 
-bool write_all(int fd, const char* data, size_t n, int& err) {
+// `subject` is the file the writes are for (faults.h).
+bool write_all(int fd, const char* data, size_t n, int& err, const std::string& subject) {
     while (n > 0) {
-        ssize_t w = ::write(fd, data, n);
+        ssize_t w = faults::fail(faults::Op::write, subject) ? -1 : ::write(fd, data, n);
         if (w < 0 && (errno == EINTR || retry_device_error(errno, true))) continue;
         if (w <= 0) {
             err = w < 0 ? errno : EIO;
@@ -152,7 +154,8 @@ std::unique_ptr<DosFile> DosFile::open_host(const std::string& host_path, const 
     // O_NONBLOCK keeps a FIFO from stopping the open; it is taken off again below.
     int flags = m.flags | O_CLOEXEC | O_NONBLOCK;
     if (links == LinkRule::refuse) flags |= O_NOFOLLOW;
-    int fd = ::open(host_path.c_str(), flags, 0666);
+    int fd =
+        faults::fail(faults::Op::open, host_path) ? -1 : ::open(host_path.c_str(), flags, 0666);
     if (fd < 0) {
         if (errno == ELOOP && links == LinkRule::refuse) {
             refuse_link();
@@ -211,6 +214,7 @@ std::unique_ptr<DosFile> DosFile::open_host(const std::string& host_path, const 
     file->can_write_ = m.write;
     file->append_ = m.append;
     file->host_path_ = host_path;
+    file->subject_ = host_path;
     return file;
 }
 
@@ -263,7 +267,7 @@ bool DosFile::fill() {
 
 bool DosFile::flush_write() {
     int err = 0;
-    bool ok = write_all(fd_, wbuf_.data(), wbuf_.size(), err);
+    bool ok = write_all(fd_, wbuf_.data(), wbuf_.size(), err, subject_);
     wbuf_.clear();
     return ok || fail(err);
 }
@@ -417,7 +421,7 @@ size_t DosFile::write(const void* data, size_t n) {
         if (n >= kBlockSize) {  // large writes go straight to the file
             int err = 0;
             if (!wbuf_.empty() && !flush_write()) return 0;
-            if (!write_all(fd_, in, n, err)) {
+            if (!write_all(fd_, in, n, err, subject_)) {
                 fail(err);
                 return 0;
             }
@@ -555,7 +559,9 @@ bool DosFile::write_at(int64_t offset, const void* data, size_t n) {
     if (!wbuf_.empty() && !flush_write()) return false;
     const char* in = static_cast<const char*>(data);
     for (size_t done = 0; done < n;) {
-        ssize_t w = pwrite(fd_, in + done, n - done, off_t(offset + int64_t(done)));
+        ssize_t w = faults::fail(faults::Op::write, subject_)
+                        ? -1
+                        : pwrite(fd_, in + done, n - done, off_t(offset + int64_t(done)));
         if (w < 0 && (errno == EINTR || retry_device_error(errno, true))) continue;
         if (w <= 0) return fail(w < 0 ? errno : EIO);
         done += size_t(w);
@@ -638,7 +644,9 @@ std::unique_ptr<ReplaceFile> ReplaceFile::open(std::string_view dos_path, const 
     int fd = -1;
     for (int attempt = 0; attempt < kTempNameAttempts && fd < 0; ++attempt) {
         temp = hostfs::temp_name(dir);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = faults::fail(faults::Op::open, target)
+                 ? -1
+                 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
@@ -658,6 +666,7 @@ std::unique_ptr<ReplaceFile> ReplaceFile::open(std::string_view dos_path, const 
     file->text_ = text;
     file->can_write_ = true;
     file->host_path_ = temp;
+    file->subject_ = target;
     replace->temp_ = std::move(file);
     replace->temp_host_ = temp;
     replace->target_host_ = target;
@@ -678,9 +687,11 @@ bool ReplaceFile::commit() {
     }
     // A write that failed on the way (a full disk) leaves the old file in place.
     bool ok = !temp_->error() && temp_->flush();
-    if (ok && fsync(temp_->fd()) != 0) ok = temp_->fail(errno);
+    if (ok && (faults::fail(faults::Op::fsync, target_host_) || fsync(temp_->fd()) != 0))
+        ok = temp_->fail(errno);
     if (ok) ok = temp_->close();
-    if (ok && rename(temp_host_.c_str(), target_host_.c_str()) != 0) {
+    if (ok && (faults::fail(faults::Op::rename, target_host_) ||
+               rename(temp_host_.c_str(), target_host_.c_str()) != 0)) {
         set_doserrno_from_errno(errno);
         ok = false;
     }
@@ -734,14 +745,16 @@ bool ReplaceFile::backup_old(std::string_view backup_dos_path) {
     int err = EEXIST;
     for (int attempt = 0; attempt < kTempNameAttempts && err == EEXIST; ++attempt) {
         temp = hostfs::temp_name(dir);
-        err = link(target_host_.c_str(), temp.c_str()) == 0 ? 0 : errno;
+        const bool linked = !faults::fail(faults::Op::link, backup) &&
+                            link(target_host_.c_str(), temp.c_str()) == 0;
+        err = linked ? 0 : errno;
     }
     if (err == EXDEV || err == EPERM || err == EMLINK || err == EOPNOTSUPP) {
         // No hard link here: a copy with the old file's time.
         bool copied = false;
         for (int attempt = 0; attempt < kTempNameAttempts && !copied; ++attempt) {
             temp = hostfs::temp_name(dir);
-            copied = hostfs::copy_file(target_host_, temp);
+            copied = hostfs::copy_file(target_host_, temp, backup);
             if (!copied && doserrno != dos_error_from_errno(EEXIST)) return false;
         }
         if (!copied) return false;
@@ -752,7 +765,7 @@ bool ReplaceFile::backup_old(std::string_view backup_dos_path) {
         return false;
     }
     hostfs::forget_parent_directory(temp);
-    if (rename(temp.c_str(), backup.c_str()) != 0) {
+    if (faults::fail(faults::Op::rename, backup) || rename(temp.c_str(), backup.c_str()) != 0) {
         err = errno;
         unlink(temp.c_str());
         hostfs::set_path_error(err, backup);

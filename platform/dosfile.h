@@ -112,7 +112,8 @@ class DosFile {
     bool eof_ = false;
     bool error_ = false;
     std::string host_path_;
-    std::string rbuf_;  // raw bytes from the file; rbuf_.size() is what was read
+    std::string subject_;  // the file its writes are for: a replacement's target (faults.h)
+    std::string rbuf_;     // raw bytes from the file; rbuf_.size() is what was read
     size_t rpos_ = 0;
     std::string wbuf_;  // bytes as they go to the file (already translated)
 };

@@ -16,6 +16,7 @@
 
 #include "platform/breaks.h"
 #include "platform/doserr.h"
+#include "platform/faults.h"
 #include "platform/hostfs.h"
 
 namespace dos {
@@ -438,8 +439,9 @@ bool rename_path(std::string_view from, std::string_view to, bool replace) {
         return false;
     }
     if (!may_change(host_to)) return false;
-    int result = replace ? rename(host_from.c_str(), host_to.c_str())
-                         : rename_no_replace(host_from, host_to);
+    int result = faults::fail(faults::Op::rename, host_to) ? -1
+                 : replace ? rename(host_from.c_str(), host_to.c_str())
+                           : rename_no_replace(host_from, host_to);
     if (result != 0) {
         set_two_path_error(errno, host_from, host_to);
         return false;
@@ -453,7 +455,7 @@ bool rename_path(std::string_view from, std::string_view to, bool replace) {
 bool link_path(std::string_view from, std::string_view to) {
     std::string host_from, host_to;
     if (!to_host_path(from, host_from) || !to_host_path(to, host_to)) return false;
-    if (link(host_from.c_str(), host_to.c_str()) != 0) {
+    if (faults::fail(faults::Op::link, host_to) || link(host_from.c_str(), host_to.c_str()) != 0) {
         set_two_path_error(errno, host_from, host_to);
         return false;
     }

@@ -17,6 +17,7 @@
 
 #include "platform/dirscan.h"
 #include "platform/doserr.h"
+#include "platform/faults.h"
 
 namespace dos::hostfs {
 
@@ -315,7 +316,8 @@ uint8_t attributes_of(const struct stat& st, std::string_view name) {
     return attributes;
 }
 
-bool copy_file(const std::string& from, const std::string& to) {
+bool copy_file(const std::string& from, const std::string& to, const std::string& subject) {
+    const std::string& copy_for = subject.empty() ? to : subject;
     int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (in < 0) {
         if (errno == ELOOP) {
@@ -335,7 +337,9 @@ bool copy_file(const std::string& from, const std::string& to) {
         close(in);
         return false;
     }
-    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int out = faults::fail(faults::Op::open, copy_for)
+                  ? -1
+                  : open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) {
         set_path_error(errno, to);
         close(in);
@@ -346,15 +350,18 @@ bool copy_file(const std::string& from, const std::string& to) {
     std::vector<char> buffer(64 * 1024);
     for (;;) {
         ssize_t n = read(in, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
+        // Device errors go to the critical-error handler as on every stream.
+        if (n < 0 && (errno == EINTR || retry_device_error(errno, false))) continue;
         if (n < 0) {
             err = errno;
             break;
         }
         if (n == 0) break;
         for (ssize_t done = 0; done < n;) {
-            ssize_t w = write(out, buffer.data() + done, size_t(n - done));
-            if (w < 0 && errno == EINTR) continue;
+            ssize_t w = faults::fail(faults::Op::write, copy_for)
+                            ? -1
+                            : write(out, buffer.data() + done, size_t(n - done));
+            if (w < 0 && (errno == EINTR || retry_device_error(errno, true))) continue;
             if (w < 0) {
                 err = errno;
                 break;
@@ -365,7 +372,7 @@ bool copy_file(const std::string& from, const std::string& to) {
     }
     const timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
     if (!err && fchmod(out, st.st_mode & 0777) != 0) err = errno;
-    if (!err && fsync(out) != 0) err = errno;
+    if (!err && (faults::fail(faults::Op::fsync, copy_for) || fsync(out) != 0)) err = errno;
     if (!err && futimens(out, times) != 0) err = errno;
     if (close(out) != 0 && !err) err = errno;
     close(in);

@@ -48,8 +48,9 @@ uint8_t attributes_of(const struct stat& st, std::string_view name);
 
 // Copies contents, permission bits and modification time of `from` into the new file
 // `to` (created exclusively) and flushes it to disk. On failure `to` is removed and
-// doserrno set; `from` must be a regular file, not a symbolic link.
-bool copy_file(const std::string& from, const std::string& to);
+// doserrno set; `from` must be a regular file, not a symbolic link. `subject` is the
+// file the copy is made for (faults.h); empty: `to`.
+bool copy_file(const std::string& from, const std::string& to, const std::string& subject = {});
 
 // A name for a temporary file in `host_dir` that no other process of this program
 // uses: ".kvr<pid>.<n>.tmp" with a counter. It may still exist; callers create it

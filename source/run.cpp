@@ -24,6 +24,7 @@
 #include "platform/doserr.h"
 #include "platform/dosfs.h"
 #include "platform/dosmem.h"
+#include "platform/faults.h"
 #include "platform/process.h"
 #include "readcfg.h"
 #include "runend.h"
@@ -317,6 +318,7 @@ void run_main(int argc, char** argv) {
     static Config cfg;
     dos::ensure_standard_descriptors();
     dos::install_break_handlers();
+    dos::faults::arm_from_environment();
     dos::arena_init();
     // DESCRIPT.ION is kept hidden, as DOS keeps it: the scan for new files never
     // takes it for an upload.

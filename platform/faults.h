@@ -1,0 +1,57 @@
+// Failures on demand, for tests: the layer's opens, writes, fsyncs, renames and links
+// can be made to fail with a chosen host error, so that the program's answers to a
+// full disk, a failing device or a refused rename can be tried. Nothing fails until a
+// test arms a rule (or the environment variable KAVRIN_FAULT does at the start of a
+// run); until then each call site costs one test of a flag.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos::faults {
+
+// The kinds of call that can be made to fail.
+enum class Op { open, write, fsync, rename, link };
+
+// Fails matching calls of one kind: from the `nth` one on (counted from 1 when the
+// rule is armed), `times` calls in a row, each with the host error `error`. A call
+// matches when `name` is empty or equals, ignoring the case of ASCII letters, one
+// component of the host path the call is about. That path is the file the call
+// changes: for the writes, the fsync and the rename of a replacement the file it
+// replaces, for a backup or a copy the backup or copy.
+struct Rule {
+    Op op = Op::write;
+    std::string name;
+    unsigned nth = 1;
+    unsigned times = 1;
+    int error = 0;
+};
+
+// Adds a rule; the rules armed before stay.
+void arm(const Rule& rule);
+// Takes every rule away.
+void disarm();
+// How many calls the rules armed since the last disarm() have failed.
+unsigned failures();
+
+// Reads rules from a text: rules separated by commas, each "OP[@NAME]:N:ERROR[:TIMES]"
+// with OP one of open, write, fsync, rename, link; ERROR a host error's name (ENOSPC,
+// EIO, EXDEV, ...) or number. False when any part is not understood.
+bool parse(std::string_view text, std::vector<Rule>& rules);
+// Arms the rules of the environment variable KAVRIN_FAULT when it is set; a text
+// that is not understood arms nothing.
+void arm_from_environment();
+
+namespace detail {
+extern bool armed;
+bool hit(Op op, std::string_view host_path);
+}  // namespace detail
+
+// At a call site, before the host call: true when the call is to fail as if the host
+// had failed it; errno is then the rule's error.
+inline bool fail(Op op, std::string_view host_path) {
+    return detail::armed && detail::hit(op, host_path);
+}
+
+}  // namespace dos::faults

@@ -1,0 +1,245 @@
+// Whole runs in which a write, an fsync, a rename, a link or a copy of a file the run
+// replaces fails (KAVRIN_FAULT): the area file, its backup, the extra area file, the
+// area-directory list and the last-run marker. The file stays as it was byte for
+// byte, no temporary file stays beside it, and the run reports the failure with its
+// text and exit level. Device errors are repeated by the critical-error series.
+#include <gtest/gtest.h>
+#include <utime.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/program_home.h"
+#include "support/testutil.h"
+
+using testutil::contains;
+using testutil::read_file;
+using testutil::RunResult;
+using testutil::write_file;
+
+namespace {
+
+constexpr int64_t kFileTime = 730944000;  // 1993-03-01 00:00:00 UTC
+constexpr int64_t kLastRunTime = kFileTime - 86400;
+
+// Entries enough that the area file, old and rewritten, takes several 64 KB blocks.
+constexpr int kEntries = 400;
+
+const std::string kLevel1 = "No errors, no message(s) created. Exiting with errorlevel=1.";
+const std::string kLevel2 = "Error! Exiting with errorlevel=2.";
+
+std::string dos_text(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+void set_mtime(const std::string& path, int64_t mtime) {
+    struct utimbuf times {};
+    times.actime = static_cast<time_t>(mtime);
+    times.modtime = static_cast<time_t>(mtime);
+    ASSERT_EQ(utime(path.c_str(), &times), 0) << path;
+}
+
+// A QuickBBS board on drive D: with one area whose area file is rewritten (it changed
+// since the last run), kept as filesbbs.bak, listed once more as a Remote Access
+// extra area file in d:\lists, and named in the area-directory list d:\out\dirs.lst.
+// Each of these files, and the last-run marker, is there from an earlier run.
+struct Board : testutil::ProgramHome {
+    Board() {
+        write_file(home + "/kavrin.cfg",
+                   "[SYSTEM]\nLOGLEVEL DEBUG\nBBSTYPE QBBS\nAREALISTPATH d:\\board\n"
+                   "AREASDIRLIST d:\\out\\dirs.lst\n"
+                   "[MAINTENANCE]\nUPDATEAREAFILE YES\nBACKUPAREAFILE YES\n"
+                   "EXTRAAREAFILETYPE RA\nEXTRAFILESPECNAME YES\nEXTRALISTPATH d:\\lists\n"
+                   "[ANNOUNCE]\nCREATEMESSAGE NO\nUPDATELIST NO\n"
+                   "[FILELIST]\nCREATEFILELIST NO\n");
+        write_file(root / "board/FLSEARCH.CTL", "D:\\FILES\\UTIL 10 Utilities\r\n");
+        write_file(root / "files/util/Foo.Zip", std::string(2048, 'x'));
+        std::vector<std::string> lines = {"FOO.ZIP Foo tool"};
+        for (int n = 1; n < kEntries; ++n) {
+            lines.push_back("F" + std::to_string(1000 + n) +
+                            ".ZIP A file with a description long enough to be wrapped onto "
+                            "further lines of the area file it stands in, so that the file is "
+                            "longer than a block of the copy");
+        }
+        write_file(root / kAreaFile, dos_text(lines));
+        set_mtime(root / kAreaFile, kFileTime);
+        write_file(root / kBackup, "backup of an earlier run\r\n");
+        write_file(root / kExtraFile, "extra area file of an earlier run\r\n");
+        write_file(root / kDirList, "d:\\files\\earlier\\\r\n");
+        write_file(home + "/lastrun.kvr", "marker of an earlier run");
+        set_mtime(home + "/lastrun.kvr", kLastRunTime);
+    }
+
+    RunResult run(const std::string& faults) const {
+        return ProgramHome::run(
+            KAVRIN_EXE, {},
+            {"TMPDIR", "SBBS", "QBBS", "PB", "RA", "KAVRIN_DRIVE_D=" + root.path(),
+             "KAVRIN_FAULT=" + faults, "ASAN_OPTIONS=exitcode=99",
+             "UBSAN_OPTIONS=exitcode=99:halt_on_error=1"});
+    }
+
+    // The files of the board and the home directory that a run replaces, with their
+    // contents.
+    std::vector<std::pair<std::string, std::string>> replaced_files() const {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const char* relative : {kAreaFile, kBackup, kExtraFile, kDirList, kLastRun})
+            files.emplace_back(relative, read_file(root / relative));
+        return files;
+    }
+
+    // Temporary files of the run anywhere below the root; the run's work directory.
+    std::vector<std::string> leftovers() const {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(".kvr", 0) == 0 || name.rfind("temp.", 0) == 0)
+                found.push_back(entry.path().string());
+        }
+        return found;
+    }
+
+    static constexpr const char* kAreaFile = "files/util/FILES.BBS";
+    static constexpr const char* kBackup = "files/util/filesbbs.bak";
+    static constexpr const char* kExtraFile = "lists/files.1";
+    static constexpr const char* kDirList = "out/dirs.lst";
+    static constexpr const char* kLastRun = "home/lastrun.kvr";
+};
+
+// The text of a report without blanks and line ends: long reports are wrapped on the
+// screen.
+std::string squeezed(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c != ' ' && c != '\r' && c != '\n') out += c;
+    }
+    return out;
+}
+
+// Whether `text` holds the pieces of `pattern` between its "*" in their order.
+bool matches(const std::string& text, const std::string& pattern) {
+    size_t at = 0, from = 0;
+    for (;;) {
+        const size_t star = pattern.find('*', from);
+        const std::string piece = pattern.substr(from, star - from);
+        at = text.find(piece, at);
+        if (at == std::string::npos) return false;
+        at += piece.size();
+        if (star == std::string::npos) return true;
+        from = star + 1;
+    }
+}
+
+}  // namespace
+
+TEST(Faults, AFailedStepOfAReplacementKeepsTheOldFileAndIsReported) {
+    // The contents every replaced file has after a run without failures.
+    Board clean;
+    RunResult first = clean.run("");
+    ASSERT_EQ(first.exit_code, 1) << first.output;
+    const auto renewed = clean.replaced_files();
+    for (size_t k = 0; k < renewed.size(); ++k) {
+        EXPECT_NE(renewed[k].second, Board().replaced_files()[k].second) << renewed[k].first;
+    }
+
+    const std::string area_file = "\"d:\\files\\util\\files.bbs\"! Error no ";
+    const std::string extra_file = "\"d:\\lists\\files.1\"! Error no ";
+    // The list in the work directory, named with the process number.
+    const std::string dir_list = "\"*/tmp\\temp.000\\dir*.lst\"! Error no ";
+    const std::string full = "19: Invalid argument.";
+    const std::string denied = "5: Permission denied.";
+    struct Case {
+        const char* faults;
+        const char* kept;    // the replaced file that keeps its old bytes
+        int level;           // the run's exit level
+        std::string report;  // in the output and the log, "*" for any text; empty: none
+    } cases[] = {
+        // The area file: its first block, a block after others went out, the fsync,
+        // the rename. The run ends.
+        {"write@files.bbs:1:ENOSPC", Board::kAreaFile, 2, "Can't write " + area_file + full},
+        {"write@files.bbs:2:ENOSPC", Board::kAreaFile, 2, "Can't write " + area_file + full},
+        {"fsync@files.bbs:1:EIO", Board::kAreaFile, 2, "Can't write " + area_file + full},
+        {"rename@files.bbs:1:EACCES", Board::kAreaFile, 2, "Can't write " + area_file + denied},
+        // Its backup: the link, the copy where no link can be made, the rename over the
+        // older backup. Reported against the area file; the run goes on.
+        {"link@filesbbs.bak:1:EACCES", Board::kBackup, 1, "Unable to move " + area_file + denied},
+        {"link@filesbbs.bak:1:EXDEV,write@filesbbs.bak:2:ENOSPC", Board::kBackup, 1,
+         "Unable to move " + area_file + full},
+        {"link@filesbbs.bak:1:EXDEV,fsync@filesbbs.bak:1:EIO", Board::kBackup, 1,
+         "Unable to move " + area_file + full},
+        {"rename@filesbbs.bak:1:EACCES", Board::kBackup, 1, "Unable to move " + area_file + denied},
+        // The extra area file.
+        {"write@files.1:1:ENOSPC", Board::kExtraFile, 2, "Can't write " + extra_file + full},
+        {"write@files.1:2:ENOSPC", Board::kExtraFile, 2, "Can't write " + extra_file + full},
+        {"fsync@files.1:1:EIO", Board::kExtraFile, 2, "Can't write " + extra_file + full},
+        {"rename@files.1:1:EACCES", Board::kExtraFile, 2, "Can't write " + extra_file + denied},
+        // The area-directory list is moved from the work directory over the older one:
+        // copied beside it and renamed. The run goes on.
+        {"write@out:1:ENOSPC", Board::kDirList, 1, "Unable to move " + dir_list + full},
+        {"fsync@out:1:EIO", Board::kDirList, 1, "Unable to move " + dir_list + full},
+        {"rename@dirs.lst:2:EACCES", Board::kDirList, 1, "Unable to move " + dir_list + denied},
+        // The last-run marker is renewed silently or not at all.
+        {"write@lastrun.kvr:1:ENOSPC", Board::kLastRun, 1, ""},
+        {"fsync@lastrun.kvr:1:EIO", Board::kLastRun, 1, ""},
+        {"rename@lastrun.kvr:1:EACCES", Board::kLastRun, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faults);
+        Board board;
+        const auto old_files = board.replaced_files();
+        RunResult r = board.run(c.faults);
+        EXPECT_EQ(r.exit_code, c.level) << r.output;
+        EXPECT_TRUE(contains(r.output, c.level == 1 ? kLevel1 : kLevel2)) << r.output;
+        if (!c.report.empty()) {
+            EXPECT_TRUE(matches(squeezed(r.output), squeezed(c.report))) << r.output;
+            EXPECT_TRUE(
+                matches(squeezed(read_file(board.home + "/kavrin.log")), squeezed(c.report)));
+        }
+        if (c.level == 1) {
+            EXPECT_FALSE(contains(r.output, "Can't")) << r.output;
+        }
+        EXPECT_EQ(board.leftovers(), std::vector<std::string>{});
+        // The file the failure hit is the old one; the others are the old or the
+        // renewed ones, never anything else.
+        const auto files = board.replaced_files();
+        for (size_t k = 0; k < files.size(); ++k) {
+            const std::string& name = files[k].first;
+            const bool old = files[k].second == old_files[k].second;
+            if (name == c.kept) {
+                EXPECT_TRUE(old) << name << " changed";
+            } else {
+                EXPECT_TRUE(old || files[k].second == renewed[k].second) << name;
+            }
+        }
+    }
+}
+
+// A device error that goes away within the four repeats of the critical-error series
+// is not seen; one that stays fails the write as a full disk would.
+TEST(Faults, DeviceErrorsOfAReplacementAreRepeated) {
+    Board clean;
+    ASSERT_EQ(clean.run("").exit_code, 1);
+    const std::string renewed = read_file(clean.root / Board::kAreaFile);
+    struct Case {
+        const char* faults;
+        int level;
+    } cases[] = {
+        {"write@files.bbs:2:EIO:4", 1},
+        {"write@files.bbs:2:EIO:5", 2},
+        {"link@filesbbs.bak:1:EXDEV,write@filesbbs.bak:1:EIO:4", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faults);
+        Board board;
+        const std::string old = read_file(board.root / Board::kAreaFile);
+        RunResult r = board.run(c.faults);
+        EXPECT_EQ(r.exit_code, c.level) << r.output;
+        EXPECT_TRUE(read_file(board.root / Board::kAreaFile) == (c.level == 1 ? renewed : old));
+        EXPECT_EQ(contains(r.output, "Can't write"), c.level == 2) << r.output;
+        EXPECT_FALSE(contains(r.output, "Unable to move")) << r.output;
+        EXPECT_EQ(board.leftovers(), std::vector<std::string>{});
+    }
+}
