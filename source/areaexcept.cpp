@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "decimal.h"
 #include "readcfg.h"
-#include "strings.h"
+#include "textcase.h"
 #include "wildcard.h"
 
 namespace kavrin {

@@ -8,6 +8,7 @@
 
 #include "bbstype.h"
 #include "byteview.h"
+#include "descrmark.h"
 #include "filehelp.h"
 #include "fileline.h"
 #include "messages.h"
@@ -16,7 +17,9 @@
 #include "platform/dosfs.h"
 #include "platform/speaker.h"
 #include "runend.h"
-#include "strings.h"
+#include "textcase.h"
+#include "textedit.h"
+#include "textformat.h"
 
 namespace kavrin {
 

@@ -14,7 +14,8 @@
 #include "platform/process.h"
 #include "runend.h"
 #include "statpanel.h"
-#include "strings.h"
+#include "textcase.h"
+#include "textformat.h"
 #include "textwin.h"
 
 namespace kavrin {

@@ -3,7 +3,7 @@
 
 #include "filehelp.h"
 #include "platform/dosfs.h"
-#include "strings.h"
+#include "textcase.h"
 
 namespace kavrin {
 namespace {

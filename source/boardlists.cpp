@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "byteview.h"
+#include "decimal.h"
 #include "filehelp.h"
 #include "memory.h"
 #include "messages.h"
@@ -15,7 +16,8 @@
 #include "platform/doserr.h"
 #include "platform/dosfs.h"
 #include "runend.h"
-#include "strings.h"
+#include "textedit.h"
+#include "textformat.h"
 
 namespace kavrin {
 namespace {

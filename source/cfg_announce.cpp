@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "cfg_table.h"
+#include "decimal.h"
 #include "messages.h"
 #include "readcfg.h"
-#include "strings.h"
 
 namespace kavrin {
 namespace {

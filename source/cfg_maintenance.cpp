@@ -3,9 +3,11 @@
 #include <cstdint>
 
 #include "cfg_table.h"
+#include "decimal.h"
 #include "messages.h"
 #include "readcfg.h"
-#include "strings.h"
+#include "textcase.h"
+#include "textedit.h"
 
 namespace kavrin {
 namespace {

@@ -4,11 +4,12 @@
 
 #include "buildinfo.h"
 #include "cfg_table.h"
+#include "fidoaddr.h"
 #include "fileline.h"
 #include "messages.h"
 #include "platform/console.h"
 #include "readcfg.h"
-#include "strings.h"
+#include "textformat.h"
 
 namespace kavrin {
 namespace {

@@ -7,7 +7,9 @@
 #include "filehelp.h"
 #include "messages.h"
 #include "readcfg.h"
-#include "strings.h"
+#include "textcase.h"
+#include "textedit.h"
+#include "textformat.h"
 
 namespace kavrin {
 namespace {

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdint>
 
+#include "decimal.h"
+#include "fidoaddr.h"
 #include "filehelp.h"
 #include "messages.h"
 #include "output.h"
@@ -13,7 +15,8 @@
 #include "platform/dosfs.h"
 #include "readcfg.h"
 #include "sizes.h"
-#include "strings.h"
+#include "textcase.h"
+#include "textformat.h"
 
 namespace kavrin {
 namespace {

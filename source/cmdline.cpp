@@ -5,11 +5,13 @@
 #include <string>
 
 #include "bbstype.h"
+#include "decimal.h"
 #include "help.h"
 #include "messages.h"
 #include "output.h"
 #include "runend.h"
-#include "strings.h"
+#include "textcase.h"
+#include "textformat.h"
 
 namespace kavrin {
 namespace {

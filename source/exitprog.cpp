@@ -16,7 +16,7 @@
 #include "platform/dosfs.h"
 #include "platform/speaker.h"
 #include "runend.h"
-#include "strings.h"
+#include "textformat.h"
 
 namespace kavrin {
 namespace {

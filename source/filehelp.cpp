@@ -13,7 +13,8 @@
 #include "platform/process.h"
 #include "platform/speaker.h"
 #include "runend.h"
-#include "strings.h"
+#include "textcase.h"
+#include "textformat.h"
 
 namespace kavrin {
 

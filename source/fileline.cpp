@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "decimal.h"
 #include "filehelp.h"
-#include "strings.h"
+#include "justify.h"
+#include "textcase.h"
+#include "textedit.h"
+#include "textformat.h"
 
 namespace kavrin {
 

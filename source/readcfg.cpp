@@ -10,6 +10,7 @@
 #include "bbstype.h"
 #include "cfg_table.h"
 #include "checkcfg.h"
+#include "decimal.h"
 #include "messages.h"
 #include "output.h"
 #include "platform/clock.h"
@@ -17,7 +18,9 @@
 #include "platform/dosfs.h"
 #include "platform/speaker.h"
 #include "runend.h"
-#include "strings.h"
+#include "textcase.h"
+#include "textedit.h"
+#include "textformat.h"
 
 namespace kavrin {
 namespace {

@@ -29,7 +29,8 @@
 #include "readcfg.h"
 #include "runend.h"
 #include "runstate.h"
-#include "strings.h"
+#include "textcase.h"
+#include "textformat.h"
 #include "version.h"
 #include "wildcard.h"
 

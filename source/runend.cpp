@@ -4,7 +4,7 @@
 #include "messages.h"
 #include "output.h"
 #include "platform/doserr.h"
-#include "strings.h"
+#include "textformat.h"
 
 namespace kavrin {
 

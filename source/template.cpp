@@ -2,13 +2,16 @@
 // area templates, and the file lines of an area.
 #include "template.h"
 
+#include "descrmark.h"
 #include "fileline.h"
 #include "messages.h"
 #include "output.h"
 #include "platform/doserr.h"
 #include "readcfg.h"
 #include "runend.h"
-#include "strings.h"
+#include "textcase.h"
+#include "textedit.h"
+#include "textformat.h"
 
 namespace kavrin {
 

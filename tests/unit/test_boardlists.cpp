@@ -13,7 +13,7 @@
 #include "source/boardlists.h"
 #include "source/filehelp.h"
 #include "source/runend.h"
-#include "source/strings.h"
+#include "source/textcase.h"
 #include "support/boardbuild.h"
 #include "support/capture.h"
 
