@@ -1,8 +1,7 @@
-// File names, paths and shared files: the comparison key of a file name, the
-// directory part of a path, configured names placed into the home directory, the
-// run's work directory and its removal, moving a file, and opening a file another
-// node may hold locked. Paths are DOS paths, lower case with backslashes; "/" counts
-// as a separator too.
+// File names, paths and shared files: the directory part of a path, configured names placed into
+// the home directory, the run's work directory and its removal, moving a file, and opening a file
+// another node may hold locked. Paths are DOS paths, lower case with backslashes; "/" counts as a
+// separator too.
 #pragma once
 
 #include <memory>
@@ -12,15 +11,6 @@
 #include "platform/dosfile.h"
 
 namespace kavrin {
-
-// The 12-character comparison key of a file name: base name blank-padded to 8, a
-// blank, the extension blank-padded to 3.
-struct FileKey {
-    char text[13] = {};
-    std::string_view view() const { return std::string_view(text, 12); }
-};
-// The key of the first word of `name` (up to the first blank, at most 13 characters).
-FileKey make_file_key(std::string_view name);
 
 bool is_separator(char c);
 // "c:\bbs\" style: appends a backslash unless present (empty -> "\"), lower-cases.

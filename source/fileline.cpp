@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "decimal.h"
-#include "filehelp.h"
+#include "filekey.h"
 #include "justify.h"
 #include "textcase.h"
 #include "textedit.h"

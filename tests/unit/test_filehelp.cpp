@@ -18,27 +18,6 @@ using testutil::OutputCapture;
 using testutil::read_file;
 using testutil::write_file;
 
-TEST(FileKey, BuildsBlankPaddedKeys) {
-    struct Case {
-        const char* name;
-        const char* key;
-    } cases[] = {
-        {"README", "README      "},
-        {"FOO.ZIP", "FOO      ZIP"},
-        {"FOO.ZIP Nice tool", "FOO      ZIP"},
-        {"FOO.", "FOO         "},
-        {"A.B.C", "A        B.C"},
-        {".PROFILE", "         PRO"},
-        {"LONGERNAME.TEXT", "LONGERNA TE "},  // the first 13 characters
-        {"", "            "},
-    };
-    for (const Case& c : cases) {
-        FileKey key = make_file_key(c.name);
-        EXPECT_EQ(std::string(key.view()), c.key) << c.name;
-        EXPECT_EQ(key.text[12], '\0');
-    }
-}
-
 TEST(PathHelpers, DirectoryPartsAndBackslashes) {
     EXPECT_EQ(dir_of_path("C:\\BBS\\FILES.BBS"), "c:\\bbs\\");
     EXPECT_EQ(dir_of_path("FILES.BBS"), "\\");
