@@ -9,8 +9,8 @@
 #include "bbstype.h"
 #include "byteview.h"
 #include "descrmark.h"
-#include "filehelp.h"
 #include "fileline.h"
+#include "lockwait.h"
 #include "messages.h"
 #include "output.h"
 #include "platform/doserr.h"
@@ -506,18 +506,8 @@ void write_wme_area_file(AreaPass& pass, std::string_view path, int mode) {
 }
 
 std::unique_ptr<dos::ReplaceFile> open_replace_shared(std::string_view path, const char* mode) {
-    int counter = -1;
-    for (;;) {
-        dos::doserrno = 0;
-        std::unique_ptr<dos::ReplaceFile> file = dos::ReplaceFile::open(path, mode);
-        if (file) return file;
-        // Another node holds the old file: wait as for any shared file. A plain
-        // permission error is reported by the caller at once.
-        if (dos::doserrno != kErrAccess || !dos::DosFile::last_open_was_lock_conflict()) {
-            return nullptr;
-        }
-        if (wait_locked(path, counter) != 1) return nullptr;
-    }
+    // Another node holds the old file: wait as for any shared file.
+    return retry_while_locked(path, [&] { return dos::ReplaceFile::open(path, mode); });
 }
 
 }  // namespace kavrin

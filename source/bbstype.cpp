@@ -1,7 +1,7 @@
 // Board types: keywords, completion from the environment, area-file layouts.
 #include "bbstype.h"
 
-#include "filehelp.h"
+#include "dospath.h"
 #include "platform/dosfs.h"
 #include "textcase.h"
 

@@ -9,7 +9,8 @@
 
 #include "byteview.h"
 #include "decimal.h"
-#include "filehelp.h"
+#include "dospath.h"
+#include "lockwait.h"
 #include "memory.h"
 #include "messages.h"
 #include "output.h"

@@ -6,7 +6,7 @@
 
 #include "cfg_table.h"
 #include "decimal.h"
-#include "filehelp.h"
+#include "dospath.h"
 #include "messages.h"
 #include "readcfg.h"
 #include "textcase.h"

@@ -4,7 +4,7 @@
 
 #include "bbstype.h"
 #include "cfg_table.h"
-#include "filehelp.h"
+#include "dospath.h"
 #include "messages.h"
 #include "readcfg.h"
 #include "textcase.h"

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "decimal.h"
+#include "dospath.h"
 #include "fidoaddr.h"
-#include "filehelp.h"
 #include "messages.h"
 #include "output.h"
 #include "platform/doserr.h"

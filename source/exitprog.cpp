@@ -5,8 +5,9 @@
 #include <exception>
 
 #include "critical.h"
-#include "filehelp.h"
+#include "dospath.h"
 #include "fileline.h"
+#include "filemove.h"
 #include "messages.h"
 #include "output.h"
 #include "platform/breaks.h"
@@ -17,6 +18,7 @@
 #include "platform/speaker.h"
 #include "runend.h"
 #include "textformat.h"
+#include "workdir.h"
 
 namespace kavrin {
 namespace {

@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "areafile.h"
-#include "filehelp.h"
+#include "dospath.h"
 #include "messages.h"
 #include "output.h"
 #include "platform/clock.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "filehelp.h"
+#include "dospath.h"
 #include "messages.h"
 #include "newfiles.h"
 #include "output.h"

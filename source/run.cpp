@@ -11,9 +11,10 @@
 #include "cmdline.h"
 #include "cpu.h"
 #include "critical.h"
+#include "dospath.h"
 #include "exitprog.h"
-#include "filehelp.h"
 #include "fileline.h"
+#include "filemove.h"
 #include "memory.h"
 #include "messages.h"
 #include "output.h"
@@ -33,6 +34,7 @@
 #include "textformat.h"
 #include "version.h"
 #include "wildcard.h"
+#include "workdir.h"
 
 namespace kavrin {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "platform/dosmem.h"
 #include "source/boardlists.h"
-#include "source/filehelp.h"
+#include "source/dospath.h"
 #include "source/runend.h"
 #include "source/textcase.h"
 #include "support/boardbuild.h"
