@@ -179,7 +179,7 @@ bool DirScan::first(std::string_view dos_pattern, uint8_t attribute_mask) {
         entries_.push_back(std::move(entry));
     }
     if (entries_.empty()) {
-        doserrno = 2;
+        set_doserrno(DosError::file_not_found);
         return false;
     }
     return true;
@@ -187,7 +187,7 @@ bool DirScan::first(std::string_view dos_pattern, uint8_t attribute_mask) {
 
 bool DirScan::next() {
     if (pos_ + 1 >= entries_.size()) {
-        doserrno = 18;
+        set_doserrno(DosError::no_more_files);
         return false;
     }
     ++pos_;

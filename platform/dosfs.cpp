@@ -170,7 +170,7 @@ int rename_no_replace(const std::string& from, const std::string& to) {
 
 bool to_host_path(std::string_view dos_path, std::string& host_path) {
     if (dos_path.find('\0') != std::string_view::npos) {
-        doserrno = 3;  // no host name can hold it
+        set_doserrno(DosError::path_not_found);  // no host name can hold it
         return false;
     }
     if (dos_path.empty()) {
@@ -184,7 +184,7 @@ bool to_host_path(std::string_view dos_path, std::string& host_path) {
         std::string mapped = drive_mapping(dos_path[0]);
         if (mapped.empty()) {
             if (upper_ascii(dos_path[0]) != 'C') {
-                doserrno = 15;
+                set_doserrno(DosError::invalid_drive);
                 return false;
             }
             mapped = "/";

@@ -10,6 +10,7 @@
 #include "byteview.h"
 #include "descrmark.h"
 #include "fileline.h"
+#include "filemove.h"
 #include "lockwait.h"
 #include "messages.h"
 #include "output.h"
@@ -26,8 +27,6 @@ namespace kavrin {
 namespace {
 
 constexpr int kExitFileError = 2;
-constexpr int kErrFileNotFound = 2;
-constexpr int kErrAccess = 5;
 constexpr char kCtrlZ = 0x1A;
 // Bytes read at a time while the bytes behind a Ctrl-Z are looked at.
 constexpr size_t kTailChunk = 4096;
@@ -144,8 +143,8 @@ void back_up_area_file(AreaPass& pass, dos::ReplaceFile& out, std::string_view p
         return;
     }
     if (out.backup_old(backup)) return;
-    if (dos::doserrno == kErrFileNotFound) {
-        if (!dos::remove_file(backup) && dos::doserrno != kErrFileNotFound) {
+    if (dos::last_error_is(dos::DosError::file_not_found)) {
+        if (!remove_if_present(backup)) {
             logtext(kLevelMain, file_error_text(TXT(unable_remove), backup));
         }
         return;
@@ -213,7 +212,7 @@ bool changed_since_read(AreaPass& pass, dos::ReplaceFile& out, std::string_view 
     if (!read.stamped) return false;
     dos::FileStamp now;
     if (!out.old_stamp(now)) {
-        if (dos::doserrno == kErrFileNotFound) return false;
+        if (dos::last_error_is(dos::DosError::file_not_found)) return false;
     } else if (now == read.stamp) {
         return false;
     }

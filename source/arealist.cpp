@@ -6,6 +6,7 @@
 
 #include "areaexcept.h"
 #include "areafile.h"
+#include "filemove.h"
 #include "getfiles.h"
 #include "messages.h"
 #include "output.h"
@@ -250,8 +251,7 @@ void decide_tasks(AreaPass& pass) {
 void delete_dirlist(const Config& cfg) {
     std::string path = dirlist_path(cfg);
     dos::doserrno = 0;
-    if (!dos::remove_file(path) && dos::doserrno != 2)
-        logtext(kLevelScreen, file_error_text(TXT(unable_remove), path));
+    if (!remove_if_present(path)) logtext(kLevelScreen, file_error_text(TXT(unable_remove), path));
 }
 
 namespace {

@@ -153,7 +153,8 @@ bool read_record(AreaList& list, uint8_t* buffer, size_t record_size) {
     if (!list.stream) return false;
     dos::doserrno = 0;
     if (read_full(*list.stream, buffer, record_size) == record_size) return true;
-    if (dos::doserrno != 0 && dos::doserrno != 2) {
+    if (!dos::last_error_is(dos::DosError::none) &&
+        !dos::last_error_is(dos::DosError::file_not_found)) {
         end_run_file(2, TXT(cant_read), list.list_name);
     }
     return false;

@@ -53,7 +53,7 @@ int check_dir(std::string_view path, std::string_view label) {
     // "c:\bbs\" is tested as "c:\bbs"; "c:\" and a root stay as they are.
     if (dir.size() > 1 && is_separator(dir.back()) && dir[dir.size() - 2] != ':') dir.pop_back();
     if (dos::is_directory(dir)) return 0;
-    if (dos::doserrno == 0) dos::doserrno = 3;
+    if (dos::last_error_is(dos::DosError::none)) dos::set_doserrno(dos::DosError::path_not_found);
     dos::ErrorReport err = dos::error_report(dos::doserrno);
     logprintf(kLevelMain, TXT(path_error), std::string(label).c_str(), dir.c_str(), err.number,
               err.text);

@@ -74,7 +74,7 @@ void remove_work_dir(const RunState& run, const Config& cfg) {
     strip_trailing_backslashes(dir);
     delete_tree(dir, true);
     dos::doserrno = 0;
-    if (!dos::remove_directory(dir) && dos::doserrno != 2) {
+    if (!dos::remove_directory(dir) && !dos::last_error_is(dos::DosError::file_not_found)) {
         logtext(kLevelScreen, file_error_text(TXT(unable_remove), dir));
     }
 }

@@ -1,4 +1,4 @@
-// Moving a file.
+// Moving and removing files.
 #include "filemove.h"
 
 #include "messages.h"
@@ -27,7 +27,10 @@ int move_file(std::string_view source, std::string_view target) {
     if (dos::rename_path(source, target, false)) return 0;
     const int why = dos::doserrno;
     // Only an existing target or another file system calls for a copy.
-    if (why != 35 && why != 17) return report_move(why);
+    if (why != dos::error_number(dos::DosError::file_exists) &&
+        why != dos::error_number(dos::DosError::not_same_device)) {
+        return report_move(why);
+    }
     // A target that is the source itself under another spelling is moved already;
     // copying over it and removing the source would lose the file.
     if (dos::same_file(source, target)) return 0;
@@ -38,10 +41,10 @@ int move_file(std::string_view source, std::string_view target) {
         temp = dos::temp_name_beside(target);
         if (temp.empty()) return report_move(dos::doserrno);
         if (dos::copy_file(source, temp)) break;
-        if (dos::doserrno != 35) return report_move(dos::doserrno);
+        if (!dos::last_error_is(dos::DosError::file_exists)) return report_move(dos::doserrno);
         temp.clear();
     }
-    if (temp.empty()) return report_move(35);
+    if (temp.empty()) return report_move(dos::error_number(dos::DosError::file_exists));
     if (!dos::rename_path(temp, target, true)) {
         const int err = dos::doserrno;
         dos::remove_file(temp);
@@ -52,6 +55,10 @@ int move_file(std::string_view source, std::string_view target) {
         return 1;
     }
     return 0;
+}
+
+bool remove_if_present(std::string_view path) {
+    return dos::remove_file(path) || dos::last_error_is(dos::DosError::file_not_found);
 }
 
 }  // namespace kavrin

@@ -29,7 +29,9 @@ auto retry_while_locked(std::string_view path, Open open) -> decltype(open()) {
         dos::doserrno = 0;
         auto file = open();
         if (file) return file;
-        if (dos::doserrno != 5 || !dos::DosFile::last_open_was_lock_conflict()) return nullptr;
+        if (!dos::last_error_is(dos::DosError::access_denied) ||
+            !dos::DosFile::last_open_was_lock_conflict())
+            return nullptr;
         if (wait_locked(path, counter) != 1) return nullptr;
     }
 }

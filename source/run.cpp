@@ -100,7 +100,7 @@ void open_startup_log(RunState& run) {
             output().log_stream = run.startup_log.get();
             return;
         }
-        if (dos::doserrno != 35) break;
+        if (!dos::last_error_is(dos::DosError::file_exists)) break;
         dos::set_process_number((dos::process_number() + 1) % 100000);
     }
     end_run_file(2, TXT(cant_write), run.startup_log_name);
@@ -155,7 +155,7 @@ void drop_startup_log(RunState& run) {
     run.startup_log->close();
     run.startup_log.reset();
     dos::doserrno = 0;
-    if (!dos::remove_file(run.startup_log_name) && dos::doserrno != 2)
+    if (!remove_if_present(run.startup_log_name))
         logtext(kLevelMain, file_error_text(TXT(unable_remove), run.startup_log_name));
 }
 

@@ -22,8 +22,6 @@ constexpr int32_t kSecondsPerDay = 86400;
 constexpr size_t kTimeTextSize = 40;  // the current time of "~$", at most 39 characters
 constexpr int kNameWidth = 40;        // "~A" and "~B"
 constexpr int kRequestWidth = 10;     // "~R"
-constexpr int kErrFileNotFound = 2;
-constexpr int kErrPathNotFound = 3;
 
 [[noreturn]] void cant_write(std::string_view path) {
     end_run_file(kExitFileError, TXT(cant_write), lowname(path));
@@ -185,8 +183,8 @@ void write_area_section(dos::DosFile& out, std::string_view path, const output_d
     std::unique_ptr<dos::DosFile> in;
     if (!name.empty()) in = open_text(name);
     if (!in) {
-        if (!name.empty() && dos::doserrno != kErrFileNotFound &&
-            dos::doserrno != kErrPathNotFound) {
+        if (!name.empty() && !dos::last_error_is(dos::DosError::file_not_found) &&
+            !dos::last_error_is(dos::DosError::path_not_found)) {
             end_run_file(kExitFileError, TXT(cant_open), name);
         }
         // No template: the file lines alone.

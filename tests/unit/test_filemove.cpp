@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "platform/doserr.h"
 #include "source/filemove.h"
 #include "support/capture.h"
 
@@ -82,4 +83,18 @@ TEST(MoveFile, LeavesLinksAlone) {
     EXPECT_FALSE(file_exists(out.dir() / "moved.txt"));
     EXPECT_EQ(read_file(outside / "passwd"), "root");
     EXPECT_EQ(testutil::names_in(outside.path()), std::vector<std::string>{"passwd"});
+}
+
+TEST(RemoveIfPresent, AMissingFileIsNoErrorAMissingDirectoryIs) {
+    testutil::TempDir dir;
+    const std::string file = dir.path() + "/old.log";
+    write_file(file, "x");
+    EXPECT_TRUE(remove_if_present(file));
+    EXPECT_FALSE(file_exists(file));
+    EXPECT_TRUE(remove_if_present(file)) << "already gone";
+
+    dos::doserrno = 0;
+    const std::string in_missing_dir = dir.path() + "/nodir/old.log";
+    EXPECT_FALSE(remove_if_present(in_missing_dir));
+    EXPECT_EQ(dos::doserrno, 3);
 }
