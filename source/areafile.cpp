@@ -26,7 +26,6 @@ namespace kavrin {
 
 namespace {
 
-constexpr int kExitFileError = 2;
 constexpr char kCtrlZ = 0x1A;
 // Bytes read at a time while the bytes behind a Ctrl-Z are looked at.
 constexpr size_t kTailChunk = 4096;
@@ -447,7 +446,7 @@ void write_text_area_file(AreaPass& pass, std::string_view path, int mode) {
     AreaSection section{
         cfg, pass.area, pass.table(), pass.index, int32_t{pass.run.today_day}, pass.buffers};
     write_area_section(out->file(), path, maint.output, maint.output.format, section);
-    if (!out->commit()) end_run_file(kExitFileError, TXT(cant_write), path);
+    if (!out->commit()) end_run_file(ExitLevel::error, TXT(cant_write), path);
 }
 
 void write_wme_area_file(AreaPass& pass, std::string_view path, int mode) {
@@ -468,7 +467,7 @@ void write_wme_area_file(AreaPass& pass, std::string_view path, int mode) {
     uint8_t record[kWmeRecordSize];
     auto write_record = [&] {
         if (file.write(record, sizeof record) != sizeof record) {
-            end_run_file(kExitFileError, TXT(cant_write), path);
+            end_run_file(ExitLevel::error, TXT(cant_write), path);
         }
     };
     std::string& line = pass.buffers.line;
@@ -501,7 +500,7 @@ void write_wme_area_file(AreaPass& pass, std::string_view path, int mode) {
         }
         if (!written) write_record();
     }
-    if (!out->commit()) end_run_file(kExitFileError, TXT(cant_write), path);
+    if (!out->commit()) end_run_file(ExitLevel::error, TXT(cant_write), path);
 }
 
 std::unique_ptr<dos::ReplaceFile> open_replace_shared(std::string_view path, const char* mode) {

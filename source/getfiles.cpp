@@ -24,8 +24,6 @@ namespace kavrin {
 
 namespace {
 
-constexpr int kExitFileError = 2;
-constexpr int kExitNoMemory = 3;
 constexpr size_t kFileWordMax = 13;                // longest first word of a file line
 constexpr size_t kDescrMax = kLineBufferSize - 1;  // a pending description
 constexpr size_t kContinueLimit = kAreaLineLen;    // text length that takes no more lines
@@ -131,7 +129,7 @@ bool is_calendar_date(int day, int month, int year) {
 
 [[noreturn]] void table_full(const AreaPass& pass) {
     logprintf(kLevelMain, TXT(area_no_dots), pass.area.number);
-    end_run(kExitNoMemory, format_text(TXT(out_of_memory), TXT(reading_areafile)));
+    end_run(ExitLevel::fatal, format_text(TXT(out_of_memory), TXT(reading_areafile)));
 }
 
 // Closes the area's progress bar however the reading ends.
@@ -512,7 +510,7 @@ int getactdir(AreaPass& pass) {
     const std::string& comment_list = cfg.rule_files.comment_list;
     if (!comment_list.empty()) {
         streams.comment_list = dos::DosFile::open(comment_list, "rt", dos::ShareMode::deny_write);
-        if (!streams.comment_list) end_run_file(kExitFileError, TXT(cant_open), comment_list);
+        if (!streams.comment_list) end_run_file(ExitLevel::error, TXT(cant_open), comment_list);
     }
 
     const bool silent = cfg.silent != 0;
