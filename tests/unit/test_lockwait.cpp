@@ -58,7 +58,7 @@ TEST(OpenShared, PermissionErrorIsNotWaitedFor) {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
         auto file = open_shared(path, "rt", dos::ShareMode::deny_write);
         if (file) _exit(4);
-        if (dos::doserrno != 5) _exit(5);
+        if (!dos::last_error_is(dos::DosError::access_denied)) _exit(5);
         if (dos::DosFile::last_open_was_lock_conflict()) _exit(6);
         _exit(0);
     }
