@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "platform/asciicase.h"
 #include "platform/breaks.h"
 #include "platform/doserr.h"
 #include "platform/dosfs.h"
@@ -70,7 +71,7 @@ class NameMatcher {
             } else if (i - kBaseLength < extension.size()) {
                 have = extension[i - kBaseLength];
             }
-            if (hostfs::fold(wanted) != hostfs::fold(have)) return false;
+            if (upper_ascii(wanted) != upper_ascii(have)) return false;
         }
         return true;
     }
@@ -119,11 +120,11 @@ bool make_entry(const std::string& host_dir, const std::string& name, DirEntry& 
 bool is_hidden_name(std::string_view name) {
     if (!name.empty() && name[0] == '.') return true;
     const auto& names = hidden_names();
-    return !names.empty() && names.count(hostfs::folded(name)) != 0;
+    return !names.empty() && names.count(lower_copy(name)) != 0;
 }
 
 void add_hidden_name(std::string_view lower_case_name) {
-    hidden_names().insert(hostfs::folded(lower_case_name));
+    hidden_names().insert(lower_copy(lower_case_name));
 }
 
 bool is_name_char(unsigned char c) {
@@ -178,7 +179,7 @@ bool DirScan::first(std::string_view dos_pattern, uint8_t attribute_mask) {
         entries_.push_back(std::move(entry));
     }
     if (entries_.empty()) {
-        doserrno = 2;
+        set_doserrno(DosError::file_not_found);
         return false;
     }
     return true;
@@ -186,7 +187,7 @@ bool DirScan::first(std::string_view dos_pattern, uint8_t attribute_mask) {
 
 bool DirScan::next() {
     if (pos_ + 1 >= entries_.size()) {
-        doserrno = 18;
+        set_doserrno(DosError::no_more_files);
         return false;
     }
     ++pos_;

@@ -8,8 +8,52 @@ namespace dos {
 // as it was; code that needs a clean number clears it.
 extern int doserrno;
 
+// The DOS error numbers the program meets, by their run-time names.
+enum class DosError : int {
+    none = 0,
+    invalid_function = 1,
+    file_not_found = 2,
+    path_not_found = 3,
+    too_many_open_files = 4,
+    access_denied = 5,
+    bad_handle = 6,
+    arena_trashed = 7,
+    not_enough_memory = 8,
+    invalid_block = 9,
+    invalid_environment = 10,
+    invalid_format = 11,
+    invalid_access = 12,
+    invalid_data = 13,
+    invalid_drive = 15,
+    current_directory = 16,
+    not_same_device = 17,
+    no_more_files = 18,
+    invalid_argument = 19,
+    arg_list_too_big = 20,
+    exec_format = 21,
+    cross_device_link = 22,
+    math_argument = 33,
+    result_too_large = 34,
+    file_exists = 35,
+    deadlock = 36,
+};
+
+// The number of an error as doserrno and the reports hold it.
+constexpr int error_number(DosError error) {
+    return static_cast<int>(error);
+}
+
+// Whether the last failed layer call set this error.
+inline bool last_error_is(DosError error) {
+    return doserrno == error_number(error);
+}
+
+inline void set_doserrno(DosError error) {
+    doserrno = error_number(error);
+}
+
 constexpr int kErrorTextCount = 48;
-constexpr int kUnknownError = 19;
+constexpr int kUnknownError = error_number(DosError::invalid_argument);
 
 // The DOS number for a host errno value (ENOENT 2, EACCES 5, EXDEV 17, ...).
 // `missing_directory` turns ENOENT into 3 (a directory of the path is missing).

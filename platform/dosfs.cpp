@@ -14,6 +14,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/asciicase.h"
 #include "platform/breaks.h"
 #include "platform/doserr.h"
 #include "platform/faults.h"
@@ -34,10 +35,6 @@ bool is_ascii_letter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
 bool has_ascii_letter(std::string_view s) {
     for (char c : s) {
         if (is_ascii_letter(c)) return true;
@@ -51,7 +48,7 @@ bool has_drive(std::string_view dos_path) {
 
 std::string drive_mapping(char letter) {
     std::string name = "KAVRIN_DRIVE_";
-    name += upper(letter);
+    name += upper_ascii(letter);
     return get_env(name.c_str());
 }
 
@@ -60,7 +57,7 @@ void warn_ambiguous(const std::string& dir, std::string_view name, const std::st
     static std::set<std::string> warned;
     std::string key = dir;
     key += '\0';
-    key += hostfs::folded(name);
+    key += lower_copy(name);
     if (!warned.insert(key).second) return;
     std::string given(name);
     std::fprintf(stderr, "kavrin: several names in \"%s\" match \"%s\"; using \"%s\"\n",
@@ -174,7 +171,7 @@ int rename_no_replace(const std::string& from, const std::string& to) {
 
 bool to_host_path(std::string_view dos_path, std::string& host_path) {
     if (dos_path.find('\0') != std::string_view::npos) {
-        doserrno = 3;  // no host name can hold it
+        set_doserrno(DosError::path_not_found);  // no host name can hold it
         return false;
     }
     if (dos_path.empty()) {
@@ -187,8 +184,8 @@ bool to_host_path(std::string_view dos_path, std::string& host_path) {
     if (has_drive(dos_path)) {
         std::string mapped = drive_mapping(dos_path[0]);
         if (mapped.empty()) {
-            if (upper(dos_path[0]) != 'C') {
-                doserrno = 15;
+            if (upper_ascii(dos_path[0]) != 'C') {
+                set_doserrno(DosError::invalid_drive);
                 return false;
             }
             mapped = "/";
@@ -207,7 +204,7 @@ bool to_host_path(std::string_view dos_path, std::string& host_path) {
 }
 
 char report_drive_letter(std::string_view dos_path) {
-    if (has_drive(dos_path) && !drive_mapping(dos_path[0]).empty()) return upper(dos_path[0]);
+    if (has_drive(dos_path) && !drive_mapping(dos_path[0]).empty()) return upper_ascii(dos_path[0]);
     return 'C';
 }
 

@@ -26,9 +26,6 @@ namespace dos {
 
 namespace {
 
-constexpr int kErrNotEnoughMemory = 8;
-constexpr int kErrInvalidBlock = 9;
-
 struct ArenaDeleter {
     void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t{kParagraph}); }
 };
@@ -178,7 +175,7 @@ void* block_alloc(uint32_t size, uint32_t* largest) {
         pos = it->first + it->second;
     }
     if (largest != nullptr) *largest = largest_free_paragraphs() * kParagraph;
-    doserrno = kErrNotEnoughMemory;
+    set_doserrno(DosError::not_enough_memory);
     return nullptr;
 }
 
@@ -186,8 +183,8 @@ int block_free(void* block) {
     ensure_arena();
     auto it = find_block(block);
     if (it == arena().blocks.end()) {
-        doserrno = kErrInvalidBlock;
-        return kErrInvalidBlock;
+        set_doserrno(DosError::invalid_block);
+        return error_number(DosError::invalid_block);
     }
     poison(it->first, it->second);
     arena().blocks.erase(it);
@@ -198,7 +195,7 @@ int64_t block_resize(uint32_t new_size, void* block) {
     ensure_arena();
     auto it = find_block(block);
     if (it == arena().blocks.end()) {
-        doserrno = kErrInvalidBlock;
+        set_doserrno(DosError::invalid_block);
         return -1;
     }
     uint32_t first = it->first;
@@ -211,7 +208,7 @@ int64_t block_resize(uint32_t new_size, void* block) {
     }
     uint32_t room = have + free_after(std::next(it), first + have);
     if (want > room) {
-        doserrno = kErrNotEnoughMemory;
+        set_doserrno(DosError::not_enough_memory);
         return int64_t{room} * kParagraph;
     }
     unpoison(first + have, want - have);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/asciicase.h"
 #include "platform/hostfs.h"
 
 namespace dos::faults {
@@ -102,10 +103,9 @@ bool parse_rule(std::string_view text, Rule& rule) {
 // Whether `name` is one component of `path`, ignoring the case of ASCII letters.
 bool names_component(std::string_view path, std::string_view name) {
     if (name.empty()) return true;
-    const std::string wanted = hostfs::folded(name);
     while (!path.empty()) {
         std::string_view component = take_field(path, '/');
-        if (component.size() == wanted.size() && hostfs::folded(component) == wanted) return true;
+        if (equal_ignore_case(component, name)) return true;
     }
     return false;
 }

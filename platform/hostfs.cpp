@@ -15,6 +15,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "platform/asciicase.h"
 #include "platform/dirscan.h"
 #include "platform/doserr.h"
 #include "platform/faults.h"
@@ -46,7 +47,7 @@ struct Listing {
     int64_t mtime_ns = 0;
     bool racy = false;
     std::vector<std::string> names;  // sorted by bytes
-    // Folded name -> indexes into `names`, in byte order; built on the first lookup.
+    // Lower-cased name -> indexes into `names`, in byte order; built on the first lookup.
     std::unordered_map<std::string, std::vector<uint32_t>> by_folded;
     bool indexed = false;
 };
@@ -93,7 +94,7 @@ bool temp_owner(std::string_view name, long& pid) {
 
 bool is_work_directory_name(std::string_view name) {
     if (name.size() != kWorkDirPrefix.size() + kWorkDirDigits) return false;
-    if (folded(name.substr(0, kWorkDirPrefix.size())) != kWorkDirPrefix) return false;
+    if (lower_copy(name.substr(0, kWorkDirPrefix.size())) != kWorkDirPrefix) return false;
     for (char c : name.substr(kWorkDirPrefix.size())) {
         if (c < '0' || c > '9') return false;
     }
@@ -235,24 +236,14 @@ int match_ignoring_case(const std::string& host_dir, std::string_view name, std:
     if (!listing) return -1;
     if (!listing->indexed) {
         for (uint32_t i = 0; i < listing->names.size(); ++i) {
-            listing->by_folded[folded(listing->names[i])].push_back(i);
+            listing->by_folded[lower_copy(listing->names[i])].push_back(i);
         }
         listing->indexed = true;
     }
-    auto it = listing->by_folded.find(folded(name));
+    auto it = listing->by_folded.find(lower_copy(name));
     if (it == listing->by_folded.end()) return 0;
     found = listing->names[it->second.front()];
     return int(it->second.size());
-}
-
-char fold(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-std::string folded(std::string_view name) {
-    std::string out(name);
-    for (char& c : out) c = fold(c);
-    return out;
 }
 
 void forget_directory(const std::string& host_dir) {

@@ -22,11 +22,6 @@ const std::vector<std::string>* directory_names(const std::string& host_dir);
 // doserrno) when the directory cannot be listed.
 int match_ignoring_case(const std::string& host_dir, std::string_view name, std::string& found);
 
-// The case fold of the lookups that ignore case: ASCII capitals made small, every
-// other byte kept.
-char fold(char c);
-std::string folded(std::string_view name);
-
 // Forgets the cached listing of a directory and of everything below it.
 void forget_directory(const std::string& host_dir);
 // Forgets the listing of the directory that holds `host_path`.

@@ -24,30 +24,23 @@ namespace dos {
 
 namespace {
 
-constexpr int kErrNotFound = 2;
-constexpr int kErrAccess = 5;
-constexpr int kErrNoMemory = 8;
-constexpr int kErrInvalid = 19;
-constexpr int kErrTooManyArguments = 20;
-constexpr int kErrExecFormat = 21;
-
 int error_for_spawn(int host_errno) {
     switch (host_errno) {
         case ENOENT:
         case ENOTDIR:
-            return kErrNotFound;
+            return error_number(DosError::file_not_found);
         case EACCES:
         case EPERM:
-            return kErrAccess;
+            return error_number(DosError::access_denied);
         case ENOMEM:
         case EAGAIN:
-            return kErrNoMemory;
+            return error_number(DosError::not_enough_memory);
         case E2BIG:
-            return kErrTooManyArguments;
+            return error_number(DosError::arg_list_too_big);
         case ENOEXEC:
-            return kErrExecFormat;
+            return error_number(DosError::exec_format);
         default:
-            return kErrInvalid;
+            return error_number(DosError::invalid_argument);
     }
 }
 
@@ -61,11 +54,11 @@ bool is_executable_file(const std::string& path) {
 // none. Looking ourselves makes "not found" a failure to start, never a child that
 // ends with 127.
 std::string find_program(const std::string& name, int* error) {
-    *error = kErrNotFound;
+    *error = error_number(DosError::file_not_found);
     if (name.empty()) return {};
     if (name.find('/') != std::string::npos) {
         if (is_executable_file(name)) return name;
-        if (::access(name.c_str(), F_OK) == 0) *error = kErrAccess;
+        if (::access(name.c_str(), F_OK) == 0) *error = error_number(DosError::access_denied);
         return {};
     }
     const char* path = ::getenv("PATH");
@@ -76,7 +69,7 @@ std::string find_program(const std::string& name, int* error) {
         std::string dir = dirs.substr(start, colon == std::string::npos ? colon : colon - start);
         std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
         if (is_executable_file(candidate)) return candidate;
-        if (::access(candidate.c_str(), F_OK) == 0) *error = kErrAccess;
+        if (::access(candidate.c_str(), F_OK) == 0) *error = error_number(DosError::access_denied);
         if (colon == std::string::npos) break;
         start = colon + 1;
     }
@@ -128,7 +121,7 @@ int start_and_wait(const std::string& program, const std::vector<std::string>& a
         pid_t done = ::waitpid(pid, &status, WNOHANG);
         if (done == pid) break;
         if (done < 0 && errno != EINTR) {
-            doserrno = kErrInvalid;
+            set_doserrno(DosError::invalid_argument);
             return -1;
         }
         if (break_pending() && !ended) {
@@ -147,11 +140,11 @@ int start_and_wait(const std::string& program, const std::vector<std::string>& a
 
 int spawn_program(const std::vector<std::string>& argv, bool save_screen) {
     if (argv.empty()) {
-        doserrno = kErrNotFound;
+        set_doserrno(DosError::file_not_found);
         return -1;
     }
     if (argv.size() - 1 > static_cast<size_t>(kMaxSpawnArguments)) {
-        doserrno = kErrTooManyArguments;
+        set_doserrno(DosError::arg_list_too_big);
         return -1;
     }
     int error = 0;

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "strings.h"
+#include "decimal.h"
+#include "textcase.h"
 #include "valuescan.h"
 #include "wildcard.h"
 

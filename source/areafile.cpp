@@ -8,23 +8,24 @@
 
 #include "bbstype.h"
 #include "byteview.h"
-#include "filehelp.h"
+#include "descrmark.h"
 #include "fileline.h"
+#include "filemove.h"
+#include "lockwait.h"
 #include "messages.h"
 #include "output.h"
 #include "platform/doserr.h"
 #include "platform/dosfs.h"
 #include "platform/speaker.h"
 #include "runend.h"
-#include "strings.h"
+#include "textcase.h"
+#include "textedit.h"
+#include "textformat.h"
 
 namespace kavrin {
 
 namespace {
 
-constexpr int kExitFileError = 2;
-constexpr int kErrFileNotFound = 2;
-constexpr int kErrAccess = 5;
 constexpr char kCtrlZ = 0x1A;
 // Bytes read at a time while the bytes behind a Ctrl-Z are looked at.
 constexpr size_t kTailChunk = 4096;
@@ -141,8 +142,8 @@ void back_up_area_file(AreaPass& pass, dos::ReplaceFile& out, std::string_view p
         return;
     }
     if (out.backup_old(backup)) return;
-    if (dos::doserrno == kErrFileNotFound) {
-        if (!dos::remove_file(backup) && dos::doserrno != kErrFileNotFound) {
+    if (dos::last_error_is(dos::DosError::file_not_found)) {
+        if (!remove_if_present(backup)) {
             logtext(kLevelMain, file_error_text(TXT(unable_remove), backup));
         }
         return;
@@ -210,7 +211,7 @@ bool changed_since_read(AreaPass& pass, dos::ReplaceFile& out, std::string_view 
     if (!read.stamped) return false;
     dos::FileStamp now;
     if (!out.old_stamp(now)) {
-        if (dos::doserrno == kErrFileNotFound) return false;
+        if (dos::last_error_is(dos::DosError::file_not_found)) return false;
     } else if (now == read.stamp) {
         return false;
     }
@@ -445,7 +446,7 @@ void write_text_area_file(AreaPass& pass, std::string_view path, int mode) {
     AreaSection section{
         cfg, pass.area, pass.table(), pass.index, int32_t{pass.run.today_day}, pass.buffers};
     write_area_section(out->file(), path, maint.output, maint.output.format, section);
-    if (!out->commit()) end_run_file(kExitFileError, TXT(cant_write), path);
+    if (!out->commit()) end_run_file(ExitLevel::error, TXT(cant_write), path);
 }
 
 void write_wme_area_file(AreaPass& pass, std::string_view path, int mode) {
@@ -466,7 +467,7 @@ void write_wme_area_file(AreaPass& pass, std::string_view path, int mode) {
     uint8_t record[kWmeRecordSize];
     auto write_record = [&] {
         if (file.write(record, sizeof record) != sizeof record) {
-            end_run_file(kExitFileError, TXT(cant_write), path);
+            end_run_file(ExitLevel::error, TXT(cant_write), path);
         }
     };
     std::string& line = pass.buffers.line;
@@ -499,22 +500,12 @@ void write_wme_area_file(AreaPass& pass, std::string_view path, int mode) {
         }
         if (!written) write_record();
     }
-    if (!out->commit()) end_run_file(kExitFileError, TXT(cant_write), path);
+    if (!out->commit()) end_run_file(ExitLevel::error, TXT(cant_write), path);
 }
 
 std::unique_ptr<dos::ReplaceFile> open_replace_shared(std::string_view path, const char* mode) {
-    int counter = -1;
-    for (;;) {
-        dos::doserrno = 0;
-        std::unique_ptr<dos::ReplaceFile> file = dos::ReplaceFile::open(path, mode);
-        if (file) return file;
-        // Another node holds the old file: wait as for any shared file. A plain
-        // permission error is reported by the caller at once.
-        if (dos::doserrno != kErrAccess || !dos::DosFile::last_open_was_lock_conflict()) {
-            return nullptr;
-        }
-        if (wait_locked(path, counter) != 1) return nullptr;
-    }
+    // Another node holds the old file: wait as for any shared file.
+    return retry_while_locked(path, [&] { return dos::ReplaceFile::open(path, mode); });
 }
 
 }  // namespace kavrin

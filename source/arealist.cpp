@@ -6,6 +6,7 @@
 
 #include "areaexcept.h"
 #include "areafile.h"
+#include "filemove.h"
 #include "getfiles.h"
 #include "messages.h"
 #include "output.h"
@@ -14,7 +15,8 @@
 #include "platform/process.h"
 #include "runend.h"
 #include "statpanel.h"
-#include "strings.h"
+#include "textcase.h"
+#include "textformat.h"
 #include "textwin.h"
 
 namespace kavrin {
@@ -249,15 +251,14 @@ void decide_tasks(AreaPass& pass) {
 void delete_dirlist(const Config& cfg) {
     std::string path = dirlist_path(cfg);
     dos::doserrno = 0;
-    if (!dos::remove_file(path) && dos::doserrno != 2)
-        logtext(kLevelScreen, file_error_text(TXT(unable_remove), path));
+    if (!remove_if_present(path)) logtext(kLevelScreen, file_error_text(TXT(unable_remove), path));
 }
 
 namespace {
 
 std::unique_ptr<dos::DosFile> open_dirlist(const std::string& path) {
     auto file = dos::DosFile::open(path, "at", dos::ShareMode::deny_all, dos::LinkRule::refuse);
-    if (!file) end_run_file(2, TXT(cant_open), path);
+    if (!file) end_run_file(ExitLevel::error, TXT(cant_open), path);
     return file;
 }
 
@@ -269,7 +270,7 @@ void start_dirlist(const Config& cfg) {
     // requestable, so that AREASDIRLIST always gets this run's list and never keeps
     // an earlier one (a board without areas, or with none read).
     std::string path = dirlist_path(cfg);
-    if (!open_dirlist(path)->close()) end_run_file(2, TXT(cant_write), path);
+    if (!open_dirlist(path)->close()) end_run_file(ExitLevel::error, TXT(cant_write), path);
 }
 
 void append_dirlist(const AreaPass& pass) {
@@ -277,7 +278,7 @@ void append_dirlist(const AreaPass& pass) {
     auto file = open_dirlist(path);
     if (pass.area.request_long == pass.cfg.list_cfg.req_ok_msg) {
         if (!file->write_text(pass.area.download_dir + "\n") || !file->close())
-            end_run_file(2, TXT(cant_write), path);
+            end_run_file(ExitLevel::error, TXT(cant_write), path);
     }
 }
 

@@ -1,9 +1,9 @@
 // Board types: keywords, completion from the environment, area-file layouts.
 #include "bbstype.h"
 
-#include "filehelp.h"
+#include "dospath.h"
 #include "platform/dosfs.h"
-#include "strings.h"
+#include "textcase.h"
 
 namespace kavrin {
 namespace {

@@ -8,14 +8,17 @@
 #include <vector>
 
 #include "byteview.h"
-#include "filehelp.h"
+#include "decimal.h"
+#include "dospath.h"
+#include "lockwait.h"
 #include "memory.h"
 #include "messages.h"
 #include "output.h"
 #include "platform/doserr.h"
 #include "platform/dosfs.h"
 #include "runend.h"
-#include "strings.h"
+#include "textedit.h"
+#include "textformat.h"
 
 namespace kavrin {
 namespace {
@@ -111,7 +114,7 @@ size_t read_full(dos::DosFile& file, uint8_t* buffer, size_t n) {
 }
 
 [[noreturn]] void end_path_too_long(const std::string& path) {
-    end_run(2, format_text(TXT(list_path_too_long), path.c_str()));
+    end_run(ExitLevel::error, format_text(TXT(list_path_too_long), path.c_str()));
 }
 
 // Opens a list once, or (`wait_while_locked`) through the lock prompt while another
@@ -123,13 +126,13 @@ void open_list(AreaList& list, int type, const std::string& path, const char* li
     dos::doserrno = 0;
     list.stream =
         wait_while_locked ? open_shared(path, mode, share) : dos::DosFile::open(path, mode, share);
-    if (!list.stream) end_run_file(2, TXT(cant_open), path);
+    if (!list.stream) end_run_file(ExitLevel::error, TXT(cant_open), path);
     list.type = type;
     list.list_name = list_name;
 }
 
 void rewind_list(AreaList& list, int64_t start) {
-    if (!list.stream->seek(start)) end_run_file(2, TXT(cant_read), list.list_name);
+    if (!list.stream->seek(start)) end_run_file(ExitLevel::error, TXT(cant_read), list.list_name);
 }
 
 // Counts the whole records from the stream's position on whose counting byte is not
@@ -150,8 +153,9 @@ bool read_record(AreaList& list, uint8_t* buffer, size_t record_size) {
     if (!list.stream) return false;
     dos::doserrno = 0;
     if (read_full(*list.stream, buffer, record_size) == record_size) return true;
-    if (dos::doserrno != 0 && dos::doserrno != 2) {
-        end_run_file(2, TXT(cant_read), list.list_name);
+    if (!dos::last_error_is(dos::DosError::none) &&
+        !dos::last_error_is(dos::DosError::file_not_found)) {
+        end_run_file(ExitLevel::error, TXT(cant_read), list.list_name);
     }
     return false;
 }
@@ -260,7 +264,7 @@ bool read_list_line(AreaList& list, std::string& line) {
     bool truncated = false;
     dos::doserrno = 0;
     if (!list.stream->read_line(line, kLineLen, truncated)) {
-        if (list.stream->error()) end_run_file(2, TXT(cant_read), list.list_name);
+        if (list.stream->error()) end_run_file(ExitLevel::error, TXT(cant_read), list.list_name);
         return false;
     }
     // A line that fills the whole buffer counts as too long, its line feed or not.
@@ -277,13 +281,13 @@ std::string read_wc3_data_path(const std::string& path) {
     if (path.size() > kPathLen) end_path_too_long(path);
     const MemoryBlock block = MemoryBlock::allocate(wc3::kSettingsSize);
     if (!block) {
-        end_run(2, format_text(TXT(out_of_memory), "open_area_cfgWC3x()"));
+        end_run(ExitLevel::error, format_text(TXT(out_of_memory), "open_area_cfgWC3x()"));
     }
     dos::doserrno = 0;
     auto file = dos::DosFile::open(path, "rb", dos::ShareMode::deny_write);
-    if (!file) end_run_file(2, TXT(cant_open), path);
+    if (!file) end_run_file(ExitLevel::error, TXT(cant_open), path);
     size_t got = read_full(*file, block.as<uint8_t>(), wc3::kSettingsSize);
-    if (file->error()) end_run_file(2, TXT(cant_read), "makewild.dat");
+    if (file->error()) end_run_file(ExitLevel::error, TXT(cant_read), "makewild.dat");
     file->close();
 
     ByteView settings(block.as<uint8_t>(), got);

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "cfg_table.h"
+#include "decimal.h"
 #include "messages.h"
-#include "strings.h"
 #include "valuescan.h"
 
 namespace kavrin {

@@ -3,8 +3,10 @@
 #include <cstdint>
 
 #include "cfg_table.h"
+#include "decimal.h"
 #include "messages.h"
-#include "strings.h"
+#include "textcase.h"
+#include "textedit.h"
 #include "valuescan.h"
 
 namespace kavrin {

@@ -2,9 +2,10 @@
 // each, with the defaults every header applies and the keywords each section knows.
 #include "buildinfo.h"
 #include "cfg_table.h"
+#include "fidoaddr.h"
 #include "messages.h"
 #include "readcfg.h"
-#include "strings.h"
+#include "textformat.h"
 #include "valuescan.h"
 
 namespace kavrin {

@@ -5,10 +5,11 @@
 #include <cstdlib>
 
 #include "cfg_table.h"
-#include "filehelp.h"
+#include "decimal.h"
+#include "dospath.h"
 #include "messages.h"
 #include "readcfg.h"
-#include "strings.h"
+#include "textcase.h"
 
 namespace kavrin {
 namespace {

@@ -4,10 +4,11 @@
 
 #include "buildinfo.h"
 #include "cfg_table.h"
+#include "fidoaddr.h"
 #include "fileline.h"
 #include "messages.h"
 #include "readcfg.h"
-#include "strings.h"
+#include "textformat.h"
 #include "valuescan.h"
 
 namespace kavrin {

@@ -13,7 +13,7 @@
 
 #include "config.h"
 #include "readcfg.h"
-#include "strings.h"
+#include "textcase.h"
 #include "valuescan.h"
 
 namespace kavrin {

@@ -4,10 +4,12 @@
 
 #include "bbstype.h"
 #include "cfg_table.h"
-#include "filehelp.h"
+#include "dospath.h"
 #include "messages.h"
 #include "readcfg.h"
-#include "strings.h"
+#include "textcase.h"
+#include "textedit.h"
+#include "textformat.h"
 #include "valuescan.h"
 
 namespace kavrin {

@@ -6,13 +6,16 @@
 #include <climits>
 #include <cstdint>
 
-#include "filehelp.h"
+#include "decimal.h"
+#include "dospath.h"
+#include "fidoaddr.h"
 #include "messages.h"
 #include "output.h"
 #include "platform/doserr.h"
 #include "platform/dosfs.h"
 #include "sizes.h"
-#include "strings.h"
+#include "textcase.h"
+#include "textformat.h"
 #include "valuescan.h"
 
 namespace kavrin {

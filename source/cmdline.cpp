@@ -5,11 +5,13 @@
 #include <string>
 
 #include "bbstype.h"
+#include "decimal.h"
 #include "help.h"
 #include "messages.h"
 #include "output.h"
 #include "runend.h"
-#include "strings.h"
+#include "textcase.h"
+#include "textformat.h"
 
 namespace kavrin {
 namespace {
@@ -17,7 +19,7 @@ namespace {
 [[noreturn]] void bad_option(std::string_view option) {
     show_help();
     std::string text(option);
-    end_run(2, format_text(TXT(cmd_bad_option), text.c_str()));
+    end_run(ExitLevel::error, format_text(TXT(cmd_bad_option), text.c_str()));
 }
 
 // The all-definitions flags the L, MN, ME and MS switches clear.

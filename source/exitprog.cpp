@@ -5,8 +5,9 @@
 #include <exception>
 
 #include "critical.h"
-#include "filehelp.h"
+#include "dospath.h"
 #include "fileline.h"
+#include "filemove.h"
 #include "messages.h"
 #include "output.h"
 #include "platform/breaks.h"
@@ -16,7 +17,8 @@
 #include "platform/dosfs.h"
 #include "platform/speaker.h"
 #include "runend.h"
-#include "strings.h"
+#include "textformat.h"
+#include "workdir.h"
 
 namespace kavrin {
 namespace {
@@ -39,9 +41,9 @@ void renew_lastrun(const RunState& run) {
 }
 
 void sound_level(int level) {
-    if (level == 2) {
+    if (level == level_number(ExitLevel::error)) {
         dos::tone(2000, 500);
-    } else if (level == 3) {
+    } else if (level == level_number(ExitLevel::fatal)) {
         dos::tone(2000, 500);
         dos::tone(1000, 500);
     }
@@ -72,7 +74,7 @@ void remove_work_dir(const RunState& run, const Config& cfg) {
     strip_trailing_backslashes(dir);
     delete_tree(dir, true);
     dos::doserrno = 0;
-    if (!dos::remove_directory(dir) && dos::doserrno != 2) {
+    if (!dos::remove_directory(dir) && !dos::last_error_is(dos::DosError::file_not_found)) {
         logtext(kLevelScreen, file_error_text(TXT(unable_remove), dir));
     }
 }
@@ -85,13 +87,13 @@ void set_notify_poster(NotifyPoster poster) {
 
 const char* exit_level_text(int level) {
     switch (level) {
-        case 0:
+        case level_number(ExitLevel::messages_created):
             return TXT(level0_text);
-        case 1:
+        case level_number(ExitLevel::no_messages):
             return TXT(level1_text);
-        case 2:
+        case level_number(ExitLevel::error):
             return TXT(level2_text);
-        case 3:
+        case level_number(ExitLevel::fatal):
             return TXT(level3_text);
         default:
             return "\xFE";
@@ -109,7 +111,7 @@ void exit_program(RunState& run, Config& cfg, int level, const std::string& text
     if (!text.empty()) {
         logtext(kLevelScreen, text);
         log_with_timeformat(text, 256);
-        if (level > 1) notify_text(text);
+        if (level > level_number(ExitLevel::no_messages)) notify_text(text);
     }
 
     if (run.msg_text) {
@@ -126,15 +128,15 @@ void exit_program(RunState& run, Config& cfg, int level, const std::string& text
 
     unsigned seconds = unsigned(double(dos::ticks_since_start()) / 18.2);
     std::string time_line = format_text(TXT(time_used), seconds / 60, seconds % 60);
-    if (level != 1) notify_text(time_line);
+    if (level != level_number(ExitLevel::no_messages)) notify_text(time_line);
 
     sound_level(level);
     std::string exit_line = format_text(TXT(exiting_with), exit_level_text(level), level);
-    if (level != 1) notify_text(exit_line);
+    if (level != level_number(ExitLevel::no_messages)) notify_text(exit_line);
 
     run.msg_text_name = notify_log_path();
 
-    if (first_entry && level != 5) {
+    if (first_entry && level != level_number(ExitLevel::interrupted)) {
         run.exit_entered = true;
         if (cfg.system_cfg.notify_type != 0 && report_missing_path(run.msg_text_name, "") == 0) {
             try {
@@ -144,9 +146,11 @@ void exit_program(RunState& run, Config& cfg, int level, const std::string& text
                 // one the process ends with.
                 exit_program(run, cfg, again.level, again.text);
             } catch (const std::exception& e) {
-                exit_program(run, cfg, 3, format_text(TXT(internal_error), e.what()));
+                exit_program(run, cfg, level_number(ExitLevel::fatal),
+                             format_text(TXT(internal_error), e.what()));
             } catch (...) {
-                exit_program(run, cfg, 3, format_text(TXT(internal_error), "?"));
+                exit_program(run, cfg, level_number(ExitLevel::fatal),
+                             format_text(TXT(internal_error), "?"));
             }
         }
     }

@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "filehelp.h"
-#include "strings.h"
+#include "decimal.h"
+#include "filekey.h"
+#include "justify.h"
+#include "textcase.h"
+#include "textedit.h"
+#include "textformat.h"
 
 namespace kavrin {
 

@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "areafile.h"
-#include "filehelp.h"
+#include "dospath.h"
 #include "messages.h"
 #include "output.h"
 #include "platform/clock.h"
@@ -15,15 +15,15 @@
 #include "platform/speaker.h"
 #include "runend.h"
 #include "statpanel.h"
-#include "strings.h"
+#include "textcase.h"
+#include "textedit.h"
+#include "textformat.h"
 #include "textwin.h"
 
 namespace kavrin {
 
 namespace {
 
-constexpr int kExitFileError = 2;
-constexpr int kExitNoMemory = 3;
 constexpr size_t kFileWordMax = 13;                // longest first word of a file line
 constexpr size_t kDescrMax = kLineBufferSize - 1;  // a pending description
 constexpr size_t kContinueLimit = kAreaLineLen;    // text length that takes no more lines
@@ -50,21 +50,6 @@ uint16_t old_list_flags(const AreaPass&, const FileEntry&) {
 bool is_control(char c) {
     const unsigned char u = static_cast<unsigned char>(c);
     return u < 0x20 || u == 0x7F;
-}
-
-unsigned char fold(unsigned char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
-
-// Compares two names ignoring the case of ASCII letters, bytes as unsigned.
-int compare_folded(std::string_view a, std::string_view b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char x = fold(static_cast<unsigned char>(a[i]));
-        const unsigned char y = fold(static_cast<unsigned char>(b[i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 // The text behind the first word of `text` and the white space after it.
@@ -144,7 +129,7 @@ bool is_calendar_date(int day, int month, int year) {
 
 [[noreturn]] void table_full(const AreaPass& pass) {
     logprintf(kLevelMain, TXT(area_no_dots), pass.area.number);
-    end_run(kExitNoMemory, format_text(TXT(out_of_memory), TXT(reading_areafile)));
+    end_run(ExitLevel::fatal, format_text(TXT(out_of_memory), TXT(reading_areafile)));
 }
 
 // Closes the area's progress bar however the reading ends.
@@ -390,7 +375,7 @@ void AreaReader::start_file(std::string& line) {
     const size_t blank = word_end(line);
     const std::string_view word = std::string_view(line).substr(0, blank);
     for (size_t i = 0; i < word.size() && i < kNameLen; ++i) {
-        entry.name[i] = static_cast<char>(fold(static_cast<unsigned char>(word[i])));
+        entry.name[i] = upper_ascii(word[i]);
     }
     entry.size = 0;
     entry.flags = old_list_flags(pass_, entry);
@@ -460,7 +445,7 @@ void AreaDirectory::list(std::string_view dos_dir) {
     std::sort(order_.begin(), order_.end(), [this](uint32_t a, uint32_t b) {
         const std::string& x = entries_[a].name;
         const std::string& y = entries_[b].name;
-        const int c = compare_folded(x, y);
+        const int c = compare_ignore_case(x, y);
         return c != 0 ? c < 0 : x < y;
     });
 }
@@ -468,12 +453,12 @@ void AreaDirectory::list(std::string_view dos_dir) {
 const dos::DirEntry* AreaDirectory::find(std::string_view name) const {
     auto first = std::lower_bound(order_.begin(), order_.end(), name,
                                   [this](uint32_t index, std::string_view wanted) {
-                                      return compare_folded(entries_[index].name, wanted) < 0;
+                                      return compare_ignore_case(entries_[index].name, wanted) < 0;
                                   });
     const dos::DirEntry* match = nullptr;
     for (auto it = first; it != order_.end(); ++it) {
         const dos::DirEntry& entry = entries_[*it];
-        if (compare_folded(entry.name, name) != 0) break;
+        if (compare_ignore_case(entry.name, name) != 0) break;
         if (match == nullptr) match = &entry;  // the first in byte order
         if (entry.name == name) {
             match = &entry;
@@ -525,7 +510,7 @@ int getactdir(AreaPass& pass) {
     const std::string& comment_list = cfg.rule_files.comment_list;
     if (!comment_list.empty()) {
         streams.comment_list = dos::DosFile::open(comment_list, "rt", dos::ShareMode::deny_write);
-        if (!streams.comment_list) end_run_file(kExitFileError, TXT(cant_open), comment_list);
+        if (!streams.comment_list) end_run_file(ExitLevel::error, TXT(cant_open), comment_list);
     }
 
     const bool silent = cfg.silent != 0;

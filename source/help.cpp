@@ -7,7 +7,7 @@
 #include "output.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "strings.h"
+#include "textformat.h"
 #include "version.h"
 
 namespace kavrin {

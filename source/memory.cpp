@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "filehelp.h"
+#include "dospath.h"
 #include "messages.h"
 #include "newfiles.h"
 #include "output.h"
@@ -33,23 +33,24 @@ constexpr const char* kModule = "source\\memory";
 
 void* alloc_block(uint32_t size) {
     if (size > kRequestLimit) {
-        dos::doserrno = 8;
+        dos::set_doserrno(dos::DosError::not_enough_memory);
         return nullptr;
     }
     uint32_t largest = 0;
     void* block = dos::block_alloc(size, &largest);
-    if (!block && dos::doserrno != 8) fatal_memory_error(dos::doserrno);
+    if (!block && !dos::last_error_is(dos::DosError::not_enough_memory))
+        fatal_memory_error(dos::doserrno);
     return block;
 }
 
 void* resize_block(void* block, uint32_t size) {
     if (size > kRequestLimit) {
-        dos::doserrno = 8;
+        dos::set_doserrno(dos::DosError::not_enough_memory);
         return nullptr;
     }
     int64_t result = dos::block_resize(size, block);
     if (result == 0) return block;
-    if (dos::doserrno != 8) fatal_memory_error(dos::doserrno);
+    if (!dos::last_error_is(dos::DosError::not_enough_memory)) fatal_memory_error(dos::doserrno);
     return nullptr;
 }
 
@@ -77,7 +78,7 @@ void* mem_alloc_far(uint32_t size) {
 void* mem_alloc_n(uint16_t count, uint16_t size) {
     uint32_t bytes = uint32_t(count) * size;
     if (bytes > 0xFFFF) {
-        dos::doserrno = 8;
+        dos::set_doserrno(dos::DosError::not_enough_memory);
         return nullptr;
     }
     return alloc_block(bytes);
@@ -86,7 +87,7 @@ void* mem_alloc_n(uint16_t count, uint16_t size) {
 void* mem_alloc_n_far(uint32_t count, uint32_t size) {
     uint64_t bytes = uint64_t(count) * size;
     if (bytes > kRequestLimit) {
-        dos::doserrno = 8;
+        dos::set_doserrno(dos::DosError::not_enough_memory);
         return nullptr;
     }
     return alloc_block(uint32_t(bytes));

@@ -12,7 +12,9 @@
 #include "platform/dosfile.h"
 #include "platform/process.h"
 #include "runend.h"
-#include "strings.h"
+#include "textcase.h"
+#include "textedit.h"
+#include "textformat.h"
 
 namespace kavrin {
 namespace {

@@ -10,6 +10,7 @@
 #include "bbstype.h"
 #include "cfg_table.h"
 #include "checkcfg.h"
+#include "decimal.h"
 #include "messages.h"
 #include "output.h"
 #include "platform/clock.h"
@@ -17,7 +18,9 @@
 #include "platform/dosfs.h"
 #include "platform/speaker.h"
 #include "runend.h"
-#include "strings.h"
+#include "textcase.h"
+#include "textedit.h"
+#include "textformat.h"
 
 namespace kavrin {
 namespace {
@@ -88,17 +91,17 @@ class CfgPass {
 
     void open() {
         if (errlog_path_.size() > kPathLen) {
-            end_run(2, format_text(TXT(path_too_long), errlog_path_.c_str(),
-                                   static_cast<int>(kPathLen)));
+            end_run(ExitLevel::error, format_text(TXT(path_too_long), errlog_path_.c_str(),
+                                                  static_cast<int>(kPathLen)));
         }
         errlog_ = dos::DosFile::open(errlog_path_, "at", dos::ShareMode::deny_all);
-        if (!errlog_) end_run_file(2, TXT(cant_open), errlog_path_);
+        if (!errlog_) end_run_file(ExitLevel::error, TXT(cant_open), errlog_path_);
         const std::tm now = dos::local_time(dos::now());
         append_errlog(format_text(TXT(cfg_errlog_header), now.tm_mday, now.tm_mon + 1,
                                   now.tm_year + 1900, now.tm_hour, now.tm_min, now.tm_sec),
                       false);
         file_ = dos::DosFile::open(cfg_name_, "rt", dos::ShareMode::deny_write);
-        if (!file_) end_run_file(2, TXT(cant_open), cfg_name_);
+        if (!file_) end_run_file(ExitLevel::error, TXT(cant_open), cfg_name_);
     }
 
     // The next line that holds something, split into keyword and value; false at
@@ -154,13 +157,13 @@ class CfgPass {
         logtext(kLevelScreen, text);
         append_errlog(text, true);
         errlog_->close();
-        end_run(2, std::string());
+        end_run(ExitLevel::error, std::string());
     }
 
     void close() {
         file_->close();
         file_.reset();
-        if (!errlog_->close()) end_run_file(2, TXT(cant_write), errlog_path_);
+        if (!errlog_->close()) end_run_file(ExitLevel::error, TXT(cant_write), errlog_path_);
         errlog_.reset();
         if (errors == 0 && !dos::remove_file(errlog_path_)) {
             logtext(kLevelMain, file_error_text(TXT(unable_remove), kErrorLogName));
@@ -176,7 +179,8 @@ class CfgPass {
     void append_errlog(const std::string& text, bool line_end) {
         std::string entry = text;
         if (line_end) entry += '\n';
-        if (!errlog_->write_text(entry)) end_run_file(2, TXT(cant_write), errlog_path_);
+        if (!errlog_->write_text(entry))
+            end_run_file(ExitLevel::error, TXT(cant_write), errlog_path_);
     }
 
     std::string cfg_name_;

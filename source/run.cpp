@@ -11,9 +11,10 @@
 #include "cmdline.h"
 #include "cpu.h"
 #include "critical.h"
+#include "dospath.h"
 #include "exitprog.h"
-#include "filehelp.h"
 #include "fileline.h"
+#include "filemove.h"
 #include "memory.h"
 #include "messages.h"
 #include "output.h"
@@ -29,9 +30,11 @@
 #include "readcfg.h"
 #include "runend.h"
 #include "runstate.h"
-#include "strings.h"
+#include "textcase.h"
+#include "textformat.h"
 #include "version.h"
 #include "wildcard.h"
+#include "workdir.h"
 
 namespace kavrin {
 namespace {
@@ -39,11 +42,12 @@ namespace {
 constexpr size_t kHomeDirLen = 79;
 
 void control_break() {
-    end_run(5, TXT(control_break));
+    end_run(ExitLevel::interrupted, TXT(control_break));
 }
 
 void check_path_length(const std::string& path, size_t limit) {
-    if (path.size() > limit) end_run(2, format_text(TXT(path_too_long), path.c_str(), int(limit)));
+    if (path.size() > limit)
+        end_run(ExitLevel::error, format_text(TXT(path_too_long), path.c_str(), int(limit)));
 }
 
 // The home directory, from KAVRIN or the program's own directory. An empty
@@ -97,10 +101,10 @@ void open_startup_log(RunState& run) {
             output().log_stream = run.startup_log.get();
             return;
         }
-        if (dos::doserrno != 35) break;
+        if (!dos::last_error_is(dos::DosError::file_exists)) break;
         dos::set_process_number((dos::process_number() + 1) % 100000);
     }
-    end_run_file(2, TXT(cant_write), run.startup_log_name);
+    end_run_file(ExitLevel::error, TXT(cant_write), run.startup_log_name);
 }
 
 // The time of the last run, from lastrun.kvr.
@@ -123,9 +127,9 @@ void open_log_file(RunState& run, Config& cfg) {
     if (name.empty()) name = "kavrin.log";
     to_lower_ascii(name);
     if (resolve_home_dir(name, "LOGFILE", run.home_dir) != 0)
-        end_run_file(2, TXT(cant_write), name);
+        end_run_file(ExitLevel::error, TXT(cant_write), name);
     run.log_file = dos::DosFile::open(name, "at", dos::ShareMode::deny_write);
-    if (!run.log_file) end_run_file(2, TXT(cant_write), name);
+    if (!run.log_file) end_run_file(ExitLevel::error, TXT(cant_write), name);
     output().log_stream = run.log_file.get();
 }
 
@@ -136,7 +140,7 @@ void write_log_banner(RunState& run, Config& cfg) {
         format_text(TXT(log_banner), build_cpu(), compile_date(), compile_time(), now.c_str());
     dos::DosFile& log = *run.log_file;
     if (!log.write_text(banner) || !log.flush())
-        end_run_file(2, TXT(cant_write), cfg.system_cfg.log_file);
+        end_run_file(ExitLevel::error, TXT(cant_write), cfg.system_cfg.log_file);
     if (cfg.system_cfg.log_level > 1 && run.startup_log) {
         run.startup_log->flush();
         run.startup_log->seek(0);
@@ -152,7 +156,7 @@ void drop_startup_log(RunState& run) {
     run.startup_log->close();
     run.startup_log.reset();
     dos::doserrno = 0;
-    if (!dos::remove_file(run.startup_log_name) && dos::doserrno != 2)
+    if (!remove_if_present(run.startup_log_name))
         logtext(kLevelMain, file_error_text(TXT(unable_remove), run.startup_log_name));
 }
 
@@ -161,7 +165,7 @@ void make_work_dir(RunState& run, Config& cfg) {
     std::string dir = make_temp_dir(cfg.system_cfg.temp_path);
     if (dir.empty()) {
         std::string path = cfg.system_cfg.temp_path + "temp\\";
-        end_run_file(2, TXT(cant_create), path);
+        end_run_file(ExitLevel::error, TXT(cant_create), path);
     }
     cfg.system_cfg.temp_path = dir;
     run.work_dir_made = 1;
@@ -175,7 +179,8 @@ void read_configuration(RunState& run, Config& cfg, int argc, char** argv) {
     cfg.cfg_name = name;
     logprintf(kLevelDebug, TXT(using_configuration), cfg.cfg_name.c_str());
     int errors = readcfg(cfg, run.home_dir);
-    if (errors != 0) end_run(2, format_text(TXT(cfg_errors_found), errors, cfg.cfg_name.c_str()));
+    if (errors != 0)
+        end_run(ExitLevel::error, format_text(TXT(cfg_errors_found), errors, cfg.cfg_name.c_str()));
     cmdline_second(cfg, run.list_number, argc, argv);
 }
 
@@ -269,7 +274,7 @@ void report_totals(const RunState& run, const Config& cfg) {
     drop_startup_log(run);
 
     int problems = checkcfg(cfg, run.home_dir);
-    if (problems > 0) end_run(2, format_text(TXT(path_file_errors), problems));
+    if (problems > 0) end_run(ExitLevel::error, format_text(TXT(path_file_errors), problems));
 
     if (!dos::path_exists(cfg.announce_cfg.list_file)) {
         logprintf(kLevelDetail, "%s", TXT(no_old_list));
@@ -287,7 +292,8 @@ void report_totals(const RunState& run, const Config& cfg) {
         run.msg_text_name =
             format_text("%stmp%05u.msg", cfg.system_cfg.temp_path.c_str(), dos::process_number());
         run.msg_text = dos::DosFile::open(run.msg_text_name, "wt", dos::ShareMode::deny_all);
-        if (!run.msg_text) end_run_file(2, TXT(cant_open), lowname(run.msg_text_name));
+        if (!run.msg_text)
+            end_run_file(ExitLevel::error, TXT(cant_open), lowname(run.msg_text_name));
     }
 
     calcmem(cfg.announce_cfg.scan_mode == 1 ? 17 : 13, 6400, sort_path);
@@ -308,7 +314,7 @@ void report_totals(const RunState& run, const Config& cfg) {
         move_file(list, cfg.system_cfg.areas_dir_list);
     }
 
-    exit_program(run, cfg, 1, "");
+    exit_program(run, cfg, level_number(ExitLevel::no_messages), "");
 }
 
 }  // namespace
@@ -331,9 +337,11 @@ void run_main(int argc, char** argv) {
     } catch (const RunEnd& end) {
         exit_program(run, cfg, end.level, end.text);
     } catch (const std::exception& e) {
-        exit_program(run, cfg, 3, format_text(TXT(internal_error), e.what()));
+        exit_program(run, cfg, level_number(ExitLevel::fatal),
+                     format_text(TXT(internal_error), e.what()));
     } catch (...) {
-        exit_program(run, cfg, 3, format_text(TXT(internal_error), "?"));
+        exit_program(run, cfg, level_number(ExitLevel::fatal),
+                     format_text(TXT(internal_error), "?"));
     }
 }
 

@@ -4,12 +4,12 @@
 #include "messages.h"
 #include "output.h"
 #include "platform/doserr.h"
-#include "strings.h"
+#include "textformat.h"
 
 namespace kavrin {
 
-void end_run(int level, std::string text) {
-    throw RunEnd{level, std::move(text)};
+void end_run(ExitLevel level, std::string text) {
+    throw RunEnd{level_number(level), std::move(text)};
 }
 
 std::string file_error_text(const char* format, std::string_view name) {
@@ -20,7 +20,7 @@ std::string file_error_text(const char* format, std::string_view name) {
     return format_text(format, n.c_str(), err.number, err.text);
 }
 
-void end_run_file(int level, const char* format, std::string_view name) {
+void end_run_file(ExitLevel level, const char* format, std::string_view name) {
     end_run(level, file_error_text(format, name));
 }
 
@@ -29,7 +29,7 @@ void fatal_at(const char* format, const char* what, const char* module, int line
     logtext(kLevelScreen, where);
     log_with_timeformat(where, 40);
     notify_text(where);
-    end_run(3, file_error_text(format, what));
+    end_run(ExitLevel::fatal, file_error_text(format, what));
 }
 
 }  // namespace kavrin

@@ -8,17 +8,30 @@
 
 namespace kavrin {
 
+// The exit levels of a run, as the process ends with them.
+enum class ExitLevel : int {
+    messages_created = 0,
+    no_messages = 1,
+    error = 2,
+    fatal = 3,
+    interrupted = 5,  // a break
+};
+
+constexpr int level_number(ExitLevel level) {
+    return static_cast<int>(level);
+}
+
 struct RunEnd {
-    int level;
+    int level;         // level_number() of the ExitLevel
     std::string text;  // finished: shown, logged and noted as it is
 };
 
-[[noreturn]] void end_run(int level, std::string text);
+[[noreturn]] void end_run(ExitLevel level, std::string text);
 
 // Ends the run with a file error text such as "Can't open \"%s\"! Error no %i: %s.":
 // filled with the name, the DOS error number and its text (19, "Unknown error"
 // outside the table).
-[[noreturn]] void end_run_file(int level, const char* format, std::string_view name);
+[[noreturn]] void end_run_file(ExitLevel level, const char* format, std::string_view name);
 
 // Fills a file error format with a name and the current DOS error; where the failed
 // call refused a symbolic link, the text says the file is a link left alone instead.

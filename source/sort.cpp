@@ -16,9 +16,6 @@ namespace kavrin {
 
 namespace {
 
-constexpr int kErrNotEnoughMemory = 8;
-constexpr int kErrInvalidData = 13;      // a record is not there whole
-constexpr int kErrInvalidArgument = 19;  // an impossible record position, a failed write
 constexpr int32_t kSecondsPerDay = 86400;
 
 // ---- the file index ----
@@ -114,10 +111,10 @@ bool record_offset(int64_t index, size_t size, int64_t& offset) {
 // at the record's byte offset: 0 with doserrno as it was, or -1 with the host's error,
 // `failed_error` when the host reported none.
 template <typename Transfer>
-int transfer_record(int64_t index, size_t size, int failed_error, Transfer transfer) {
+int transfer_record(int64_t index, size_t size, dos::DosError failed_error, Transfer transfer) {
     int64_t offset = 0;
     if (!record_offset(index, size, offset)) {
-        dos::doserrno = kErrInvalidArgument;
+        dos::set_doserrno(dos::DosError::invalid_argument);
         return -1;
     }
     const int saved = dos::doserrno;
@@ -126,12 +123,12 @@ int transfer_record(int64_t index, size_t size, int failed_error, Transfer trans
         dos::doserrno = saved;
         return 0;
     }
-    if (dos::doserrno == 0) dos::doserrno = failed_error;
+    if (dos::last_error_is(dos::DosError::none)) dos::set_doserrno(failed_error);
     return -1;
 }
 
 int recfile_write(const void* buffer, int64_t index, size_t size, RecordFile& file) {
-    return transfer_record(index, size, kErrInvalidArgument,
+    return transfer_record(index, size, dos::DosError::invalid_argument,
                            [&](int64_t offset) { return file.write_at(offset, buffer, size); });
 }
 
@@ -278,7 +275,8 @@ RecordCache::RecordCache(RecordFile& file, int64_t extent, size_t record_size, s
 bool RecordCache::write_back(Slot& slot) {
     if (!slot.dirty) return true;
     if (!file_.write_at(slot.block * static_cast<int64_t>(block_bytes_), slot.data, slot.valid)) {
-        if (dos::doserrno == 0) dos::doserrno = kErrInvalidArgument;
+        if (dos::last_error_is(dos::DosError::none))
+            dos::set_doserrno(dos::DosError::invalid_argument);
         return false;
     }
     slot.dirty = false;
@@ -399,7 +397,7 @@ namespace {
 // Reads record `index`: 0, or -1 (dos::doserrno 13 for a short read). A record the
 // file does not hold whole means the file is damaged or cut short.
 int recfile_read(void* buffer, int64_t index, size_t size, RecordFile& file) {
-    return transfer_record(index, size, kErrInvalidData,
+    return transfer_record(index, size, dos::DosError::invalid_data,
                            [&](int64_t offset) { return file.read_at(offset, buffer, size); });
 }
 
@@ -471,10 +469,10 @@ int recfile_sort(RecordFile& file, uint32_t count, size_t size, RecordCompare cm
         work2.resize(size);
         pivot.resize(size);
     } catch (const std::bad_alloc&) {
-        dos::doserrno = kErrNotEnoughMemory;
+        dos::set_doserrno(dos::DosError::not_enough_memory);
         return -1;
     } catch (const std::length_error&) {
-        dos::doserrno = kErrNotEnoughMemory;
+        dos::set_doserrno(dos::DosError::not_enough_memory);
         return -1;
     }
     dos::doserrno = 0;
@@ -482,7 +480,7 @@ int recfile_sort(RecordFile& file, uint32_t count, size_t size, RecordCompare cm
     if (count == 0 || size == 0) return 0;
     int64_t extent = 0;
     if (!record_offset(count, size, extent)) {
-        dos::doserrno = kErrInvalidArgument;
+        dos::set_doserrno(dos::DosError::invalid_argument);
         return -1;
     }
 
@@ -506,7 +504,8 @@ int recfile_sort(RecordFile& file, uint32_t count, size_t size, RecordCompare cm
         if (result != 0) {
             dos::doserrno = error;
         } else if (!flushed) {
-            if (dos::doserrno == 0) dos::doserrno = kErrInvalidArgument;
+            if (dos::last_error_is(dos::DosError::none))
+                dos::set_doserrno(dos::DosError::invalid_argument);
             result = -1;
         }
     }

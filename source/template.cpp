@@ -2,28 +2,28 @@
 // area templates, and the file lines of an area.
 #include "template.h"
 
+#include "descrmark.h"
 #include "fileline.h"
 #include "messages.h"
 #include "output.h"
 #include "platform/doserr.h"
 #include "runend.h"
-#include "strings.h"
+#include "textcase.h"
+#include "textedit.h"
+#include "textformat.h"
 #include "valuescan.h"
 
 namespace kavrin {
 
 namespace {
 
-constexpr int kExitFileError = 2;
 constexpr int32_t kSecondsPerDay = 86400;
 constexpr size_t kTimeTextSize = 40;  // the current time of "~$", at most 39 characters
 constexpr int kNameWidth = 40;        // "~A" and "~B"
 constexpr int kRequestWidth = 10;     // "~R"
-constexpr int kErrFileNotFound = 2;
-constexpr int kErrPathNotFound = 3;
 
 [[noreturn]] void cant_write(std::string_view path) {
-    end_run_file(kExitFileError, TXT(cant_write), lowname(path));
+    end_run_file(ExitLevel::error, TXT(cant_write), lowname(path));
 }
 
 void put(dos::DosFile& out, std::string_view text, std::string_view path) {
@@ -51,7 +51,7 @@ bool read_text_line(dos::DosFile& in, std::string& line, std::string_view name) 
 template <typename Edit>
 void copy_lines(dos::DosFile& out, std::string_view path, std::string_view name, Edit edit) {
     std::unique_ptr<dos::DosFile> in = open_text(name);
-    if (!in) end_run_file(kExitFileError, TXT(cant_open), name);
+    if (!in) end_run_file(ExitLevel::error, TXT(cant_open), name);
     std::string line;
     while (read_text_line(*in, line, name)) {
         edit(*in, line);
@@ -164,7 +164,7 @@ std::unique_ptr<dos::ReplaceFile> open_output(std::string_view path, const outpu
     // Written beside the old output and put in its place when finished, so a board
     // never sees a half-written list.
     std::unique_ptr<dos::ReplaceFile> out = dos::ReplaceFile::open(path, "wt");
-    if (!out) end_run_file(kExitFileError, TXT(cant_open), lowname(path));
+    if (!out) end_run_file(ExitLevel::error, TXT(cant_open), lowname(path));
     copy_text_files(out->file(), path, header_list.empty() ? def.header_files : header_list);
     return out;
 }
@@ -182,9 +182,9 @@ void write_area_section(dos::DosFile& out, std::string_view path, const output_d
     std::unique_ptr<dos::DosFile> in;
     if (!name.empty()) in = open_text(name);
     if (!in) {
-        if (!name.empty() && dos::doserrno != kErrFileNotFound &&
-            dos::doserrno != kErrPathNotFound) {
-            end_run_file(kExitFileError, TXT(cant_open), name);
+        if (!name.empty() && !dos::last_error_is(dos::DosError::file_not_found) &&
+            !dos::last_error_is(dos::DosError::path_not_found)) {
+            end_run_file(ExitLevel::error, TXT(cant_open), name);
         }
         // No template: the file lines alone.
         if (def.kind == kKindList) {

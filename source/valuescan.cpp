@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "strings.h"
+#include "textedit.h"
 
 namespace kavrin {
 namespace {

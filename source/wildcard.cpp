@@ -6,7 +6,8 @@
 #include <utility>
 
 #include "messages.h"
-#include "strings.h"
+#include "textcase.h"
+#include "textformat.h"
 
 namespace kavrin {
 

@@ -11,9 +11,9 @@
 
 #include "platform/dosmem.h"
 #include "source/boardlists.h"
-#include "source/filehelp.h"
+#include "source/dospath.h"
 #include "source/runend.h"
-#include "source/strings.h"
+#include "source/textcase.h"
 #include "support/boardbuild.h"
 #include "support/capture.h"
 

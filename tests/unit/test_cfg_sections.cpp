@@ -7,9 +7,12 @@
 
 #include "platform/console.h"
 #include "source/cfg_table.h"
+#include "source/fidoaddr.h"
 #include "source/messages.h"
 #include "source/readcfg.h"
-#include "source/strings.h"
+#include "source/textcase.h"
+#include "source/textedit.h"
+#include "source/textformat.h"
 
 namespace kavrin {
 namespace {

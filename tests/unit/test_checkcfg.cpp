@@ -8,7 +8,8 @@
 #include "config_fixture.h"
 #include "platform/dosfs.h"
 #include "source/checkcfg.h"
-#include "source/strings.h"
+#include "source/fidoaddr.h"
+#include "source/textcase.h"
 
 namespace kavrin {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "source/descrmark.h"
 #include "source/fileline.h"
-#include "source/strings.h"
 
 namespace kavrin {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "config_fixture.h"
 #include "source/readcfg.h"
-#include "source/strings.h"
+#include "source/textcase.h"
 
 namespace kavrin {
 namespace {

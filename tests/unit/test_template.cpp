@@ -10,8 +10,8 @@
 #include "platform/clock.h"
 #include "platform/dosfile.h"
 #include "source/runend.h"
-#include "source/strings.h"
 #include "source/template.h"
+#include "source/textcase.h"
 #include "support/capture.h"
 #include "support/testutil.h"
 

@@ -1,0 +1,36 @@
+// The configured marks searched for in descriptions.
+#include "descrmark.h"
+
+#include "textcase.h"
+#include "textedit.h"
+
+namespace kavrin {
+
+bool has_description(std::string_view description, std::string_view missing_descr) {
+    if (missing_descr.empty()) return true;
+    if (description.empty()) return false;
+    return stristr(description, missing_descr) == std::string_view::npos;
+}
+
+void cut_at_mark(std::string& line, std::string_view mark, size_t buffer_size, size_t from) {
+    if (mark.empty()) return;
+    if (mark[0] != '~') {
+        if (from < line.size()) {
+            size_t at = stristr(std::string_view(line).substr(from), mark);
+            if (at != std::string_view::npos) line.resize(from + at);
+        }
+        rtrim(line);
+        return;
+    }
+    // A "~" mark asks for a line break before its text; the line feed needs a place,
+    // so the line is first shortened to leave room for it in the caller's buffer.
+    if (buffer_size >= 2 && line.size() > buffer_size - 2) line.resize(buffer_size - 2);
+    std::string_view text = mark.substr(1);
+    if (text.empty() || from >= line.size()) return;
+    size_t at = stristr(std::string_view(line).substr(from), text);
+    if (at == std::string_view::npos) return;
+    at += from;
+    if (at > 0) line.insert(at, 1, '\n');
+}
+
+}  // namespace kavrin

@@ -1,0 +1,53 @@
+// FidoNet addresses as text.
+#include "fidoaddr.h"
+
+#include "decimal.h"
+#include "sizes.h"
+#include "textformat.h"
+
+namespace kavrin {
+
+void parse_address(std::string_view text, fido_addr& address) {
+    constexpr auto npos = std::string_view::npos;
+    if (text.find(':') != npos) address.zone = static_cast<uint16_t>(to_long(text));
+    size_t slash = text.find('/');
+    if (slash != npos) {
+        size_t start = slash;
+        while (start > 0 && is_digit(text[start - 1])) --start;
+        uint16_t net = 0;
+        for (size_t i = start; i < slash; ++i) {
+            net = static_cast<uint16_t>(net * 10 + (text[i] - '0'));
+        }
+        address.net = net;
+        address.node = static_cast<uint16_t>(to_long(text.substr(slash + 1)));
+    }
+    size_t dot = text.find('.');
+    address.point = dot != npos ? static_cast<uint16_t>(to_long(text.substr(dot + 1))) : 0;
+    size_t at = text.find('@');
+    if (at != npos) address.domain = std::string(text.substr(at + 1, kDomainLen));
+}
+
+std::string format_address(const fido_addr& address) {
+    std::string out;
+    if (address.zone != 0) append_format(out, "%u:", static_cast<unsigned>(address.zone));
+    if (address.zone != 0 || address.net != 0) {
+        append_format(out, "%u/", static_cast<unsigned>(address.net));
+    }
+    append_format(out, "%u", static_cast<unsigned>(address.node));
+    if (address.point != 0 && address.node != 0) {
+        append_format(out, ".%u", static_cast<unsigned>(address.point));
+    }
+    if (!address.domain.empty()) {
+        out += '@';
+        out += address.domain;
+    }
+    return out;
+}
+
+bool default_address(fido_addr& address, const fido_addr& own) {
+    if (address.zone != 0 && address.net != 0 && address.node != 0) return false;
+    address = own;
+    return true;
+}
+
+}  // namespace kavrin

@@ -1,0 +1,64 @@
+// Moving and removing files.
+#include "filemove.h"
+
+#include "messages.h"
+#include "output.h"
+#include "platform/doserr.h"
+#include "platform/dosfs.h"
+#include "runend.h"
+#include "textformat.h"
+
+namespace kavrin {
+
+int move_file(std::string_view source, std::string_view target) {
+    auto report_move = [&](int number) {
+        dos::doserrno = number;
+        logtext(kLevelMain, file_error_text(TXT(unable_move), source));
+        return 1;
+    };
+    // A link as either name is reported under its own name.
+    for (std::string_view name : {source, target}) {
+        dos::FileStatus status;
+        if (dos::file_status(name, status, true) && status.is_symlink) {
+            logtext(kLevelMain, format_text(TXT(is_link), std::string(name).c_str()));
+            return 1;
+        }
+    }
+    if (dos::rename_path(source, target, false)) return 0;
+    const int why = dos::doserrno;
+    // Only an existing target or another file system calls for a copy.
+    if (why != dos::error_number(dos::DosError::file_exists) &&
+        why != dos::error_number(dos::DosError::not_same_device)) {
+        return report_move(why);
+    }
+    // A target that is the source itself under another spelling is moved already;
+    // copying over it and removing the source would lose the file.
+    if (dos::same_file(source, target)) return 0;
+    // The copy goes into a hidden name of its own beside the target, created
+    // exclusively, so neither a scan nor another file of that name is touched.
+    std::string temp;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = dos::temp_name_beside(target);
+        if (temp.empty()) return report_move(dos::doserrno);
+        if (dos::copy_file(source, temp)) break;
+        if (!dos::last_error_is(dos::DosError::file_exists)) return report_move(dos::doserrno);
+        temp.clear();
+    }
+    if (temp.empty()) return report_move(dos::error_number(dos::DosError::file_exists));
+    if (!dos::rename_path(temp, target, true)) {
+        const int err = dos::doserrno;
+        dos::remove_file(temp);
+        return report_move(err);
+    }
+    if (!dos::remove_file(source)) {
+        logtext(kLevelMain, file_error_text(TXT(unable_remove), source));
+        return 1;
+    }
+    return 0;
+}
+
+bool remove_if_present(std::string_view path) {
+    return dos::remove_file(path) || dos::last_error_is(dos::DosError::file_not_found);
+}
+
+}  // namespace kavrin

@@ -1,0 +1,44 @@
+// Files another node may hold locked.
+#include "lockwait.h"
+
+#include "messages.h"
+#include "output.h"
+#include "platform/breaks.h"
+#include "platform/console.h"
+#include "platform/process.h"
+#include "platform/speaker.h"
+#include "textcase.h"
+
+namespace kavrin {
+
+std::unique_ptr<dos::DosFile> open_shared(std::string_view path, const char* mode,
+                                          dos::ShareMode share, dos::LinkRule links) {
+    return retry_while_locked(path, [&] { return dos::DosFile::open(path, mode, share, links); });
+}
+
+int wait_locked(std::string_view path, int& counter) {
+    dos::check_break();
+    if (counter == -1) {
+        logprintf(kLevelMain, TXT(locked_retrying), lowname(path).c_str());
+        logprintf(kLevelScreen, "%s", TXT(please_wait_esc));
+    }
+    counter = (counter + 1) % 40;
+    if (counter % 10 == 0) {
+        static const char kMarks[] = {'\\', '|', '/', '-'};
+        char mark[3] = {kMarks[counter / 10], '\b', '\0'};
+        logprintf(kLevelScreen, "%s", mark);
+        dos::tone(4000, 100);
+        dos::tone(5000, 100);
+    } else {
+        dos::delay_ms(200);
+    }
+    if (con::kbhit()) {
+        if (con::getch() == 27) {
+            logprintf(kLevelScreen, "\r\t\t\t\t\t\t\t\t\t");
+            return 0;
+        }
+    }
+    return 1;
+}
+
+}  // namespace kavrin

@@ -1,0 +1,39 @@
+// Files another node may hold locked: the prompt that waits for the lock in 200 ms
+// steps until it goes or Esc gives up, and the opens that wait with it.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/doserr.h"
+#include "platform/dosfile.h"
+
+namespace kavrin {
+
+// Opens a file another node may hold locked: while the lock is held, the prompt of
+// wait_locked runs; null on any other failure (doserrno set) or when Esc gives up.
+std::unique_ptr<dos::DosFile> open_shared(std::string_view path, const char* mode,
+                                          dos::ShareMode share,
+                                          dos::LinkRule links = dos::LinkRule::follow);
+// One 200 ms step of the lock prompt; `counter` starts at -1. 1: retry, 0: give up.
+int wait_locked(std::string_view path, int& counter);
+
+// Calls `open` until it gives a file or fails for a reason other than a lock another
+// program holds; while the lock is held, the prompt of wait_locked runs between tries.
+// A plain permission error is not waited for: the caller reports it at once. Null
+// (doserrno set) on such a failure or when Esc gives up.
+template <typename Open>
+auto retry_while_locked(std::string_view path, Open open) -> decltype(open()) {
+    int counter = -1;
+    for (;;) {
+        dos::doserrno = 0;
+        auto file = open();
+        if (file) return file;
+        if (!dos::last_error_is(dos::DosError::access_denied) ||
+            !dos::DosFile::last_open_was_lock_conflict())
+            return nullptr;
+        if (wait_locked(path, counter) != 1) return nullptr;
+    }
+}
+
+}  // namespace kavrin

@@ -1,0 +1,28 @@
+// Editing text in place: whitespace (TAB, LF, VT, FF, CR and blank) and trimming it,
+// padding with blanks to a width, replacing a character.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kavrin {
+
+bool is_white(char c);
+
+// The first non-white character, looking past at most 30 white characters (with more
+// the 31st is returned); 0 for an empty or all-white text of at most 30 characters.
+char first_nonblank(std::string_view text);
+
+void ltrim(std::string& text);
+void rtrim(std::string& text);
+void trim(std::string& text);
+// The text without its leading and trailing whitespace.
+std::string_view trim_view(std::string_view text);
+
+void replace_char(std::string& text, char old_char, char new_char);
+void append_spaces(std::string& text, int count);
+// Pads with blanks to `width`, or cuts to it.
+void pad_to_width(std::string& text, size_t width);
+
+}  // namespace kavrin

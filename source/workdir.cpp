@@ -1,0 +1,31 @@
+// The run's work directory.
+#include "workdir.h"
+
+#include "messages.h"
+#include "output.h"
+#include "platform/dosfs.h"
+#include "runend.h"
+#include "textcase.h"
+#include "textformat.h"
+
+namespace kavrin {
+
+std::string make_temp_dir(std::string_view parent) {
+    for (int n = 0; n <= 999; ++n) {
+        std::string dir = format_text("%stemp.%03i", std::string(parent).c_str(), n);
+        if (dos::make_work_directory(dir)) return dir + '\\';
+    }
+    return {};
+}
+
+int delete_tree(std::string_view dir, bool recurse) {
+    // The layer removes the listed entries by their host names: a name that holds "\"
+    // or ".." (unpackers fill these directories from uploaded archives) never reaches
+    // anything outside.
+    auto report = [](const std::string& path, void*) {
+        logtext(kLevelMain, file_error_text(TXT(unable_remove), lowname(path)));
+    };
+    return dos::empty_directory(dir, recurse, report, nullptr);
+}
+
+}  // namespace kavrin

@@ -1,0 +1,33 @@
+// The comparison key of a file name.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "source/filekey.h"
+
+namespace kavrin {
+namespace {
+
+TEST(FileKey, BuildsBlankPaddedKeys) {
+    struct Case {
+        const char* name;
+        const char* key;
+    } cases[] = {
+        {"README", "README      "},
+        {"FOO.ZIP", "FOO      ZIP"},
+        {"FOO.ZIP Nice tool", "FOO      ZIP"},
+        {"FOO.", "FOO         "},
+        {"A.B.C", "A        B.C"},
+        {".PROFILE", "         PRO"},
+        {"LONGERNAME.TEXT", "LONGERNA TE "},  // the first 13 characters
+        {"", "            "},
+    };
+    for (const Case& c : cases) {
+        FileKey key = make_file_key(c.name);
+        EXPECT_EQ(std::string(key.view()), c.key) << c.name;
+        EXPECT_EQ(key.text[12], '\0');
+    }
+}
+
+}  // namespace
+}  // namespace kavrin
