@@ -491,6 +491,22 @@ bool clear_attributes(std::string_view dos_path) {
     return true;
 }
 
+bool set_read_only(std::string_view dos_path) {
+    std::string host;
+    struct stat st;
+    clear_link_refused();
+    if (!entry_status(dos_path, host, st)) return false;
+    if (S_ISLNK(st.st_mode)) {
+        refuse_link();
+        return false;
+    }
+    if (chmod(host.c_str(), st.st_mode & 07777 & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) != 0) {
+        hostfs::set_path_error(errno, host);
+        return false;
+    }
+    return true;
+}
+
 bool copy_file(std::string_view from, std::string_view to) {
     check_break();
     clear_link_refused();

@@ -71,6 +71,9 @@ bool set_file_time(std::string_view dos_path, int64_t mtime);
 // on the host and are ignored when set.
 bool get_attributes(std::string_view dos_path, uint8_t& attributes);
 bool clear_attributes(std::string_view dos_path);
+// Makes a file read-only: write permission is taken from everyone. A symbolic link is
+// left alone (doserrno 5, link_refused()).
+bool set_read_only(std::string_view dos_path);
 
 // Copies a file's contents, permissions and modification time into a new file
 // `to`; used by moves across file systems and by backups. False with doserrno; a

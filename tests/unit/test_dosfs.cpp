@@ -384,6 +384,27 @@ TEST_F(DosFsTest, ClearAttributesGivesOwnerWriteButNeverFollowsALink) {
     EXPECT_EQ(st.st_mode & 0777, 0444u);
 }
 
+TEST_F(DosFsTest, SetReadOnlyTakesWriteFromAllButNeverFollowsALink) {
+    write_file(at("a/rw.txt"), "w");
+    chmod(at("a/rw.txt").c_str(), 0664);
+    write_file(at("outside/target.txt"), "t");
+    chmod(at("outside/target.txt").c_str(), 0644);
+    ASSERT_EQ(symlink(at("outside/target.txt").c_str(), at("a/link.txt").c_str()), 0);
+
+    EXPECT_TRUE(dos::set_read_only("c:\\a\\RW.TXT"));
+    uint8_t attributes = 0;
+    ASSERT_TRUE(dos::get_attributes("c:\\a\\rw.txt", attributes));
+    EXPECT_EQ(attributes, 0x21);
+    struct stat st;
+    ASSERT_EQ(stat(at("a/rw.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+
+    EXPECT_FALSE(dos::set_read_only("c:\\a\\link.txt"));
+    EXPECT_TRUE(dos::link_refused());
+    ASSERT_EQ(stat(at("outside/target.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
 TEST_F(DosFsTest, DirectoriesAndRemoval) {
     ASSERT_TRUE(dos::make_directory("c:\\work"));
     dos::doserrno = 0;
