@@ -4,9 +4,11 @@
 // missing), and a later run must do the work as a single clean run does it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -179,8 +181,9 @@ bool kill_run_after(const Board& board, Clock::duration delay) {
 bool kill_run_while_writing(const Board& board) {
     const pid_t pid = board.start(board.root / "output.txt");
     const Clock::time_point give_up = Clock::now() + std::chrono::seconds(10);
+    int status = 0;
     while (board.leftovers().empty() && Clock::now() < give_up) {
-        if (kill(pid, 0) != 0) break;
+        if (waitpid(pid, &status, WNOHANG) == pid) return false;
     }
     kill(pid, SIGKILL);
     return testutil::wait_program(pid) == 128 + SIGKILL;
