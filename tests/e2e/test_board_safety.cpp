@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
