@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Builds kavrin with AddressSanitizer and UndefinedBehaviorSanitizer into build-test/
-# and runs every test through CTest. As root it first installs the Debian packages
-# the build and the tests need when they are missing.
+# and runs every test through CTest; then builds the fuzz harnesses with clang and
+# libFuzzer into build-fuzz/ and runs each for a short time. As root it first installs
+# the Debian packages the build and the tests need when they are missing.
+#
+# KAVRIN_FUZZ_SECONDS sets each harness's time (default 20); KAVRIN_FUZZ_SEED its
+# random seed (default 1, so that a run can be repeated; 0 takes a new one each run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make libgtest-dev libgmock-dev zip unzip tmux arj)
+packages=(cmake g++ make libgtest-dev libgmock-dev zip unzip tmux arj clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -36,5 +40,47 @@ export ASAN_OPTIONS="exitcode=99:abort_on_error=0:detect_leaks=1"
 export UBSAN_OPTIONS="exitcode=99:halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="exitcode=99"
 export TZ=UTC LC_ALL=C
-cd build-test
-ctest --output-on-failure -j "$jobs"
+(cd build-test && ctest --output-on-failure -j "$jobs")
+
+# The readers of the configuration, the area lists and the area files under libFuzzer,
+# side by side, from seeds made of the examples and of records of every board type.
+# A finding (a sanitizer report, an uncaught exception, a hang) fails the script; the
+# input is kept in build-fuzz/findings/.
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DKAVRIN_FUZZ=ON -DKAVRIN_TESTS=OFF
+cmake --build build-fuzz -j "$jobs" --target fuzzers
+fuzz_seconds=${KAVRIN_FUZZ_SECONDS:-20}
+fuzz_seed=${KAVRIN_FUZZ_SEED:-1}
+rm -rf build-fuzz/seeds build-fuzz/corpus build-fuzz/findings
+build-fuzz/fuzz_seeds build-fuzz/seeds
+mkdir -p build-fuzz/findings build-fuzz/seeds/arjread
+# Archives of every packing method, small enough to mutate quickly.
+arj_src=build-fuzz/seeds/arj-src
+mkdir -p "$arj_src/sub"
+printf 'FIRST LINE\r\nsecond line, second line, second line\r\n' >"$arj_src/text.txt"
+awk 'BEGIN { srand(1); for (i = 0; i < 3000; i++) printf "%c", int(rand() * 255) + 1 }' >"$arj_src/sub/random.bin"
+: >"$arj_src/empty.dat"
+for m in 0 1 2 3 4; do
+    (cd "$arj_src" && arj a -2d -m$m -r -y "../arjread/m$m.arj" text.txt sub/random.bin empty.dat >/dev/null)
+done
+rm -rf "$arj_src"
+harnesses=(config arealist areafile arjread)
+pids=()
+for h in "${harnesses[@]}"; do
+    mkdir -p "build-fuzz/corpus/$h"
+    build-fuzz/fuzz_$h -seed="$fuzz_seed" -max_total_time="$fuzz_seconds" -timeout=10 \
+        -artifact_prefix="build-fuzz/findings/$h-" "build-fuzz/corpus/$h" "build-fuzz/seeds/$h" \
+        >"build-fuzz/fuzz_$h.log" 2>&1 &
+    pids+=($!)
+done
+failed=0
+for i in "${!harnesses[@]}"; do
+    h=${harnesses[$i]}
+    if wait "${pids[$i]}"; then
+        echo "fuzz_$h: $(grep -E '^Done' "build-fuzz/fuzz_$h.log" || echo done)"
+    else
+        echo "fuzz_$h found a fault (build-fuzz/fuzz_$h.log):" >&2
+        grep -v -E '^#[0-9]+' "build-fuzz/fuzz_$h.log" | tail -n 60 >&2
+        failed=1
+    fi
+done
+exit "$failed"

@@ -7,14 +7,31 @@ ProgramHome::ProgramHome() {
     make_dirs(tmp);
 }
 
-RunResult ProgramHome::run(const std::string& exe, const std::vector<std::string>& args,
-                           const std::vector<std::string>& env) const {
+namespace {
+
+std::vector<std::string> command(const std::string& exe, const std::vector<std::string>& args) {
     std::vector<std::string> argv = {exe};
     argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+}
+
+}  // namespace
+
+std::vector<std::string> ProgramHome::environment(const std::vector<std::string>& env) const {
     std::vector<std::string> full = {"KAVRIN=" + home, "TMP=" + tmp, "TEMP", "TZ=UTC",
                                      "LC_ALL=C",       "TERM=dumb",  kRunNow};
     full.insert(full.end(), env.begin(), env.end());
-    return run_program(argv, full, root.path());
+    return full;
+}
+
+RunResult ProgramHome::run(const std::string& exe, const std::vector<std::string>& args,
+                           const std::vector<std::string>& env) const {
+    return run_program(command(exe, args), environment(env), root.path());
+}
+
+pid_t ProgramHome::start(const std::string& exe, const std::vector<std::string>& args,
+                         const std::vector<std::string>& env, const std::string& output) const {
+    return start_program(command(exe, args), environment(env), root.path(), output);
 }
 
 bool contains(const std::string& text, const std::string& part) {

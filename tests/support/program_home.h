@@ -20,6 +20,12 @@ struct ProgramHome {
     // clock; then `env`, whose entries override these.
     RunResult run(const std::string& exe, const std::vector<std::string>& args,
                   const std::vector<std::string>& env) const;
+    // Starts such a run without waiting for it, its output going to the file `output`.
+    pid_t start(const std::string& exe, const std::vector<std::string>& args,
+                const std::vector<std::string>& env, const std::string& output) const;
+
+    // The environment of a run: the entries above, then `env`.
+    std::vector<std::string> environment(const std::vector<std::string>& env) const;
 
     TempDir root;
     std::string home = root / "home";

@@ -138,14 +138,11 @@ std::string self_exe() {
     return std::string(exe, static_cast<size_t>(len));
 }
 
-RunResult run_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                      const std::string& cwd) {
-    RunResult result;
-    char out_templ[] = "/tmp/kavrin-out-XXXXXX";
-    int out_fd = mkstemp(out_templ);
-    if (out_fd < 0) throw std::runtime_error("mkstemp failed");
-    unlink(out_templ);
+namespace {
 
+// The environment of a child: ours, with `env`'s entries replacing (or, without "=",
+// removing) the variables they name.
+std::vector<std::string> child_environment(const std::vector<std::string>& env) {
     std::vector<std::string> env_strings;
     for (char** e = environ; *e; ++e) env_strings.emplace_back(*e);
     for (const auto& extra : env) {
@@ -155,6 +152,14 @@ RunResult run_program(const std::vector<std::string>& argv, const std::vector<st
         });
         if (extra.find('=') != std::string::npos) env_strings.push_back(extra);
     }
+    return env_strings;
+}
+
+// Forks a child that runs `argv` in `cwd` with its input from /dev/null and its output
+// and errors going to `out_fd`.
+pid_t start_child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                  const std::string& cwd, int out_fd) {
+    std::vector<std::string> env_strings = child_environment(env);
     std::vector<char*> envp;
     for (auto& s : env_strings) envp.push_back(s.data());
     envp.push_back(nullptr);
@@ -174,18 +179,43 @@ RunResult run_program(const std::vector<std::string>& argv, const std::vector<st
         execve(argp[0], argp.data(), envp.data());
         _exit(127);
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status))
-        result.exit_code = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status))
-        result.exit_code = 128 + WTERMSIG(status);
+    return pid;
+}
+
+}  // namespace
+
+RunResult run_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                      const std::string& cwd) {
+    RunResult result;
+    char out_templ[] = "/tmp/kavrin-out-XXXXXX";
+    int out_fd = mkstemp(out_templ);
+    if (out_fd < 0) throw std::runtime_error("mkstemp failed");
+    unlink(out_templ);
+
+    result.exit_code = wait_program(start_child(argv, env, cwd, out_fd));
     lseek(out_fd, 0, SEEK_SET);
     char buf[4096];
     ssize_t n;
     while ((n = read(out_fd, buf, sizeof buf)) > 0) result.output.append(buf, n);
     close(out_fd);
     return result;
+}
+
+pid_t start_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                    const std::string& cwd, const std::string& output) {
+    int out_fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out_fd < 0) throw std::runtime_error("cannot create " + output);
+    pid_t pid = start_child(argv, env, cwd, out_fd);
+    close(out_fd);
+    return pid;
+}
+
+int wait_program(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
 }
 
 }  // namespace testutil

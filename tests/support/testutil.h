@@ -1,6 +1,8 @@
 // Helpers shared by the tests: temporary directories, files, running programs.
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,5 +64,11 @@ std::string self_exe();
 // Runs a program with extra environment entries ("NAME=value") in a directory.
 RunResult run_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                       const std::string& cwd);
+// Starts a program as run_program does, without waiting for it: its output and errors
+// go to the file `output`. Returns its process id.
+pid_t start_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                    const std::string& cwd, const std::string& output);
+// Waits for a started program: its exit status, or 128+n after signal n.
+int wait_program(pid_t pid);
 
 }  // namespace testutil
