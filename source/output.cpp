@@ -6,6 +6,7 @@
 
 #include "buildinfo.h"
 #include "fileline.h"
+#include "linewrap.h"
 #include "messages.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -25,16 +26,6 @@ const Config& config() {
 
 // The screen mark in front of every screen text of levels 0, 1 and 2.
 constexpr const char* kScreenMark = "\xFE ";
-
-// Breaks a text into lines of `width` with continuation lines indented by `indent`,
-// as descriptions are broken (no line limit, no mark, no justification).
-void wrap_text(std::string& result, std::string& text, int width, int indent) {
-    descr_format format;
-    format.dl_counter = kCounterStrip;
-    format.line_len = width;
-    format.indent = indent;
-    wrap_description(result, text, format, kKindScreen, false, config());
-}
 
 std::string vformat(const char* format, va_list args) {
     va_list copy;
@@ -82,7 +73,7 @@ void screen_text(int level, std::string text) {
     if (marked) text.insert(0, kScreenMark);
     if (text.size() > 80) {
         std::string wrapped;
-        wrap_text(wrapped, text, 80, marked ? 2 : 0);
+        wrap_plain(wrapped, text, 80, marked ? 2 : 0);
         text.swap(wrapped);
     }
     console_prepare(text);
@@ -93,7 +84,7 @@ void log_text(std::string text) {
     trim(text);
     text.insert(0, clock_stamp());
     std::string wrapped;
-    wrap_text(wrapped, text, 78, 9);
+    wrap_plain(wrapped, text, 78, 9);
     write_log_line(wrapped);
 }
 
@@ -157,7 +148,7 @@ void logfprintf(int level, const char* format, ...) {
     std::string text = vformat(pattern.c_str(), args);
     va_end(args);
     std::string wrapped;
-    wrap_text(wrapped, text, 78, 9);
+    wrap_plain(wrapped, text, 78, 9);
     write_log_line(wrapped);
 }
 

@@ -1,6 +1,6 @@
 // A fixture for the tests of area files and of reading an area: a board directory,
-// the run's work buffers, a configuration with a board type's area-file layout, one
-// area in work and the pass over it.
+// the run's work buffers, a configuration of a board type, one area in work and the
+// pass over it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -55,11 +55,8 @@ class AreaFixture : public ::testing::Test {
     AreaEntry& area() { return pass.area; }
     FileTable& table() { return run.buffers.table; }
 
-    // BBSTYPE and its area-file layout.
-    void set_type(int type) {
-        cfg().system_cfg.bbs_type = type;
-        set_area_file_format(maint(), type);
-    }
+    // BBSTYPE, whose layout the area file is read and written in.
+    void set_type(int type) { cfg().system_cfg.bbs_type = type; }
 
     // The host path of a DOS path made in the test.
     static std::string host(std::string path) {
