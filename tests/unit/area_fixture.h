@@ -31,7 +31,10 @@ class AreaFixture : public ::testing::Test {
         forget_allfiles_index();
 
         Config& c = cfg();
+        c.system_cfg.time_format = "%H:%M:%S ";
+        c.system_cfg.date_format = "d-m-y";
         c.silent = 1;
+        capture.settings().silent = true;
         c.rule_files.comment_list.clear();
         c.maint_cfg.output.kind = kKindAreaFile;
         c.maint_cfg.long_descr_mark = ' ';  // as the [MAINTENANCE] header sets it
@@ -50,8 +53,8 @@ class AreaFixture : public ::testing::Test {
     }
     void TearDown() override { freeall(run.buffers); }
 
-    Config& cfg() { return capture.cfg; }
-    MaintCfg& maint() { return capture.cfg.maint_cfg; }
+    Config& cfg() { return config; }
+    MaintCfg& maint() { return config.maint_cfg; }
     AreaEntry& area() { return pass.area; }
     FileTable& table() { return run.buffers.table; }
 
@@ -129,9 +132,10 @@ class AreaFixture : public ::testing::Test {
     }
 
     testutil::OutputCapture capture;
+    Config config;
     testutil::TempDir board;
     RunState run;
-    AreaPass pass{capture.cfg, run};
+    AreaPass pass{config, run};
     std::string root;  // the board directory as a DOS path, with a trailing backslash
 };
 

@@ -328,8 +328,8 @@ struct UnsafeBytesCase {
 // such an area file is read as the board reads it but never rewritten. Ctrl-Z bytes
 // padding the end are no text.
 TEST_F(AreaFiles, AnAreaFileWithCtrlZOrNulBeforeItsEndIsNotRewritten) {
-    cfg().system_cfg.notify_type = kMsgText;
-    cfg().system_cfg.temp_path = root;
+    capture.settings().notify_type = kMsgText;
+    capture.settings().work_dir = root;
     const std::string tail = "B1.ZIP second\r\nC1.ZIP third\r\n";
     const UnsafeBytesCase cases[] = {
         {"a Ctrl-Z inside a description", "A1.ZIP first \x1a arrow\r\n" + tail, false,
@@ -376,8 +376,8 @@ struct ChangedFileCase {
 // file and its rewrite; the rewrite would drop them. The file is then left alone for
 // the next run.
 TEST_F(AreaFiles, AnAreaFileChangedAfterItWasReadIsNotRewritten) {
-    cfg().system_cfg.notify_type = kMsgText;
-    cfg().system_cfg.temp_path = root;
+    capture.settings().notify_type = kMsgText;
+    capture.settings().work_dir = root;
     const ChangedFileCase cases[] = {
         {"lines appended", kBoardSuperBBS,
          [](const std::string& path) {

@@ -548,6 +548,7 @@ TEST_F(GetFiles, StoreDescriptionPlacesTextsBackToBack) {
 
 TEST_F(GetFiles, TheProgressBarAndPanelsComeAndGo) {
     cfg().silent = 0;
+    capture.settings().silent = false;
     cfg().system_cfg.text_window = 1;
     std::string text;
     for (int k = 0; k < 25; ++k) text += "FILE" + std::to_string(k) + ".ZIP  Tool\r\n";

@@ -135,7 +135,7 @@ class TemplateTest : public ::testing::Test {
     }
 
     testutil::OutputCapture capture;
-    Config& cfg = capture.cfg;
+    Config cfg;
     testutil::TempDir dir;
     std::vector<FileEntry> files = std::vector<FileEntry>(kMaxFiles);
     std::vector<char> pool = std::vector<char>(kPoolSize);
