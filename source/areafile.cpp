@@ -151,37 +151,6 @@ void back_up_area_file(AreaPass& pass, dos::ReplaceFile& out, std::string_view p
     logtext(kLevelMain, file_error_text(TXT(unable_move), dos::link_refused() ? backup : path));
 }
 
-// The seven area-file layout settings that the extra area file switches.
-struct LayoutSettings {
-    explicit LayoutSettings(MaintCfg& maint)
-        : maint_(maint),
-          line_len_(maint.output.format.line_len),
-          indent_(maint.output.format.indent),
-          dl_counter_(maint.output.format.dl_counter),
-          header_marker_(maint.header_marker),
-          header_prefix_(maint.header_prefix),
-          long_descr_mark_(maint.long_descr_mark),
-          continuation_char_(maint.continuation_char) {}
-    ~LayoutSettings() {
-        maint_.output.format.line_len = line_len_;
-        maint_.output.format.indent = indent_;
-        maint_.output.format.dl_counter = dl_counter_;
-        maint_.header_marker = header_marker_;
-        maint_.header_prefix = header_prefix_;
-        maint_.long_descr_mark = long_descr_mark_;
-        maint_.continuation_char = continuation_char_;
-    }
-    LayoutSettings(const LayoutSettings&) = delete;
-    LayoutSettings& operator=(const LayoutSettings&) = delete;
-
-  private:
-    MaintCfg& maint_;
-    int line_len_, indent_, dl_counter_;
-    char header_marker_;
-    std::string header_prefix_;
-    char long_descr_mark_, continuation_char_;
-};
-
 bool binary_form(int type) {
     return type == kBoardWME || type == kBoardWC3;
 }
@@ -402,7 +371,8 @@ void update_area_file(AreaPass& pass) {
         return;
     }
     logprintf(kLevelScreen, "%s", TXT(updating_listfile));
-    write_area_file(pass, pass.area.area_file, pass.cfg.system_cfg.bbs_type, kWriteAreaFile);
+    write_area_file(pass, pass.area.area_file, pass.cfg.system_cfg.bbs_type,
+                    board_area_file_layout(pass.cfg), kWriteAreaFile);
 }
 
 void write_extra_area_file(AreaPass& pass) {
@@ -410,27 +380,26 @@ void write_extra_area_file(AreaPass& pass) {
     if (name.empty() || equal_ignore_case(name, pass.area.area_file)) return;
     index_all_entries(pass);
     logprintf(kLevelScreen, "%s", TXT(creating_special_listfile));
-    MaintCfg& maint = pass.cfg.maint_cfg;
-    const int type = maint.extra_area_file_type;
-    LayoutSettings saved(maint);
-    set_area_file_format(maint, type);
-    write_area_file(pass, name, type, kWriteExtraFile);
+    write_area_file(pass, name, pass.cfg.maint_cfg.extra_area_file_type,
+                    extra_area_file_layout(pass.cfg), kWriteExtraFile);
 }
 
-void write_area_file(AreaPass& pass, std::string_view path, int bbs_type, int mode) {
+void write_area_file(AreaPass& pass, std::string_view path, int bbs_type,
+                     const AreaFileLayout& layout, int mode) {
     switch (bbs_type) {
         case kBoardWME:
-            write_wme_area_file(pass, path, mode);
+            write_wme_area_file(pass, path, layout, mode);
             break;
         case kBoardWC3:
             break;  // the file database belongs to the board program
         default:
-            write_text_area_file(pass, path, mode);
+            write_text_area_file(pass, path, layout, mode);
             break;
     }
 }
 
-void write_text_area_file(AreaPass& pass, std::string_view path, int mode) {
+void write_text_area_file(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,
+                          int mode) {
     const Config& cfg = pass.cfg;
     const MaintCfg& maint = cfg.maint_cfg;
     index_all_entries(pass);
@@ -445,11 +414,13 @@ void write_text_area_file(AreaPass& pass, std::string_view path, int mode) {
     if (maint.backup_area_file != 0 && mode == kWriteAreaFile) back_up_area_file(pass, *out, path);
     AreaSection section{
         cfg, pass.area, pass.table(), pass.index, int32_t{pass.run.today_day}, pass.buffers};
-    write_area_section(out->file(), path, maint.output, maint.output.format, section);
+    write_area_section(out->file(), path, maint.output, area_file_form(cfg, layout, pass.area),
+                       section);
     if (!out->commit()) end_run_file(ExitLevel::error, TXT(cant_write), path);
 }
 
-void write_wme_area_file(AreaPass& pass, std::string_view path, int mode) {
+void write_wme_area_file(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,
+                         int mode) {
     const Config& cfg = pass.cfg;
     const MaintCfg& maint = cfg.maint_cfg;
     const FileTable& table = pass.table();
@@ -473,13 +444,14 @@ void write_wme_area_file(AreaPass& pass, std::string_view path, int mode) {
     std::string& line = pass.buffers.line;
     std::string& wrapped = pass.buffers.wrapped;
     std::string& text = pass.buffers.text;
+    const LineForm form = area_file_form(cfg, layout, pass.area);
     for (const FileEntry* entry : pass.index) {
         if (entry == nullptr) break;
         line.assign(table.filedescr(*entry));
         if (line.size() > kLineBufferSize - 1) line.resize(kLineBufferSize - 1);
-        cut_at_mark(line, maint.output.format.eol_mark, kLineBufferSize);
+        cut_at_mark(line, layout.format.eol_mark, kLineBufferSize);
         const bool keep = maint.keep_diz != 0 && (entry->flags & kFlagDescrFromArchive) != 0;
-        wrap_description(wrapped, line, maint.output.format, kKindAreaFile, keep, cfg);
+        wrap_description(wrapped, line, form, keep);
 
         std::memset(record, 0, sizeof record);
         std::memcpy(record + wme::kName, entry->name,

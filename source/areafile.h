@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "format.h"
 #include "pass.h"
 #include "platform/dosfile.h"
 
@@ -61,25 +62,27 @@ void forget_allfiles_index();
 // be longer than a path is reported and gives none).
 std::string extra_area_file_name(const AreaPass& pass);
 
-// Writes the area file in BBSTYPE's form. An area file that holds text its rewrite
-// would lose, or that changed since it was read, is reported and left as it is.
+// Writes the area file in BBSTYPE's form and layout. An area file that holds text its
+// rewrite would lose, or that changed since it was read, is reported and left as it is.
 void update_area_file(AreaPass& pass);
-// Writes the extra area file in EXTRAAREAFILETYPE's form and layout; the area-file
-// layout settings are restored afterwards.
+// Writes the extra area file in EXTRAAREAFILETYPE's form and layout.
 void write_extra_area_file(AreaPass& pass);
 
 // Modes of write_area_file.
 constexpr int kWriteAreaFile = 0;   // the area's own area file (backed up when asked)
 constexpr int kWriteExtraFile = 1;  // the extra area file
 
-// Writes the file table to `path` in the form of `bbs_type`: WME records (6), nothing
-// for the WC3.x database (7), text for every other type.
-void write_area_file(AreaPass& pass, std::string_view path, int bbs_type, int mode);
+// Writes the file table to `path` in the form of `bbs_type` and the layout `layout`:
+// WME records (6), nothing for the WC3.x database (7), text for every other type.
+void write_area_file(AreaPass& pass, std::string_view path, int bbs_type,
+                     const AreaFileLayout& layout, int mode);
 // The text form through the area template. A file that cannot be opened is reported
 // and left as it was; a failed write ends the run (level 2).
-void write_text_area_file(AreaPass& pass, std::string_view path, int mode);
+void write_text_area_file(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,
+                          int mode);
 // The WME form: the file entries sorted by FILEORDER, a record per description line.
-void write_wme_area_file(AreaPass& pass, std::string_view path, int mode);
+void write_wme_area_file(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,
+                         int mode);
 
 // Opens a file that is written beside `path` and renamed over it, waiting (with the
 // lock prompt) while another node holds the old file locked. Null after any other

@@ -31,16 +31,18 @@ void path_from_environment(SystemCfg& system, int type) {
     system.arealist_path = path;
 }
 
-struct AreaFileLayout {
+// A row of the layout table.
+struct LayoutRow {
     int line_len;
     int indent;
     const char* prefix;
     char continuation;
 };
 
-constexpr char kHeaderMarker = 8;  // a backspace begins every header line
+constexpr char kHeaderMarker = 8;      // a backspace begins every header line
+constexpr int kUnwrappedLineLen = 78;  // the line width under AUTOWRAP NONE
 
-AreaFileLayout layout_of(int type) {
+LayoutRow layout_of(int type) {
     switch (type) {
         case kBoardProBoard:
             return {63, 29, "\b", '+'};
@@ -67,7 +69,7 @@ int bbstype_of(std::string& text) {
     return 0;
 }
 
-void resolve_bbstype(SystemCfg& system, MaintCfg& maint) {
+void resolve_bbstype(SystemCfg& system) {
     if (system.arealist_type == 0) system.arealist_type = system.bbs_type;
     if (system.arealist_type == 0) {
         system.arealist_type = board_from_environment();
@@ -83,27 +85,33 @@ void resolve_bbstype(SystemCfg& system, MaintCfg& maint) {
         if (system.bbs_type == 0) system.bbs_type = kBoardSuperBBS;
     }
     if (system.arealist_type == 0) system.arealist_type = kBoardSuperBBS;
-    maint.text_long_descr_mark.reset();  // the configured mark is taken afresh
-    set_area_file_format(maint, system.bbs_type);
 }
 
-void set_area_file_format(MaintCfg& maint, int bbs_type) {
-    const AreaFileLayout layout = layout_of(bbs_type);
-    maint.output.format.line_len = layout.line_len;
-    maint.output.format.indent = layout.indent;
-    maint.header_marker = kHeaderMarker;
-    maint.header_prefix = layout.prefix;
-    maint.continuation_char = layout.continuation;
-    if (bbs_type == kBoardRoboBBS) maint.output.format.dl_counter = kCounterFit;
-    if (bbs_type == kBoardWME || bbs_type == kBoardWC3) {
-        // The binary forms continue a description in a record of its own; the
-        // configured mark is kept for the text forms written besides.
-        if (!maint.text_long_descr_mark) maint.text_long_descr_mark = maint.long_descr_mark;
-        maint.long_descr_mark = '\r';
-    } else if (maint.text_long_descr_mark) {
-        maint.long_descr_mark = *maint.text_long_descr_mark;
-    }
-    if (maint.auto_wrap == 0) maint.output.format.line_len = 78;
+AreaFileLayout area_file_layout(const MaintCfg& maint, int bbs_type, const descr_format& format) {
+    const LayoutRow row = layout_of(bbs_type);
+    AreaFileLayout layout;
+    layout.format = format;
+    layout.format.line_len = maint.auto_wrap == 0 ? kUnwrappedLineLen : row.line_len;
+    layout.format.indent = row.indent;
+    if (bbs_type == kBoardRoboBBS) layout.format.dl_counter = kCounterFit;
+    layout.header_marker = kHeaderMarker;
+    layout.header_prefix = row.prefix;
+    layout.continuation = row.continuation;
+    const bool binary = bbs_type == kBoardWME || bbs_type == kBoardWC3;
+    layout.long_descr_mark = binary ? '\r' : maint.long_descr_mark;
+    return layout;
+}
+
+AreaFileLayout board_area_file_layout(const Config& cfg) {
+    const MaintCfg& maint = cfg.maint_cfg;
+    AreaFileLayout layout = area_file_layout(maint, cfg.system_cfg.bbs_type, maint.output.format);
+    if (maint.output.format.line_len != 0) layout.format.line_len = maint.output.format.line_len;
+    return layout;
+}
+
+AreaFileLayout extra_area_file_layout(const Config& cfg) {
+    const MaintCfg& maint = cfg.maint_cfg;
+    return area_file_layout(maint, maint.extra_area_file_type, board_area_file_layout(cfg).format);
 }
 
 }  // namespace kavrin

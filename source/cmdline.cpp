@@ -42,7 +42,9 @@ void first_pass_switch(Config& cfg, const AllFlags& all, std::string_view arg) {
             cfg.cfg_name = rest;
             return;
         case 'S':
+            // Silent mode holds at once, for the command line's own log line too.
             cfg.silent = 1;
+            output().settings.silent = true;
             return;
         case 'A':
         case 'D':

@@ -7,7 +7,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,9 +90,8 @@ struct MaintCfg {
     int strip_hi_ascii = 0;       // 0 NO, 1 YES, 2 IBMTOASC
     int keep_diz = 0;
     int add_graph_info = 0;
-    char long_descr_mark = 0;    // a blank, another character, or 0 for none
-    char continuation_char = 0;  // set by the board type's area-file layout
-    int auto_wrap = 0;           // 0 NONE, 1 FULL, 2 SMART
+    char long_descr_mark = 0;  // a blank, another character, or 0 for none
+    int auto_wrap = 0;         // 0 NONE, 1 FULL, 2 SMART
     int remove_empty_lines = 0;
     int blanks_as_comment = 0;
     // The download counter's brackets and digits start as the section's defaults
@@ -109,12 +107,10 @@ struct MaintCfg {
     int trash_dlds = 0;
     std::string trash_path;       // at most 65, lower case, trailing backslash
     std::string skip_kill_trash;  // area exception list, upper case, at most 255
-    output_def output;            // the area file: kind 1
-    char header_marker = 0;       // set by the board type's area-file layout
-    std::string header_prefix;    // set by the board type's area-file layout
-    // LONGDESCRMARK as the configuration left it, kept while a binary board type's
-    // mark 13 stands in its place: text area files are written with it.
-    std::optional<char> text_long_descr_mark;
+    // The area file: kind 1. Its line width and indent are the board type's (see
+    // board_area_file_layout); format.line_len is 0 unless the configuration forces
+    // a width on the board's area file.
+    output_def output;
 };
 
 // One UNPACKCOMMAND line.

@@ -10,6 +10,7 @@
 #include "filemove.h"
 #include "messages.h"
 #include "output.h"
+#include "output_settings.h"
 #include "platform/breaks.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -101,6 +102,8 @@ const char* exit_level_text(int level) {
 }
 
 void exit_program(RunState& run, Config& cfg, int level, const std::string& text) {
+    // The run may end anywhere, also while the configuration is read.
+    apply_output_settings(cfg);
     bool first_entry = !run.exit_entered;
     if (first_entry) {
         // A break from now on ends the process at once: the routine never restarts.

@@ -16,14 +16,12 @@ namespace kavrin {
 
 namespace {
 
-constexpr size_t kDatePatternLetters = 20;          // letters of DATEFORMAT that count
-constexpr size_t kTimeLen = 19;                     // a formatted file time
-constexpr size_t kNameColumn = 13;                  // the name column of a file line
-constexpr size_t kSizeColumn = 9;                   // "%8lu "
-constexpr size_t kWrapLimit = kWrapBufferSize - 1;  // characters of wrapped output
-constexpr int kKeepDizWidth = 78;                   // width of archive descriptions (KEEPDIZ)
-constexpr int kCrContinuationWidth = 79;            // line width of CR-continued area files
-constexpr int kMinLineStep = 5;                     // a continuation line takes at least this
+constexpr size_t kDatePatternLetters = 20;  // letters of DATEFORMAT that count
+constexpr size_t kTimeLen = 19;             // a formatted file time
+constexpr size_t kNameColumn = 13;          // the name column of a file line
+constexpr size_t kSizeColumn = 9;           // "%8lu "
+constexpr int kKeepDizWidth = 78;           // width of archive descriptions (KEEPDIZ)
+constexpr int kCrContinuationWidth = 79;    // line width of CR-continued area files
 constexpr int kAutoWrapSmart = 2;
 constexpr char kProBoardMissing[] =
     "0 ?\?/?\?/?? ";  // "?\?" keeps "??/" from reading as a trigraph
@@ -52,59 +50,48 @@ void append_strftime(std::string& out, const char* pattern, const std::tm& tm, s
     out.append(buffer, n);
 }
 
-// Whether the area file of this output gets its counter written by FIT.
-bool counter_shown(const descr_format& format, const Config& cfg) {
+// Whether the descriptions of this output begin with a counter: written by FIT, or
+// kept as the area file carries it.
+bool counter_shown(const descr_format& format, const AreaFileLayout& area_layout) {
     return format.dl_counter == kCounterFit ||
-           (format.dl_counter != kCounterStrip &&
-            cfg.maint_cfg.output.format.dl_counter == kCounterFit);
+           (format.dl_counter != kCounterStrip && area_layout.format.dl_counter == kCounterFit);
 }
 
-char at(const std::string& s, long i) {
-    return (i >= 0 && static_cast<size_t>(i) < s.size()) ? s[static_cast<size_t>(i)] : '\0';
-}
-
-// A blank between two characters that are not white: where an area-file line may
-// end under AUTOWRAP SMART, whose reader joins the lines again with one blank.
-bool single_blank(const std::string& s, long j) {
-    return j > 0 && at(s, j) == ' ' && !is_white(at(s, j - 1)) && at(s, j + 1) != '\0' &&
-           !is_white(at(s, j + 1));
-}
-
-// Under AUTOWRAP SMART: the end of the line that begins at `p`. It stays `line_end`
-// when a line feed or a single blank after `lo` lets the line end within it;
-// otherwise the line runs on to the next line feed or single blank, or to the end
-// of the text, but never past `cap`, where a word too long for any line is cut.
-long smart_line_end(const std::string& s, long p, long lo, long line_end, long cap) {
-    const long size = static_cast<long>(s.size());
-    if (line_end >= size) return line_end;
-    const size_t feed = s.find('\n', static_cast<size_t>(p));
-    if (feed != std::string::npos && static_cast<long>(feed) <= line_end) return line_end;
-    for (long j = line_end; j > lo; --j) {
-        if (single_blank(s, j)) return line_end;
+// Where the text of a continuation line starts: under the description column of a
+// message or list, at the area file's indent (none where the mark or the record
+// begins the line), behind the room of a counter the descriptions begin with.
+long continuation_indent(const Config& cfg, int kind, const descr_format& format,
+                         const AreaFileLayout& area_layout) {
+    const SystemCfg& system = cfg.system_cfg;
+    long indent;
+    if (kind == kKindAreaFile) {
+        const bool mark_in_front =
+            area_layout.long_descr_mark != ' ' && system.bbs_type == kBoardProBoard;
+        indent = (mark_in_front || area_layout.continuation == '\r') ? 0 : format.indent;
+    } else if (kind == kKindMessage || kind == kKindList) {
+        indent = static_cast<long>(kNameColumn);
+        if (format.line_format & kShowSize) indent += static_cast<long>(kSizeColumn);
+        if (format.line_format & kShowDate) indent += system.date_width;
+        if (format.line_format & kShowTime) indent += system.time_width;
+    } else {
+        indent = format.indent;
     }
-    for (long j = line_end + 1; j < size && j < cap; ++j) {
-        if (s[static_cast<size_t>(j)] == '\n' || single_blank(s, j)) return j;
-    }
-    return std::min(size, cap);
+    if (counter_shown(format, area_layout)) indent += cfg.maint_cfg.counter_len + 3;
+    return std::max(indent, 0L);
 }
 
-// Trims the text of `r` from `start` on (both ends); what lies before stays.
-void trim_from(std::string& r, size_t start) {
-    size_t end = r.size();
-    while (end > start && is_white(r[end - 1])) --end;
-    r.resize(end);
-    size_t first = start;
-    while (first < end && is_white(r[first])) ++first;
-    r.erase(start, first - start);
-}
-
-// Justifies the text of `r` from `start` on to `width` characters.
-void justify_from(std::string& r, size_t start, long width) {
-    if (width <= 0 || start >= r.size()) return;
-    static std::string part;  // reused: no allocation per line
-    part.assign(r, start, std::string::npos);
-    justify_line(part, static_cast<size_t>(width));
-    r.replace(start, std::string::npos, part);
+// What begins a continuation line: the indent in blanks, or in an area file with a
+// continuation mark a blank and the mark (on a ProBoard board the mark alone), or
+// nothing where each line is a record of its own.
+std::string continuation_prefix(const Config& cfg, int kind, const AreaFileLayout& area_layout,
+                                long indent) {
+    const char mark = area_layout.long_descr_mark;
+    if (kind != kKindAreaFile || mark == ' ') return std::string(static_cast<size_t>(indent), ' ');
+    if (area_layout.continuation == '\r') return {};
+    std::string prefix;
+    if (cfg.system_cfg.bbs_type != kBoardProBoard) prefix += ' ';
+    prefix += mark;
+    return prefix;
 }
 
 }  // namespace
@@ -205,17 +192,56 @@ unsigned dl_counter(std::string& text, int mode, int kind, size_t buffer_size, c
     return count;
 }
 
+LineForm line_form(const Config& cfg, int kind, const descr_format& format,
+                   const AreaFileLayout& area_layout) {
+    const MaintCfg& maint = cfg.maint_cfg;
+    const bool area_file = kind == kKindAreaFile;
+    const bool cr_continuation = area_layout.continuation == '\r';
+    LineForm form;
+    form.kind = kind;
+    form.format = format;
+    form.one_line_per_entry = area_file && area_layout.long_descr_mark == '\0';
+    if (area_file) form.header_prefix = area_layout.header_prefix;
+
+    WrapRules& rules = form.rules;
+    rules.width = format.line_len;
+    rules.indent = continuation_indent(cfg, kind, format, area_layout);
+    rules.prefix = continuation_prefix(cfg, kind, area_layout, rules.indent);
+    if (area_file && cr_continuation) rules.step_width = kCrContinuationWidth;
+    rules.max_lines = format.max_lines;
+    rules.justify = maint.auto_wrap != 0 && format.justified == 1 && !area_file;
+    // The area-file reader joins the lines of a description with one blank under
+    // AUTOWRAP SMART (but for an archive description kept by KEEPDIZ): a line may end
+    // only at a single blank, or the text would not read back as it was.
+    rules.single_blanks_only = area_file && maint.auto_wrap == kAutoWrapSmart;
+    // The longest line the area file holds: a WME record's text field, or a line of
+    // the text form as its reader takes it.
+    rules.longest_line = cr_continuation ? kCrContinuationWidth : static_cast<long>(kAreaLineLen);
+
+    form.kept_rules = rules;
+    form.kept_rules.width = kKeepDizWidth;
+    form.kept_rules.justify = false;
+    form.kept_rules.single_blanks_only = false;
+    return form;
+}
+
+LineForm area_file_form(const Config& cfg, const AreaFileLayout& layout, const AreaEntry& area) {
+    LineForm form = line_form(cfg, kKindAreaFile, layout.format, layout);
+    form.proboard_list = area.kind == 1 && cfg.system_cfg.bbs_type == kBoardProBoard;
+    return form;
+}
+
 unsigned format_file_line(std::string& line, size_t& descr_column, const FileEntry& entry,
-                          std::string_view description, const descr_format& format, int kind,
-                          char separator, size_t buffer_size, const AreaEntry& area,
+                          std::string_view description, char separator, const LineForm& form,
                           const Config& cfg) {
-    const size_t max_chars = buffer_size > 0 ? buffer_size - 1 : 0;
+    constexpr size_t max_chars = kLineBufferSize - 1;
+    const descr_format& format = form.format;
     const SystemCfg& system = cfg.system_cfg;
     line.clear();
     if (entry.is_comment()) {
         // Written back exactly as it was read; the CR tells wrap_description so.
         line += '\r';
-        line.append(description.substr(0, max_chars > 0 ? max_chars - 1 : 0));
+        line.append(description.substr(0, max_chars - 1));
         descr_column = 1;
         return 0;
     }
@@ -237,17 +263,14 @@ unsigned format_file_line(std::string& line, size_t& descr_column, const FileEnt
     if (format.file_case == 1) to_upper_ascii(line);
     pad_to_width(line, kNameColumn);
 
-    // A ProBoard area file kept apart from its files carries size and date itself.
-    const bool proboard_list =
-        kind == kKindAreaFile && area.kind == 1 && system.bbs_type == kBoardProBoard;
     if (entry.size == kMissingMarker) {
-        if (proboard_list) {
+        if (form.proboard_list) {
             line += kProBoardMissing;
         } else {
             line += cfg.list_cfg.missing_file;
             pad_to_width(line, column);
         }
-    } else if (proboard_list) {
+    } else if (form.proboard_list) {
         append_format(line, "%8lu ", static_cast<unsigned long>(entry.size));
         append_strftime(line, kProBoardDate, to_tm(entry.tm), kDateLen);
     } else {
@@ -269,166 +292,23 @@ unsigned format_file_line(std::string& line, size_t& descr_column, const FileEnt
     descr_column = std::min(line.size(), max_chars);
     line.resize(descr_column);
     line.append(description.substr(0, max_chars - descr_column));
-    return dl_counter(line, format.dl_counter, kind, buffer_size - descr_column, cfg, descr_column);
+    return dl_counter(line, format.dl_counter, form.kind, kLineBufferSize - descr_column, cfg,
+                      descr_column);
 }
 
-void wrap_description(std::string& result, std::string& line, const descr_format& format, int kind,
-                      bool keep, const Config& cfg, size_t text_column) {
-    const MaintCfg& maint = cfg.maint_cfg;
-    const SystemCfg& system = cfg.system_cfg;
-    std::string& r = result;
-    std::string& s = line;
-    r.clear();
-
-    if (!s.empty() && s[0] == '\r') {  // a comment line, as it was read
-        r.assign(s, 1, std::string::npos);
+void wrap_description(std::string& result, std::string& line, const LineForm& form, bool keep,
+                      size_t text_column) {
+    if (!line.empty() && line[0] == '\r') {  // a comment line, as it was read
+        result.assign(line, 1, std::string::npos);
         return;
     }
-    if (kind == kKindAreaFile && maint.long_descr_mark == '\0') {
-        // One line per entry, of any length.
-        r = s;
-        replace_char(r, '\n', ' ');
-        trim(r);
+    if (form.one_line_per_entry) {
+        result = line;
+        replace_char(result, '\n', ' ');
+        trim(result);
         return;
     }
-
-    const long w = keep ? kKeepDizWidth : format.line_len;
-    const bool justify =
-        !keep && maint.auto_wrap != 0 && format.justified == 1 && kind != kKindAreaFile;
-    const bool cr_continuation = maint.continuation_char == '\r';
-    // The area-file reader joins the lines of a description with one blank under
-    // AUTOWRAP SMART (but for an archive description kept by KEEPDIZ): a line may
-    // end only at a single blank, or the text would not read back as it was.
-    const bool blank_breaks_only =
-        kind == kKindAreaFile && maint.auto_wrap == kAutoWrapSmart && !keep;
-    // The longest line the area file holds: a WME record's text field, or a line
-    // of the text form as its reader takes it.
-    const long longest_line =
-        cr_continuation ? kCrContinuationWidth : static_cast<long>(kAreaLineLen);
-
-    long indent;
-    if (kind == kKindAreaFile) {
-        indent =
-            ((maint.long_descr_mark != ' ' && system.bbs_type == kBoardProBoard) || cr_continuation)
-                ? 0
-                : format.indent;
-    } else if (kind == kKindMessage || kind == kKindList) {
-        indent = static_cast<long>(kNameColumn);
-        if (format.line_format & kShowSize) indent += static_cast<long>(kSizeColumn);
-        if (format.line_format & kShowDate) indent += system.date_width;
-        if (format.line_format & kShowTime) indent += system.time_width;
-    } else {
-        indent = format.indent;
-    }
-    if (counter_shown(format, cfg)) indent += maint.counter_len + 3;
-    indent = std::max(indent, 0L);
-
-    // The prefix of continuation lines.
-    auto append_prefix = [&]() {
-        if (kind != kKindAreaFile || maint.long_descr_mark == ' ') {
-            r.append(static_cast<size_t>(indent), ' ');
-        } else if (!cr_continuation) {
-            if (system.bbs_type != kBoardProBoard) r += ' ';
-            r += maint.long_descr_mark;
-        }
-    };
-    auto prefix_length = [&]() -> size_t {
-        if (kind != kKindAreaFile || maint.long_descr_mark == ' ') {
-            return static_cast<size_t>(indent);
-        }
-        if (cr_continuation) return 0;
-        return system.bbs_type != kBoardProBoard ? 2 : 1;
-    };
-
-    const long size = static_cast<long>(s.size());
-    int lines = 0;
-    long p = 0;
-    long line_end = w;
-    while (format.max_lines == 0 || lines < format.max_lines) {
-        // A break lies after `lo`: the first line keeps the columns before the
-        // description and at least its first character.
-        const long lo = (blank_breaks_only && lines == 0)
-                            ? std::max(p, std::min(static_cast<long>(text_column), size))
-                            : p;
-        if (blank_breaks_only) {
-            // A continuation line skips the blank at `p` and begins with the prefix.
-            const long cap = lines == 0 ? longest_line
-                                        : p + (at(s, p) == ' ' ? 1 : 0) + longest_line -
-                                              static_cast<long>(prefix_length());
-            line_end = smart_line_end(s, p, lo, line_end, std::max(cap, line_end));
-        }
-        if (line_end >= size && s.find('\n', static_cast<size_t>(p)) == std::string::npos) {
-            // The rest fits on this line.
-            if (lines == 0) {
-                r = s;
-            } else {
-                if (at(s, p) == ' ') ++p;
-                if (r.size() < kWrapLimit - std::min(kWrapLimit, static_cast<size_t>(indent))) {
-                    append_prefix();
-                    size_t start = r.size();
-                    if (p < size) r.append(s, static_cast<size_t>(p), std::string::npos);
-                    trim_from(r, start);
-                    if (r.size() > kWrapLimit) r.resize(kWrapLimit);
-                }
-            }
-            break;
-        }
-
-        // The break point: a line feed within the line, else the last place where
-        // a break character (under SMART in the area file: a single blank) allows
-        // one, else a hard cut at the limit. The limit is the line end, unless the
-        // text ends before it; a text that reaches the line end exactly may still
-        // hold a line feed at its last place.
-        long limit = line_end <= size ? line_end : size - 2;
-        long b = -1;
-        for (long j = p; j <= limit; ++j) {
-            if (at(s, j) == '\n') {
-                s[static_cast<size_t>(j)] = ' ';
-                b = j;
-                break;
-            }
-        }
-        if (b < 0) {
-            b = limit;
-            for (long j = limit; j > lo; --j) {
-                const bool can_break =
-                    blank_breaks_only ? single_blank(s, j)
-                                      : is_break_after(at(s, j - 1)) || is_break_before(at(s, j));
-                if (can_break) {
-                    b = j;
-                    break;
-                }
-            }
-        }
-        if (at(s, b + 1) == '\n') {  // an empty description line is dropped
-            s[static_cast<size_t>(b + 1)] = ' ';
-            ++b;
-        }
-        b = std::max(b, p);  // the read position never moves back
-
-        size_t take = b > p ? static_cast<size_t>(b - p) : 0;
-        size_t added = (lines > 0 ? prefix_length() : 0) + take;
-        if (r.size() + added > kWrapLimit) break;
-
-        size_t line_start = r.size();
-        if (lines > 0) append_prefix();
-        size_t text_start = r.size();
-        if (at(s, p) == ' ') ++p;
-        if (b > p) r.append(s, static_cast<size_t>(p), static_cast<size_t>(b - p));
-        trim_from(r, text_start);
-        if (justify) {
-            size_t from = lines == 0 ? line_start + static_cast<size_t>(indent) : text_start;
-            justify_from(r, from, w - indent);
-        }
-
-        p = b;
-        long step =
-            (kind == kKindAreaFile && cr_continuation) ? kCrContinuationWidth - indent : w - indent;
-        line_end = p + std::max(step, static_cast<long>(kMinLineStep));
-        ++lines;
-        if (format.max_lines == 0 || lines < format.max_lines) r += '\n';
-    }
-    trim(r);
+    wrap_lines(result, line, keep ? form.kept_rules : form.rules, text_column);
 }
 
 }  // namespace kavrin

@@ -1,5 +1,6 @@
 // The layout records of every output: `descr_format` (how file lines and descriptions
-// look) and `output_def` (header and footer files, area template, sort order).
+// look), `output_def` (header and footer files, area template, sort order) and
+// `AreaFileLayout` (an area file in a board type's form).
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,20 @@ struct output_def {
     int order = 0;              // 0 IGNORE, 1 SIZE, 2 DATE, 3 ALPHA, +8 NEW
     int reverse = 0;
     descr_format format;
+};
+
+// The layout of an area file in a board type's form: the area file's line format
+// with the board type's line width and indent, and how its header and continuation
+// lines begin. Built from the board type's row of the layout table for each area
+// file written; the configuration itself is never changed for it.
+struct AreaFileLayout {
+    descr_format format;
+    char header_marker = 0;     // the first non-blank character of every header line
+    std::string header_prefix;  // written in front of every header line
+    // LONGDESCRMARK as the area file carries it: a blank, another character, 0 for
+    // one line per entry, CR where a continuation line is a record of its own.
+    char long_descr_mark = 0;
+    char continuation = 0;  // the board type's continuation character
 };
 
 }  // namespace kavrin

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "areafile.h"
+#include "bbstype.h"
 #include "dospath.h"
 #include "messages.h"
 #include "output.h"
@@ -211,6 +212,7 @@ class AreaReader {
         : pass_(pass),
           cfg_(pass.cfg),
           maint_(pass.cfg.maint_cfg),
+          layout_(board_area_file_layout(pass.cfg)),
           area_(pass.area),
           table_(pass.table()),
           text_(pass.run.buffers.linebuff) {
@@ -235,6 +237,7 @@ class AreaReader {
     AreaPass& pass_;
     const Config& cfg_;
     const MaintCfg& maint_;
+    const AreaFileLayout layout_;  // the board's area file, as the program writes it
     AreaEntry& area_;
     FileTable& table_;
     char* text_;
@@ -250,7 +253,7 @@ void AreaReader::handle_line(std::string& line) {
     }
     const char c = first_nonblank(line);
     // Header lines are written again from the template with every rewrite.
-    if (c == maint_.header_marker) return;
+    if (c == layout_.header_marker) return;
     if (is_continuation(line, c)) {
         continue_entry(line, c);
         return;
@@ -269,7 +272,7 @@ void AreaReader::handle_line(std::string& line) {
 // column a "-" or a file-name character cannot be told from a comment or a file line,
 // so such a mark is left to those rules (the configuration check reports it).
 bool AreaReader::is_written_mark(std::string_view line) const {
-    const char mark = maint_.long_descr_mark;
+    const char mark = layout_.long_descr_mark;
     if (mark == '\0' || is_white(mark)) return false;
     if (cfg_.system_cfg.bbs_type != kBoardProBoard) {
         return line.size() >= 2 && line[0] == ' ' && line[1] == mark;
@@ -281,7 +284,7 @@ bool AreaReader::is_written_mark(std::string_view line) const {
 // The continuation indent the program writes under LONGDESCRMARK SPACE: the board
 // type's indent, and the room of a download counter when the area file shows one.
 size_t AreaReader::written_indent() const {
-    const descr_format& format = maint_.output.format;
+    const descr_format& format = layout_.format;
     int indent = format.indent;
     if (format.dl_counter == kCounterFit) indent += maint_.counter_len + 3;
     return indent > 0 ? size_t(indent) : 0;
@@ -290,13 +293,13 @@ size_t AreaReader::written_indent() const {
 bool AreaReader::is_continuation(std::string_view line, char c) const {
     if (c == '>' || c == '+' || is_written_mark(line)) return true;
     const bool blanks_as_comment = maint_.blanks_as_comment != 0;
-    if (is_white(line[0]) && maint_.long_descr_mark == ' ' && !blanks_as_comment) return true;
+    if (is_white(line[0]) && layout_.long_descr_mark == ' ' && !blanks_as_comment) return true;
     if (is_white(c) && blanks_as_comment) return true;
     // ProBoard indents its continuation lines by 29 blanks, fewer than the 31 above:
     // a line of exactly the written indent in blanks, then text, is one of them.
     // Other indented lines stay comments.
     const size_t indent = written_indent();
-    if (blanks_as_comment && maint_.long_descr_mark == ' ' && indent > 0) {
+    if (blanks_as_comment && layout_.long_descr_mark == ' ' && indent > 0) {
         size_t blanks = 0;
         while (blanks < line.size() && line[blanks] == ' ') ++blanks;
         return blanks == indent && blanks < line.size() && !is_white(line[blanks]);

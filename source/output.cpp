@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "buildinfo.h"
-#include "fileline.h"
+#include "linewrap.h"
 #include "messages.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -19,24 +19,12 @@
 namespace kavrin {
 namespace {
 
-const Config& config() {
-    static const Config defaults;
-    const Config* cfg = output().cfg;
-    return cfg ? *cfg : defaults;
+const OutputSettings& settings() {
+    return output().settings;
 }
 
 // The screen mark in front of every screen text of levels 0, 1 and 2.
 constexpr const char* kScreenMark = "\xFE ";
-
-// Breaks a text into lines of `width` with continuation lines indented by `indent`,
-// as descriptions are broken (no line limit, no mark, no justification).
-void wrap_text(std::string& result, std::string& text, int width, int indent) {
-    descr_format format;
-    format.dl_counter = kCounterStrip;
-    format.line_len = width;
-    format.indent = indent;
-    wrap_description(result, text, format, kKindScreen, false, config());
-}
 
 std::string vformat(const char* format, va_list args) {
     va_list copy;
@@ -51,11 +39,17 @@ std::string vformat(const char* format, va_list args) {
     return out;
 }
 
+// The current time by a strftime pattern, at most `room` - 1 characters.
+std::string clock_text(const char* pattern, size_t room) {
+    if (room == 0) return {};
+    std::string out(room, '\0');
+    out.resize(dos::format_time(out.data(), room, pattern, dos::local_time(dos::now())));
+    return out;
+}
+
+// The time in front of every log line.
 std::string clock_stamp() {
-    char stamp[16];
-    std::tm tm = dos::local_time(dos::now());
-    dos::format_time(stamp, sizeof stamp, "%H:%M:%S ", tm);
-    return stamp;
+    return clock_text("%H:%M:%S ", 16);
 }
 
 bool log_open() {
@@ -63,20 +57,18 @@ bool log_open() {
 }
 
 bool log_takes(int level) {
-    return log_open() && level <= config().system_cfg.log_level;
+    return log_open() && level <= settings().log_level;
 }
 
 // The open log names itself: the start-up log and the log file alike.
-void report_log_write_failure() {
-    const dos::DosFile* log = output().log_stream;
-    std::string name = log ? log->host_path() : config().system_cfg.log_file;
-    console_write(file_error_text(TXT(cant_write), name) + "\r\n");
+void report_log_write_failure(const dos::DosFile& log) {
+    console_write(file_error_text(TXT(cant_write), log.host_path()) + "\r\n");
 }
 
 void write_log_line(const std::string& line) {
     dos::DosFile* log = output().log_stream;
     if (!log->write_text(line) || !log->write_text("\n") || !log->flush())
-        report_log_write_failure();
+        report_log_write_failure(*log);
 }
 
 void screen_text(int level, std::string text) {
@@ -84,7 +76,7 @@ void screen_text(int level, std::string text) {
     if (marked) text.insert(0, kScreenMark);
     if (text.size() > 80) {
         std::string wrapped;
-        wrap_text(wrapped, text, 80, marked ? 2 : 0);
+        wrap_plain(wrapped, text, 80, marked ? 2 : 0);
         text.swap(wrapped);
     }
     console_prepare(text);
@@ -95,13 +87,12 @@ void log_text(std::string text) {
     trim(text);
     text.insert(0, clock_stamp());
     std::string wrapped;
-    wrap_text(wrapped, text, 78, 9);
+    wrap_plain(wrapped, text, 78, 9);
     write_log_line(wrapped);
 }
 
 void append_notify(std::string line) {
-    const Config& cfg = config();
-    if (cfg.system_cfg.notify_type == 0) return;
+    if (settings().notify_type == 0) return;
     std::string path = notify_log_path();
     auto file = dos::DosFile::open(path, "at", dos::ShareMode::deny_write);
     if (!file) {
@@ -122,13 +113,12 @@ Output& output() {
 }
 
 int vlogprintf(int level, const char* format, va_list args) {
-    const Config& cfg = config();
     int shown = 0;
     va_list copy;
     va_copy(copy, args);
     std::string text = vformat(format, copy);
     va_end(copy);
-    if (cfg.silent == 0 || level == kLevelMain || level == kLevelScreen) {
+    if (!settings().silent || level == kLevelMain || level == kLevelScreen) {
         shown = int(text.size());
         screen_text(level, text);
     }
@@ -159,12 +149,12 @@ void logfprintf(int level, const char* format, ...) {
     std::string text = vformat(pattern.c_str(), args);
     va_end(args);
     std::string wrapped;
-    wrap_text(wrapped, text, 78, 9);
+    wrap_plain(wrapped, text, 78, 9);
     write_log_line(wrapped);
 }
 
 void notify_log(const char* format, ...) {
-    if (config().system_cfg.notify_type == 0) return;
+    if (settings().notify_type == 0) return;
     std::string pattern = format;
     trim(pattern);
     va_list args;
@@ -185,14 +175,13 @@ void log_with_timeformat(std::string_view text, size_t room) {
     if (!log) return;
     std::string line(text);
     trim(line);
-    line.insert(0, format_now(config().system_cfg.time_format.c_str(), room));
+    line.insert(0, clock_text(settings().time_format.c_str(), room));
     line += '\n';
-    if (!log->write_text(line) || !log->flush()) report_log_write_failure();
+    if (!log->write_text(line) || !log->flush()) report_log_write_failure(*log);
 }
 
 std::string notify_log_path() {
-    return format_text("%snot%05u.log", config().system_cfg.temp_path.c_str(),
-                       dos::process_number());
+    return format_text("%snot%05u.log", settings().work_dir.c_str(), dos::process_number());
 }
 
 void console_prepare(std::string& text) {

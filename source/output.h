@@ -4,10 +4,9 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <string>
 #include <string_view>
-
-#include "config.h"
 
 namespace dos {
 class DosFile;
@@ -21,12 +20,21 @@ constexpr int kLevelDetail = 1;
 constexpr int kLevelDebug = 2;
 constexpr int kLevelScreen = 255;
 
+// What the output service takes from the configuration and the command line. The run
+// sets it whenever these change (tests set it directly).
+struct OutputSettings {
+    int log_level = 0;        // LOGLEVEL: the log takes the levels up to this one
+    bool silent = false;      // silent mode: texts above the main level stay off the screen
+    int notify_type = 0;      // NOTIFYMSGTYPE: without one no notify log is written
+    std::string work_dir;     // the notify log's directory, with a trailing backslash
+    std::string time_format;  // TIMEFORMAT: the time in front of exit messages in the log
+};
+
 // The output service. `log_stream` is the open log (the start-up log at first, then
-// the log file); the settings (LOGLEVEL, silent mode, notify type, work directory,
-// TIMEFORMAT) are read from the configuration it points at.
+// the log file).
 struct Output {
     dos::DosFile* log_stream = nullptr;
-    const Config* cfg = nullptr;
+    OutputSettings settings;
 };
 Output& output();
 

@@ -27,6 +27,7 @@ namespace {
 
 constexpr size_t kKeywordLen = 20;
 constexpr size_t kValueLen = 255;
+constexpr int kMarkedLineLen = 78;  // area-file lines under a continuation mark
 
 struct SectionName {
     const char* header;
@@ -270,7 +271,9 @@ int readcfg(Config& cfg, const std::string& home_dir) {
     }
     pass.close();
 
-    resolve_bbstype(cfg.system_cfg, cfg.maint_cfg);
+    resolve_bbstype(cfg.system_cfg);
+    // The board's area file takes its board type's width until a re-read forces one.
+    cfg.maint_cfg.output.format.line_len = 0;
     cfg.unpack_cmd.shrink_to_fit();
     cfg.repack_msgs.shrink_to_fit();
     return pass.errors;
@@ -331,7 +334,10 @@ int readcfg_number(Config& cfg, const std::string& home_dir, int kind, unsigned&
     } else {
         result = checkcfg(cfg, home_dir);
     }
-    if (cfg.maint_cfg.long_descr_mark != ' ') cfg.maint_cfg.output.format.line_len = 78;
+    // A continuation mark other than a blank takes lines of 78 in the board's area file.
+    if (board_area_file_layout(cfg).long_descr_mark != ' ') {
+        cfg.maint_cfg.output.format.line_len = kMarkedLineLen;
+    }
     return result;
 }
 

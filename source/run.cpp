@@ -18,6 +18,7 @@
 #include "memory.h"
 #include "messages.h"
 #include "output.h"
+#include "output_settings.h"
 #include "platform/breaks.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -236,6 +237,7 @@ void report_totals(const RunState& run, const Config& cfg) {
     find_temp_dir(cfg);
     open_startup_log(run);
     cfg.system_cfg.log_level = 2;  // the start-up is logged in full
+    apply_output_settings(cfg);
 
     con::textcolor(15);
     print_version_line();
@@ -267,6 +269,7 @@ void report_totals(const RunState& run, const Config& cfg) {
     con::clrscr();
 
     read_configuration(run, cfg, argc, argv);
+    apply_output_settings(cfg);
     logprintf(kLevelScreen, "%s", TXT(checking_configuration));
 
     open_log_file(run, cfg);
@@ -274,6 +277,7 @@ void report_totals(const RunState& run, const Config& cfg) {
     drop_startup_log(run);
 
     int problems = checkcfg(cfg, run.home_dir);
+    apply_output_settings(cfg);
     if (problems > 0) end_run(ExitLevel::error, format_text(TXT(path_file_errors), problems));
 
     if (!dos::path_exists(cfg.announce_cfg.list_file)) {
@@ -283,6 +287,7 @@ void report_totals(const RunState& run, const Config& cfg) {
     }
 
     make_work_dir(run, cfg);
+    apply_output_settings(cfg);
     std::string& sort_path = cfg.system_cfg.sort_path;
     if (sort_path.empty()) sort_path = cfg.system_cfg.temp_path;
     sort_path += "oldfiles.bin";
@@ -330,7 +335,6 @@ void run_main(int argc, char** argv) {
     // takes it for an upload.
     dos::add_hidden_name("descript.ion");
     con::init();
-    output().cfg = &cfg;
     report_hook() = [](std::string_view text) { logtext(kLevelMain, text); };
     try {
         run_steps(run, cfg, argc, argv);

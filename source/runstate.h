@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "config.h"
 #include "memory.h"
 #include "platform/dosfile.h"
 #include "types.h"

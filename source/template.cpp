@@ -170,11 +170,11 @@ std::unique_ptr<dos::ReplaceFile> open_output(std::string_view path, const outpu
 }
 
 void write_area_section(dos::DosFile& out, std::string_view path, const output_def& def,
-                        const descr_format& format, AreaSection& section) {
+                        const LineForm& form, AreaSection& section) {
     const Config& cfg = section.cfg;
     TemplateBuffers& buffers = section.buffers;
     if (def.kind == kKindAreaFile && cfg.system_cfg.bbs_type == kBoardRoboBBS) {
-        write_file_lines(out, path, def, format, section);
+        write_file_lines(out, path, def, form, section);
         return;
     }
 
@@ -192,7 +192,7 @@ void write_area_section(dos::DosFile& out, std::string_view path, const output_d
             append_default_head(buffers.expanded, section.area);
             put(out, buffers.expanded, path);
         }
-        write_file_lines(out, path, def, format, section);
+        write_file_lines(out, path, def, form, section);
         return;
     }
 
@@ -213,7 +213,7 @@ void write_area_section(dos::DosFile& out, std::string_view path, const output_d
         // too: without it they would read back as comments and stay, and the header
         // would be written once more after them at every rewrite.
         if (def.kind == kKindAreaFile && line.find("~!") == std::string::npos) {
-            text += cfg.maint_cfg.header_prefix;
+            text += form.header_prefix;
         }
         line += '\n';
         for (size_t i = 0; i < line.size(); ++i) {
@@ -228,10 +228,10 @@ void write_area_section(dos::DosFile& out, std::string_view path, const output_d
                 // after it, so that a line holding only the token leaves no empty line.
                 put(out, text, path);
                 text.clear();
-                write_file_lines(out, path, def, format, section);
+                write_file_lines(out, path, def, form, section);
                 lines_written = true;
                 ++i;
-            } else if (!append_token(text, token, format, section)) {
+            } else if (!append_token(text, token, form.format, section)) {
                 text += '~';
                 text += token;
             }
@@ -247,12 +247,12 @@ void write_area_section(dos::DosFile& out, std::string_view path, const output_d
             put(out, text, path);
         }
         logprintf(kLevelMain, TXT(token_missing), name.c_str());
-        write_file_lines(out, path, def, format, section);
+        write_file_lines(out, path, def, form, section);
     }
 }
 
 void write_file_lines(dos::DosFile& out, std::string_view path, const output_def& def,
-                      const descr_format& format, AreaSection& section) {
+                      const LineForm& form, AreaSection& section) {
     const Config& cfg = section.cfg;
     const int kind = def.kind;
     const unsigned max_days = cfg.list_cfg.max_days;
@@ -262,24 +262,24 @@ void write_file_lines(dos::DosFile& out, std::string_view path, const output_def
 
     // Where an area file holds every entry on one line, an end-of-line mark has no
     // line to end.
-    const bool apply_mark = !format.eol_mark.empty() &&
-                            !(kind == kKindAreaFile && cfg.maint_cfg.long_descr_mark == '\0');
+    const std::string& eol_mark = form.format.eol_mark;
+    const bool apply_mark = !eol_mark.empty() && !form.one_line_per_entry;
     for (const FileEntry* entry : section.index) {
         if (entry == nullptr) break;
         const char separator =
             (kind == kKindList && is_new_file(*entry, section.today_day, max_days)) ? '*' : ' ';
         size_t descr_column = 0;
-        format_file_line(line, descr_column, *entry, section.table.filedescr(*entry), format, kind,
-                         separator, kLineBufferSize, section.area, cfg);
+        format_file_line(line, descr_column, *entry, section.table.filedescr(*entry), separator,
+                         form, cfg);
         if (entry->is_comment()) {
             // RoboBBS area files carry no comment lines.
             if (kind == kKindAreaFile && cfg.system_cfg.bbs_type == kBoardRoboBBS) continue;
         } else if (apply_mark) {
-            cut_at_mark(line, format.eol_mark, kLineBufferSize, descr_column);
+            cut_at_mark(line, eol_mark, kLineBufferSize, descr_column);
         }
         const bool keep =
             cfg.maint_cfg.keep_diz != 0 && (entry->flags & kFlagDescrFromArchive) != 0;
-        wrap_description(wrapped, line, format, kind, keep, cfg, descr_column);
+        wrap_description(wrapped, line, form, keep, descr_column);
         wrapped += '\n';
         put(out, wrapped, path);
     }

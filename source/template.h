@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "config.h"
+#include "fileline.h"
 #include "format.h"
 #include "platform/dosfile.h"
 #include "sort.h"
@@ -46,15 +47,15 @@ std::unique_ptr<dos::ReplaceFile> open_output(std::string_view path, const outpu
                                               std::string_view header_list);
 
 // Writes one area's section into `out` from the area template of `def` (`path` names
-// the output in reports). Without a template (RoboBBS area files, a template that does
-// not exist) only the file lines are written, a file list's preceded by the default
-// area head.
+// the output in reports), its file lines in the output's form `form`. Without a
+// template (RoboBBS area files, a template that does not exist) only the file lines
+// are written, a file list's preceded by the default area head.
 void write_area_section(dos::DosFile& out, std::string_view path, const output_def& def,
-                        const descr_format& format, AreaSection& section);
+                        const LineForm& form, AreaSection& section);
 
 // Sorts the file index by the order of `def` and writes every entry's output lines.
 void write_file_lines(dos::DosFile& out, std::string_view path, const output_def& def,
-                      const descr_format& format, AreaSection& section);
+                      const LineForm& form, AreaSection& section);
 
 // Copies the footer files (`footer_list` as for open_output, standing for
 // `def.footer_files` when empty), for a file list with APPENDINFO then the information

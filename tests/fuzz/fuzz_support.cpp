@@ -17,6 +17,7 @@
 #include "platform/dosmem.h"
 #include "platform/hostfs.h"
 #include "source/output.h"
+#include "source/output_settings.h"
 
 namespace fuzz {
 namespace {
@@ -98,13 +99,13 @@ void start_input(kavrin::Config& cfg) {
     cfg.system_cfg.log_level = kLogLevelDebug;
     if (cfg.system_cfg.time_format.empty()) cfg.system_cfg.time_format = "%H:%M:%S ";
     log_file() = dos::DosFile::open(work_dir() + "/fuzz.log", "wt", dos::ShareMode::deny_none);
-    kavrin::output().cfg = &cfg;
+    kavrin::apply_output_settings(cfg);
     kavrin::output().log_stream = log_file().get();
 }
 
 void end_input() {
     kavrin::output().log_stream = nullptr;
-    kavrin::output().cfg = nullptr;
+    kavrin::output().settings = {};
     log_file().reset();
 }
 

@@ -10,17 +10,21 @@ namespace testutil {
 
 OutputCapture::OutputCapture() {
     con::init(con::Renderer::grid_only);
-    cfg.system_cfg.log_level = 2;
-    cfg.system_cfg.time_format = "%H:%M:%S ";
-    cfg.system_cfg.date_format = "d-m-y";
+    kavrin::OutputSettings& set = settings();
+    set = kavrin::OutputSettings();
+    set.log_level = 2;
+    set.time_format = "%H:%M:%S ";
     log_ = dos::DosFile::open(dir_ / "test.log", "at", dos::ShareMode::deny_none);
-    kavrin::output().cfg = &cfg;
     kavrin::output().log_stream = log_.get();
 }
 
 OutputCapture::~OutputCapture() {
     kavrin::output().log_stream = nullptr;
-    kavrin::output().cfg = nullptr;
+    kavrin::output().settings = kavrin::OutputSettings();
+}
+
+kavrin::OutputSettings& OutputCapture::settings() {
+    return kavrin::output().settings;
 }
 
 std::string OutputCapture::logged() {

@@ -1,11 +1,11 @@
 // Test fixture for code that reports through the output service: a grid-only
-// console, a configuration at LOGLEVEL DEBUG and a log file whose text the test reads.
+// console, output settings at LOGLEVEL DEBUG and a log file whose text the test reads.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "source/config.h"
+#include "source/output.h"
 #include "testutil.h"
 
 namespace dos {
@@ -18,7 +18,8 @@ class OutputCapture {
   public:
     OutputCapture();
     ~OutputCapture();
-    kavrin::Config cfg;
+    // The output service's settings, which the test changes as it needs.
+    kavrin::OutputSettings& settings();
     // Everything logged so far, without the time stamps at the start of the lines.
     std::string logged();
     const TempDir& dir() const { return dir_; }

@@ -1,6 +1,6 @@
 // A fixture for the tests of area files and of reading an area: a board directory,
-// the run's work buffers, a configuration with a board type's area-file layout, one
-// area in work and the pass over it.
+// the run's work buffers, a configuration of a board type, one area in work and the
+// pass over it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,7 +31,10 @@ class AreaFixture : public ::testing::Test {
         forget_allfiles_index();
 
         Config& c = cfg();
+        c.system_cfg.time_format = "%H:%M:%S ";
+        c.system_cfg.date_format = "d-m-y";
         c.silent = 1;
+        capture.settings().silent = true;
         c.rule_files.comment_list.clear();
         c.maint_cfg.output.kind = kKindAreaFile;
         c.maint_cfg.long_descr_mark = ' ';  // as the [MAINTENANCE] header sets it
@@ -50,16 +53,13 @@ class AreaFixture : public ::testing::Test {
     }
     void TearDown() override { freeall(run.buffers); }
 
-    Config& cfg() { return capture.cfg; }
-    MaintCfg& maint() { return capture.cfg.maint_cfg; }
+    Config& cfg() { return config; }
+    MaintCfg& maint() { return config.maint_cfg; }
     AreaEntry& area() { return pass.area; }
     FileTable& table() { return run.buffers.table; }
 
-    // BBSTYPE and its area-file layout.
-    void set_type(int type) {
-        cfg().system_cfg.bbs_type = type;
-        set_area_file_format(maint(), type);
-    }
+    // BBSTYPE, whose layout the area file is read and written in.
+    void set_type(int type) { cfg().system_cfg.bbs_type = type; }
 
     // The host path of a DOS path made in the test.
     static std::string host(std::string path) {
@@ -132,9 +132,10 @@ class AreaFixture : public ::testing::Test {
     }
 
     testutil::OutputCapture capture;
+    Config config;
     testutil::TempDir board;
     RunState run;
-    AreaPass pass{capture.cfg, run};
+    AreaPass pass{config, run};
     std::string root;  // the board directory as a DOS path, with a trailing backslash
 };
 

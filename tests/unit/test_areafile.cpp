@@ -203,7 +203,7 @@ TEST_F(AreaFiles, EmptyTemplateLinesStayHeaderLines) {
     for (const int type : {kBoardSuperBBS, kBoardProBoard}) {
         SCOPED_TRACE(type);
         set_type(type);
-        const std::string prefix = maint().header_prefix;
+        const std::string prefix = board_area_file_layout(cfg()).header_prefix;
         write_area_file(dos_text({"FOO.ZIP Tool", "=== a comment ==="}));
         ASSERT_EQ(read_area(), 1);
         update_area_file(pass);
@@ -289,7 +289,7 @@ TEST_F(AreaFiles, AnAreaFileThatCannotBeWrittenIsReported) {
     write_area_file(dos_text({"FOO.ZIP      Foo"}));
     ASSERT_EQ(read_area(), 1);
     const std::string missing = root + "nowhere\\files.bbs";
-    write_text_area_file(pass, missing, kWriteAreaFile);
+    write_text_area_file(pass, missing, board_area_file_layout(cfg()), kWriteAreaFile);
     EXPECT_TRUE(logged("Can't open \"" + missing + "\"! Error no 3: Path not found."));
 }
 
@@ -328,8 +328,8 @@ struct UnsafeBytesCase {
 // such an area file is read as the board reads it but never rewritten. Ctrl-Z bytes
 // padding the end are no text.
 TEST_F(AreaFiles, AnAreaFileWithCtrlZOrNulBeforeItsEndIsNotRewritten) {
-    cfg().system_cfg.notify_type = kMsgText;
-    cfg().system_cfg.temp_path = root;
+    capture.settings().notify_type = kMsgText;
+    capture.settings().work_dir = root;
     const std::string tail = "B1.ZIP second\r\nC1.ZIP third\r\n";
     const UnsafeBytesCase cases[] = {
         {"a Ctrl-Z inside a description", "A1.ZIP first \x1a arrow\r\n" + tail, false,
@@ -376,8 +376,8 @@ struct ChangedFileCase {
 // file and its rewrite; the rewrite would drop them. The file is then left alone for
 // the next run.
 TEST_F(AreaFiles, AnAreaFileChangedAfterItWasReadIsNotRewritten) {
-    cfg().system_cfg.notify_type = kMsgText;
-    cfg().system_cfg.temp_path = root;
+    capture.settings().notify_type = kMsgText;
+    capture.settings().work_dir = root;
     const ChangedFileCase cases[] = {
         {"lines appended", kBoardSuperBBS,
          [](const std::string& path) {
@@ -430,7 +430,6 @@ TEST_F(AreaFiles, AnAreaFileChangedAfterItWasReadIsNotRewritten) {
 TEST_F(AreaFiles, TheWmeAreaFileIsRewrittenByteForByte) {
     set_type(kBoardWME);
     maint().auto_wrap = 1;  // FULL: the WME line width of 43 stands
-    set_area_file_format(maint(), kBoardWME);
     maint().output.order = kOrderAlpha;
     maint().backup_area_file = 1;
     area().area_file = root + "lists\\filearea.7";
@@ -457,7 +456,6 @@ TEST_F(AreaFiles, TheWmeAreaFileIsRewrittenByteForByte) {
 TEST_F(AreaFiles, WmeDescriptionsAreWrappedIntoRecords) {
     set_type(kBoardWME);
     maint().auto_wrap = 1;
-    set_area_file_format(maint(), kBoardWME);
     area().area_file = root + "lists\\filearea.7";
     const std::string words = "alpha beta gamma delta epsilon zeta eta theta iota kappa";
     write_area_file(wme("FOO.ZIP", words));
@@ -476,6 +474,7 @@ TEST_F(AreaFiles, TheExtraAreaFileIsWrittenInItsTypesLayout) {
     write_area_file(text);
     ASSERT_EQ(read_area(), 1);
     const MaintCfg before = maint();
+    const AreaFileLayout before_layout = board_area_file_layout(cfg());
 
     struct Case {
         int type;
@@ -509,10 +508,15 @@ TEST_F(AreaFiles, TheExtraAreaFileIsWrittenInItsTypesLayout) {
         EXPECT_EQ(maint().output.format.line_len, before.output.format.line_len);
         EXPECT_EQ(maint().output.format.indent, before.output.format.indent);
         EXPECT_EQ(maint().output.format.dl_counter, before.output.format.dl_counter);
-        EXPECT_EQ(maint().header_marker, before.header_marker);
-        EXPECT_EQ(maint().header_prefix, before.header_prefix);
         EXPECT_EQ(maint().long_descr_mark, before.long_descr_mark);
-        EXPECT_EQ(maint().continuation_char, before.continuation_char);
+        const AreaFileLayout layout = board_area_file_layout(cfg());
+        EXPECT_EQ(layout.format.line_len, before_layout.format.line_len);
+        EXPECT_EQ(layout.format.indent, before_layout.format.indent);
+        EXPECT_EQ(layout.format.dl_counter, before_layout.format.dl_counter);
+        EXPECT_EQ(layout.header_marker, before_layout.header_marker);
+        EXPECT_EQ(layout.header_prefix, before_layout.header_prefix);
+        EXPECT_EQ(layout.long_descr_mark, before_layout.long_descr_mark);
+        EXPECT_EQ(layout.continuation, before_layout.continuation);
     }
 }
 

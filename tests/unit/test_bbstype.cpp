@@ -17,7 +17,7 @@ class BoardType : public ::testing::Test {
     }
     void TearDown() override { SetUp(); }
 
-    void resolve() { resolve_bbstype(system, maint); }
+    void resolve() { resolve_bbstype(system); }
 
     SystemCfg system;
     MaintCfg maint;
@@ -127,27 +127,82 @@ TEST_F(BoardType, AreaFileLayouts) {
         MaintCfg m;
         m.auto_wrap = 2;
         m.long_descr_mark = ' ';
-        set_area_file_format(m, c.type);
-        EXPECT_EQ(m.output.format.line_len, c.line_len) << c.type;
-        EXPECT_EQ(m.output.format.indent, c.indent) << c.type;
-        EXPECT_EQ(m.header_marker, 8) << c.type;
-        EXPECT_EQ(m.header_prefix, c.prefix) << c.type;
-        EXPECT_EQ(m.continuation_char, c.continuation) << c.type;
-        EXPECT_EQ(m.output.format.dl_counter, c.type == 5 ? kCounterFit : kCounterIgnore);
-        EXPECT_EQ(m.long_descr_mark, (c.type == 6 || c.type == 7) ? '\r' : ' ') << c.type;
+        const AreaFileLayout layout = area_file_layout(m, c.type, m.output.format);
+        EXPECT_EQ(layout.format.line_len, c.line_len) << c.type;
+        EXPECT_EQ(layout.format.indent, c.indent) << c.type;
+        EXPECT_EQ(layout.header_marker, 8) << c.type;
+        EXPECT_EQ(layout.header_prefix, c.prefix) << c.type;
+        EXPECT_EQ(layout.continuation, c.continuation) << c.type;
+        EXPECT_EQ(layout.format.dl_counter, c.type == 5 ? kCounterFit : kCounterIgnore);
+        EXPECT_EQ(layout.long_descr_mark, (c.type == 6 || c.type == 7) ? '\r' : ' ') << c.type;
     }
     MaintCfg none;
     none.auto_wrap = 0;
-    set_area_file_format(none, kBoardProBoard);
-    EXPECT_EQ(none.output.format.line_len, 78);
-    EXPECT_EQ(none.output.format.indent, 29);
+    const AreaFileLayout unwrapped = area_file_layout(none, kBoardProBoard, none.output.format);
+    EXPECT_EQ(unwrapped.format.line_len, 78);
+    EXPECT_EQ(unwrapped.format.indent, 29);
+}
+
+// The board's own area file and the extra area file each get their board type's row;
+// the extra file keeps the board's counter mode, and only the board's own file takes a
+// width the configuration forces. The configuration stays as it was.
+TEST_F(BoardType, BoardAndExtraAreaFileLayouts) {
+    struct Case {
+        int board, extra, counter, forced_len;
+        char mark;
+        int board_len, board_counter;
+        char board_mark;
+        int extra_len, extra_counter;
+        char extra_mark;
+    };
+    const Case cases[] = {
+        {kBoardSuperBBS, kBoardWME, kCounterIgnore, 0, '|', 57, kCounterIgnore, '|', 43,
+         kCounterIgnore, '\r'},
+        {kBoardWME, kBoardSuperBBS, kCounterStrip, 0, '|', 43, kCounterStrip, '\r', 57,
+         kCounterStrip, '|'},
+        {kBoardWC3, kBoardQuickBBS, kCounterIgnore, 0, '\0', 57, kCounterIgnore, '\r', 57,
+         kCounterIgnore, '\0'},
+        {kBoardRoboBBS, kBoardSuperBBS, kCounterIgnore, 0, ' ', 57, kCounterFit, ' ', 57,
+         kCounterFit, ' '},
+        {kBoardSuperBBS, kBoardRoboBBS, kCounterStrip, 0, ' ', 57, kCounterStrip, ' ', 57,
+         kCounterFit, ' '},
+        {kBoardProBoard, kBoardRemoteAccess, kCounterIgnore, 78, '+', 78, kCounterIgnore, '+', 59,
+         kCounterIgnore, '+'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.board) + " with extra " + std::to_string(c.extra));
+        Config cfg;
+        cfg.system_cfg.bbs_type = c.board;
+        cfg.maint_cfg.extra_area_file_type = c.extra;
+        cfg.maint_cfg.auto_wrap = 2;
+        cfg.maint_cfg.long_descr_mark = c.mark;
+        cfg.maint_cfg.output.format.dl_counter = c.counter;
+        cfg.maint_cfg.output.format.line_len = c.forced_len;
+        cfg.maint_cfg.output.format.eol_mark = "~";
+        const AreaFileLayout board = board_area_file_layout(cfg);
+        EXPECT_EQ(board.format.line_len, c.board_len);
+        EXPECT_EQ(board.format.dl_counter, c.board_counter);
+        EXPECT_EQ(board.long_descr_mark, c.board_mark);
+        EXPECT_EQ(board.format.eol_mark, "~");
+        const AreaFileLayout extra = extra_area_file_layout(cfg);
+        EXPECT_EQ(extra.format.line_len, c.extra_len);
+        EXPECT_EQ(extra.format.dl_counter, c.extra_counter);
+        EXPECT_EQ(extra.long_descr_mark, c.extra_mark);
+        EXPECT_EQ(extra.format.eol_mark, "~");
+        EXPECT_EQ(cfg.maint_cfg.long_descr_mark, c.mark);
+        EXPECT_EQ(cfg.maint_cfg.output.format.dl_counter, c.counter);
+        EXPECT_EQ(cfg.maint_cfg.output.format.line_len, c.forced_len);
+    }
 }
 
 TEST_F(BoardType, ResolutionSetsTheLayout) {
     system.bbs_type = kBoardWME;
     maint.auto_wrap = 2;
     resolve();
-    EXPECT_EQ(maint.output.format.line_len, 43);
+    Config cfg;
+    cfg.system_cfg = system;
+    cfg.maint_cfg = maint;
+    EXPECT_EQ(board_area_file_layout(cfg).format.line_len, 43);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ class BoardList : public ::testing::Test {
     }
     void TearDown() override { close_area_list(list); }
 
-    Config& cfg() { return out.cfg; }
+    Config& cfg() { return config; }
 
     // What was logged since the last call, without blanks and line ends: the log
     // wraps long lines.
@@ -98,6 +98,7 @@ class BoardList : public ::testing::Test {
     }
 
     OutputCapture out;
+    Config config;
     testutil::TempDir board;
     std::string base;
     std::string path;

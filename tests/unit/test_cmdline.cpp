@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "config_fixture.h"
+#include "platform/console.h"
 #include "source/cmdline.h"
+#include "support/screen.h"
 
 namespace kavrin {
 namespace {
@@ -85,6 +87,24 @@ TEST_F(Cmdline, FirstPassSwitches) {
         EXPECT_EQ(c.state(cfg, all), c.expected) << c.args[0];
     }
     EXPECT_NE(logged().find("Command line parameters: /A5 /D7 /U1 /a /d /u"), std::string::npos);
+}
+
+// Silent mode holds from its switch on: the command line reaches the log, and the
+// screen only without the switch.
+TEST_F(Cmdline, SilentModeKeepsTheCommandLineOffTheScreen) {
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "not silent");
+        reset_config();
+        capture.settings().silent = false;
+        con::clrscr();
+        std::vector<std::string> args{"/A5"};
+        if (silent) args.push_back("/S");
+        EXPECT_EQ(first(args), CmdlineResult::go_on);
+        const std::string text =
+            silent ? "Command line parameters: /A5 /S" : "Command line parameters: /A5";
+        EXPECT_EQ(testutil::row(1).find(text) != std::string::npos, !silent) << testutil::row(1);
+        EXPECT_NE(logged().find(text), std::string::npos);
+    }
 }
 
 TEST_F(Cmdline, BadOptions) {

@@ -46,7 +46,6 @@ struct ExitCase {
             state.home_dir = home;
             state.work_dir_made = 1;
             state.log_file = dos::DosFile::open(log, "at", dos::ShareMode::deny_write);
-            output().cfg = &cfg;
             output().log_stream = state.log_file.get();
             dos::set_now_for_test(734011509);
             dos::set_ticks_for_test(2291);  // 125.9 seconds

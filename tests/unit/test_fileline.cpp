@@ -177,6 +177,16 @@ FileEntry make_entry(const char* name, uint32_t size) {
     return e;
 }
 
+// The form of an output of `kind` with the line format `format`; an area file is
+// written for `area`, with no continuation mark.
+LineForm form_of(const Config& cfg, int kind, const descr_format& format,
+                 const AreaEntry& area = AreaEntry{}) {
+    if (kind != kKindAreaFile) return line_form(cfg, kind, format, AreaFileLayout{});
+    AreaFileLayout layout;
+    layout.format = format;
+    return area_file_form(cfg, layout, area);
+}
+
 TEST(FileLine, Columns) {
     struct Case {
         const char* what;
@@ -212,8 +222,8 @@ TEST(FileLine, Columns) {
         FileEntry e = make_entry(c.name, c.size);
         std::string line;
         size_t column = 0;
-        format_file_line(line, column, e, c.description, format, c.kind, c.separator, 1024,
-                         AreaEntry{}, cfg);
+        format_file_line(line, column, e, c.description, c.separator, form_of(cfg, c.kind, format),
+                         cfg);
         EXPECT_EQ(line, c.line) << c.what;
         EXPECT_EQ(column, c.line.size() - std::strlen(c.description)) << c.what;
     }
@@ -238,8 +248,8 @@ TEST(FileLine, NameFormAndCase) {
         format.file_case = c.file_case;
         std::string line;
         size_t column = 0;
-        format_file_line(line, column, make_entry(c.name, 1), "x", format, kKindList, ' ', 1024,
-                         AreaEntry{}, cfg);
+        format_file_line(line, column, make_entry(c.name, 1), "x", ' ',
+                         form_of(cfg, kKindList, format), cfg);
         EXPECT_EQ(line, std::string(c.column) + "x") << c.name;
     }
 }
@@ -252,20 +262,20 @@ TEST(FileLine, ProBoardAreaFileKeptApart) {
     descr_format format;
     std::string line;
     size_t column = 0;
-    format_file_line(line, column, make_entry("FOO.ZIP", 2048), "Tool", format, kKindAreaFile, '*',
-                     1024, apart, cfg);
+    format_file_line(line, column, make_entry("FOO.ZIP", 2048), "Tool", '*',
+                     form_of(cfg, kKindAreaFile, format, apart), cfg);
     EXPECT_EQ(line, "FOO.ZIP          2048 05/03/93 Tool");
     EXPECT_EQ(column, 31u);
-    format_file_line(line, column, make_entry("FOO.ZIP", kMissingMarker), "Tool", format,
-                     kKindAreaFile, '*', 1024, apart, cfg);
+    format_file_line(line, column, make_entry("FOO.ZIP", kMissingMarker), "Tool", '*',
+                     form_of(cfg, kKindAreaFile, format, apart), cfg);
     EXPECT_EQ(line, "FOO.ZIP      0 ?\?/?\?/?? Tool");
     EXPECT_EQ(column, 24u);
     // Not kept apart, or not an area file: the regular form.
-    format_file_line(line, column, make_entry("FOO.ZIP", kMissingMarker), "Tool", format,
-                     kKindAreaFile, ' ', 1024, AreaEntry{}, cfg);
+    format_file_line(line, column, make_entry("FOO.ZIP", kMissingMarker), "Tool", ' ',
+                     form_of(cfg, kKindAreaFile, format), cfg);
     EXPECT_EQ(line, "FOO.ZIP      Tool");
-    format_file_line(line, column, make_entry("FOO.ZIP", kMissingMarker), "Tool", format, kKindList,
-                     ' ', 1024, apart, cfg);
+    format_file_line(line, column, make_entry("FOO.ZIP", kMissingMarker), "Tool", ' ',
+                     form_of(cfg, kKindList, format, apart), cfg);
     EXPECT_EQ(line, "FOO.ZIP      Tool");  // MISSINGFILE cut to the description column
 }
 
@@ -278,20 +288,20 @@ TEST(FileLine, CommentLinesCountersAndLimits) {
     FileEntry comment;
     comment.size = kMissingMarker;
     comment.flags = kCommentFlags;
-    EXPECT_EQ(format_file_line(line, column, comment, "  [5] Section  ", format, kKindAreaFile, '*',
-                               1024, AreaEntry{}, cfg),
+    EXPECT_EQ(format_file_line(line, column, comment, "  [5] Section  ", '*',
+                               form_of(cfg, kKindAreaFile, format), cfg),
               0u);
     EXPECT_EQ(line, "\r  [5] Section  ");
 
-    EXPECT_EQ(format_file_line(line, column, make_entry("FOO.ZIP", 1), "[5] Tool", format,
-                               kKindAreaFile, ' ', 1024, AreaEntry{}, cfg),
+    EXPECT_EQ(format_file_line(line, column, make_entry("FOO.ZIP", 1), "[5] Tool", ' ',
+                               form_of(cfg, kKindAreaFile, format), cfg),
               5u);
     EXPECT_EQ(line, "FOO.ZIP      [05] Tool");
 
     format.dl_counter = kCounterIgnore;
     std::string long_text(2000, 'x');
-    format_file_line(line, column, make_entry("FOO.ZIP", 1), long_text, format, kKindList, ' ',
-                     1024, AreaEntry{}, cfg);
+    format_file_line(line, column, make_entry("FOO.ZIP", 1), long_text, ' ',
+                     form_of(cfg, kKindList, format), cfg);
     EXPECT_EQ(line.size(), 1023u);
 }
 
@@ -315,12 +325,12 @@ TEST(FileLine, ACounterAloneIsStrippedInEveryOutput) {
         format.line_len = 79;
         std::string line, wrapped;
         size_t column = 0;
-        EXPECT_EQ(format_file_line(line, column, make_entry("FOO.ZIP", 2048), "[5]  ", format,
-                                   c.kind, ' ', 1024, AreaEntry{}, cfg),
+        EXPECT_EQ(format_file_line(line, column, make_entry("FOO.ZIP", 2048), "[5]  ", ' ',
+                                   form_of(cfg, c.kind, format), cfg),
                   5u)
             << c.kind;
         EXPECT_EQ(line.size(), column) << c.kind;
-        wrap_description(wrapped, line, format, c.kind, false, cfg);
+        wrap_description(wrapped, line, form_of(cfg, c.kind, format), false);
         EXPECT_EQ(wrapped, c.wrapped) << c.kind;
     }
 }
@@ -332,8 +342,8 @@ TEST(FileLine, DateNarrowerThanItsWidthKeepsTheColumn) {
     format.line_format = kShowDate;
     std::string line;
     size_t column = 0;
-    format_file_line(line, column, make_entry("FOO.ZIP", 1), "Tool", format, kKindList, '*', 1024,
-                     AreaEntry{}, cfg);
+    format_file_line(line, column, make_entry("FOO.ZIP", 1), "Tool", '*',
+                     form_of(cfg, kKindList, format), cfg);
     EXPECT_EQ(line, "FOO.ZIP      05-03-93   *Tool");
     EXPECT_EQ(column, 25u);
 }
@@ -343,8 +353,8 @@ TEST(FileLine, EndOfLineMarkIsLookedForInTheDescriptionOnly) {
     descr_format format;
     std::string line;
     size_t column = 0;
-    format_file_line(line, column, make_entry("A-B.ZIP", 1), "Tool - see readme", format,
-                     kKindAreaFile, ' ', 1024, AreaEntry{}, cfg);
+    format_file_line(line, column, make_entry("A-B.ZIP", 1), "Tool - see readme", ' ',
+                     form_of(cfg, kKindAreaFile, format), cfg);
     cut_at_mark(line, "-", 1024, column);
     EXPECT_EQ(line, "A-B.ZIP      Tool");
 }
@@ -369,10 +379,11 @@ struct WrapSetup {
 std::string wrap(const WrapSetup& w, std::string line, size_t text_column = 0) {
     Config cfg = base_config();
     cfg.system_cfg.bbs_type = w.bbs_type;
-    cfg.maint_cfg.long_descr_mark = w.mark;
-    cfg.maint_cfg.continuation_char = w.continuation;
     cfg.maint_cfg.auto_wrap = w.auto_wrap;
-    cfg.maint_cfg.output.format.dl_counter = w.area_counter;
+    AreaFileLayout area_layout;
+    area_layout.long_descr_mark = w.mark;
+    area_layout.continuation = w.continuation;
+    area_layout.format.dl_counter = w.area_counter;
     descr_format format;
     format.line_len = w.line_len;
     format.line_format = w.line_format;
@@ -381,7 +392,8 @@ std::string wrap(const WrapSetup& w, std::string line, size_t text_column = 0) {
     format.justified = w.justified;
     format.dl_counter = w.counter;
     std::string result = "old contents";
-    wrap_description(result, line, format, w.kind, w.keep, cfg, text_column);
+    wrap_description(result, line, line_form(cfg, w.kind, format, area_layout), w.keep,
+                     text_column);
     return result;
 }
 

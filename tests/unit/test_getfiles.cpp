@@ -195,10 +195,10 @@ TEST_F(GetFiles, JoinsContinuationLinesByTheSettings) {
 // ProBoard indents continuation lines by 29 blanks, fewer than the 31 that make a
 // continuation under BLANKSASCOMMENT: the board type's own indent counts as well.
 TEST_F(GetFiles, ProBoardContinuationLinesAreReadBack) {
+    set_type(kBoardProBoard);
     maint().blanks_as_comment = 1;
     maint().auto_wrap = 0;
     maint().long_descr_mark = ' ';
-    maint().output.format.indent = 29;
     const std::string blanks29(29, ' ');
     const std::string blanks28(28, ' ');
     write_area_file(dos_text({"FOO.ZIP  Tool", blanks29 + "more", blanks28 + "a comment",
@@ -548,6 +548,7 @@ TEST_F(GetFiles, StoreDescriptionPlacesTextsBackToBack) {
 
 TEST_F(GetFiles, TheProgressBarAndPanelsComeAndGo) {
     cfg().silent = 0;
+    capture.settings().silent = false;
     cfg().system_cfg.text_window = 1;
     std::string text;
     for (int k = 0; k < 25; ++k) text += "FILE" + std::to_string(k) + ".ZIP  Tool\r\n";

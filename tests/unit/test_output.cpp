@@ -35,8 +35,8 @@ TEST(Output, LevelsDecideScreenAndLog) {
     };
     for (const Case& c : cases) {
         OutputCapture out;
-        out.cfg.system_cfg.log_level = c.log_level;
-        out.cfg.silent = c.silent;
+        out.settings().log_level = c.log_level;
+        out.settings().silent = c.silent != 0;
         con::clrscr();
         logprintf(c.level, "hello %d", 42);
         bool on_screen = row(1).find("hello 42") != std::string::npos;
@@ -108,7 +108,7 @@ TEST(Output, LogfprintfWithAnEmptyFormatWritesTheTimeAlone) {
     logfprintf(1, "%s", "");
     logfprintf(1, "   indented %d  ", 7);
     logfprintf(2, "%s", "not at LOGLEVEL FULL");
-    out.cfg.system_cfg.log_level = 1;
+    out.settings().log_level = 1;
     logfprintf(2, "%s", "not at LOGLEVEL FULL");
     dos::set_now_for_test(-1);
     EXPECT_EQ(raw_log(out),
@@ -127,14 +127,14 @@ TEST(Output, ColourTokens) {
 
 TEST(Output, NotifyLogOnlyWithANotifyType) {
     OutputCapture out;
-    out.cfg.system_cfg.temp_path = out.dir().path() + "/";
+    out.settings().work_dir = out.dir().path() + "/";
     std::string path = notify_log_path();
     char name[16];
     std::snprintf(name, sizeof name, "not%05u.log", dos::process_number());
     EXPECT_EQ(path, out.dir().path() + "/" + name);
     notify_log("Added %s", "FOO.ZIP");
     EXPECT_FALSE(testutil::file_exists(path));
-    out.cfg.system_cfg.notify_type = 1;
+    out.settings().notify_type = 1;
     notify_log("  Added %s  \n", "FOO.ZIP");
     notify_text("100% done %s");
     EXPECT_EQ(testutil::read_file(path), "Added FOO.ZIP\r\n100% done %s\r\n");

@@ -109,6 +109,14 @@ class TemplateTest : public ::testing::Test {
         return def;
     }
 
+    // The form of the output `def`; an area file is written in `area_layout`.
+    LineForm form_of(const output_def& def) {
+        if (def.kind != kKindAreaFile) return line_form(cfg, def.kind, def.format, area_layout);
+        AreaFileLayout layout = area_layout;
+        layout.format = def.format;
+        return area_file_form(cfg, layout, area);
+    }
+
     // Writes an output with `sections` sections of the area; its text with LF ends.
     std::string write_output(const output_def& def, int sections = 1, std::string_view headers = "",
                              std::string_view footers = "") {
@@ -119,7 +127,7 @@ class TemplateTest : public ::testing::Test {
         for (int k = 0; k < sections; ++k) {
             fill_index();
             AreaSection section{cfg, area, table, index, kToday, buffers};
-            write_area_section(out->file(), out_path, def, def.format, section);
+            write_area_section(out->file(), out_path, def, form_of(def), section);
         }
         close_output(out, out_path, def, footers, cfg);
         EXPECT_FALSE(out);
@@ -127,13 +135,14 @@ class TemplateTest : public ::testing::Test {
     }
 
     testutil::OutputCapture capture;
-    Config& cfg = capture.cfg;
+    Config cfg;
     testutil::TempDir dir;
     std::vector<FileEntry> files = std::vector<FileEntry>(kMaxFiles);
     std::vector<char> pool = std::vector<char>(kPoolSize);
     FileTable table;
     FileIndex index{};
     AreaEntry area;
+    AreaFileLayout area_layout;  // no continuation mark, no header prefix
     TemplateBuffers buffers;
 };
 
@@ -290,7 +299,7 @@ TEST_F(TemplateTest, ListSectionsWithoutFileLinesTokenOrTemplate) {
 TEST_F(TemplateTest, AreaFileLinesBehindTheHeaderPrefix) {
     add_comment("=== Tools ===");
     add("FOO.ZIP", 12345, kToday, "Foo tool");
-    cfg.maint_cfg.header_prefix = "!! ";
+    area_layout.header_prefix = "!! ";
     output_def def;
     def.kind = kKindAreaFile;
     def.area_template =
@@ -503,7 +512,7 @@ TEST_F(TemplateTest, FilesThatCannotBeOpenedEndTheRun) {
             std::unique_ptr<dos::ReplaceFile> out = open_output(c.out_path, def, "");
             fill_index();
             AreaSection section{cfg, area, table, index, kToday, buffers};
-            write_area_section(out->file(), c.out_path, def, def.format, section);
+            write_area_section(out->file(), c.out_path, def, form_of(def), section);
             close_output(out, c.out_path, def, "", cfg);
             ADD_FAILURE() << c.name << ": no end of the run";
         } catch (const RunEnd& end) {
@@ -525,7 +534,7 @@ TEST_F(TemplateTest, LockedTemplateEndsTheRun) {
     fill_index();
     AreaSection section{cfg, area, table, index, kToday, buffers};
     try {
-        write_area_section(out->file(), path("OUT.TXT"), def, def.format, section);
+        write_area_section(out->file(), path("OUT.TXT"), def, form_of(def), section);
         ADD_FAILURE() << "no end of the run";
     } catch (const RunEnd& end) {
         EXPECT_EQ(end.level, 2);

@@ -1,0 +1,183 @@
+// Breaking a text into lines.
+#include "linewrap.h"
+
+#include <algorithm>
+
+#include "justify.h"
+#include "sizes.h"
+#include "textedit.h"
+
+namespace kavrin {
+
+namespace {
+
+constexpr size_t kWrapLimit = kWrapBufferSize - 1;  // characters of wrapped output
+constexpr long kMinLineStep = 5;                    // a continuation line takes at least this
+
+char at(const std::string& s, long i) {
+    return (i >= 0 && static_cast<size_t>(i) < s.size()) ? s[static_cast<size_t>(i)] : '\0';
+}
+
+// A blank between two characters that are not white.
+bool single_blank(const std::string& s, long j) {
+    return j > 0 && at(s, j) == ' ' && !is_white(at(s, j - 1)) && at(s, j + 1) != '\0' &&
+           !is_white(at(s, j + 1));
+}
+
+// With single blanks only: the end of the line that begins at `p`. It stays
+// `line_end` when a line feed or a single blank after `lo` lets the line end within
+// it; otherwise the line runs on to the next line feed or single blank, or to the end
+// of the text, but never past `cap`, where a word too long for any line is cut.
+long single_blank_line_end(const std::string& s, long p, long lo, long line_end, long cap) {
+    const long size = static_cast<long>(s.size());
+    if (line_end >= size) return line_end;
+    const size_t feed = s.find('\n', static_cast<size_t>(p));
+    if (feed != std::string::npos && static_cast<long>(feed) <= line_end) return line_end;
+    for (long j = line_end; j > lo; --j) {
+        if (single_blank(s, j)) return line_end;
+    }
+    for (long j = line_end + 1; j < size && j < cap; ++j) {
+        if (s[static_cast<size_t>(j)] == '\n' || single_blank(s, j)) return j;
+    }
+    return std::min(size, cap);
+}
+
+// Justifies the text of `r` from `start` on to `width` characters.
+void justify_from(std::string& r, size_t start, long width) {
+    if (width <= 0 || start >= r.size()) return;
+    static std::string part;  // reused: no allocation per line
+    part.assign(r, start, std::string::npos);
+    justify_line(part, static_cast<size_t>(width));
+    r.replace(start, std::string::npos, part);
+}
+
+// The break point of the line from `p` to `line_end`: a line feed within the line
+// (made a blank), else the last place after `lo` where a break character (with
+// single blanks only: a single blank) allows one, else a hard cut at the limit. The
+// limit is the line end, unless the text ends before it; a text that reaches the
+// line end exactly may still hold a line feed at its last place.
+long find_break(std::string& s, const WrapRules& rules, long p, long lo, long line_end) {
+    const long size = static_cast<long>(s.size());
+    const long limit = line_end <= size ? line_end : size - 2;
+    long b = -1;
+    for (long j = p; j <= limit; ++j) {
+        if (at(s, j) == '\n') {
+            s[static_cast<size_t>(j)] = ' ';
+            b = j;
+            break;
+        }
+    }
+    if (b < 0) {
+        b = limit;
+        for (long j = limit; j > lo; --j) {
+            const bool can_break = rules.single_blanks_only
+                                       ? single_blank(s, j)
+                                       : is_break_after(at(s, j - 1)) || is_break_before(at(s, j));
+            if (can_break) {
+                b = j;
+                break;
+            }
+        }
+    }
+    if (at(s, b + 1) == '\n') {  // an empty line of the text is dropped
+        s[static_cast<size_t>(b + 1)] = ' ';
+        ++b;
+    }
+    return std::max(b, p);  // the read position never moves back
+}
+
+// Appends the last line, from `p` to the end of the text, when it still fits.
+void write_last_line(std::string& r, const std::string& s, const WrapRules& rules, long p) {
+    if (at(s, p) == ' ') ++p;
+    if (r.size() >= kWrapLimit - std::min(kWrapLimit, static_cast<size_t>(rules.indent))) return;
+    r += rules.prefix;
+    const size_t start = r.size();
+    if (p < static_cast<long>(s.size())) r.append(s, static_cast<size_t>(p), std::string::npos);
+    trim_from(r, start);
+    if (r.size() > kWrapLimit) r.resize(kWrapLimit);
+}
+
+// Appends the line from `p` to `b` (the prefix first on a continuation line); false
+// when it no longer fits the output.
+bool write_line(std::string& r, const std::string& s, const WrapRules& rules, long p, long b,
+                bool first) {
+    const size_t take = b > p ? static_cast<size_t>(b - p) : 0;
+    const size_t added = (first ? 0 : rules.prefix.size()) + take;
+    if (r.size() + added > kWrapLimit) return false;
+
+    const size_t line_start = r.size();
+    if (!first) r += rules.prefix;
+    const size_t text_start = r.size();
+    if (at(s, p) == ' ') ++p;
+    if (b > p) r.append(s, static_cast<size_t>(p), static_cast<size_t>(b - p));
+    trim_from(r, text_start);
+    if (rules.justify) {
+        const size_t from = first ? line_start + static_cast<size_t>(rules.indent) : text_start;
+        justify_from(r, from, rules.width - rules.indent);
+    }
+    return true;
+}
+
+}  // namespace
+
+void trim_from(std::string& text, size_t start) {
+    size_t end = text.size();
+    while (end > start && is_white(text[end - 1])) --end;
+    text.resize(end);
+    size_t first = start;
+    while (first < end && is_white(text[first])) ++first;
+    text.erase(start, first - start);
+}
+
+void wrap_lines(std::string& result, std::string& text, const WrapRules& rules,
+                size_t text_column) {
+    std::string& r = result;
+    std::string& s = text;
+    r.clear();
+    const long size = static_cast<long>(s.size());
+    const long step = (rules.step_width != 0 ? rules.step_width : rules.width) - rules.indent;
+    int lines = 0;
+    long p = 0;
+    long line_end = rules.width;
+    while (rules.max_lines == 0 || lines < rules.max_lines) {
+        // A break lies after `lo`: the first line keeps the columns before the text
+        // column and at least its first character.
+        const long lo = (rules.single_blanks_only && lines == 0)
+                            ? std::max(p, std::min(static_cast<long>(text_column), size))
+                            : p;
+        if (rules.single_blanks_only) {
+            // A continuation line skips the blank at `p` and begins with the prefix.
+            const long cap = lines == 0 ? rules.longest_line
+                                        : p + (at(s, p) == ' ' ? 1 : 0) + rules.longest_line -
+                                              static_cast<long>(rules.prefix.size());
+            line_end = single_blank_line_end(s, p, lo, line_end, std::max(cap, line_end));
+        }
+        if (line_end >= size && s.find('\n', static_cast<size_t>(p)) == std::string::npos) {
+            // The rest fits on this line.
+            if (lines == 0) {
+                r = s;
+            } else {
+                write_last_line(r, s, rules, p);
+            }
+            break;
+        }
+
+        const long b = find_break(s, rules, p, lo, line_end);
+        if (!write_line(r, s, rules, p, b, lines == 0)) break;
+        p = b;
+        line_end = p + std::max(step, kMinLineStep);
+        ++lines;
+        if (rules.max_lines == 0 || lines < rules.max_lines) r += '\n';
+    }
+    trim(r);
+}
+
+void wrap_plain(std::string& result, std::string& text, int width, int indent) {
+    WrapRules rules;
+    rules.width = width;
+    rules.indent = indent;
+    rules.prefix.assign(static_cast<size_t>(std::max(indent, 0)), ' ');
+    wrap_lines(result, text, rules);
+}
+
+}  // namespace kavrin
