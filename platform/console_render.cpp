@@ -177,6 +177,7 @@ constexpr SequenceKey kKeysByFinalByte[] = {
     {'A', 72}, {'B', 80}, {'C', 77}, {'D', 75},  // up, down, right, left
     {'H', 71}, {'F', 79},                        // home, end
     {'P', 59}, {'Q', 60}, {'R', 61}, {'S', 62},  // F1-F4
+    {'Z', 15},                                   // shift-tab ("ESC [ Z")
 };
 constexpr SequenceKey kKeysByNumber[] = {
     {1, 71},   {7, 71},   {4, 79},  {8, 79},             // home, end

@@ -507,6 +507,27 @@ bool set_read_only(std::string_view dos_path) {
     return true;
 }
 
+bool set_executable(std::string_view dos_path) {
+    std::string host;
+    struct stat st;
+    clear_link_refused();
+    if (!entry_status(dos_path, host, st)) return false;
+    if (S_ISLNK(st.st_mode)) {
+        refuse_link();
+        return false;
+    }
+    // Whoever may read the file may run it.
+    mode_t mode = st.st_mode & 07777;
+    if (mode & S_IRUSR) mode |= S_IXUSR;
+    if (mode & S_IRGRP) mode |= S_IXGRP;
+    if (mode & S_IROTH) mode |= S_IXOTH;
+    if (chmod(host.c_str(), mode) != 0) {
+        hostfs::set_path_error(errno, host);
+        return false;
+    }
+    return true;
+}
+
 bool copy_file(std::string_view from, std::string_view to) {
     check_break();
     clear_link_refused();

@@ -74,6 +74,9 @@ bool clear_attributes(std::string_view dos_path);
 // Makes a file read-only: write permission is taken from everyone. A symbolic link is
 // left alone (doserrno 5, link_refused()).
 bool set_read_only(std::string_view dos_path);
+// Lets everyone who may read a program file run it (DOS attributes have no execute
+// bit). A symbolic link is left alone (doserrno 5, link_refused()).
+bool set_executable(std::string_view dos_path);
 
 // Copies a file's contents, permissions and modification time into a new file
 // `to`; used by moves across file systems and by backups. False with doserrno; a

@@ -5,8 +5,16 @@
 
 namespace kavrin {
 
+namespace {
+int g_override = 0;
+}
+
 int cpu_type() {
-    return 386;
+    return g_override != 0 ? g_override : 386;
+}
+
+void override_cpu_type(int cpu_class) {
+    g_override = cpu_class;
 }
 
 const char* cpu_name() {
