@@ -151,8 +151,8 @@ void back_up_area_file(AreaPass& pass, dos::ReplaceFile& out, std::string_view p
     logtext(kLevelMain, file_error_text(TXT(unable_move), dos::link_refused() ? backup : path));
 }
 
-bool binary_form(int type) {
-    return type == kBoardWME || type == kBoardWC3;
+bool binary_form(BoardType type) {
+    return type == BoardType::wme || type == BoardType::wc3;
 }
 
 // Whether a text stream that stopped reading stopped early: at a Ctrl-Z followed by
@@ -228,7 +228,7 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
     file.stream->seek(0);
     file.read = AreaFileRead();
     file.read.stamped = file.stream->stamp(file.read.stamp);
-    if (file.type == kBoardWC3) {
+    if (file.type == BoardType::wc3) {
         index_allfiles(file);
         const auto& records = allfiles_index().records;
         file.next_record = static_cast<size_t>(
@@ -240,9 +240,9 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
 
 bool read_area_line(AreaPass& pass, AreaFile& file, std::string& line) {
     switch (file.type) {
-        case kBoardWME:
+        case BoardType::wme:
             return read_wme_line(file, line);
-        case kBoardWC3:
+        case BoardType::wc3:
             return read_allfiles_line(pass.cfg, file, line);
         default:
             return read_text_line(file, line);
@@ -311,7 +311,7 @@ bool read_allfiles_line(const Config& cfg, AreaFile& file, std::string& line) {
 
 int64_t area_file_position(AreaFile& file) {
     if (!file.stream) return 0;
-    if (file.type == kBoardWC3) return file.position;
+    if (file.type == BoardType::wc3) return file.position;
     const int64_t position = file.stream->tell();
     return position < 0 ? 0 : position;
 }
@@ -340,17 +340,17 @@ std::string extra_area_file_name(const AreaPass& pass) {
     const std::string number = std::to_string(area.number);
     std::string name;
     switch (maint.extra_area_file_type) {
-        case kBoardSuperBBS:
-        case kBoardQuickBBS:
-        case kBoardProBoard:
+        case BoardType::superbbs:
+        case BoardType::quickbbs:
+        case BoardType::proboard:
             name = area.download_dir + "files.bbs";
             break;
-        case kBoardRemoteAccess:
-        case kBoardRoboBBS:
+        case BoardType::remote_access:
+        case BoardType::robobbs:
             name = maint.extra_filespec_name != 0 ? maint.extra_list_path + "files." + number
                                                   : area.download_dir + "files.bbs";
             break;
-        case kBoardWME:
+        case BoardType::wme:
             name = maint.extra_list_path + "filearea." + number;
             break;
         default:
@@ -384,13 +384,13 @@ void write_extra_area_file(AreaPass& pass) {
                     extra_area_file_layout(pass.cfg), kWriteExtraFile);
 }
 
-void write_area_file(AreaPass& pass, std::string_view path, int bbs_type,
+void write_area_file(AreaPass& pass, std::string_view path, BoardType bbs_type,
                      const AreaFileLayout& layout, int mode) {
     switch (bbs_type) {
-        case kBoardWME:
+        case BoardType::wme:
             write_wme_area_file(pass, path, layout, mode);
             break;
-        case kBoardWC3:
+        case BoardType::wc3:
             break;  // the file database belongs to the board program
         default:
             write_text_area_file(pass, path, layout, mode);

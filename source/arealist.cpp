@@ -132,7 +132,7 @@ void process_area(AreaPass& pass) {
     if (windows) arearallye.set(60);
     if (!pass.skip_update && !pass.area.unchanged) update_area_file(pass);
     if (windows) arearallye.set(80);
-    if (!pass.list_only && pass.cfg.maint_cfg.extra_area_file_type != 0)
+    if (!pass.list_only && pass.cfg.maint_cfg.extra_area_file_type != BoardType::none)
         write_extra_area_file(pass);
     if (windows) {
         arearallye.set(100);
@@ -148,7 +148,7 @@ std::string dirlist_path(const Config& cfg) {
 
 void open_arealist(AreaPass& pass) {
     const Config& cfg = pass.cfg;
-    int type = cfg.system_cfg.arealist_type;
+    const BoardType type = cfg.system_cfg.arealist_type;
     std::string path = cfg.system_cfg.arealist_path;
     pass.area_count = open_area_list(pass.list, type, path, pass.area, cfg);
     logprintf(kLevelDebug, TXT(using_listfile), path.c_str(), board_type_name(type));

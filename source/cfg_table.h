@@ -53,6 +53,7 @@ struct KeywordRow {
     unsigned* unsigned_number = nullptr;  // 16-bit unsigned fields
     int* second = nullptr;                // sort_order: the reverse flag
     char* character = nullptr;
+    BoardType* board = nullptr;
 
     size_t limit = 0;  // text: cut length; text_block: see above
     CaseRule case_rule = CaseRule::keep;
@@ -168,7 +169,7 @@ KeywordRow order_row(const char* keyword, output_def& output);
 KeywordRow message_types_row(const char* keyword, int& field);
 KeywordRow word_bits_row(const char* keyword, int& field, const WordBit* bits, size_t count,
                          bool clear_first);
-KeywordRow board_type_row(const char* keyword, int& field);
+KeywordRow board_type_row(const char* keyword, BoardType& field);
 KeywordRow character_row(const char* keyword, char& field);
 KeywordRow special_row(const char* keyword, std::function<std::string(std::string&)> fn);
 

@@ -214,8 +214,8 @@ std::string apply_row(const KeywordRow& row, std::string value) {
         case ValueKind::word_bits:
             return apply_word_bits(row, value);
         case ValueKind::board_type:
-            *row.number = bbstype_of(value);
-            if (*row.number == 0) return not_valid_text(value, row.keyword);
+            *row.board = bbstype_of(value);
+            if (*row.board == BoardType::none) return not_valid_text(value, row.keyword);
             return {};
         case ValueKind::character:
             if (!value.empty()) *row.character = value[0];
@@ -357,8 +357,10 @@ KeywordRow word_bits_row(const char* keyword, int& field, const WordBit* bits, s
     return row;
 }
 
-KeywordRow board_type_row(const char* keyword, int& field) {
-    return int_row(keyword, ValueKind::board_type, field);
+KeywordRow board_type_row(const char* keyword, BoardType& field) {
+    KeywordRow row = row_of(keyword, ValueKind::board_type);
+    row.board = &field;
+    return row;
 }
 
 KeywordRow character_row(const char* keyword, char& field) {

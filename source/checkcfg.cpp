@@ -269,11 +269,11 @@ int Checker::run() {
     }
     notify_target();
     rule_files();
-    if (system.arealist_type == 0) report(TXT(chk_no_arealist_type));
+    if (system.arealist_type == BoardType::none) report(TXT(chk_no_arealist_type));
     // ProBoard's area files carry the mark in the first column, where a "-" or a
     // file-name character reads as a comment or a file line. The reading rules win;
     // the sysop is told, and the run goes on.
-    if (system.bbs_type == kBoardProBoard &&
+    if (system.bbs_type == BoardType::proboard &&
         !mark_readable_in_first_column(maint.long_descr_mark)) {
         logtext(kLevelMain, format_text(TXT(chk_mark_first_column), maint.long_descr_mark));
     }

@@ -52,8 +52,8 @@ void first_pass_switch(Config& cfg, const AllFlags& all, std::string_view arg) {
             return;
         case 'O': {
             std::string type(rest);
-            const int code = bbstype_of(type);
-            if (code == 0) bad_option(type);
+            const BoardType code = bbstype_of(type);
+            if (code == BoardType::none) bad_option(type);
             cfg.maint_cfg.extra_area_file_type = code;
             return;
         }

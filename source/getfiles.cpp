@@ -274,7 +274,7 @@ void AreaReader::handle_line(std::string& line) {
 bool AreaReader::is_written_mark(std::string_view line) const {
     const char mark = layout_.long_descr_mark;
     if (mark == '\0' || is_white(mark)) return false;
-    if (cfg_.system_cfg.bbs_type != kBoardProBoard) {
+    if (cfg_.system_cfg.bbs_type != BoardType::proboard) {
         return line.size() >= 2 && line[0] == ' ' && line[1] == mark;
     }
     if (!mark_readable_in_first_column(mark)) return false;
@@ -388,7 +388,7 @@ void AreaReader::start_file(std::string& line) {
 
     // A ProBoard list kept apart from its files carries size and date itself.
     bool size_from_line = false;
-    if (area_.kind == 1 && cfg_.system_cfg.bbs_type == kBoardProBoard && !rest.empty()) {
+    if (area_.kind == 1 && cfg_.system_cfg.bbs_type == BoardType::proboard && !rest.empty()) {
         if (parse_size_date(pass_, rest, entry) == 0) area_.unchanged = false;
         const std::string_view after_size = after_word(rest);
         if (entry.size != 0 || first_word(after_size) == kUnknownDate) {

@@ -173,7 +173,7 @@ void write_area_section(dos::DosFile& out, std::string_view path, const output_d
                         const LineForm& form, AreaSection& section) {
     const Config& cfg = section.cfg;
     TemplateBuffers& buffers = section.buffers;
-    if (def.kind == kKindAreaFile && cfg.system_cfg.bbs_type == kBoardRoboBBS) {
+    if (def.kind == kKindAreaFile && cfg.system_cfg.bbs_type == BoardType::robobbs) {
         write_file_lines(out, path, def, form, section);
         return;
     }
@@ -273,7 +273,7 @@ void write_file_lines(dos::DosFile& out, std::string_view path, const output_def
                          form, cfg);
         if (entry->is_comment()) {
             // RoboBBS area files carry no comment lines.
-            if (kind == kKindAreaFile && cfg.system_cfg.bbs_type == kBoardRoboBBS) continue;
+            if (kind == kKindAreaFile && cfg.system_cfg.bbs_type == BoardType::robobbs) continue;
         } else if (apply_mark) {
             cut_at_mark(line, eol_mark, kLineBufferSize, descr_column);
         }

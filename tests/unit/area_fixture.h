@@ -39,7 +39,7 @@ class AreaFixture : public ::testing::Test {
         c.maint_cfg.output.kind = kKindAreaFile;
         c.maint_cfg.long_descr_mark = ' ';  // as the [MAINTENANCE] header sets it
         c.list_cfg.missing_file = "<missing>";
-        set_type(kBoardSuperBBS);
+        set_type(BoardType::superbbs);
 
         root = board.path() + "\\";
         testutil::make_dirs(board / "files");
@@ -59,7 +59,7 @@ class AreaFixture : public ::testing::Test {
     FileTable& table() { return run.buffers.table; }
 
     // BBSTYPE, whose layout the area file is read and written in.
-    void set_type(int type) { cfg().system_cfg.bbs_type = type; }
+    void set_type(BoardType type) { cfg().system_cfg.bbs_type = type; }
 
     // The host path of a DOS path made in the test.
     static std::string host(std::string path) {

@@ -48,6 +48,9 @@ std::string show(int v) {
 std::string show(unsigned v) {
     return std::to_string(v);
 }
+std::string show(BoardType v) {
+    return std::to_string(board_number(v));
+}
 std::string show(char v) {
     return std::string(1, v);
 }
@@ -660,11 +663,11 @@ TEST_F(SectionTest, EveryRowBehavesAsItsTableSays) {
                     break;
                 case ValueKind::board_type:
                     EXPECT_EQ(cfg_section_keyword(cfg, section, kw, "wme"), "") << where;
-                    EXPECT_EQ(*row.number, kBoardWME) << where;
+                    EXPECT_EQ(*row.board, BoardType::wme) << where;
                     EXPECT_EQ(cfg_section_keyword(cfg, section, kw, "dos"),
                               not_valid("DOS", row.keyword))
                         << where;
-                    EXPECT_EQ(*row.number, 0) << where;
+                    EXPECT_EQ(*row.board, BoardType::none) << where;
                     break;
                 case ValueKind::character:
                     EXPECT_EQ(cfg_section_keyword(cfg, section, kw, "<<"), "") << where;

@@ -195,7 +195,7 @@ TEST_F(GetFiles, JoinsContinuationLinesByTheSettings) {
 // ProBoard indents continuation lines by 29 blanks, fewer than the 31 that make a
 // continuation under BLANKSASCOMMENT: the board type's own indent counts as well.
 TEST_F(GetFiles, ProBoardContinuationLinesAreReadBack) {
-    set_type(kBoardProBoard);
+    set_type(BoardType::proboard);
     maint().blanks_as_comment = 1;
     maint().auto_wrap = 0;
     maint().long_descr_mark = ' ';
@@ -210,7 +210,7 @@ TEST_F(GetFiles, ProBoardContinuationLinesAreReadBack) {
 }
 
 struct MarkCase {
-    int type;
+    BoardType type;
     char mark;
     std::vector<std::string> lines;
     const char* table;
@@ -221,33 +221,34 @@ struct MarkCase {
 // begin with the mark stay what they are.
 TEST_F(GetFiles, AContinuationMarkIsReadOnlyWhereTheProgramWritesIt) {
     const MarkCase cases[] = {
-        {kBoardSuperBBS,
+        {BoardType::superbbs,
          '-',
          {"FOO.ZIP  Tool", " -more", "-------------------", "BAR.ZIP  Bar"},
          "FOO.ZIP missing|Tool\\nmore\n# -------------------\nBAR.ZIP missing|Bar\n"},
-        {kBoardSuperBBS,
+        {BoardType::superbbs,
          '*',
          {"FOO.ZIP  Tool", " *more", "*** New uploads ***"},
          "FOO.ZIP missing|Tool\\nmore\n# *** New uploads ***\n"},
-        {kBoardRemoteAccess,
+        {BoardType::remote_access,
          '!',
          {"FOO.ZIP  Tool", " !more", "!BAZ.ZIP a file"},
          "FOO.ZIP missing|Tool\\nmore\n!BAZ.ZIP missing|a file\n"},
-        {kBoardProBoard,
+        {BoardType::proboard,
          '|',
          {"FOO.ZIP  Tool", "|more", " |not the written form"},
          "FOO.ZIP missing|Tool\\nmore\n#  |not the written form\n"},
-        {kBoardProBoard,
+        {BoardType::proboard,
          '-',
          {"FOO.ZIP  Tool", "-more", "-------------------"},
          "FOO.ZIP missing|Tool\n# -more\n# -------------------\n"},
-        {kBoardProBoard,
+        {BoardType::proboard,
          '!',
          {"FOO.ZIP  Tool", "!BAZ.ZIP a file"},
          "FOO.ZIP missing|Tool\n!BAZ.ZIP missing|a file\n"},
     };
     for (const MarkCase& c : cases) {
-        SCOPED_TRACE(std::string(1, c.mark) + " on board type " + std::to_string(c.type));
+        SCOPED_TRACE(std::string(1, c.mark) + " on board type " +
+                     std::to_string(board_number(c.type)));
         set_type(c.type);
         maint().blanks_as_comment = 1;
         maint().auto_wrap = 0;
@@ -261,16 +262,17 @@ TEST_F(GetFiles, AContinuationMarkIsReadOnlyWhereTheProgramWritesIt) {
 // What the program writes with a LONGDESCRMARK it reads back as it was.
 TEST_F(GetFiles, ContinuationLinesWrittenWithAMarkReadBack) {
     struct {
-        int type;
+        BoardType type;
         char mark;
         int counter;
     } const cases[] = {
-        {kBoardSuperBBS, '|', kCounterIgnore}, {kBoardProBoard, '|', kCounterIgnore},
-        {kBoardProBoard, ' ', kCounterIgnore}, {kBoardProBoard, ' ', kCounterFit},
-        {kBoardQuickBBS, ' ', kCounterFit},
+        {BoardType::superbbs, '|', kCounterIgnore}, {BoardType::proboard, '|', kCounterIgnore},
+        {BoardType::proboard, ' ', kCounterIgnore}, {BoardType::proboard, ' ', kCounterFit},
+        {BoardType::quickbbs, ' ', kCounterFit},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("\"" + std::string(1, c.mark) + "\" on board type " + std::to_string(c.type));
+        SCOPED_TRACE("\"" + std::string(1, c.mark) + "\" on board type " +
+                     std::to_string(board_number(c.type)));
         maint().auto_wrap = 1;
         set_type(c.type);
         maint().blanks_as_comment = 1;
@@ -320,7 +322,7 @@ struct SeparateListCase {
 
 TEST_F(GetFiles, ProBoardSeparateListsCarrySizeAndDate) {
     constexpr int32_t kDiskTime = 1000000000;
-    set_type(kBoardProBoard);
+    set_type(BoardType::proboard);
     area().kind = 1;
     area().area_file = root + "lists\\files.7";
     run.lastrun_time = 2000000000;  // the area file is older than the last run
@@ -368,7 +370,7 @@ TEST_F(GetFiles, ProBoardSeparateListsCarrySizeAndDate) {
 }
 
 TEST_F(GetFiles, AProBoardSeparateListReadsBackWhatIsWritten) {
-    set_type(kBoardProBoard);
+    set_type(BoardType::proboard);
     cfg().system_cfg.bbs_date_format = 1;  // AMERICAN
     area().kind = 1;
     area().area_file = root + "lists\\files.7";

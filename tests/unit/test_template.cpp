@@ -53,7 +53,7 @@ class TemplateTest : public ::testing::Test {
         cfg.system_cfg.date_format = "d-m-y";
         cfg.system_cfg.date_width = 9;
         cfg.system_cfg.time_format = "%H:%M:%S ";
-        cfg.system_cfg.bbs_type = kBoardSuperBBS;
+        cfg.system_cfg.bbs_type = BoardType::superbbs;
         cfg.list_cfg.max_days = 7;
         cfg.list_cfg.missing_file = "<missing>";
 
@@ -321,7 +321,7 @@ TEST_F(TemplateTest, AreaFileLinesBehindTheHeaderPrefix) {
                   name + "\n");
 
     // RoboBBS area files have no template and no comment lines.
-    cfg.system_cfg.bbs_type = kBoardRoboBBS;
+    cfg.system_cfg.bbs_type = BoardType::robobbs;
     EXPECT_EQ(write_output(def), "FOO.ZIP      Foo tool\n");
     EXPECT_EQ(capture.logged(), "");
 }
