@@ -111,7 +111,7 @@ void index_allfiles(AreaFile& file) {
 }
 
 void report_cant_open(std::string_view path) {
-    logtext(kLevelMain, file_error_text(TXT(cant_open), path));
+    logtext(LogLevel::main, file_error_text(TXT(cant_open), path));
 }
 
 // Fills the file index with every entry of the table, in table order.
@@ -138,17 +138,17 @@ void index_file_entries(AreaPass& pass) {
 void back_up_area_file(AreaPass& pass, dos::ReplaceFile& out, std::string_view path) {
     const std::string backup = pass.area.download_dir + kBackupName;
     if (backup.size() > kPathLen) {
-        logprintf(kLevelMain, TXT(list_path_too_long), backup.c_str());
+        logprintf(LogLevel::main, TXT(list_path_too_long), backup.c_str());
         return;
     }
     if (out.backup_old(backup)) return;
     if (dos::last_error_is(dos::DosError::file_not_found)) {
         if (!remove_if_present(backup)) {
-            logtext(kLevelMain, file_error_text(TXT(unable_remove), backup));
+            logtext(LogLevel::main, file_error_text(TXT(unable_remove), backup));
         }
         return;
     }
-    logtext(kLevelMain, file_error_text(TXT(unable_move), dos::link_refused() ? backup : path));
+    logtext(LogLevel::main, file_error_text(TXT(unable_move), dos::link_refused() ? backup : path));
 }
 
 bool binary_form(BoardType type) {
@@ -185,7 +185,7 @@ bool changed_since_read(AreaPass& pass, dos::ReplaceFile& out, std::string_view 
         return false;
     }
     const std::string shown(path);
-    logprintf(kLevelMain, TXT(changed_since_read), shown.c_str());
+    logprintf(LogLevel::main, TXT(changed_since_read), shown.c_str());
     notify_log(TXT(changed_since_read), shown.c_str());
     return true;
 }
@@ -213,7 +213,7 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
         file.stream = open_shared(file.path, binary ? "ab+" : "at+", dos::ShareMode::deny_write,
                                   dos::LinkRule::refuse);
         if (file.stream) {
-            logprintf(kLevelMain, TXT(created_for_area), file.path.c_str(), area.number);
+            logprintf(LogLevel::main, TXT(created_for_area), file.path.c_str(), area.number);
             notify_log(TXT(created_for_area), file.path.c_str(), area.number);
         }
     } else {
@@ -221,7 +221,7 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
     }
     if (!file.stream) {
         report_cant_open(file.path);
-        logprintf(kLevelMain, TXT(skipping_area), area.number);
+        logprintf(LogLevel::main, TXT(skipping_area), area.number);
         dos::tone(2000, 30);
         return false;
     }
@@ -258,7 +258,7 @@ bool read_text_line(AreaFile& file, std::string& line) {
     }
     // The table holds texts up to their first NUL.
     if (line.find('\0') != std::string::npos) file.read.unsafe_bytes = true;
-    if (truncated) logprintf(kLevelMain, TXT(line_too_long), file.path.c_str());
+    if (truncated) logprintf(LogLevel::main, TXT(line_too_long), file.path.c_str());
     return true;
 }
 
@@ -357,7 +357,7 @@ std::string extra_area_file_name(const AreaPass& pass) {
             return {};
     }
     if (name.size() > kPathLen) {
-        logprintf(kLevelMain, TXT(list_path_too_long), name.c_str());
+        logprintf(LogLevel::main, TXT(list_path_too_long), name.c_str());
         return {};
     }
     return name;
@@ -366,11 +366,11 @@ std::string extra_area_file_name(const AreaPass& pass) {
 void update_area_file(AreaPass& pass) {
     if (pass.area_file_read.unsafe_bytes) {
         const char* path = pass.area.area_file.c_str();
-        logprintf(kLevelMain, TXT(not_rewritten_unsafe), path);
+        logprintf(LogLevel::main, TXT(not_rewritten_unsafe), path);
         notify_log(TXT(not_rewritten_unsafe), path);
         return;
     }
-    logprintf(kLevelScreen, "%s", TXT(updating_listfile));
+    logprintf(LogLevel::screen, "%s", TXT(updating_listfile));
     write_area_file(pass, pass.area.area_file, pass.cfg.system_cfg.bbs_type,
                     board_area_file_layout(pass.cfg), kWriteAreaFile);
 }
@@ -379,7 +379,7 @@ void write_extra_area_file(AreaPass& pass) {
     const std::string name = extra_area_file_name(pass);
     if (name.empty() || equal_ignore_case(name, pass.area.area_file)) return;
     index_all_entries(pass);
-    logprintf(kLevelScreen, "%s", TXT(creating_special_listfile));
+    logprintf(LogLevel::screen, "%s", TXT(creating_special_listfile));
     write_area_file(pass, name, pass.cfg.maint_cfg.extra_area_file_type,
                     extra_area_file_layout(pass.cfg), kWriteExtraFile);
 }

@@ -191,7 +191,7 @@ bool pass_over(AreaEntry& area) {
 // A path the area needs must fit a DOS path; a longer one passes the area over.
 bool path_fits(AreaEntry& area, const std::string& path) {
     if (path.size() <= kPathLen) return true;
-    logprintf(kLevelMain, TXT(area_path_too_long), area.number, path.c_str());
+    logprintf(LogLevel::main, TXT(area_path_too_long), area.number, path.c_str());
     return pass_over(area);
 }
 
@@ -269,7 +269,7 @@ bool read_list_line(AreaList& list, std::string& line) {
     }
     // A line that fills the whole buffer counts as too long, its line feed or not.
     if (truncated || line.size() >= kLineLen) {
-        logprintf(kLevelMain, TXT(line_too_long), kQuickListName);
+        logprintf(LogLevel::main, TXT(line_too_long), kQuickListName);
     }
     return true;
 }
@@ -293,18 +293,18 @@ std::string read_wc3_data_path(const std::string& path) {
     ByteView settings(block.as<uint8_t>(), got);
     size_t length = settings.u8(wc3::kDataPath);
     if (got <= wc3::kDataPath || length == 0 || got < wc3::kDataPath + 1 + length) {
-        logprintf(kLevelMain, TXT(no_data_path), path.c_str());
+        logprintf(LogLevel::main, TXT(no_data_path), path.c_str());
         return {};
     }
     std::string data_path = settings.pascal_text(wc3::kDataPath, length);
     if (data_path.size() > length - 1) data_path.resize(length - 1);
     if (data_path.empty()) {
-        logprintf(kLevelMain, TXT(no_data_path), path.c_str());
+        logprintf(LogLevel::main, TXT(no_data_path), path.c_str());
         return {};
     }
     add_backslash(data_path);
     if (data_path.size() > kPathLen) {
-        logprintf(kLevelMain, TXT(list_path_too_long), data_path.c_str());
+        logprintf(LogLevel::main, TXT(list_path_too_long), data_path.c_str());
         return {};
     }
     return data_path;
@@ -497,7 +497,7 @@ int read_area_cfgRBBS(AreaList& list, AreaEntry& area, const Config& cfg) {
         if (!set_directory(area, std::move(directory))) return;
         std::string name;
         if (!list_file_name(suffix, name)) {
-            logprintf(kLevelMain, TXT(area_bad_suffix), area.number, suffix.c_str());
+            logprintf(LogLevel::main, TXT(area_bad_suffix), area.number, suffix.c_str());
             pass_over(area);
             return;
         }

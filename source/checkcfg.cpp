@@ -32,7 +32,7 @@ class Checker {
 
   private:
     void report(const std::string& text) {
-        logtext(kLevelMain, text);
+        logtext(LogLevel::main, text);
         ++problems_;
     }
 
@@ -40,7 +40,7 @@ class Checker {
     // the callers count it.
     bool too_long(const std::string& path, const char* label) {
         if (path.size() <= kPathLen) return false;
-        logtext(kLevelMain, format_text(TXT(chk_path_too_long), label, path.c_str()));
+        logtext(LogLevel::main, format_text(TXT(chk_path_too_long), label, path.c_str()));
         return true;
     }
 
@@ -97,7 +97,7 @@ void Checker::resolve_list(std::string& field, const char* label) {
         std::string resolved;
         problems_ += home_file(resolved, item, label, label);
         if (field.size() + resolved.size() + 1 > kCfgListLen) {
-            logtext(kLevelMain, format_text(TXT(chk_too_many_names), label, resolved.c_str()));
+            logtext(LogLevel::main, format_text(TXT(chk_too_many_names), label, resolved.c_str()));
             break;
         }
         field += resolved;
@@ -132,12 +132,12 @@ void Checker::free_space() {
     }
     const long long shown =
         bytes > static_cast<uint64_t>(LLONG_MAX) ? LLONG_MAX : static_cast<long long>(bytes);
-    logtext(bytes >= kSpaceEnough ? kLevelDebug : kLevelMain,
+    logtext(bytes >= kSpaceEnough ? LogLevel::debug : LogLevel::main,
             format_text(TXT(chk_drive_space), dos::report_drive_letter(temp), shown));
     if (bytes < kSpaceMinimum) {
         report(TXT(chk_insufficient));
     } else if (bytes < kSpaceEnough) {
-        logtext(kLevelMain, TXT(chk_maybe_insufficient));
+        logtext(LogLevel::main, TXT(chk_maybe_insufficient));
     }
 }
 
@@ -275,7 +275,7 @@ int Checker::run() {
     // the sysop is told, and the run goes on.
     if (system.bbs_type == BoardType::proboard &&
         !mark_readable_in_first_column(maint.long_descr_mark)) {
-        logtext(kLevelMain, format_text(TXT(chk_mark_first_column), maint.long_descr_mark));
+        logtext(LogLevel::main, format_text(TXT(chk_mark_first_column), maint.long_descr_mark));
     }
     if (maint.extra_list_path.empty()) maint.extra_list_path = system.arealist_path;
     return problems_;

@@ -105,7 +105,7 @@ CmdlineResult cmdline_first(Config& cfg, int& all_lists, int& all_netmail, int& 
         }
         first_pass_switch(cfg, all, arg);
     }
-    logtext(kLevelDetail, format_text(TXT(cmd_parameters), line.c_str()));
+    logtext(LogLevel::detail, format_text(TXT(cmd_parameters), line.c_str()));
     return CmdlineResult::go_on;
 }
 

@@ -40,8 +40,8 @@ int report_missing_path(std::string_view path, std::string_view label) {
     if (path.empty() || dos::path_exists(path)) return 0;
     if (!label.empty()) {
         dos::ErrorReport err = dos::error_report(dos::doserrno);
-        logprintf(kLevelMain, TXT(path_error), std::string(label).c_str(), lowname(path).c_str(),
-                  err.number, err.text);
+        logprintf(LogLevel::main, TXT(path_error), std::string(label).c_str(),
+                  lowname(path).c_str(), err.number, err.text);
         dos::tone(2000, 50);
     }
     return 1;
@@ -55,7 +55,7 @@ int check_dir(std::string_view path, std::string_view label) {
     if (dos::is_directory(dir)) return 0;
     if (dos::last_error_is(dos::DosError::none)) dos::set_doserrno(dos::DosError::path_not_found);
     dos::ErrorReport err = dos::error_report(dos::doserrno);
-    logprintf(kLevelMain, TXT(path_error), std::string(label).c_str(), dir.c_str(), err.number,
+    logprintf(LogLevel::main, TXT(path_error), std::string(label).c_str(), dir.c_str(), err.number,
               err.text);
     return 1;
 }

@@ -34,7 +34,7 @@ void renew_lastrun(const RunState& run) {
     auto file = dos::ReplaceFile::open(path, "wt");
     if (!file) {
         std::string text = file_error_text(TXT(unable_remove), path);
-        logtext(kLevelScreen, text);
+        logtext(LogLevel::screen, text);
         if (dos::DosFile* log = output().log_stream) log->write_text(text);
         return;
     }
@@ -52,7 +52,7 @@ void sound_level(int level) {
 
 // Delivers the notify log to the sysop by the first type bit set.
 void post_notify(RunState& run, Config& cfg) {
-    logprintf(kLevelDetail, "%s", TXT(creating_notify));
+    logprintf(LogLevel::detail, "%s", TXT(creating_notify));
     cfg.announce_cfg.output.header_files.clear();
     cfg.announce_cfg.output.footer_files.clear();
     int type = cfg.system_cfg.notify_type;
@@ -76,7 +76,7 @@ void remove_work_dir(const RunState& run, const Config& cfg) {
     delete_tree(dir, true);
     dos::doserrno = 0;
     if (!dos::remove_directory(dir) && !dos::last_error_is(dos::DosError::file_not_found)) {
-        logtext(kLevelScreen, file_error_text(TXT(unable_remove), dir));
+        logtext(LogLevel::screen, file_error_text(TXT(unable_remove), dir));
     }
 }
 
@@ -112,7 +112,7 @@ void exit_program(RunState& run, Config& cfg, int level, const std::string& text
     }
 
     if (!text.empty()) {
-        logtext(kLevelScreen, text);
+        logtext(LogLevel::screen, text);
         log_with_timeformat(text, 256);
         if (level > level_number(ExitLevel::no_messages)) notify_text(text);
     }
@@ -160,8 +160,8 @@ void exit_program(RunState& run, Config& cfg, int level, const std::string& text
     run.exit_entered = true;
 
     // Two lines of their own, so that the screen's 80-column wrap never splits them.
-    logtext(kLevelScreen, time_line);
-    logtext(kLevelScreen, exit_line);
+    logtext(LogLevel::screen, time_line);
+    logtext(LogLevel::screen, exit_line);
     if (dos::DosFile* log = output().log_stream) {
         std::tm tm = dos::local_time(dos::now());
         log->write_text("\n" + time_line + "\n" + exit_line + "\n");

@@ -129,7 +129,7 @@ bool is_calendar_date(int day, int month, int year) {
 }
 
 [[noreturn]] void table_full(const AreaPass& pass) {
-    logprintf(kLevelMain, TXT(area_no_dots), pass.area.number);
+    logprintf(LogLevel::main, TXT(area_no_dots), pass.area.number);
     end_run(ExitLevel::fatal, format_text(TXT(out_of_memory), TXT(reading_areafile)));
 }
 
@@ -157,7 +157,7 @@ bool prepare_descript_ion(AreaPass& pass, AreaStreams& streams) {
     const AreaEntry& area = pass.area;
     const std::string path = area.download_dir + kDescriptIon;
     if (path.size() > kPathLen) {
-        logprintf(kLevelMain, TXT(list_path_too_long), path.c_str());
+        logprintf(LogLevel::main, TXT(list_path_too_long), path.c_str());
         return true;
     }
     // A separate list (as on a CD-ROM) lies elsewhere; DESCRIPT.ION is only ever
@@ -175,29 +175,29 @@ bool prepare_descript_ion(AreaPass& pass, AreaStreams& streams) {
         std::unique_ptr<dos::DosFile> created =
             dos::DosFile::open(path, "ab", dos::ShareMode::deny_none, dos::LinkRule::refuse);
         if (created && created->close()) {
-            logprintf(kLevelMain, TXT(created_descript_ion), area.number);
+            logprintf(LogLevel::main, TXT(created_descript_ion), area.number);
             notify_log(TXT(created_descript_ion), area.number);
             streams.descript_open = true;
             streams.descript_update = true;
         } else {
-            logtext(kLevelMain, file_error_text(TXT(cant_write), path));
-            logprintf(kLevelMain, TXT(no_descript_ion), area.number);
+            logtext(LogLevel::main, file_error_text(TXT(cant_write), path));
+            logprintf(LogLevel::main, TXT(no_descript_ion), area.number);
             dos::tone(2000, 30);
         }
     } else {
-        logprintf(kLevelMain, TXT(no_descript_ion), area.number);
+        logprintf(LogLevel::main, TXT(no_descript_ion), area.number);
     }
     if (!streams.descript_open) return true;
 
     streams.descript_ion =
         dos::DosFile::open(path, "rt+", dos::ShareMode::deny_none, dos::LinkRule::refuse);
     if (!streams.descript_ion) {
-        logtext(kLevelMain, file_error_text(TXT(cant_open), path));
+        logtext(LogLevel::main, file_error_text(TXT(cant_open), path));
         streams.descript_open = false;
         streams.descript_update = false;
         // A link is left alone and the area goes on without it.
         if (dos::link_refused()) return true;
-        logprintf(kLevelMain, TXT(skipping_area), area.number);
+        logprintf(LogLevel::main, TXT(skipping_area), area.number);
         dos::tone(2000, 30);
         return false;
     }
@@ -492,7 +492,7 @@ int getactdir(AreaPass& pass) {
     pass.area_file_read = AreaFileRead();
     AreaFile file;
     if (!open_area_file(pass, file)) return 0;
-    logprintf(kLevelScreen, "%s", TXT(processing_listfile));
+    logprintf(LogLevel::screen, "%s", TXT(processing_listfile));
 
     if (!pass.list_only) {
         dos::FileStatus status;
@@ -559,7 +559,7 @@ int getactdir(AreaPass& pass) {
     streams.descript_ion.reset();
     streams.descript_open = false;
     progress.close();
-    logfprintf(kLevelDetail, TXT(area_totals), table.count, static_cast<long>(table.pool_used));
+    logfprintf(LogLevel::detail, TXT(area_totals), table.count, static_cast<long>(table.pool_used));
     return 1;
 }
 

@@ -115,7 +115,7 @@ class CfgPass {
             // A line that filled the whole buffer counts as too long, even when its
             // line feed came right after it.
             if (truncated || text.size() >= kLineLen) {
-                logtext(kLevelMain, format_text(TXT(line_too_long), cfg_name_.c_str()));
+                logtext(LogLevel::main, format_text(TXT(line_too_long), cfg_name_.c_str()));
             }
             ++line;
             trim(text);
@@ -147,7 +147,7 @@ class CfgPass {
 
     // A line error: screen and log, a beep, a line in the error log, counted.
     void report_error(const std::string& text) {
-        logtext(kLevelMain, text);
+        logtext(LogLevel::main, text);
         dos::tone(2000, 50);
         append_errlog(text, true);
         ++errors;
@@ -155,7 +155,7 @@ class CfgPass {
 
     // An error at a header ends the read and the run; the exit routine adds no text.
     [[noreturn]] void header_error(const std::string& text) {
-        logtext(kLevelScreen, text);
+        logtext(LogLevel::screen, text);
         append_errlog(text, true);
         errlog_->close();
         end_run(ExitLevel::error, std::string());
@@ -167,7 +167,7 @@ class CfgPass {
         if (!errlog_->close()) end_run_file(ExitLevel::error, TXT(cant_write), errlog_path_);
         errlog_.reset();
         if (errors == 0 && !dos::remove_file(errlog_path_)) {
-            logtext(kLevelMain, file_error_text(TXT(unable_remove), kErrorLogName));
+            logtext(LogLevel::main, file_error_text(TXT(unable_remove), kErrorLogName));
         }
     }
 
@@ -220,7 +220,7 @@ int readcfg(Config& cfg, const std::string& home_dir) {
     cfg.repack_msgs.clear();
     CfgPass pass(cfg, home_dir);
     pass.open();
-    logtext(kLevelScreen, TXT(cfg_reading));
+    logtext(LogLevel::screen, TXT(cfg_reading));
 
     int section = kSectionNone;
     unsigned number = 1;
@@ -328,7 +328,7 @@ int readcfg_number(Config& cfg, const std::string& home_dir, int kind, unsigned&
         if (kind == kSectionNetmail) text = Msg::cfg_netmail_undefined;
         if (kind == kSectionEchomail) text = Msg::cfg_echomail_undefined;
         if (kind == kSectionSquish) text = Msg::cfg_squish_undefined;
-        logtext(kLevelMain, format_text(txt(text), number));
+        logtext(LogLevel::main, format_text(txt(text), number));
         dos::tone(2000, 50);
         result = 1;
     } else {
