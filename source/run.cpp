@@ -193,7 +193,7 @@ void run_main_pass(RunState& run, Config& cfg) {
     if (list > 1) {
         int32_t position = kFromBase;
         unsigned number = list;
-        if (readcfg_number(cfg, run.home_dir, kSectionFilelist, number, false, position) != 0)
+        if (readcfg_number(cfg, run.home_dir, Section::filelist, number, false, position) != 0)
             list = 0;
     }
     process_base(cfg, run, false, list);
