@@ -322,7 +322,7 @@ void report_totals(const RunState& run, const Config& cfg) {
         move_file(list, cfg.system_cfg.areas_dir_list);
     }
 
-    exit_program(run, cfg, level_number(ExitLevel::no_messages), "");
+    exit_program(run, cfg, ExitLevel::no_messages, "");
 }
 
 }  // namespace
@@ -344,11 +344,9 @@ void run_main(int argc, char** argv) {
     } catch (const RunEnd& end) {
         exit_program(run, cfg, end.level, end.text);
     } catch (const std::exception& e) {
-        exit_program(run, cfg, level_number(ExitLevel::fatal),
-                     format_text(TXT(internal_error), e.what()));
+        exit_program(run, cfg, ExitLevel::fatal, format_text(TXT(internal_error), e.what()));
     } catch (...) {
-        exit_program(run, cfg, level_number(ExitLevel::fatal),
-                     format_text(TXT(internal_error), "?"));
+        exit_program(run, cfg, ExitLevel::fatal, format_text(TXT(internal_error), "?"));
     }
 }
 

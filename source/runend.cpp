@@ -9,7 +9,7 @@
 namespace kavrin {
 
 void end_run(ExitLevel level, std::string text) {
-    throw RunEnd{level_number(level), std::move(text)};
+    throw RunEnd{level, std::move(text)};
 }
 
 std::string file_error_text(const char* format, std::string_view name) {

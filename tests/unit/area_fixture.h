@@ -124,7 +124,7 @@ class AreaFixture : public ::testing::Test {
             return end;
         }
         ADD_FAILURE() << "the run did not end";
-        return RunEnd{-1, ""};
+        return RunEnd{static_cast<ExitLevel>(-1), ""};  // no level of a run
     }
 
     bool logged(const std::string& text) {

@@ -269,7 +269,7 @@ TEST_F(AreaFiles, TheBackupIsACopyOfTheOldAreaFile) {
     ASSERT_EQ(read_area(), 1);
     maint().output.area_template = board / "files";  // a directory: it cannot be read
     RunEnd end = run_end([&] { update_area_file(pass); });
-    EXPECT_EQ(end.level, 2);
+    EXPECT_EQ(end.level, ExitLevel::error);
     EXPECT_EQ(read_file(on_disk), old_text);
     EXPECT_EQ(names_in(board / "files"), (std::vector<std::string>{"FILES.BBS", "filesbbs.bak"}));
 }

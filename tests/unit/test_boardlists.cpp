@@ -327,7 +327,7 @@ TEST_F(BoardList, WC3xWithoutMemoryForTheSettingsEndsTheRun) {
         open(BoardType::wc3);
         ADD_FAILURE() << "opened";
     } catch (const RunEnd& end) {
-        EXPECT_EQ(end.level, 2);
+        EXPECT_EQ(end.level, ExitLevel::error);
         EXPECT_EQ(end.text, "open_area_cfgWC3x(): Out of memory!");
     }
     dos::arena_init(2'500'000);
@@ -412,7 +412,7 @@ TEST_F(BoardList, AListThatCannotBeOpenedEndsTheRun) {
             open(c.type);
             ADD_FAILURE() << c.name << " opened";
         } catch (const RunEnd& end) {
-            EXPECT_EQ(end.level, 2);
+            EXPECT_EQ(end.level, ExitLevel::error);
             EXPECT_EQ(end.text, "Can't open \"" + base + c.name +
                                     "\"! Error no 2: No such file or directory.");
         }
@@ -449,7 +449,7 @@ TEST_F(BoardList, AReadErrorEndsTheRun) {
             read_area_record(list, entry, cfg());
             ADD_FAILURE() << c.file << " read";
         } catch (const RunEnd& end) {
-            EXPECT_EQ(end.level, 2);
+            EXPECT_EQ(end.level, ExitLevel::error);
             EXPECT_EQ(end.text, std::string("Can't read \"") + c.reported +
                                     "\"! Error no 19: Invalid argument.");
         }

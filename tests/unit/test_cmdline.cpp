@@ -34,7 +34,7 @@ class Cmdline : public ConfigTest {
         try {
             EXPECT_EQ(first(args), CmdlineResult::go_on);
         } catch (const RunEnd& end) {
-            EXPECT_EQ(end.level, 2);
+            EXPECT_EQ(end.level, ExitLevel::error);
             return end.text;
         }
         return {};

@@ -454,7 +454,7 @@ TEST_F(GetFiles, TheCommentListMustOpen) {
     write_area_file(dos_text({"FOO.ZIP  Tool"}));
     cfg().rule_files.comment_list = root + "comment.lst";
     RunEnd end = run_end([&] { read_area(); });
-    EXPECT_EQ(end.level, 2);
+    EXPECT_EQ(end.level, ExitLevel::error);
     EXPECT_EQ(end.text,
               "Can't open \"" + root + "comment.lst\"! Error no 2: No such file or directory.");
 
@@ -512,7 +512,7 @@ TEST_F(GetFiles, TheTableHoldsAThousandEntries) {
 
     write_area_file(text + "FOO.ZIP  One too many\r\n");
     RunEnd end = run_end([&] { read_area(); });
-    EXPECT_EQ(end.level, 3);
+    EXPECT_EQ(end.level, ExitLevel::fatal);
     EXPECT_EQ(end.text, "Reading areafile: Out of memory!");
     EXPECT_TRUE(logged("Area no 7..."));
     EXPECT_EQ(table().count, kMaxFiles);
@@ -531,7 +531,7 @@ TEST_F(GetFiles, ThePoolHolds65535Bytes) {
     lines.push_back("FOO.ZIP");
     write_area_file(dos_text(lines));
     RunEnd end = run_end([&] { read_area(); });
-    EXPECT_EQ(end.level, 3);
+    EXPECT_EQ(end.level, ExitLevel::fatal);
     EXPECT_EQ(end.text, "Reading areafile: Out of memory!");
 }
 
@@ -545,7 +545,7 @@ TEST_F(GetFiles, StoreDescriptionPlacesTextsBackToBack) {
     EXPECT_EQ(table().file[3].descr, 9) << "the next text begins behind the last";
     EXPECT_STREQ(table().filedescr(table().file[2]), "two");
     EXPECT_EQ(table().pool_used, 9u);
-    EXPECT_EQ(run_end([&] { store_description(pass, kMaxFiles, "x"); }).level, 3);
+    EXPECT_EQ(run_end([&] { store_description(pass, kMaxFiles, "x"); }).level, ExitLevel::fatal);
 }
 
 TEST_F(GetFiles, TheProgressBarAndPanelsComeAndGo) {

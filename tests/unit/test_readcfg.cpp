@@ -101,7 +101,7 @@ TEST_F(ReadCfg, HeaderErrorsEndTheRun) {
             readcfg(cfg, home);
             ADD_FAILURE() << c.file;
         } catch (const RunEnd& end) {
-            EXPECT_EQ(end.level, 2);
+            EXPECT_EQ(end.level, ExitLevel::error);
             EXPECT_EQ(end.text, "");
         }
         EXPECT_NE(errlog().find(std::string(c.error) + "\n"), std::string::npos) << c.file;
@@ -216,7 +216,7 @@ TEST_F(ReadCfg, MissingConfigurationEndsTheRun) {
         readcfg(cfg, home);
         ADD_FAILURE();
     } catch (const RunEnd& end) {
-        EXPECT_EQ(end.level, 2);
+        EXPECT_EQ(end.level, ExitLevel::error);
         EXPECT_EQ(end.text,
                   "Can't open \"" + cfg.cfg_name + "\"! Error no 2: No such file or directory.");
     }

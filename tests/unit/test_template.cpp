@@ -516,7 +516,7 @@ TEST_F(TemplateTest, FilesThatCannotBeOpenedEndTheRun) {
             close_output(out, c.out_path, def, "", cfg);
             ADD_FAILURE() << c.name << ": no end of the run";
         } catch (const RunEnd& end) {
-            EXPECT_EQ(end.level, 2) << c.name;
+            EXPECT_EQ(end.level, ExitLevel::error) << c.name;
             EXPECT_EQ(end.text, c.text) << c.name;
         }
         // The old output stays as it was.
@@ -537,7 +537,7 @@ TEST_F(TemplateTest, LockedTemplateEndsTheRun) {
         write_area_section(out->file(), path("OUT.TXT"), def, form_of(def), section);
         ADD_FAILURE() << "no end of the run";
     } catch (const RunEnd& end) {
-        EXPECT_EQ(end.level, 2);
+        EXPECT_EQ(end.level, ExitLevel::error);
         EXPECT_EQ(end.text,
                   "Can't open \"" + def.area_template + "\"! Error no 5: Permission denied.");
     }
