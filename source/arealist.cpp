@@ -117,7 +117,7 @@ void process_area(AreaPass& pass) {
                    pass.area.name.c_str());
     choose_request_texts(pass);
     if (!pass.list_only && !pass.cfg.system_cfg.areas_dir_list.empty()) append_dirlist(pass);
-    if (!getactdir(pass)) return;
+    if (getactdir(pass) == AreaRead::passed_over) return;
     add_area_to_totals(pass);
 
     if (windows) {
@@ -160,7 +160,7 @@ void open_arealist(AreaPass& pass) {
     totalrallye.title(TXT(listfile_title), bare.c_str(), board_type_name(type), pass.area_count);
 }
 
-int next_area(AreaPass& pass) {
+NextArea next_area(AreaPass& pass) {
     const Config& cfg = pass.cfg;
     AreaEntry& area = pass.area;
     for (;;) {
@@ -171,7 +171,7 @@ int next_area(AreaPass& pass) {
         area.name.clear();
         area.area_file.clear();
         area.kind = 0;
-        if (read_area_record(pass.list, area, cfg) == kAreaListEnd) return 1;
+        if (read_area_record(pass.list, area, cfg) == kAreaListEnd) return NextArea::list_end;
         to_lower_ascii(area.download_dir);
         to_lower_ascii(area.area_file);
         // A record without a download directory is passed over; its number is used up.
@@ -187,7 +187,7 @@ int next_area(AreaPass& pass) {
     if (screen_windows(cfg) && pass.area_count > 0)
         totalrallye.set(
             int(std::min<uint64_t>(100, uint64_t(area.number) * 100 / pass.area_count)));
-    return 0;
+    return NextArea::found;
 }
 
 void decide_tasks(AreaPass& pass) {
@@ -315,7 +315,7 @@ void process_base(Config& cfg, RunState& run, bool list_only, unsigned list_numb
             pass.area.request_short.clear();
             show_all_panels(pass);
         }
-        if (next_area(pass) == 1) break;
+        if (next_area(pass) == NextArea::list_end) break;
         decide_tasks(pass);
         if (pass.skip_list && pass.skip_announce && pass.skip_update && pass.skip_repack &&
             pass.skip_killtrash)

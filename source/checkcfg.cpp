@@ -45,27 +45,21 @@ class Checker {
     }
 
     void check_dir_of(const std::string& path, const char* label) {
-        if (too_long(path, label)) {
-            ++problems_;
-        } else {
-            problems_ += check_dir(path, label);
-        }
+        if (too_long(path, label) || check_dir(path, label) == PathCheck::missing) ++problems_;
     }
 
     // A file the run creates: a bare name goes into the home directory.
     void home_dir_file(std::string& path, const char* label) {
-        int problem = resolve_home_dir(path, label, home_);
-        if (problem == 0 && too_long(path, label)) problem = 1;
-        problems_ += problem;
+        if (resolve_home_dir(path, label, home_) == PathCheck::missing || too_long(path, label))
+            ++problems_;
     }
 
     // A file the run reads: the name as found in the current or the home directory.
     // Returns 1 when it is missing (reported when `label` is not empty) or too long.
     int home_file(std::string& result, const std::string& name, const char* label,
                   const char* length_label) {
-        int problem = resolve_home_file(result, name, label, home_);
-        if (problem == 0 && too_long(result, length_label)) problem = 1;
-        return problem;
+        if (resolve_home_file(result, name, label, home_) == PathCheck::missing) return 1;
+        return too_long(result, length_label) ? 1 : 0;
     }
 
     // An optional template: the field becomes the resolved name; missing is no
@@ -199,7 +193,7 @@ void Checker::notify_target() {
                 ++problems_;
             } else {
                 area = directory;
-                problems_ += check_dir(area, "NOTIFYMSGAREA");
+                if (check_dir(area, "NOTIFYMSGAREA") == PathCheck::missing) ++problems_;
             }
             break;
         }

@@ -142,7 +142,8 @@ void exit_program(RunState& run, Config& cfg, ExitLevel level, const std::string
 
     if (first_entry && level != ExitLevel::interrupted) {
         run.exit_entered = true;
-        if (cfg.system_cfg.notify_type != 0 && report_missing_path(run.msg_text_name, "") == 0) {
+        if (cfg.system_cfg.notify_type != 0 &&
+            report_missing_path(run.msg_text_name, "") == PathCheck::ok) {
             try {
                 notify_poster()(run, cfg);
             } catch (const RunEnd& again) {

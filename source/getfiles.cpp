@@ -164,7 +164,7 @@ bool prepare_descript_ion(AreaPass& pass, AreaStreams& streams) {
     // created beside an area file.
     const std::string& dir = area.download_dir;
     const bool list_in_dir = area.area_file.compare(0, dir.size(), dir) == 0;
-    if (report_missing_path(path, "") == 0) {
+    if (report_missing_path(path, "") == PathCheck::ok) {
         streams.descript_open = true;
         streams.descript_update =
             area.kind != 1 && maint.update_4dos_descr == kUpdateDescrAll && list_in_dir;
@@ -480,7 +480,7 @@ void AreaDirectory::clear() {
 
 // ---- Reading an area ----
 
-int getactdir(AreaPass& pass) {
+AreaRead getactdir(AreaPass& pass) {
     const Config& cfg = pass.cfg;
     const MaintCfg& maint = cfg.maint_cfg;
     AreaEntry& area = pass.area;
@@ -491,7 +491,7 @@ int getactdir(AreaPass& pass) {
     area.unchanged = true;
     pass.area_file_read = AreaFileRead();
     AreaFile file;
-    if (!open_area_file(pass, file)) return 0;
+    if (!open_area_file(pass, file)) return AreaRead::passed_over;
     logprintf(LogLevel::screen, "%s", TXT(processing_listfile));
 
     if (!pass.list_only) {
@@ -506,7 +506,7 @@ int getactdir(AreaPass& pass) {
                             maint.remove_4dos_descr != 0)) {
         if (!prepare_descript_ion(pass, streams)) {
             close_area_file(file);
-            return 0;
+            return AreaRead::passed_over;
         }
     }
 
@@ -560,7 +560,7 @@ int getactdir(AreaPass& pass) {
     streams.descript_open = false;
     progress.close();
     logfprintf(LogLevel::detail, TXT(area_totals), table.count, static_cast<long>(table.pool_used));
-    return 1;
+    return AreaRead::read;
 }
 
 void check_table_room(AreaPass& pass, int index) {

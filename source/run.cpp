@@ -57,7 +57,8 @@ void find_home_dir(RunState& run) {
     if (!dos::get_env("KAVRIN").empty()) {
         run.home_dir = dos::get_env("KAVRIN");
         add_backslash(run.home_dir);
-        check_dir(run.home_dir, TXT(workpath_from_env));
+        // A missing directory is only reported here.
+        static_cast<void>(check_dir(run.home_dir, TXT(workpath_from_env)));
     } else {
         run.home_dir = dir_of_path(dos::program_path());
     }
@@ -128,7 +129,7 @@ void open_log_file(RunState& run, Config& cfg) {
     std::string& name = cfg.system_cfg.log_file;
     if (name.empty()) name = "kavrin.log";
     to_lower_ascii(name);
-    if (resolve_home_dir(name, "LOGFILE", run.home_dir) != 0)
+    if (resolve_home_dir(name, "LOGFILE", run.home_dir) == PathCheck::missing)
         end_run_file(ExitLevel::error, TXT(cant_write), name);
     run.log_file = dos::DosFile::open(name, "at", dos::ShareMode::deny_write);
     if (!run.log_file) end_run_file(ExitLevel::error, TXT(cant_write), name);

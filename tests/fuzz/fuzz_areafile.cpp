@@ -125,7 +125,7 @@ struct Harness {
 void read_and_write(kavrin::AreaPass& pass) {
     pass.area.counters = kavrin::AreaCounters();
     pass.table().count = 0;
-    if (!kavrin::getactdir(pass)) return;
+    if (kavrin::getactdir(pass) == kavrin::AreaRead::passed_over) return;
     kavrin::update_area_file(pass);
     if (pass.cfg.maint_cfg.extra_area_file_type != kavrin::BoardType::none)
         kavrin::write_extra_area_file(pass);

@@ -86,7 +86,7 @@ class AreaFixture : public ::testing::Test {
     std::string area_file_text() { return testutil::read_file(host(area().area_file)); }
 
     // Reads the area as the pass does: counters and the table reset first.
-    int read_area() {
+    AreaRead read_area() {
         area().counters = AreaCounters();
         table().count = 0;
         return getactdir(pass);

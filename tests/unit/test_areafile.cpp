@@ -98,7 +98,7 @@ TEST_F(AreaFiles, WmeRecordsReadAsLines) {
     EXPECT_EQ(lines(), (Lines{"FOO.ZIP Tool", "+ABC", "", name22 + " " + text80, "END.ZIP "}));
 
     write_area_file(wme("FOO.ZIP", "Tool") + wme("", "more") + wme("BAR.ZIP", "Bar"));
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_EQ(dump(), "FOO.ZIP missing|Tool\\nmore\nBAR.ZIP missing|Bar\n");
 }
 
@@ -128,7 +128,7 @@ TEST_F(AreaFiles, AllfilesRecordsOfTheAreaReadAsLines) {
     area().number = 7;
     EXPECT_EQ(lines().size(), 3u);
     EXPECT_EQ(area_file_text(), records + "\x1A");
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_EQ(dump(),
               "FOO.ZIP missing|[12] Tool Uploader: Joe\n"
               "BAZ.ZIP missing|[00] Two\r\\nlines\n"
@@ -174,7 +174,7 @@ TEST_F(AreaFiles, TheTextAreaFileIsRewrittenByteForByte) {
         "BAR.ZIP      Bar",
         "GONE.ZIP Gone",
     }));
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     update_area_file(pass);
     const std::string expected = dos_text({
         " \bArea   7 Utilities" + std::string(31, ' '),
@@ -186,7 +186,7 @@ TEST_F(AreaFiles, TheTextAreaFileIsRewrittenByteForByte) {
     });
     EXPECT_EQ(area_file_text(), expected);
 
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     update_area_file(pass);
     EXPECT_EQ(area_file_text(), expected);
     EXPECT_EQ(names_in(board / "files"),
@@ -205,13 +205,13 @@ TEST_F(AreaFiles, EmptyTemplateLinesStayHeaderLines) {
         set_type(type);
         const std::string prefix = board_area_file_layout(cfg()).header_prefix;
         write_area_file(dos_text({"FOO.ZIP Tool", "=== a comment ==="}));
-        ASSERT_EQ(read_area(), 1);
+        ASSERT_EQ(read_area(), AreaRead::read);
         update_area_file(pass);
         const std::string once = area_file_text();
         EXPECT_EQ(once, dos_text({prefix, prefix + "Area   7 Utilities" + std::string(31, ' '),
                                   prefix, "FOO.ZIP      Tool", "=== a comment ===", prefix}));
         for (int k = 0; k < 9; ++k) {
-            ASSERT_EQ(read_area(), 1);
+            ASSERT_EQ(read_area(), AreaRead::read);
             update_area_file(pass);
         }
         EXPECT_EQ(area_file_text(), once);
@@ -238,12 +238,12 @@ TEST_F(AreaFiles, SmartWrappedDescriptionsReadBackUnchanged) {
             write_area_file(dos_text({"FOO.ZIP " + version, "LONGNAME.ZIP See " + url + url,
                                       "GONE.ZIP " + blanks, "BAR.ZIP " + url}));
         }
-        ASSERT_EQ(read_area(), 1);
+        ASSERT_EQ(read_area(), AreaRead::read);
         const std::string read = dump();
         EXPECT_NE(read.find(version), std::string::npos) << read;
         update_area_file(pass);
         const std::string once = area_file_text();
-        ASSERT_EQ(read_area(), 1);
+        ASSERT_EQ(read_area(), AreaRead::read);
         EXPECT_EQ(dump(), read);
         update_area_file(pass);
         EXPECT_EQ(area_file_text(), once);
@@ -258,7 +258,7 @@ TEST_F(AreaFiles, TheBackupIsACopyOfTheOldAreaFile) {
     const std::string old_text = dos_text({"FOO.ZIP   Old spacing"});
     write_file(on_disk, old_text);
     write_file(board / "files/filesbbs.bak", "an older backup\r\n");
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     update_area_file(pass);
     EXPECT_EQ(read_file(on_disk), dos_text({"FOO.ZIP      Old spacing"}));
     EXPECT_EQ(read_file(board / "files/filesbbs.bak"), old_text);
@@ -266,7 +266,7 @@ TEST_F(AreaFiles, TheBackupIsACopyOfTheOldAreaFile) {
 
     // A write that fails leaves the area file as it was.
     write_file(on_disk, old_text);
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     maint().output.area_template = board / "files";  // a directory: it cannot be read
     RunEnd end = run_end([&] { update_area_file(pass); });
     EXPECT_EQ(end.level, ExitLevel::error);
@@ -277,7 +277,7 @@ TEST_F(AreaFiles, TheBackupIsACopyOfTheOldAreaFile) {
 TEST_F(AreaFiles, NoBackupWithoutAnOldAreaFile) {
     maint().backup_area_file = 1;
     write_area_file(dos_text({"FOO.ZIP      Foo"}));
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     std::filesystem::remove(host(area().area_file));
     write_file(board / "files/filesbbs.bak", "stale\r\n");
     update_area_file(pass);
@@ -287,7 +287,7 @@ TEST_F(AreaFiles, NoBackupWithoutAnOldAreaFile) {
 
 TEST_F(AreaFiles, AnAreaFileThatCannotBeWrittenIsReported) {
     write_area_file(dos_text({"FOO.ZIP      Foo"}));
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     const std::string missing = root + "nowhere\\files.bbs";
     write_text_area_file(pass, missing, board_area_file_layout(cfg()), kWriteAreaFile);
     EXPECT_TRUE(logged("Can't open \"" + missing + "\"! Error no 3: Path not found."));
@@ -295,7 +295,7 @@ TEST_F(AreaFiles, AnAreaFileThatCannotBeWrittenIsReported) {
 
 TEST_F(AreaFiles, TheWriterWaitsForAnotherNodesLock) {
     write_area_file(dos_text({"FOO.ZIP   Foo"}));
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     std::unique_ptr<dos::DosFile> other =
         dos::DosFile::open(area().area_file, "rt", dos::ShareMode::deny_write);
     ASSERT_TRUE(other);
@@ -347,7 +347,7 @@ TEST_F(AreaFiles, AnAreaFileWithCtrlZOrNulBeforeItsEndIsNotRewritten) {
     for (const UnsafeBytesCase& c : cases) {
         SCOPED_TRACE(c.what);
         write_area_file(c.contents);
-        ASSERT_EQ(read_area(), 1);
+        ASSERT_EQ(read_area(), AreaRead::read);
         EXPECT_EQ(dump(), c.table);
         const std::string report =
             "\"" + area().area_file +
@@ -407,7 +407,7 @@ TEST_F(AreaFiles, AnAreaFileChangedAfterItWasReadIsNotRewritten) {
         write_area_file(wme_form ? boardbuild::wme_file("FOO.ZIP", "Tool")
                                  : dos_text({"FOO.ZIP   Tool"}));
         dos::set_file_time(host(area().area_file), 1000000000);
-        ASSERT_EQ(read_area(), 1);
+        ASSERT_EQ(read_area(), AreaRead::read);
         c.change(host(area().area_file));
         const std::string changed = area_file_text();
         const std::string report =
@@ -420,7 +420,7 @@ TEST_F(AreaFiles, AnAreaFileChangedAfterItWasReadIsNotRewritten) {
         std::filesystem::remove(host(notify_log_path()));
 
         // Read again, the file is rewritten.
-        ASSERT_EQ(read_area(), 1);
+        ASSERT_EQ(read_area(), AreaRead::read);
         update_area_file(pass);
         EXPECT_EQ(count_logged(report), reports + 1);
         EXPECT_FALSE(file_exists(host(notify_log_path())));
@@ -437,7 +437,7 @@ TEST_F(AreaFiles, TheWmeAreaFileIsRewrittenByteForByte) {
                                 wme("", "Line three") + wme("BAR.ZIP", "Bar") +
                                 wme("ALONE.ZIP", "");
     write_area_file(records);
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_EQ(dump(),
               "FOO.ZIP missing|Line one\\nLine two\\nLine three\nBAR.ZIP missing|Bar\n"
               "ALONE.ZIP missing|\n");
@@ -448,7 +448,7 @@ TEST_F(AreaFiles, TheWmeAreaFileIsRewrittenByteForByte) {
     EXPECT_EQ(area_file_text(), expected);
     EXPECT_FALSE(file_exists(board / "files/filesbbs.bak")) << "WME area files have no backup";
 
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     update_area_file(pass);
     EXPECT_EQ(area_file_text(), expected);
 }
@@ -459,7 +459,7 @@ TEST_F(AreaFiles, WmeDescriptionsAreWrappedIntoRecords) {
     area().area_file = root + "lists\\filearea.7";
     const std::string words = "alpha beta gamma delta epsilon zeta eta theta iota kappa";
     write_area_file(wme("FOO.ZIP", words));
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     update_area_file(pass);
     // The first line breaks within the width of 43; the rest continues on one line.
     EXPECT_EQ(area_file_text(), wme("FOO.ZIP", "alpha beta gamma delta epsilon zeta eta") +
@@ -472,7 +472,7 @@ TEST_F(AreaFiles, TheExtraAreaFileIsWrittenInItsTypesLayout) {
     maint().backup_area_file = 1;
     const std::string text = dos_text({"FOO.ZIP      Tool", "+ more"});
     write_area_file(text);
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     const MaintCfg before = maint();
     const AreaFileLayout before_layout = board_area_file_layout(cfg());
 
