@@ -10,7 +10,6 @@ int doserrno = 0;
 
 namespace {
 
-constexpr int kAccessDenied = 5;
 bool g_link_refused = false;
 
 // The run-time library's texts, indexed by error number; the empty entries are
@@ -51,44 +50,48 @@ constexpr const char* kErrorTexts[kErrorTextCount] = {
 
 constexpr const char* kUnknownErrorText = "Unknown error";
 
-}  // namespace
-
-int dos_error_from_errno(int host_errno, bool missing_directory) {
+DosError error_from_errno(int host_errno, bool missing_directory) {
     switch (host_errno) {
         case ENOENT:
-            return missing_directory ? 3 : 2;
+            return missing_directory ? DosError::path_not_found : DosError::file_not_found;
         case ENOTDIR:
-            return 3;
+            return DosError::path_not_found;
         case EMFILE:
         case ENFILE:
-            return 4;
+            return DosError::too_many_open_files;
         case EACCES:
         case EPERM:
         case EROFS:
-            return 5;
+            return DosError::access_denied;
         case EBADF:
-            return 6;
+            return DosError::bad_handle;
         case ENOMEM:
-            return 8;
+            return DosError::not_enough_memory;
         case ENODEV:
         case ENXIO:
-            return 15;
+            return DosError::invalid_drive;
         case EBUSY:
-            return 16;
+            return DosError::current_directory;
         case EXDEV:
-            return 17;
+            return DosError::not_same_device;
         case EINVAL:
-            return 19;
+            return DosError::invalid_argument;
         case E2BIG:
-            return 20;
+            return DosError::arg_list_too_big;
         case ENOEXEC:
-            return 21;
+            return DosError::exec_format;
         case EEXIST:
         case ENOTEMPTY:
-            return 35;
-        default:  // ENOSPC, EIO and everything else
-            return kUnknownError;
+            return DosError::file_exists;
+        default:  // ENOSPC, EIO and everything else: the unknown error's number
+            return DosError::invalid_argument;
     }
+}
+
+}  // namespace
+
+int dos_error_from_errno(int host_errno, bool missing_directory) {
+    return error_number(error_from_errno(host_errno, missing_directory));
 }
 
 void set_doserrno_from_errno(int host_errno, bool missing_directory) {
@@ -97,7 +100,7 @@ void set_doserrno_from_errno(int host_errno, bool missing_directory) {
 }
 
 void refuse_link() {
-    doserrno = kAccessDenied;
+    set_doserrno(DosError::access_denied);
     g_link_refused = true;
 }
 
@@ -106,7 +109,7 @@ void clear_link_refused() {
 }
 
 bool link_refused() {
-    return g_link_refused && doserrno == kAccessDenied;
+    return g_link_refused && last_error_is(DosError::access_denied);
 }
 
 ErrorReport error_report(int number) {

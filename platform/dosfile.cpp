@@ -191,7 +191,7 @@ std::unique_ptr<DosFile> DosFile::open_host(const std::string& host_path, const 
             int err = errno;
             if (err == EAGAIN || err == EACCES) {
                 ::close(fd);
-                doserrno = 5;
+                set_doserrno(DosError::access_denied);
                 last_lock_conflict = true;
                 return nullptr;
             }
@@ -721,7 +721,7 @@ bool ReplaceFile::commit() {
 
 bool ReplaceFile::old_stamp(FileStamp& out) {
     if (!lock_) {
-        doserrno = 2;  // there is no old file
+        set_doserrno(DosError::file_not_found);  // there is no old file
         return false;
     }
     return lock_->stamp(out);
@@ -730,7 +730,7 @@ bool ReplaceFile::old_stamp(FileStamp& out) {
 bool ReplaceFile::backup_old(std::string_view backup_dos_path) {
     clear_link_refused();
     if (!lock_) {
-        doserrno = 2;  // there is no old file
+        set_doserrno(DosError::file_not_found);  // there is no old file
         return false;
     }
     std::string backup;
@@ -755,7 +755,7 @@ bool ReplaceFile::backup_old(std::string_view backup_dos_path) {
         for (int attempt = 0; attempt < kTempNameAttempts && !copied; ++attempt) {
             temp = hostfs::temp_name(dir);
             copied = hostfs::copy_file(target_host_, temp, backup);
-            if (!copied && doserrno != dos_error_from_errno(EEXIST)) return false;
+            if (!copied && !last_error_is(DosError::file_exists)) return false;
         }
         if (!copied) return false;
         err = 0;

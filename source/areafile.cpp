@@ -111,7 +111,7 @@ void index_allfiles(AreaFile& file) {
 }
 
 void report_cant_open(std::string_view path) {
-    logtext(kLevelMain, file_error_text(TXT(cant_open), path));
+    logtext(LogLevel::main, file_error_text(TXT(cant_open), path));
 }
 
 // Fills the file index with every entry of the table, in table order.
@@ -138,21 +138,21 @@ void index_file_entries(AreaPass& pass) {
 void back_up_area_file(AreaPass& pass, dos::ReplaceFile& out, std::string_view path) {
     const std::string backup = pass.area.download_dir + kBackupName;
     if (backup.size() > kPathLen) {
-        logprintf(kLevelMain, TXT(list_path_too_long), backup.c_str());
+        logprintf(LogLevel::main, TXT(list_path_too_long), backup.c_str());
         return;
     }
     if (out.backup_old(backup)) return;
     if (dos::last_error_is(dos::DosError::file_not_found)) {
         if (!remove_if_present(backup)) {
-            logtext(kLevelMain, file_error_text(TXT(unable_remove), backup));
+            logtext(LogLevel::main, file_error_text(TXT(unable_remove), backup));
         }
         return;
     }
-    logtext(kLevelMain, file_error_text(TXT(unable_move), dos::link_refused() ? backup : path));
+    logtext(LogLevel::main, file_error_text(TXT(unable_move), dos::link_refused() ? backup : path));
 }
 
-bool binary_form(int type) {
-    return type == kBoardWME || type == kBoardWC3;
+bool binary_form(BoardType type) {
+    return type == BoardType::wme || type == BoardType::wc3;
 }
 
 // Whether a text stream that stopped reading stopped early: at a Ctrl-Z followed by
@@ -185,7 +185,7 @@ bool changed_since_read(AreaPass& pass, dos::ReplaceFile& out, std::string_view 
         return false;
     }
     const std::string shown(path);
-    logprintf(kLevelMain, TXT(changed_since_read), shown.c_str());
+    logprintf(LogLevel::main, TXT(changed_since_read), shown.c_str());
     notify_log(TXT(changed_since_read), shown.c_str());
     return true;
 }
@@ -213,7 +213,7 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
         file.stream = open_shared(file.path, binary ? "ab+" : "at+", dos::ShareMode::deny_write,
                                   dos::LinkRule::refuse);
         if (file.stream) {
-            logprintf(kLevelMain, TXT(created_for_area), file.path.c_str(), area.number);
+            logprintf(LogLevel::main, TXT(created_for_area), file.path.c_str(), area.number);
             notify_log(TXT(created_for_area), file.path.c_str(), area.number);
         }
     } else {
@@ -221,14 +221,14 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
     }
     if (!file.stream) {
         report_cant_open(file.path);
-        logprintf(kLevelMain, TXT(skipping_area), area.number);
+        logprintf(LogLevel::main, TXT(skipping_area), area.number);
         dos::tone(2000, 30);
         return false;
     }
     file.stream->seek(0);
     file.read = AreaFileRead();
     file.read.stamped = file.stream->stamp(file.read.stamp);
-    if (file.type == kBoardWC3) {
+    if (file.type == BoardType::wc3) {
         index_allfiles(file);
         const auto& records = allfiles_index().records;
         file.next_record = static_cast<size_t>(
@@ -240,9 +240,9 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
 
 bool read_area_line(AreaPass& pass, AreaFile& file, std::string& line) {
     switch (file.type) {
-        case kBoardWME:
+        case BoardType::wme:
             return read_wme_line(file, line);
-        case kBoardWC3:
+        case BoardType::wc3:
             return read_allfiles_line(pass.cfg, file, line);
         default:
             return read_text_line(file, line);
@@ -258,7 +258,7 @@ bool read_text_line(AreaFile& file, std::string& line) {
     }
     // The table holds texts up to their first NUL.
     if (line.find('\0') != std::string::npos) file.read.unsafe_bytes = true;
-    if (truncated) logprintf(kLevelMain, TXT(line_too_long), file.path.c_str());
+    if (truncated) logprintf(LogLevel::main, TXT(line_too_long), file.path.c_str());
     return true;
 }
 
@@ -311,7 +311,7 @@ bool read_allfiles_line(const Config& cfg, AreaFile& file, std::string& line) {
 
 int64_t area_file_position(AreaFile& file) {
     if (!file.stream) return 0;
-    if (file.type == kBoardWC3) return file.position;
+    if (file.type == BoardType::wc3) return file.position;
     const int64_t position = file.stream->tell();
     return position < 0 ? 0 : position;
 }
@@ -340,24 +340,24 @@ std::string extra_area_file_name(const AreaPass& pass) {
     const std::string number = std::to_string(area.number);
     std::string name;
     switch (maint.extra_area_file_type) {
-        case kBoardSuperBBS:
-        case kBoardQuickBBS:
-        case kBoardProBoard:
+        case BoardType::superbbs:
+        case BoardType::quickbbs:
+        case BoardType::proboard:
             name = area.download_dir + "files.bbs";
             break;
-        case kBoardRemoteAccess:
-        case kBoardRoboBBS:
+        case BoardType::remote_access:
+        case BoardType::robobbs:
             name = maint.extra_filespec_name != 0 ? maint.extra_list_path + "files." + number
                                                   : area.download_dir + "files.bbs";
             break;
-        case kBoardWME:
+        case BoardType::wme:
             name = maint.extra_list_path + "filearea." + number;
             break;
         default:
             return {};
     }
     if (name.size() > kPathLen) {
-        logprintf(kLevelMain, TXT(list_path_too_long), name.c_str());
+        logprintf(LogLevel::main, TXT(list_path_too_long), name.c_str());
         return {};
     }
     return name;
@@ -366,11 +366,11 @@ std::string extra_area_file_name(const AreaPass& pass) {
 void update_area_file(AreaPass& pass) {
     if (pass.area_file_read.unsafe_bytes) {
         const char* path = pass.area.area_file.c_str();
-        logprintf(kLevelMain, TXT(not_rewritten_unsafe), path);
+        logprintf(LogLevel::main, TXT(not_rewritten_unsafe), path);
         notify_log(TXT(not_rewritten_unsafe), path);
         return;
     }
-    logprintf(kLevelScreen, "%s", TXT(updating_listfile));
+    logprintf(LogLevel::screen, "%s", TXT(updating_listfile));
     write_area_file(pass, pass.area.area_file, pass.cfg.system_cfg.bbs_type,
                     board_area_file_layout(pass.cfg), kWriteAreaFile);
 }
@@ -379,18 +379,18 @@ void write_extra_area_file(AreaPass& pass) {
     const std::string name = extra_area_file_name(pass);
     if (name.empty() || equal_ignore_case(name, pass.area.area_file)) return;
     index_all_entries(pass);
-    logprintf(kLevelScreen, "%s", TXT(creating_special_listfile));
+    logprintf(LogLevel::screen, "%s", TXT(creating_special_listfile));
     write_area_file(pass, name, pass.cfg.maint_cfg.extra_area_file_type,
                     extra_area_file_layout(pass.cfg), kWriteExtraFile);
 }
 
-void write_area_file(AreaPass& pass, std::string_view path, int bbs_type,
+void write_area_file(AreaPass& pass, std::string_view path, BoardType bbs_type,
                      const AreaFileLayout& layout, int mode) {
     switch (bbs_type) {
-        case kBoardWME:
+        case BoardType::wme:
             write_wme_area_file(pass, path, layout, mode);
             break;
-        case kBoardWC3:
+        case BoardType::wc3:
             break;  // the file database belongs to the board program
         default:
             write_text_area_file(pass, path, layout, mode);

@@ -22,7 +22,7 @@ constexpr size_t kAllfilesRecordSize = 297;
 struct AreaFile {
     std::unique_ptr<dos::DosFile> stream;  // null while closed
     std::string path;                      // the area file's path, for reports
-    int type = kBoardNone;                 // the form it is read in (BBSTYPE)
+    BoardType type = BoardType::none;      // the form it is read in (BBSTYPE)
     uint16_t area_number = 0;              // WC3.x: the records of this area are read
     size_t next_record = 0;                // WC3.x: the next of the area's records
     int64_t position = 0;                  // WC3.x: the read position behind the last record
@@ -74,7 +74,7 @@ constexpr int kWriteExtraFile = 1;  // the extra area file
 
 // Writes the file table to `path` in the form of `bbs_type` and the layout `layout`:
 // WME records (6), nothing for the WC3.x database (7), text for every other type.
-void write_area_file(AreaPass& pass, std::string_view path, int bbs_type,
+void write_area_file(AreaPass& pass, std::string_view path, BoardType bbs_type,
                      const AreaFileLayout& layout, int mode);
 // The text form through the area template. A file that cannot be opened is reported
 // and left as it was; a failed write ends the run (level 2).

@@ -42,11 +42,11 @@ void show_all_panels(AreaPass& pass) {
 }
 
 void log_skip_level(const char* task, const AreaEntry& area) {
-    logprintf(kLevelDebug, TXT(skip_level), task, area.number, area.level);
+    logprintf(LogLevel::debug, TXT(skip_level), task, area.number, area.level);
 }
 
 void log_skip_list(const char* task, const AreaEntry& area) {
-    logprintf(kLevelDebug, TXT(skip_exception), task, area.number);
+    logprintf(LogLevel::debug, TXT(skip_exception), task, area.number);
 }
 
 // The area's file-request texts: NOFILEREQ, else PWDFILEREQ, else free.
@@ -82,13 +82,13 @@ void add_area_to_totals(AreaPass& pass) {
 
 void log_area_figures(AreaPass& pass) {
     const AreaCounters& c = pass.area.counters;
-    logprintf(kLevelDebug, TXT(stats_size), static_cast<unsigned long>(c.size >> 10),
+    logprintf(LogLevel::debug, TXT(stats_size), static_cast<unsigned long>(c.size >> 10),
               unsigned(c.files), unsigned(c.rated));
-    logprintf(kLevelDebug, TXT(stats_downloads), unsigned(c.downloads),
+    logprintf(LogLevel::debug, TXT(stats_downloads), unsigned(c.downloads),
               static_cast<unsigned long>(pass.run.totals.downloads), unsigned(pass.table().count));
-    logprintf(kLevelDebug, TXT(filereq_line), pass.area.request_long.c_str());
+    logprintf(LogLevel::debug, TXT(filereq_line), pass.area.request_long.c_str());
     if (pass.cfg.maint_cfg.add_new_files)
-        logprintf(kLevelDetail, TXT(stats_added), unsigned(c.added),
+        logprintf(LogLevel::detail, TXT(stats_added), unsigned(c.added),
                   static_cast<unsigned long>(pass.run.totals.added));
 }
 
@@ -98,14 +98,14 @@ void main_pass_area(AreaPass& pass) {
     log_area_figures(pass);
     if (windows) arearallye.set(20);
     if (!pass.skip_announce)
-        logprintf(kLevelScreen, "%s", TXT(searching_announce));
+        logprintf(LogLevel::screen, "%s", TXT(searching_announce));
     else if (!pass.skip_repack)
-        logprintf(kLevelScreen, "%s", TXT(searching_repack));
+        logprintf(LogLevel::screen, "%s", TXT(searching_repack));
     if (!pass.skip_announce) {
         RunTotals& t = pass.run.totals;
         t.new_files += pass.area.counters.new_files;
         t.new_size += pass.area.counters.new_size;
-        logprintf(kLevelDetail, TXT(stats_new_files), unsigned(pass.area.counters.new_files),
+        logprintf(LogLevel::detail, TXT(stats_new_files), unsigned(pass.area.counters.new_files),
                   static_cast<unsigned long>(t.new_files));
     }
 }
@@ -113,11 +113,11 @@ void main_pass_area(AreaPass& pass) {
 void process_area(AreaPass& pass) {
     bool windows = screen_windows(pass.cfg);
     if (!pass.list_only)
-        logfprintf(kLevelDetail, TXT(area_heading), pass.area.number, pass.area.level,
+        logfprintf(LogLevel::detail, TXT(area_heading), pass.area.number, pass.area.level,
                    pass.area.name.c_str());
     choose_request_texts(pass);
     if (!pass.list_only && !pass.cfg.system_cfg.areas_dir_list.empty()) append_dirlist(pass);
-    if (!getactdir(pass)) return;
+    if (getactdir(pass) == AreaRead::passed_over) return;
     add_area_to_totals(pass);
 
     if (windows) {
@@ -132,7 +132,7 @@ void process_area(AreaPass& pass) {
     if (windows) arearallye.set(60);
     if (!pass.skip_update && !pass.area.unchanged) update_area_file(pass);
     if (windows) arearallye.set(80);
-    if (!pass.list_only && pass.cfg.maint_cfg.extra_area_file_type != 0)
+    if (!pass.list_only && pass.cfg.maint_cfg.extra_area_file_type != BoardType::none)
         write_extra_area_file(pass);
     if (windows) {
         arearallye.set(100);
@@ -148,10 +148,10 @@ std::string dirlist_path(const Config& cfg) {
 
 void open_arealist(AreaPass& pass) {
     const Config& cfg = pass.cfg;
-    int type = cfg.system_cfg.arealist_type;
+    const BoardType type = cfg.system_cfg.arealist_type;
     std::string path = cfg.system_cfg.arealist_path;
     pass.area_count = open_area_list(pass.list, type, path, pass.area, cfg);
-    logprintf(kLevelDebug, TXT(using_listfile), path.c_str(), board_type_name(type));
+    logprintf(LogLevel::debug, TXT(using_listfile), path.c_str(), board_type_name(type));
     if (!screen_windows(cfg)) return;
     if (totalrallye.open(15, 3, 14, 2, 2, 75) != 0)
         fatal_at(TXT(out_of_memory), "open_arealist(): totalrallye.open", kModule, 157);
@@ -160,7 +160,7 @@ void open_arealist(AreaPass& pass) {
     totalrallye.title(TXT(listfile_title), bare.c_str(), board_type_name(type), pass.area_count);
 }
 
-int next_area(AreaPass& pass) {
+NextArea next_area(AreaPass& pass) {
     const Config& cfg = pass.cfg;
     AreaEntry& area = pass.area;
     for (;;) {
@@ -171,7 +171,7 @@ int next_area(AreaPass& pass) {
         area.name.clear();
         area.area_file.clear();
         area.kind = 0;
-        if (read_area_record(pass.list, area, cfg) == kAreaListEnd) return 1;
+        if (read_area_record(pass.list, area, cfg) == kAreaListEnd) return NextArea::list_end;
         to_lower_ascii(area.download_dir);
         to_lower_ascii(area.area_file);
         // A record without a download directory is passed over; its number is used up.
@@ -187,7 +187,7 @@ int next_area(AreaPass& pass) {
     if (screen_windows(cfg) && pass.area_count > 0)
         totalrallye.set(
             int(std::min<uint64_t>(100, uint64_t(area.number) * 100 / pass.area_count)));
-    return 0;
+    return NextArea::found;
 }
 
 void decide_tasks(AreaPass& pass) {
@@ -251,7 +251,8 @@ void decide_tasks(AreaPass& pass) {
 void delete_dirlist(const Config& cfg) {
     std::string path = dirlist_path(cfg);
     dos::doserrno = 0;
-    if (!remove_if_present(path)) logtext(kLevelScreen, file_error_text(TXT(unable_remove), path));
+    if (!remove_if_present(path))
+        logtext(LogLevel::screen, file_error_text(TXT(unable_remove), path));
 }
 
 namespace {
@@ -294,7 +295,7 @@ void process_base(Config& cfg, RunState& run, bool list_only, unsigned list_numb
     const bool windows = screen_windows(cfg);
     const bool making_list = cfg.list_cfg.create_file_list && list_number != 0;
 
-    if (making_list) logprintf(kLevelMain, TXT(creating_filelist), list_number);
+    if (making_list) logprintf(LogLevel::main, TXT(creating_filelist), list_number);
 
     if (!list_only && cfg.system_cfg.text_window && windows) {
         info_window.set_colors(0, 7, 9);
@@ -314,7 +315,7 @@ void process_base(Config& cfg, RunState& run, bool list_only, unsigned list_numb
             pass.area.request_short.clear();
             show_all_panels(pass);
         }
-        if (next_area(pass) == 1) break;
+        if (next_area(pass) == NextArea::list_end) break;
         decide_tasks(pass);
         if (pass.skip_list && pass.skip_announce && pass.skip_update && pass.skip_repack &&
             pass.skip_killtrash)

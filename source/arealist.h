@@ -12,8 +12,11 @@ void process_base(Config& cfg, RunState& run, bool list_only, unsigned list_numb
 
 // Opens the area list of AREALISTTYPE and the pass's progress bar.
 void open_arealist(AreaPass& pass);
-// 1 at the end of the list, 0 with the next area in `pass.area`.
-int next_area(AreaPass& pass);
+enum class NextArea {
+    found,     // the next area is in `pass.area`
+    list_end,  // the list has no further area
+};
+[[nodiscard]] NextArea next_area(AreaPass& pass);
 // Decides the five tasks of the area in work.
 void decide_tasks(AreaPass& pass);
 

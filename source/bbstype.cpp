@@ -13,18 +13,19 @@ const char* const kKeywords[] = {"SBBS", "QBBS", "PB", "RA", "RBBS", "WME", "WC3
 // The variables the board programs set to their directories, for types 1 to 4.
 const char* const kEnvironment[] = {"SBBS", "QBBS", "PB", "RA"};
 
-// The first of SBBS, QBBS, PB and RA that is set (an empty value counts), or 0.
-int board_from_environment() {
+// The first of SBBS, QBBS, PB and RA that is set (an empty value counts), or none.
+BoardType board_from_environment() {
     for (int type = 1; type <= 4; ++type) {
-        if (dos::has_env(kEnvironment[type - 1])) return type;
+        if (dos::has_env(kEnvironment[type - 1])) return static_cast<BoardType>(type);
     }
-    return 0;
+    return BoardType::none;
 }
 
 // AREALISTPATH from the variable of a board type. An empty value leaves it empty
 // rather than making it the root directory. An over-long value is kept whole, so
 // that the check after reading reports it rather than using a cut path.
-void path_from_environment(SystemCfg& system, int type) {
+void path_from_environment(SystemCfg& system, BoardType board) {
+    const int type = board_number(board);
     if (type < 1 || type > 4 || !dos::has_env(kEnvironment[type - 1])) return;
     std::string path = dos::get_env(kEnvironment[type - 1]);
     if (!path.empty()) add_backslash(path);
@@ -42,17 +43,17 @@ struct LayoutRow {
 constexpr char kHeaderMarker = 8;      // a backspace begins every header line
 constexpr int kUnwrappedLineLen = 78;  // the line width under AUTOWRAP NONE
 
-LayoutRow layout_of(int type) {
+LayoutRow layout_of(BoardType type) {
     switch (type) {
-        case kBoardProBoard:
+        case BoardType::proboard:
             return {63, 29, "\b", '+'};
-        case kBoardRemoteAccess:
+        case BoardType::remote_access:
             return {59, 31, " \b", ' '};
-        case kBoardRoboBBS:
+        case BoardType::robobbs:
             return {57, 34, " \b", 0};
-        case kBoardWME:
+        case BoardType::wme:
             return {43, 0, " \b", '\r'};
-        case kBoardWC3:
+        case BoardType::wc3:
             return {57, 0, " \b", '\r'};
         default:  // SuperBBS, QuickBBS and anything else
             return {57, 34, " \b", ' '};
@@ -61,43 +62,44 @@ LayoutRow layout_of(int type) {
 
 }  // namespace
 
-int bbstype_of(std::string& text) {
+BoardType bbstype_of(std::string& text) {
     to_upper_ascii(text);
     for (int i = 0; i < 7; ++i) {
-        if (text == kKeywords[i]) return i + 1;
+        if (text == kKeywords[i]) return static_cast<BoardType>(i + 1);
     }
-    return 0;
+    return BoardType::none;
 }
 
 void resolve_bbstype(SystemCfg& system) {
-    if (system.arealist_type == 0) system.arealist_type = system.bbs_type;
-    if (system.arealist_type == 0) {
+    if (system.arealist_type == BoardType::none) system.arealist_type = system.bbs_type;
+    if (system.arealist_type == BoardType::none) {
         system.arealist_type = board_from_environment();
-        if (system.arealist_type != 0 && system.arealist_path.empty()) {
+        if (system.arealist_type != BoardType::none && system.arealist_path.empty()) {
             path_from_environment(system, system.arealist_type);
         }
         system.bbs_type = system.arealist_type;
     } else if (system.arealist_path.empty()) {
         path_from_environment(system, system.arealist_type);
     }
-    if (system.bbs_type == 0) {
+    if (system.bbs_type == BoardType::none) {
         system.bbs_type = board_from_environment();
-        if (system.bbs_type == 0) system.bbs_type = kBoardSuperBBS;
+        if (system.bbs_type == BoardType::none) system.bbs_type = BoardType::superbbs;
     }
-    if (system.arealist_type == 0) system.arealist_type = kBoardSuperBBS;
+    if (system.arealist_type == BoardType::none) system.arealist_type = BoardType::superbbs;
 }
 
-AreaFileLayout area_file_layout(const MaintCfg& maint, int bbs_type, const descr_format& format) {
+AreaFileLayout area_file_layout(const MaintCfg& maint, BoardType bbs_type,
+                                const descr_format& format) {
     const LayoutRow row = layout_of(bbs_type);
     AreaFileLayout layout;
     layout.format = format;
     layout.format.line_len = maint.auto_wrap == 0 ? kUnwrappedLineLen : row.line_len;
     layout.format.indent = row.indent;
-    if (bbs_type == kBoardRoboBBS) layout.format.dl_counter = kCounterFit;
+    if (bbs_type == BoardType::robobbs) layout.format.dl_counter = kCounterFit;
     layout.header_marker = kHeaderMarker;
     layout.header_prefix = row.prefix;
     layout.continuation = row.continuation;
-    const bool binary = bbs_type == kBoardWME || bbs_type == kBoardWC3;
+    const bool binary = bbs_type == BoardType::wme || bbs_type == BoardType::wc3;
     layout.long_descr_mark = binary ? '\r' : maint.long_descr_mark;
     return layout;
 }

@@ -11,7 +11,7 @@ namespace kavrin {
 
 // The code of a board-type keyword (SBBS 1, QBBS 2, PB 3, RA 4, RBBS 5, WME 6,
 // WC3X 7), 0 for any other text. Upper-cases the text in place.
-int bbstype_of(std::string& text);
+BoardType bbstype_of(std::string& text);
 
 // Completes both board types (always 1 to 7 afterwards) and AREALISTPATH from the
 // environment variables SBBS, QBBS, PB and RA.
@@ -22,7 +22,8 @@ void resolve_bbstype(SystemCfg& system);
 // marker and prefix and its continuation character; RoboBBS writes the counter by FIT,
 // and the binary forms (WME, WC3.x) continue a description in a record of its own
 // (mark CR) where the text forms take LONGDESCRMARK.
-AreaFileLayout area_file_layout(const MaintCfg& maint, int bbs_type, const descr_format& format);
+AreaFileLayout area_file_layout(const MaintCfg& maint, BoardType bbs_type,
+                                const descr_format& format);
 
 // The layout of the board's own area file (BBSTYPE) over the configured area-file
 // format; a line width the configuration forces on it stands.

@@ -26,7 +26,7 @@ namespace {
 // A list of fixed-size records: its board type, bare name and sharing mode, the bytes
 // before its first record, and the byte that is 0 in a record without an area.
 struct RecordList {
-    int type;
+    BoardType type;
     const char* name;
     dos::ShareMode share;
     size_t header;
@@ -43,8 +43,8 @@ constexpr size_t kDirectory = 61, kDirectoryRoom = 79;  // length-prefixed; coun
 constexpr size_t kLevel = 141;                          // u16
 constexpr size_t kSecondNumber = 154;                   // u8
 constexpr size_t kAreaFile = 155, kAreaFileRoom = 97;   // length-prefixed
-constexpr RecordList kList = {kBoardSuperBBS, "flsearch.bbs", dos::ShareMode::deny_none, 0,
-                              kRecordSize,    kDirectory};
+constexpr RecordList kList = {BoardType::superbbs, "flsearch.bbs", dos::ShareMode::deny_none, 0,
+                              kRecordSize,         kDirectory};
 }  // namespace sbbs
 
 namespace pb {  // "filecfg.pro"
@@ -54,8 +54,8 @@ constexpr size_t kAreaFile = 80, kAreaFileSize = 80;     // zero-terminated
 constexpr size_t kDirectory = 160, kDirectorySize = 80;  // zero-terminated; counting byte
 constexpr size_t kLevel = 240;                           // u16
 constexpr size_t kSeparateList = 246;                    // u8
-constexpr RecordList kList = {kBoardProBoard, "filecfg.pro", dos::ShareMode::deny_write, 0,
-                              kRecordSize,    kDirectory};
+constexpr RecordList kList = {BoardType::proboard, "filecfg.pro", dos::ShareMode::deny_write, 0,
+                              kRecordSize,         kDirectory};
 }  // namespace pb
 
 namespace ra {  // "files.ra"
@@ -63,8 +63,8 @@ constexpr size_t kRecordSize = 126;
 constexpr size_t kName = 0, kNameRoom = 31;             // length-prefixed
 constexpr size_t kDirectory = 32, kDirectoryRoom = 81;  // length-prefixed; counting byte
 constexpr size_t kLevel = 114;                          // u16
-constexpr RecordList kList = {kBoardRemoteAccess, "files.ra", dos::ShareMode::deny_write, 0,
-                              kRecordSize,        kDirectory};
+constexpr RecordList kList = {
+    BoardType::remote_access, "files.ra", dos::ShareMode::deny_write, 0, kRecordSize, kDirectory};
 }  // namespace ra
 
 namespace rbbs {  // "filearea.def"
@@ -73,8 +73,8 @@ constexpr size_t kRecordSize = 251;
 constexpr size_t kName = 0, kNameRoom = 46;              // length-prefixed
 constexpr size_t kLevel = 47;                            // u8
 constexpr size_t kDirectory = 49, kDirectoryRoom = 201;  // length-prefixed; counting byte
-constexpr RecordList kList = {kBoardRoboBBS, "filearea.def", dos::ShareMode::deny_write,
-                              kHeaderSize,   kRecordSize,    kDirectory};
+constexpr RecordList kList = {BoardType::robobbs, "filearea.def", dos::ShareMode::deny_write,
+                              kHeaderSize,        kRecordSize,    kDirectory};
 }  // namespace rbbs
 
 namespace wme {  // "filearea.bbs"
@@ -82,8 +82,8 @@ constexpr size_t kRecordSize = 429;
 constexpr size_t kName = 0, kNameSize = 82;             // zero-terminated; counting byte
 constexpr size_t kDirectory = 82, kDirectorySize = 41;  // zero-terminated
 constexpr size_t kLevel = 123;                          // u16
-constexpr RecordList kList = {kBoardWME, "filearea.bbs", dos::ShareMode::deny_write,
-                              0,         kRecordSize,    kName};
+constexpr RecordList kList = {BoardType::wme, "filearea.bbs", dos::ShareMode::deny_write, 0,
+                              kRecordSize,    kName};
 }  // namespace wme
 
 namespace wc3 {  // "makewild.dat", "filearea.dat"
@@ -92,8 +92,8 @@ constexpr size_t kDataPath = 95;  // length-prefixed
 constexpr size_t kRecordSize = 303;
 constexpr size_t kName = 0, kNameRoom = 30;              // length-prefixed; 0: empty
 constexpr size_t kDirectory = 31, kDirectoryRoom = 271;  // length-prefixed
-constexpr RecordList kList = {kBoardWC3, "filearea.dat", dos::ShareMode::deny_write,
-                              0,         kRecordSize,    kName};
+constexpr RecordList kList = {BoardType::wc3, "filearea.dat", dos::ShareMode::deny_write, 0,
+                              kRecordSize,    kName};
 }  // namespace wc3
 
 constexpr int kCountAll = -1;
@@ -119,7 +119,7 @@ size_t read_full(dos::DosFile& file, uint8_t* buffer, size_t n) {
 
 // Opens a list once, or (`wait_while_locked`) through the lock prompt while another
 // node holds it.
-void open_list(AreaList& list, int type, const std::string& path, const char* list_name,
+void open_list(AreaList& list, BoardType type, const std::string& path, const char* list_name,
                const char* mode, dos::ShareMode share, bool wait_while_locked = false) {
     close_area_list(list);
     if (path.size() > kPathLen) end_path_too_long(path);
@@ -191,7 +191,7 @@ bool pass_over(AreaEntry& area) {
 // A path the area needs must fit a DOS path; a longer one passes the area over.
 bool path_fits(AreaEntry& area, const std::string& path) {
     if (path.size() <= kPathLen) return true;
-    logprintf(kLevelMain, TXT(area_path_too_long), area.number, path.c_str());
+    logprintf(LogLevel::main, TXT(area_path_too_long), area.number, path.c_str());
     return pass_over(area);
 }
 
@@ -269,7 +269,7 @@ bool read_list_line(AreaList& list, std::string& line) {
     }
     // A line that fills the whole buffer counts as too long, its line feed or not.
     if (truncated || line.size() >= kLineLen) {
-        logprintf(kLevelMain, TXT(line_too_long), kQuickListName);
+        logprintf(LogLevel::main, TXT(line_too_long), kQuickListName);
     }
     return true;
 }
@@ -293,18 +293,18 @@ std::string read_wc3_data_path(const std::string& path) {
     ByteView settings(block.as<uint8_t>(), got);
     size_t length = settings.u8(wc3::kDataPath);
     if (got <= wc3::kDataPath || length == 0 || got < wc3::kDataPath + 1 + length) {
-        logprintf(kLevelMain, TXT(no_data_path), path.c_str());
+        logprintf(LogLevel::main, TXT(no_data_path), path.c_str());
         return {};
     }
     std::string data_path = settings.pascal_text(wc3::kDataPath, length);
     if (data_path.size() > length - 1) data_path.resize(length - 1);
     if (data_path.empty()) {
-        logprintf(kLevelMain, TXT(no_data_path), path.c_str());
+        logprintf(LogLevel::main, TXT(no_data_path), path.c_str());
         return {};
     }
     add_backslash(data_path);
     if (data_path.size() > kPathLen) {
-        logprintf(kLevelMain, TXT(list_path_too_long), data_path.c_str());
+        logprintf(LogLevel::main, TXT(list_path_too_long), data_path.c_str());
         return {};
     }
     return data_path;
@@ -312,9 +312,10 @@ std::string read_wc3_data_path(const std::string& path) {
 
 }  // namespace
 
-const char* board_type_name(int type) {
+const char* board_type_name(BoardType board) {
     static const char* const kNames[] = {
         "", "SuperBBS", "QuickBBS", "ProBoard", "Remote Access", "RoboBBS", "WME", "WC3.x"};
+    const int type = board_number(board);
     return type >= 1 && type <= 7 ? kNames[type] : "";
 }
 
@@ -329,7 +330,7 @@ unsigned open_area_cfgSBBS(AreaList& list, std::string& path, AreaEntry&, const 
 
 unsigned open_area_cfgQBBS(AreaList& list, std::string& path, AreaEntry&, const Config&) {
     path += kQuickListName;
-    open_list(list, kBoardQuickBBS, path, kQuickListName, "rt", dos::ShareMode::deny_write);
+    open_list(list, BoardType::quickbbs, path, kQuickListName, "rt", dos::ShareMode::deny_write);
     // Every line counts, empty ones too; a last line without its line feed is a line.
     unsigned count = 0;
     int c, last = '\n';
@@ -376,7 +377,7 @@ unsigned open_area_cfgWC3x(AreaList& list, std::string& path, AreaEntry& area, c
 bool extra_list_name(AreaEntry& area, const Config& cfg) {
     const MaintCfg& maint = cfg.maint_cfg;
     // With an extra area file the files in EXTRALISTPATH are the run's own output.
-    if (!maint.extra_list_path.empty() && maint.extra_area_file_type == kBoardNone) {
+    if (!maint.extra_list_path.empty() && maint.extra_area_file_type == BoardType::none) {
         std::string separate = maint.extra_list_path + "files." + std::to_string(area.number);
         if (!path_fits(area, separate)) return false;
         if (dos::path_exists(separate)) {
@@ -496,7 +497,7 @@ int read_area_cfgRBBS(AreaList& list, AreaEntry& area, const Config& cfg) {
         if (!set_directory(area, std::move(directory))) return;
         std::string name;
         if (!list_file_name(suffix, name)) {
-            logprintf(kLevelMain, TXT(area_bad_suffix), area.number, suffix.c_str());
+            logprintf(LogLevel::main, TXT(area_bad_suffix), area.number, suffix.c_str());
             pass_over(area);
             return;
         }
@@ -518,7 +519,7 @@ int read_area_cfgWC3x(AreaList& list, AreaEntry& area, const Config& cfg) {
     return read_list_record(list, wc3::kList, [&list, &area, &cfg](const ByteView& record) {
         set_name(area, record.pascal_text(wc3::kName, wc3::kNameRoom));
         if (!set_directory(area, record.pascal_text(wc3::kDirectory, wc3::kDirectoryRoom))) return;
-        if (cfg.system_cfg.bbs_type != kBoardWC3) {
+        if (cfg.system_cfg.bbs_type != BoardType::wc3) {
             set_area_file_in_directory(area);
         } else if (list.wc3_data_path.empty()) {
             // The file database all areas share cannot be found (reported by the opener).
@@ -536,7 +537,8 @@ struct BoardList {
     int (*read)(AreaList&, AreaEntry&, const Config&);
 };
 
-const BoardList* board_list(int type) {
+const BoardList* board_list(BoardType board) {
+    const int type = board_number(board);
     static const BoardList kLists[] = {
         {open_area_cfgSBBS, read_area_cfgSBBS}, {open_area_cfgQBBS, read_area_cfgQBBS},
         {open_area_cfgPB, read_area_cfgPB},     {open_area_cfgRA, read_area_cfgRA},
@@ -548,7 +550,7 @@ const BoardList* board_list(int type) {
 
 }  // namespace
 
-unsigned open_area_list(AreaList& list, int type, std::string& path, AreaEntry& area,
+unsigned open_area_list(AreaList& list, BoardType type, std::string& path, AreaEntry& area,
                         const Config& cfg) {
     const BoardList* board = board_list(type);
     if (!board) {
@@ -567,23 +569,25 @@ int read_area_record(AreaList& list, AreaEntry& area, const Config& cfg) {
 void close_area_list(AreaList& list) {
     if (list.stream) list.stream->close();
     list.stream.reset();
-    list.type = kBoardNone;
+    list.type = BoardType::none;
     list.list_name = "";
 }
 
 // ---- Area-file rules ----
 
-bool area_file_for_bbstype(AreaEntry& area, int bbs_type, int arealist_type, const Config& cfg) {
+bool area_file_for_bbstype(AreaEntry& area, BoardType bbs_type, BoardType arealist_type,
+                           const Config& cfg) {
     switch (bbs_type) {
-        case kBoardSuperBBS:
-        case kBoardQuickBBS:
-        case kBoardProBoard:
-            if (arealist_type >= kBoardSuperBBS && arealist_type <= kBoardProBoard) return true;
+        case BoardType::superbbs:
+        case BoardType::quickbbs:
+        case BoardType::proboard:
+            if (arealist_type >= BoardType::superbbs && arealist_type <= BoardType::proboard)
+                return true;
             return set_area_file_in_directory(area);
-        case kBoardRemoteAccess:
-        case kBoardRoboBBS:
+        case BoardType::remote_access:
+        case BoardType::robobbs:
             return extra_list_name(area, cfg);
-        case kBoardWME:
+        case BoardType::wme:
             return set_area_file(
                 area, cfg.system_cfg.arealist_path + "filearea." + std::to_string(area.number));
         default:

@@ -17,11 +17,11 @@ constexpr int kAreaRecordRead = 0;  // a record was consumed (the area may be em
 constexpr int kAreaListEnd = 1;     // the list has no further record
 
 // The display name of a board type 1-7 ("SuperBBS" ... "WC3.x"); "" for others.
-const char* board_type_name(int type);
+const char* board_type_name(BoardType type);
 
 // The open area list of a pass (one at a time) and the WC3.x data path.
 struct AreaList {
-    int type = kBoardNone;                 // the board type of the open list
+    BoardType type = BoardType::none;      // the board type of the open list
     std::unique_ptr<dos::DosFile> stream;  // null while closed
     const char* list_name = "";            // the list's bare name, for read reports
     std::string wc3_data_path;             // from makewild.dat; empty when it has none
@@ -34,7 +34,7 @@ struct AreaList {
 // count, which may be 0 (a list without areas), and is not cut to 16 bits. A list that
 // cannot be opened ends the run with level 2. An unknown type opens nothing and
 // counts 0.
-unsigned open_area_list(AreaList& list, int type, std::string& path, AreaEntry& area,
+unsigned open_area_list(AreaList& list, BoardType type, std::string& path, AreaEntry& area,
                         const Config& cfg);
 
 // Reads the next record of the open list. The caller has reset the entry (number
@@ -52,6 +52,7 @@ void close_area_list(AreaList& list);
 // Names the area file in the format of `bbs_type` for an area read from a list of
 // `arealist_type`; called only when the two differ. False when the area is to be
 // passed over (a path too long, reported; the directory is then empty).
-bool area_file_for_bbstype(AreaEntry& area, int bbs_type, int arealist_type, const Config& cfg);
+bool area_file_for_bbstype(AreaEntry& area, BoardType bbs_type, BoardType arealist_type,
+                           const Config& cfg);
 
 }  // namespace kavrin

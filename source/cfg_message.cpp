@@ -67,10 +67,10 @@ void init_message_header(MsgCfg& msg, const SystemCfg& system) {
     msg.extra_flags = 0;
 }
 
-std::vector<KeywordRow> message_rows(MsgCfg& msg, int section) {
-    const bool netmail = section == kSectionNetmail;
-    const bool echomail = section == kSectionEchomail;
-    const bool squish = section == kSectionSquish;
+std::vector<KeywordRow> message_rows(MsgCfg& msg, Section section) {
+    const bool netmail = section == Section::netmail;
+    const bool echomail = section == Section::echomail;
+    const bool squish = section == Section::squish;
     std::vector<KeywordRow> rows = {
         text_row("FROM", msg.from, kCfgNameLen),
         text_row("TO", msg.to, kCfgNameLen),

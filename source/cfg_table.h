@@ -53,6 +53,7 @@ struct KeywordRow {
     unsigned* unsigned_number = nullptr;  // 16-bit unsigned fields
     int* second = nullptr;                // sort_order: the reverse flag
     char* character = nullptr;
+    BoardType* board = nullptr;
 
     size_t limit = 0;  // text: cut length; text_block: see above
     CaseRule case_rule = CaseRule::keep;
@@ -81,14 +82,14 @@ std::string apply_keyword(const std::vector<KeywordRow>& rows, const std::string
 std::string apply_row(const KeywordRow& row, std::string value);
 
 // The tables, bound to the records they fill.
-// The table of a section code (kSectionSystem ... kSectionFilelist); other codes have
+// The table of a section code (Section::system ... Section::filelist); other codes have
 // none (an empty table).
-std::vector<KeywordRow> section_rows(Config& cfg, int section);
+std::vector<KeywordRow> section_rows(Config& cfg, Section section);
 std::vector<KeywordRow> system_rows(Config& cfg);
 std::vector<KeywordRow> maintenance_rows(Config& cfg);
 std::vector<KeywordRow> repack_rows(Config& cfg);
 std::vector<KeywordRow> announce_rows(Config& cfg);
-std::vector<KeywordRow> message_rows(MsgCfg& msg, int section);
+std::vector<KeywordRow> message_rows(MsgCfg& msg, Section section);
 std::vector<KeywordRow> filelist_rows(ListCfg& list);
 
 // The layout of the announcement and of the file lists: the same settings, each
@@ -128,7 +129,7 @@ void init_filelist_section(ListCfg& list);
 // The handler of a section code: a keyword line (upper-cased keyword, trimmed value)
 // applied to the section's table. The empty text, kUnknownKeyword, or an error text
 // without a line number.
-std::string cfg_section_keyword(Config& cfg, int section, const std::string& keyword,
+std::string cfg_section_keyword(Config& cfg, Section section, const std::string& keyword,
                                 const std::string& value);
 
 // The report of an item a keyword does not take ("\"%s\" is not a valid \"%s\" command!")
@@ -168,7 +169,7 @@ KeywordRow order_row(const char* keyword, output_def& output);
 KeywordRow message_types_row(const char* keyword, int& field);
 KeywordRow word_bits_row(const char* keyword, int& field, const WordBit* bits, size_t count,
                          bool clear_first);
-KeywordRow board_type_row(const char* keyword, int& field);
+KeywordRow board_type_row(const char* keyword, BoardType& field);
 KeywordRow character_row(const char* keyword, char& field);
 KeywordRow special_row(const char* keyword, std::function<std::string(std::string&)> fn);
 

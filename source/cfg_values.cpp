@@ -214,8 +214,8 @@ std::string apply_row(const KeywordRow& row, std::string value) {
         case ValueKind::word_bits:
             return apply_word_bits(row, value);
         case ValueKind::board_type:
-            *row.number = bbstype_of(value);
-            if (*row.number == 0) return not_valid_text(value, row.keyword);
+            *row.board = bbstype_of(value);
+            if (*row.board == BoardType::none) return not_valid_text(value, row.keyword);
             return {};
         case ValueKind::character:
             if (!value.empty()) *row.character = value[0];
@@ -234,29 +234,33 @@ std::string apply_keyword(const std::vector<KeywordRow>& rows, const std::string
     return kUnknownKeyword;
 }
 
-std::vector<KeywordRow> section_rows(Config& cfg, int section) {
+std::vector<KeywordRow> section_rows(Config& cfg, Section section) {
     switch (section) {
-        case kSectionSystem:
+        case Section::system:
             return system_rows(cfg);
-        case kSectionMaintenance:
+        case Section::maintenance:
             return maintenance_rows(cfg);
-        case kSectionRepack:
+        case Section::repack:
             return repack_rows(cfg);
-        case kSectionAnnounce:
+        case Section::announce:
             return announce_rows(cfg);
-        case kSectionNetmail:
+        case Section::netmail:
             return message_rows(cfg.netmail_cfg, section);
-        case kSectionEchomail:
+        case Section::echomail:
             return message_rows(cfg.echomail_cfg, section);
-        case kSectionSquish:
+        case Section::squish:
             return message_rows(cfg.squish_cfg, section);
-        case kSectionFilelist:
+        case Section::filelist:
             return filelist_rows(cfg.list_cfg);
+        case Section::unknown:
+        case Section::skip:
+        case Section::none:
+            break;
     }
     return {};
 }
 
-std::string cfg_section_keyword(Config& cfg, int section, const std::string& keyword,
+std::string cfg_section_keyword(Config& cfg, Section section, const std::string& keyword,
                                 const std::string& value) {
     return apply_keyword(section_rows(cfg, section), keyword, value);
 }
@@ -357,8 +361,10 @@ KeywordRow word_bits_row(const char* keyword, int& field, const WordBit* bits, s
     return row;
 }
 
-KeywordRow board_type_row(const char* keyword, int& field) {
-    return int_row(keyword, ValueKind::board_type, field);
+KeywordRow board_type_row(const char* keyword, BoardType& field) {
+    KeywordRow row = row_of(keyword, ValueKind::board_type);
+    row.board = &field;
+    return row;
 }
 
 KeywordRow character_row(const char* keyword, char& field) {

@@ -32,7 +32,7 @@ class Checker {
 
   private:
     void report(const std::string& text) {
-        logtext(kLevelMain, text);
+        logtext(LogLevel::main, text);
         ++problems_;
     }
 
@@ -40,32 +40,26 @@ class Checker {
     // the callers count it.
     bool too_long(const std::string& path, const char* label) {
         if (path.size() <= kPathLen) return false;
-        logtext(kLevelMain, format_text(TXT(chk_path_too_long), label, path.c_str()));
+        logtext(LogLevel::main, format_text(TXT(chk_path_too_long), label, path.c_str()));
         return true;
     }
 
     void check_dir_of(const std::string& path, const char* label) {
-        if (too_long(path, label)) {
-            ++problems_;
-        } else {
-            problems_ += check_dir(path, label);
-        }
+        if (too_long(path, label) || check_dir(path, label) == PathCheck::missing) ++problems_;
     }
 
     // A file the run creates: a bare name goes into the home directory.
     void home_dir_file(std::string& path, const char* label) {
-        int problem = resolve_home_dir(path, label, home_);
-        if (problem == 0 && too_long(path, label)) problem = 1;
-        problems_ += problem;
+        if (resolve_home_dir(path, label, home_) == PathCheck::missing || too_long(path, label))
+            ++problems_;
     }
 
     // A file the run reads: the name as found in the current or the home directory.
     // Returns 1 when it is missing (reported when `label` is not empty) or too long.
     int home_file(std::string& result, const std::string& name, const char* label,
                   const char* length_label) {
-        int problem = resolve_home_file(result, name, label, home_);
-        if (problem == 0 && too_long(result, length_label)) problem = 1;
-        return problem;
+        if (resolve_home_file(result, name, label, home_) == PathCheck::missing) return 1;
+        return too_long(result, length_label) ? 1 : 0;
     }
 
     // An optional template: the field becomes the resolved name; missing is no
@@ -97,7 +91,7 @@ void Checker::resolve_list(std::string& field, const char* label) {
         std::string resolved;
         problems_ += home_file(resolved, item, label, label);
         if (field.size() + resolved.size() + 1 > kCfgListLen) {
-            logtext(kLevelMain, format_text(TXT(chk_too_many_names), label, resolved.c_str()));
+            logtext(LogLevel::main, format_text(TXT(chk_too_many_names), label, resolved.c_str()));
             break;
         }
         field += resolved;
@@ -132,12 +126,12 @@ void Checker::free_space() {
     }
     const long long shown =
         bytes > static_cast<uint64_t>(LLONG_MAX) ? LLONG_MAX : static_cast<long long>(bytes);
-    logtext(bytes >= kSpaceEnough ? kLevelDebug : kLevelMain,
+    logtext(bytes >= kSpaceEnough ? LogLevel::debug : LogLevel::main,
             format_text(TXT(chk_drive_space), dos::report_drive_letter(temp), shown));
     if (bytes < kSpaceMinimum) {
         report(TXT(chk_insufficient));
     } else if (bytes < kSpaceEnough) {
-        logtext(kLevelMain, TXT(chk_maybe_insufficient));
+        logtext(LogLevel::main, TXT(chk_maybe_insufficient));
     }
 }
 
@@ -199,7 +193,7 @@ void Checker::notify_target() {
                 ++problems_;
             } else {
                 area = directory;
-                problems_ += check_dir(area, "NOTIFYMSGAREA");
+                if (check_dir(area, "NOTIFYMSGAREA") == PathCheck::missing) ++problems_;
             }
             break;
         }
@@ -269,13 +263,13 @@ int Checker::run() {
     }
     notify_target();
     rule_files();
-    if (system.arealist_type == 0) report(TXT(chk_no_arealist_type));
+    if (system.arealist_type == BoardType::none) report(TXT(chk_no_arealist_type));
     // ProBoard's area files carry the mark in the first column, where a "-" or a
     // file-name character reads as a comment or a file line. The reading rules win;
     // the sysop is told, and the run goes on.
-    if (system.bbs_type == kBoardProBoard &&
+    if (system.bbs_type == BoardType::proboard &&
         !mark_readable_in_first_column(maint.long_descr_mark)) {
-        logtext(kLevelMain, format_text(TXT(chk_mark_first_column), maint.long_descr_mark));
+        logtext(LogLevel::main, format_text(TXT(chk_mark_first_column), maint.long_descr_mark));
     }
     if (maint.extra_list_path.empty()) maint.extra_list_path = system.arealist_path;
     return problems_;

@@ -52,8 +52,8 @@ void first_pass_switch(Config& cfg, const AllFlags& all, std::string_view arg) {
             return;
         case 'O': {
             std::string type(rest);
-            const int code = bbstype_of(type);
-            if (code == 0) bad_option(type);
+            const BoardType code = bbstype_of(type);
+            if (code == BoardType::none) bad_option(type);
             cfg.maint_cfg.extra_area_file_type = code;
             return;
         }
@@ -105,7 +105,7 @@ CmdlineResult cmdline_first(Config& cfg, int& all_lists, int& all_netmail, int& 
         }
         first_pass_switch(cfg, all, arg);
     }
-    logtext(kLevelDetail, format_text(TXT(cmd_parameters), line.c_str()));
+    logtext(LogLevel::detail, format_text(TXT(cmd_parameters), line.c_str()));
     return CmdlineResult::go_on;
 }
 

@@ -55,9 +55,9 @@ struct SystemCfg {
     int log_level = 0;        // 0 NORMAL, 1 FULL, 2 DEBUG
     std::string time_format;  // at most 12, a strftime pattern
     int time_width = 0;
-    int bbs_type = 0;            // BoardType
-    std::string arealist_path;   // at most 79, lower case, trailing backslash
-    int arealist_type = 0;       // BoardType
+    BoardType bbs_type = BoardType::none;
+    std::string arealist_path;  // at most 79, lower case, trailing backslash
+    BoardType arealist_type = BoardType::none;
     int bbs_date_format = 0;     // 0 EUROPEAN, 1 AMERICAN
     std::string areas_dir_list;  // at most 65, lower case
     std::string date_format;     // at most 19
@@ -74,7 +74,7 @@ struct MaintCfg {
     int update_area_file = 0;
     int backup_area_file = 0;
     int autocreate_area_file = 0;
-    int extra_area_file_type = 0;  // BoardType, 0 none
+    BoardType extra_area_file_type = BoardType::none;
     int extra_filespec_name = 0;
     std::string extra_list_path;  // at most 65, lower case, trailing backslash
     std::string skip_update;      // area exception list, upper case, at most 255

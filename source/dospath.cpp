@@ -36,42 +36,42 @@ bool is_bare_name(std::string_view name) {
     return !name.empty() && name.find_first_of("\\/") == std::string_view::npos;
 }
 
-int report_missing_path(std::string_view path, std::string_view label) {
-    if (path.empty() || dos::path_exists(path)) return 0;
+PathCheck report_missing_path(std::string_view path, std::string_view label) {
+    if (path.empty() || dos::path_exists(path)) return PathCheck::ok;
     if (!label.empty()) {
         dos::ErrorReport err = dos::error_report(dos::doserrno);
-        logprintf(kLevelMain, TXT(path_error), std::string(label).c_str(), lowname(path).c_str(),
-                  err.number, err.text);
+        logprintf(LogLevel::main, TXT(path_error), std::string(label).c_str(),
+                  lowname(path).c_str(), err.number, err.text);
         dos::tone(2000, 50);
     }
-    return 1;
+    return PathCheck::missing;
 }
 
-int check_dir(std::string_view path, std::string_view label) {
-    if (path.empty()) return 0;
+PathCheck check_dir(std::string_view path, std::string_view label) {
+    if (path.empty()) return PathCheck::ok;
     std::string dir = dir_of_path(path);
     // "c:\bbs\" is tested as "c:\bbs"; "c:\" and a root stay as they are.
     if (dir.size() > 1 && is_separator(dir.back()) && dir[dir.size() - 2] != ':') dir.pop_back();
-    if (dos::is_directory(dir)) return 0;
+    if (dos::is_directory(dir)) return PathCheck::ok;
     if (dos::last_error_is(dos::DosError::none)) dos::set_doserrno(dos::DosError::path_not_found);
     dos::ErrorReport err = dos::error_report(dos::doserrno);
-    logprintf(kLevelMain, TXT(path_error), std::string(label).c_str(), dir.c_str(), err.number,
+    logprintf(LogLevel::main, TXT(path_error), std::string(label).c_str(), dir.c_str(), err.number,
               err.text);
-    return 1;
+    return PathCheck::missing;
 }
 
-int resolve_home_dir(std::string& path, std::string_view label, const std::string& home_dir) {
+PathCheck resolve_home_dir(std::string& path, std::string_view label, const std::string& home_dir) {
     if (is_bare_name(path)) path = home_dir + path;
     to_lower_ascii(path);
     return check_dir(path, label);
 }
 
-int resolve_home_file(std::string& result, std::string_view name, std::string_view label,
-                      const std::string& home_dir) {
+PathCheck resolve_home_file(std::string& result, std::string_view name, std::string_view label,
+                            const std::string& home_dir) {
     if (is_bare_name(name)) {
         if (dos::path_exists(name)) {
             result = std::string(name);
-            return 0;
+            return PathCheck::ok;
         }
         result = home_dir + std::string(name);
         to_lower_ascii(result);

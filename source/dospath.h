@@ -17,17 +17,25 @@ void strip_trailing_backslashes(std::string& path);
 // Not empty and holding no separator (a drive letter alone does not make a path).
 bool is_bare_name(std::string_view name);
 
-// 0 when the path is empty or exists; else 1, reported when the label is not empty.
-int report_missing_path(std::string_view path, std::string_view label);
-// 0 when the path is empty or its directory exists; else 1 after a report.
-int check_dir(std::string_view path, std::string_view label);
+// Whether a path the configuration names is there; an empty path counts as there.
+enum class PathCheck {
+    ok,
+    missing,
+};
+
+// Whether the path is empty or exists; a missing one is reported when the label is
+// not empty.
+[[nodiscard]] PathCheck report_missing_path(std::string_view path, std::string_view label);
+// Whether the path is empty or its directory exists; a missing one is reported.
+[[nodiscard]] PathCheck check_dir(std::string_view path, std::string_view label);
 // Files the run creates: a bare name goes into the home directory; lower-cased; its
-// directory must exist.
-int resolve_home_dir(std::string& path, std::string_view label, const std::string& home_dir);
+// directory must exist (checked as check_dir does).
+PathCheck resolve_home_dir(std::string& path, std::string_view label, const std::string& home_dir);
 // Files the run reads: a bare name found in the current directory stays as it is,
-// else it goes into the home directory; the file must exist.
-int resolve_home_file(std::string& result, std::string_view name, std::string_view label,
-                      const std::string& home_dir);
+// else it goes into the home directory; the file must exist (checked as
+// report_missing_path does).
+PathCheck resolve_home_file(std::string& result, std::string_view name, std::string_view label,
+                            const std::string& home_dir);
 
 // A file-name character, as the layer's 8.3 names have them (dos::is_name_char).
 bool is_name_char(unsigned char c);

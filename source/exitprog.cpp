@@ -34,17 +34,17 @@ void renew_lastrun(const RunState& run) {
     auto file = dos::ReplaceFile::open(path, "wt");
     if (!file) {
         std::string text = file_error_text(TXT(unable_remove), path);
-        logtext(kLevelScreen, text);
+        logtext(LogLevel::screen, text);
         if (dos::DosFile* log = output().log_stream) log->write_text(text);
         return;
     }
     if (file->file().write_text(kLastRunMarker)) file->commit();
 }
 
-void sound_level(int level) {
-    if (level == level_number(ExitLevel::error)) {
+void sound_level(ExitLevel level) {
+    if (level == ExitLevel::error) {
         dos::tone(2000, 500);
-    } else if (level == level_number(ExitLevel::fatal)) {
+    } else if (level == ExitLevel::fatal) {
         dos::tone(2000, 500);
         dos::tone(1000, 500);
     }
@@ -52,7 +52,7 @@ void sound_level(int level) {
 
 // Delivers the notify log to the sysop by the first type bit set.
 void post_notify(RunState& run, Config& cfg) {
-    logprintf(kLevelDetail, "%s", TXT(creating_notify));
+    logprintf(LogLevel::detail, "%s", TXT(creating_notify));
     cfg.announce_cfg.output.header_files.clear();
     cfg.announce_cfg.output.footer_files.clear();
     int type = cfg.system_cfg.notify_type;
@@ -76,7 +76,7 @@ void remove_work_dir(const RunState& run, const Config& cfg) {
     delete_tree(dir, true);
     dos::doserrno = 0;
     if (!dos::remove_directory(dir) && !dos::last_error_is(dos::DosError::file_not_found)) {
-        logtext(kLevelScreen, file_error_text(TXT(unable_remove), dir));
+        logtext(LogLevel::screen, file_error_text(TXT(unable_remove), dir));
     }
 }
 
@@ -86,22 +86,22 @@ void set_notify_poster(NotifyPoster poster) {
     notify_poster() = poster ? poster : post_notify;
 }
 
-const char* exit_level_text(int level) {
+const char* exit_level_text(ExitLevel level) {
     switch (level) {
-        case level_number(ExitLevel::messages_created):
+        case ExitLevel::messages_created:
             return TXT(level0_text);
-        case level_number(ExitLevel::no_messages):
+        case ExitLevel::no_messages:
             return TXT(level1_text);
-        case level_number(ExitLevel::error):
+        case ExitLevel::error:
             return TXT(level2_text);
-        case level_number(ExitLevel::fatal):
+        case ExitLevel::fatal:
             return TXT(level3_text);
         default:
             return "\xFE";
     }
 }
 
-void exit_program(RunState& run, Config& cfg, int level, const std::string& text) {
+void exit_program(RunState& run, Config& cfg, ExitLevel level, const std::string& text) {
     // The run may end anywhere, also while the configuration is read.
     apply_output_settings(cfg);
     bool first_entry = !run.exit_entered;
@@ -112,9 +112,9 @@ void exit_program(RunState& run, Config& cfg, int level, const std::string& text
     }
 
     if (!text.empty()) {
-        logtext(kLevelScreen, text);
+        logtext(LogLevel::screen, text);
         log_with_timeformat(text, 256);
-        if (level > level_number(ExitLevel::no_messages)) notify_text(text);
+        if (level > ExitLevel::no_messages) notify_text(text);
     }
 
     if (run.msg_text) {
@@ -131,17 +131,19 @@ void exit_program(RunState& run, Config& cfg, int level, const std::string& text
 
     unsigned seconds = unsigned(double(dos::ticks_since_start()) / 18.2);
     std::string time_line = format_text(TXT(time_used), seconds / 60, seconds % 60);
-    if (level != level_number(ExitLevel::no_messages)) notify_text(time_line);
+    if (level != ExitLevel::no_messages) notify_text(time_line);
 
     sound_level(level);
-    std::string exit_line = format_text(TXT(exiting_with), exit_level_text(level), level);
-    if (level != level_number(ExitLevel::no_messages)) notify_text(exit_line);
+    std::string exit_line =
+        format_text(TXT(exiting_with), exit_level_text(level), level_number(level));
+    if (level != ExitLevel::no_messages) notify_text(exit_line);
 
     run.msg_text_name = notify_log_path();
 
-    if (first_entry && level != level_number(ExitLevel::interrupted)) {
+    if (first_entry && level != ExitLevel::interrupted) {
         run.exit_entered = true;
-        if (cfg.system_cfg.notify_type != 0 && report_missing_path(run.msg_text_name, "") == 0) {
+        if (cfg.system_cfg.notify_type != 0 &&
+            report_missing_path(run.msg_text_name, "") == PathCheck::ok) {
             try {
                 notify_poster()(run, cfg);
             } catch (const RunEnd& again) {
@@ -149,19 +151,18 @@ void exit_program(RunState& run, Config& cfg, int level, const std::string& text
                 // one the process ends with.
                 exit_program(run, cfg, again.level, again.text);
             } catch (const std::exception& e) {
-                exit_program(run, cfg, level_number(ExitLevel::fatal),
+                exit_program(run, cfg, ExitLevel::fatal,
                              format_text(TXT(internal_error), e.what()));
             } catch (...) {
-                exit_program(run, cfg, level_number(ExitLevel::fatal),
-                             format_text(TXT(internal_error), "?"));
+                exit_program(run, cfg, ExitLevel::fatal, format_text(TXT(internal_error), "?"));
             }
         }
     }
     run.exit_entered = true;
 
     // Two lines of their own, so that the screen's 80-column wrap never splits them.
-    logtext(kLevelScreen, time_line);
-    logtext(kLevelScreen, exit_line);
+    logtext(LogLevel::screen, time_line);
+    logtext(LogLevel::screen, exit_line);
     if (dos::DosFile* log = output().log_stream) {
         std::tm tm = dos::local_time(dos::now());
         log->write_text("\n" + time_line + "\n" + exit_line + "\n");
@@ -184,7 +185,7 @@ void exit_program(RunState& run, Config& cfg, int level, const std::string& text
 
     restore_critical_error_handler();
     con::shutdown();
-    std::exit(level);
+    std::exit(level_number(level));
 }
 
 }  // namespace kavrin

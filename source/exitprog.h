@@ -7,12 +7,14 @@
 #include <string>
 
 #include "config.h"
+#include "runend.h"
 #include "runstate.h"
 
 namespace kavrin {
 
 // `text` is finished (never used as a format); empty means no message.
-[[noreturn]] void exit_program(RunState& run, Config& cfg, int level, const std::string& text);
+[[noreturn]] void exit_program(RunState& run, Config& cfg, ExitLevel level,
+                               const std::string& text);
 
 // Delivers the notify log (the default posts it by NOTIFYMSGTYPE). Tests replace it to
 // reach the routine's second entry.
@@ -20,6 +22,6 @@ using NotifyPoster = void (*)(RunState& run, Config& cfg);
 void set_notify_poster(NotifyPoster poster);
 
 // The text of an exit level ("Error!", ...; the character 254 for others).
-const char* exit_level_text(int level);
+const char* exit_level_text(ExitLevel level);
 
 }  // namespace kavrin

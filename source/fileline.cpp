@@ -66,7 +66,7 @@ long continuation_indent(const Config& cfg, int kind, const descr_format& format
     long indent;
     if (kind == kKindAreaFile) {
         const bool mark_in_front =
-            area_layout.long_descr_mark != ' ' && system.bbs_type == kBoardProBoard;
+            area_layout.long_descr_mark != ' ' && system.bbs_type == BoardType::proboard;
         indent = (mark_in_front || area_layout.continuation == '\r') ? 0 : format.indent;
     } else if (kind == kKindMessage || kind == kKindList) {
         indent = static_cast<long>(kNameColumn);
@@ -89,7 +89,7 @@ std::string continuation_prefix(const Config& cfg, int kind, const AreaFileLayou
     if (kind != kKindAreaFile || mark == ' ') return std::string(static_cast<size_t>(indent), ' ');
     if (area_layout.continuation == '\r') return {};
     std::string prefix;
-    if (cfg.system_cfg.bbs_type != kBoardProBoard) prefix += ' ';
+    if (cfg.system_cfg.bbs_type != BoardType::proboard) prefix += ' ';
     prefix += mark;
     return prefix;
 }
@@ -166,7 +166,7 @@ unsigned dl_counter(std::string& text, int mode, int kind, size_t buffer_size, c
         }
     } else if (mode == kCounterFit) {
         char counter[32];
-        if (kind == kKindAreaFile && cfg.system_cfg.bbs_type == kBoardRoboBBS) {
+        if (kind == kKindAreaFile && cfg.system_cfg.bbs_type == BoardType::robobbs) {
             std::snprintf(counter, sizeof counter, "%c%4u%c ", maint.left_bracket, count,
                           maint.right_bracket);
         } else {
@@ -227,7 +227,7 @@ LineForm line_form(const Config& cfg, int kind, const descr_format& format,
 
 LineForm area_file_form(const Config& cfg, const AreaFileLayout& layout, const AreaEntry& area) {
     LineForm form = line_form(cfg, kKindAreaFile, layout.format, layout);
-    form.proboard_list = area.kind == 1 && cfg.system_cfg.bbs_type == kBoardProBoard;
+    form.proboard_list = area.kind == 1 && cfg.system_cfg.bbs_type == BoardType::proboard;
     return form;
 }
 

@@ -13,14 +13,14 @@ namespace kavrin {
 int move_file(std::string_view source, std::string_view target) {
     auto report_move = [&](int number) {
         dos::doserrno = number;
-        logtext(kLevelMain, file_error_text(TXT(unable_move), source));
+        logtext(LogLevel::main, file_error_text(TXT(unable_move), source));
         return 1;
     };
     // A link as either name is reported under its own name.
     for (std::string_view name : {source, target}) {
         dos::FileStatus status;
         if (dos::file_status(name, status, true) && status.is_symlink) {
-            logtext(kLevelMain, format_text(TXT(is_link), std::string(name).c_str()));
+            logtext(LogLevel::main, format_text(TXT(is_link), std::string(name).c_str()));
             return 1;
         }
     }
@@ -51,7 +51,7 @@ int move_file(std::string_view source, std::string_view target) {
         return report_move(err);
     }
     if (!dos::remove_file(source)) {
-        logtext(kLevelMain, file_error_text(TXT(unable_remove), source));
+        logtext(LogLevel::main, file_error_text(TXT(unable_remove), source));
         return 1;
     }
     return 0;

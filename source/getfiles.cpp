@@ -129,7 +129,7 @@ bool is_calendar_date(int day, int month, int year) {
 }
 
 [[noreturn]] void table_full(const AreaPass& pass) {
-    logprintf(kLevelMain, TXT(area_no_dots), pass.area.number);
+    logprintf(LogLevel::main, TXT(area_no_dots), pass.area.number);
     end_run(ExitLevel::fatal, format_text(TXT(out_of_memory), TXT(reading_areafile)));
 }
 
@@ -157,14 +157,14 @@ bool prepare_descript_ion(AreaPass& pass, AreaStreams& streams) {
     const AreaEntry& area = pass.area;
     const std::string path = area.download_dir + kDescriptIon;
     if (path.size() > kPathLen) {
-        logprintf(kLevelMain, TXT(list_path_too_long), path.c_str());
+        logprintf(LogLevel::main, TXT(list_path_too_long), path.c_str());
         return true;
     }
     // A separate list (as on a CD-ROM) lies elsewhere; DESCRIPT.ION is only ever
     // created beside an area file.
     const std::string& dir = area.download_dir;
     const bool list_in_dir = area.area_file.compare(0, dir.size(), dir) == 0;
-    if (report_missing_path(path, "") == 0) {
+    if (report_missing_path(path, "") == PathCheck::ok) {
         streams.descript_open = true;
         streams.descript_update =
             area.kind != 1 && maint.update_4dos_descr == kUpdateDescrAll && list_in_dir;
@@ -175,29 +175,29 @@ bool prepare_descript_ion(AreaPass& pass, AreaStreams& streams) {
         std::unique_ptr<dos::DosFile> created =
             dos::DosFile::open(path, "ab", dos::ShareMode::deny_none, dos::LinkRule::refuse);
         if (created && created->close()) {
-            logprintf(kLevelMain, TXT(created_descript_ion), area.number);
+            logprintf(LogLevel::main, TXT(created_descript_ion), area.number);
             notify_log(TXT(created_descript_ion), area.number);
             streams.descript_open = true;
             streams.descript_update = true;
         } else {
-            logtext(kLevelMain, file_error_text(TXT(cant_write), path));
-            logprintf(kLevelMain, TXT(no_descript_ion), area.number);
+            logtext(LogLevel::main, file_error_text(TXT(cant_write), path));
+            logprintf(LogLevel::main, TXT(no_descript_ion), area.number);
             dos::tone(2000, 30);
         }
     } else {
-        logprintf(kLevelMain, TXT(no_descript_ion), area.number);
+        logprintf(LogLevel::main, TXT(no_descript_ion), area.number);
     }
     if (!streams.descript_open) return true;
 
     streams.descript_ion =
         dos::DosFile::open(path, "rt+", dos::ShareMode::deny_none, dos::LinkRule::refuse);
     if (!streams.descript_ion) {
-        logtext(kLevelMain, file_error_text(TXT(cant_open), path));
+        logtext(LogLevel::main, file_error_text(TXT(cant_open), path));
         streams.descript_open = false;
         streams.descript_update = false;
         // A link is left alone and the area goes on without it.
         if (dos::link_refused()) return true;
-        logprintf(kLevelMain, TXT(skipping_area), area.number);
+        logprintf(LogLevel::main, TXT(skipping_area), area.number);
         dos::tone(2000, 30);
         return false;
     }
@@ -274,7 +274,7 @@ void AreaReader::handle_line(std::string& line) {
 bool AreaReader::is_written_mark(std::string_view line) const {
     const char mark = layout_.long_descr_mark;
     if (mark == '\0' || is_white(mark)) return false;
-    if (cfg_.system_cfg.bbs_type != kBoardProBoard) {
+    if (cfg_.system_cfg.bbs_type != BoardType::proboard) {
         return line.size() >= 2 && line[0] == ' ' && line[1] == mark;
     }
     if (!mark_readable_in_first_column(mark)) return false;
@@ -388,7 +388,7 @@ void AreaReader::start_file(std::string& line) {
 
     // A ProBoard list kept apart from its files carries size and date itself.
     bool size_from_line = false;
-    if (area_.kind == 1 && cfg_.system_cfg.bbs_type == kBoardProBoard && !rest.empty()) {
+    if (area_.kind == 1 && cfg_.system_cfg.bbs_type == BoardType::proboard && !rest.empty()) {
         if (parse_size_date(pass_, rest, entry) == 0) area_.unchanged = false;
         const std::string_view after_size = after_word(rest);
         if (entry.size != 0 || first_word(after_size) == kUnknownDate) {
@@ -480,7 +480,7 @@ void AreaDirectory::clear() {
 
 // ---- Reading an area ----
 
-int getactdir(AreaPass& pass) {
+AreaRead getactdir(AreaPass& pass) {
     const Config& cfg = pass.cfg;
     const MaintCfg& maint = cfg.maint_cfg;
     AreaEntry& area = pass.area;
@@ -491,8 +491,8 @@ int getactdir(AreaPass& pass) {
     area.unchanged = true;
     pass.area_file_read = AreaFileRead();
     AreaFile file;
-    if (!open_area_file(pass, file)) return 0;
-    logprintf(kLevelScreen, "%s", TXT(processing_listfile));
+    if (!open_area_file(pass, file)) return AreaRead::passed_over;
+    logprintf(LogLevel::screen, "%s", TXT(processing_listfile));
 
     if (!pass.list_only) {
         dos::FileStatus status;
@@ -506,7 +506,7 @@ int getactdir(AreaPass& pass) {
                             maint.remove_4dos_descr != 0)) {
         if (!prepare_descript_ion(pass, streams)) {
             close_area_file(file);
-            return 0;
+            return AreaRead::passed_over;
         }
     }
 
@@ -559,8 +559,8 @@ int getactdir(AreaPass& pass) {
     streams.descript_ion.reset();
     streams.descript_open = false;
     progress.close();
-    logfprintf(kLevelDetail, TXT(area_totals), table.count, static_cast<long>(table.pool_used));
-    return 1;
+    logfprintf(LogLevel::detail, TXT(area_totals), table.count, static_cast<long>(table.pool_used));
+    return AreaRead::read;
 }
 
 void check_table_room(AreaPass& pass, int index) {

@@ -42,10 +42,14 @@ class AreaDirectory {
     bool listed_ = false;
 };
 
-// Reads the area in work into the file table: 1 when the table holds the area, 0
-// when the area is to be passed over (its area file or its DESCRIPT.ION could not be
-// opened; reported).
-int getactdir(AreaPass& pass);
+// What getactdir did with the area in work.
+enum class AreaRead {
+    passed_over,  // its area file or its DESCRIPT.ION could not be opened (reported)
+    read,         // the file table holds the area
+};
+
+// Reads the area in work into the file table.
+[[nodiscard]] AreaRead getactdir(AreaPass& pass);
 
 // Copies `text` into the description pool as entry `index`'s description and fixes
 // where the next entry's text begins. A full table or pool ends the run (level 3).

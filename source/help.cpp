@@ -40,7 +40,7 @@ void print_text_table(const char* const* table, size_t count, const ColourPair* 
             countdown(kPauseSeconds);
             console_write("\r");
         } else {
-            logtext(kLevelScreen, entry);
+            logtext(LogLevel::screen, entry);
         }
     }
 }

@@ -19,14 +19,14 @@ std::unique_ptr<dos::DosFile> open_shared(std::string_view path, const char* mod
 int wait_locked(std::string_view path, int& counter) {
     dos::check_break();
     if (counter == -1) {
-        logprintf(kLevelMain, TXT(locked_retrying), lowname(path).c_str());
-        logprintf(kLevelScreen, "%s", TXT(please_wait_esc));
+        logprintf(LogLevel::main, TXT(locked_retrying), lowname(path).c_str());
+        logprintf(LogLevel::screen, "%s", TXT(please_wait_esc));
     }
     counter = (counter + 1) % 40;
     if (counter % 10 == 0) {
         static const char kMarks[] = {'\\', '|', '/', '-'};
         char mark[3] = {kMarks[counter / 10], '\b', '\0'};
-        logprintf(kLevelScreen, "%s", mark);
+        logprintf(LogLevel::screen, "%s", mark);
         dos::tone(4000, 100);
         dos::tone(5000, 100);
     } else {
@@ -34,7 +34,7 @@ int wait_locked(std::string_view path, int& counter) {
     }
     if (con::kbhit()) {
         if (con::getch() == 27) {
-            logprintf(kLevelScreen, "\r\t\t\t\t\t\t\t\t\t");
+            logprintf(LogLevel::screen, "\r\t\t\t\t\t\t\t\t\t");
             return 0;
         }
     }

@@ -135,7 +135,7 @@ void MemoryBlock::reset() {
 }
 
 void allocall(WorkBuffers& buffers) {
-    logprintf(kLevelDebug, TXT(free_memory), static_cast<unsigned long>(mem_largest_far()));
+    logprintf(LogLevel::debug, TXT(free_memory), static_cast<unsigned long>(mem_largest_far()));
     alloc_newfiles();
 
     void* table = mem_alloc_far(kFileTableBytes);
@@ -180,7 +180,7 @@ Capacities calcmem(uint16_t record_size, uint16_t reserve, const std::string& so
     const uint64_t r = record_size ? record_size : 1;
     int64_t m = int64_t(mem_largest_far()) - reserve - 10000;
     if (m < 0) fatal_at(TXT(out_of_memory), "calcmem()", kModule, 381);
-    logprintf(kLevelDebug, TXT(memory_figure), "RAM", static_cast<unsigned long>(m));
+    logprintf(LogLevel::debug, TXT(memory_figure), "RAM", static_cast<unsigned long>(m));
     caps.memory_records = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(m) / r, 0xFFFFFFFFu));
 
     // The free space of the directory the sort file goes into, in 64 bits; the
@@ -190,12 +190,12 @@ Capacities calcmem(uint16_t record_size, uint16_t reserve, const std::string& so
     std::string dir = dir_of_path(sort_file);
     if (dos::free_space(dir, free_bytes)) {
         int64_t d = int64_t(std::min<uint64_t>(free_bytes, INT64_MAX / 2)) - reserve - 20000;
-        logprintf(kLevelDebug, TXT(memory_figure), "Disk",
+        logprintf(LogLevel::debug, TXT(memory_figure), "Disk",
                   static_cast<unsigned long>(d < 0 ? 0 : d));
         if (d < 0) fatal_at(TXT(out_of_memory), "calcmem()", kModule, 410);
         caps.disk_records = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(d) / r, 0xFFFFFFFFu));
     }
-    logprintf(kLevelDebug, TXT(storage_for), static_cast<unsigned long>(caps.memory_records),
+    logprintf(LogLevel::debug, TXT(storage_for), static_cast<unsigned long>(caps.memory_records),
               static_cast<unsigned long>(caps.disk_records), caps.drive);
     return caps;
 }

@@ -56,7 +56,7 @@ bool log_open() {
     return output().log_stream != nullptr;
 }
 
-bool log_takes(int level) {
+bool log_takes(LogLevel level) {
     return log_open() && level <= settings().log_level;
 }
 
@@ -71,8 +71,8 @@ void write_log_line(const std::string& line) {
         report_log_write_failure(*log);
 }
 
-void screen_text(int level, std::string text) {
-    bool marked = level != kLevelScreen;
+void screen_text(LogLevel level, std::string text) {
+    bool marked = level != LogLevel::screen;
     if (marked) text.insert(0, kScreenMark);
     if (text.size() > 80) {
         std::string wrapped;
@@ -96,12 +96,12 @@ void append_notify(std::string line) {
     std::string path = notify_log_path();
     auto file = dos::DosFile::open(path, "at", dos::ShareMode::deny_write);
     if (!file) {
-        logtext(kLevelMain, file_error_text(TXT(cant_open), path));
+        logtext(LogLevel::main, file_error_text(TXT(cant_open), path));
         return;
     }
     line += '\n';
     if (!file->write_text(line) || !file->close()) {
-        logtext(kLevelMain, file_error_text(TXT(cant_write), path));
+        logtext(LogLevel::main, file_error_text(TXT(cant_write), path));
     }
 }
 
@@ -112,13 +112,13 @@ Output& output() {
     return service;
 }
 
-int vlogprintf(int level, const char* format, va_list args) {
+int vlogprintf(LogLevel level, const char* format, va_list args) {
     int shown = 0;
     va_list copy;
     va_copy(copy, args);
     std::string text = vformat(format, copy);
     va_end(copy);
-    if (!settings().silent || level == kLevelMain || level == kLevelScreen) {
+    if (!settings().silent || level == LogLevel::main || level == LogLevel::screen) {
         shown = int(text.size());
         screen_text(level, text);
     }
@@ -126,7 +126,7 @@ int vlogprintf(int level, const char* format, va_list args) {
     return shown;
 }
 
-int logprintf(int level, const char* format, ...) {
+int logprintf(LogLevel level, const char* format, ...) {
     va_list args;
     va_start(args, format);
     int shown = vlogprintf(level, format, args);
@@ -134,11 +134,11 @@ int logprintf(int level, const char* format, ...) {
     return shown;
 }
 
-void logtext(int level, std::string_view text) {
+void logtext(LogLevel level, std::string_view text) {
     logprintf(level, "%.*s", int(text.size()), text.data());
 }
 
-void logfprintf(int level, const char* format, ...) {
+void logfprintf(LogLevel level, const char* format, ...) {
     if (!log_takes(level)) return;
     // The time goes into the pattern before it is trimmed, so an empty format writes
     // the time alone and the format's own leading blanks stay behind the time.
@@ -248,10 +248,10 @@ void expand_colortokens(std::string& ansi, std::string& plain, std::string_view 
 void show_banner() {
     uint8_t saved = con::text_attribute();
     con::textattr(uint8_t(11 | (4 << 4)));
-    logprintf(kLevelScreen, TXT(banner_name), build_cpu());
+    logprintf(LogLevel::screen, TXT(banner_name), build_cpu());
     con::textattr(saved);
     con::textcolor(10);
-    logprintf(kLevelScreen, TXT(banner_compiled), compile_date(), compile_time());
+    logprintf(LogLevel::screen, TXT(banner_compiled), compile_date(), compile_time());
     con::textattr(saved);
 }
 

@@ -14,16 +14,28 @@ class DosFile;
 
 namespace kavrin {
 
-// Output levels.
-constexpr int kLevelMain = 0;
-constexpr int kLevelDetail = 1;
-constexpr int kLevelDebug = 2;
-constexpr int kLevelScreen = 255;
+// Output levels. The log takes the levels up to LOGLEVEL (NORMAL main, FULL detail,
+// DEBUG debug); the screen takes every level unless silent mode holds it to main.
+enum class LogLevel : int {
+    main = 0,
+    detail = 1,
+    debug = 2,
+    screen = 255,  // the screen only, without the screen mark
+};
+
+constexpr int log_level_number(LogLevel level) {
+    return static_cast<int>(level);
+}
+
+// A LOGLEVEL as the configuration keeps it (0 NORMAL, 1 FULL, 2 DEBUG).
+constexpr LogLevel log_level_of(int configured) {
+    return static_cast<LogLevel>(configured);
+}
 
 // What the output service takes from the configuration and the command line. The run
 // sets it whenever these change (tests set it directly).
 struct OutputSettings {
-    int log_level = 0;        // LOGLEVEL: the log takes the levels up to this one
+    LogLevel log_level = LogLevel::main;  // LOGLEVEL: the log takes the levels up to this one
     bool silent = false;      // silent mode: texts above the main level stay off the screen
     int notify_type = 0;      // NOTIFYMSGTYPE: without one no notify log is written
     std::string work_dir;     // the notify log's directory, with a trailing backslash
@@ -39,11 +51,11 @@ struct Output {
 Output& output();
 
 // Formats and shows/logs by level; returns the characters written to the screen.
-int logprintf(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
-int vlogprintf(int level, const char* format, va_list args);
+int logprintf(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int vlogprintf(LogLevel level, const char* format, va_list args);
 // Shows and logs a finished text (never used as a format).
-void logtext(int level, std::string_view text);
-void logfprintf(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void logtext(LogLevel level, std::string_view text);
+void logfprintf(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void notify_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Appends a finished text as a line to the notify log.
 void notify_text(std::string_view text);

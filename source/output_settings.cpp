@@ -5,7 +5,7 @@ namespace kavrin {
 
 OutputSettings output_settings(const Config& cfg) {
     OutputSettings settings;
-    settings.log_level = cfg.system_cfg.log_level;
+    settings.log_level = log_level_of(cfg.system_cfg.log_level);
     settings.silent = cfg.silent != 0;
     settings.notify_type = cfg.system_cfg.notify_type;
     settings.work_dir = cfg.system_cfg.temp_path;

@@ -31,53 +31,57 @@ constexpr int kMarkedLineLen = 78;  // area-file lines under a continuation mark
 
 struct SectionName {
     const char* header;
-    int code;
+    Section code;
 };
 const SectionName kSections[] = {
-    {"[SYSTEM]", kSectionSystem},   {"[MAINTENANCE]", kSectionMaintenance},
-    {"[REPACK]", kSectionRepack},   {"[ANNOUNCE]", kSectionAnnounce},
-    {"[NETMAIL]", kSectionNetmail}, {"[ECHOMAIL]", kSectionEchomail},
-    {"[SQUISH]", kSectionSquish},   {"[FILELIST]", kSectionFilelist},
+    {"[SYSTEM]", Section::system},   {"[MAINTENANCE]", Section::maintenance},
+    {"[REPACK]", Section::repack},   {"[ANNOUNCE]", Section::announce},
+    {"[NETMAIL]", Section::netmail}, {"[ECHOMAIL]", Section::echomail},
+    {"[SQUISH]", Section::squish},   {"[FILELIST]", Section::filelist},
 };
 
 bool is_header(const std::string& keyword) {
     return keyword.size() >= 2 && keyword.front() == '[' && keyword.back() == ']';
 }
 
-const char* number_keyword(int section) {
-    return section == kSectionFilelist ? "LISTNO" : "MSGNO";
+const char* number_keyword(Section section) {
+    return section == Section::filelist ? "LISTNO" : "MSGNO";
 }
 
-void apply_defaults(Config& cfg, int section) {
+void apply_defaults(Config& cfg, Section section) {
     switch (section) {
-        case kSectionSystem:
+        case Section::system:
             init_system_section(cfg.system_cfg);
             break;
-        case kSectionMaintenance:
+        case Section::maintenance:
             init_maintenance_section(cfg.maint_cfg);
             break;
-        case kSectionRepack:
+        case Section::repack:
             init_repack_section(cfg.repack_cfg);
             break;
-        case kSectionAnnounce:
+        case Section::announce:
             init_announce_section(cfg.announce_cfg);
             break;
-        case kSectionNetmail:
+        case Section::netmail:
             init_message_header(cfg.netmail_cfg, cfg.system_cfg);
             cfg.netmail_cfg.attr = 0x0101;  // PVT, LOC
             break;
-        case kSectionEchomail:
+        case Section::echomail:
             init_message_header(cfg.echomail_cfg, cfg.system_cfg);
             cfg.echomail_cfg.to = "ALL";
             cfg.echomail_cfg.attr = 0x0060;  // Hudson: outgoing echomail, local
             break;
-        case kSectionSquish:
+        case Section::squish:
             init_message_header(cfg.squish_cfg, cfg.system_cfg);
             cfg.squish_cfg.to = "ALL";
             cfg.squish_cfg.attr = 0x0100;  // LOC
             break;
-        case kSectionFilelist:
+        case Section::filelist:
             init_filelist_section(cfg.list_cfg);
+            break;
+        case Section::unknown:
+        case Section::skip:
+        case Section::none:
             break;
     }
 }
@@ -115,7 +119,7 @@ class CfgPass {
             // A line that filled the whole buffer counts as too long, even when its
             // line feed came right after it.
             if (truncated || text.size() >= kLineLen) {
-                logtext(kLevelMain, format_text(TXT(line_too_long), cfg_name_.c_str()));
+                logtext(LogLevel::main, format_text(TXT(line_too_long), cfg_name_.c_str()));
             }
             ++line;
             trim(text);
@@ -147,7 +151,7 @@ class CfgPass {
 
     // A line error: screen and log, a beep, a line in the error log, counted.
     void report_error(const std::string& text) {
-        logtext(kLevelMain, text);
+        logtext(LogLevel::main, text);
         dos::tone(2000, 50);
         append_errlog(text, true);
         ++errors;
@@ -155,7 +159,7 @@ class CfgPass {
 
     // An error at a header ends the read and the run; the exit routine adds no text.
     [[noreturn]] void header_error(const std::string& text) {
-        logtext(kLevelScreen, text);
+        logtext(LogLevel::screen, text);
         append_errlog(text, true);
         errlog_->close();
         end_run(ExitLevel::error, std::string());
@@ -167,7 +171,7 @@ class CfgPass {
         if (!errlog_->close()) end_run_file(ExitLevel::error, TXT(cant_write), errlog_path_);
         errlog_.reset();
         if (errors == 0 && !dos::remove_file(errlog_path_)) {
-            logtext(kLevelMain, file_error_text(TXT(unable_remove), kErrorLogName));
+            logtext(LogLevel::main, file_error_text(TXT(unable_remove), kErrorLogName));
         }
     }
 
@@ -192,25 +196,26 @@ class CfgPass {
 
 // A line of a numbered definition: an error ends a message definition (its further
 // lines are passed over); a file list reads on.
-void apply_definition_line(Config& cfg, CfgPass& pass, int& section, const std::string& header) {
+void apply_definition_line(Config& cfg, CfgPass& pass, Section& section,
+                           const std::string& header) {
     const std::string result = cfg_section_keyword(cfg, section, pass.keyword, pass.value);
     if (result.empty()) return;
     pass.report_result(result, header);
-    if (section != kSectionFilelist) section = kSectionSkip;
+    if (section != Section::filelist) section = Section::skip;
 }
 
 }  // namespace
 
-int get_section(Config& cfg, const std::string& header, std::string& cfg_header, int kind) {
-    int code = kSectionUnknown;
+Section get_section(Config& cfg, const std::string& header, std::string& cfg_header, Section kind) {
+    Section code = Section::unknown;
     for (const SectionName& section : kSections) {
         if (header == section.header) code = section.code;
     }
-    if (code == kSectionUnknown) return code;
-    if (kind != kFullRead && code != kind) return kSectionSkip;
+    if (code == Section::unknown) return code;
+    if (kind != kFullRead && code != kind) return Section::skip;
     apply_defaults(cfg, code);
     // A re-read makes a new-files list only for a definition that names one.
-    if (kind == kSectionFilelist) cfg.list_cfg.new_files_list.clear();
+    if (kind == Section::filelist) cfg.list_cfg.new_files_list.clear();
     cfg_header = header.substr(0, kKeywordLen);
     return code;
 }
@@ -220,32 +225,32 @@ int readcfg(Config& cfg, const std::string& home_dir) {
     cfg.repack_msgs.clear();
     CfgPass pass(cfg, home_dir);
     pass.open();
-    logtext(kLevelScreen, TXT(cfg_reading));
+    logtext(LogLevel::screen, TXT(cfg_reading));
 
-    int section = kSectionNone;
+    Section section = Section::none;
     unsigned number = 1;
     std::string header;
     while (pass.next_line()) {
         const std::string& keyword = pass.keyword;
         if (is_header(keyword)) {
-            const int code = get_section(cfg, keyword, header, kFullRead);
-            if (section != kSectionNone && code == kSectionSystem) {
+            const Section code = get_section(cfg, keyword, header, kFullRead);
+            if (section != Section::none && code == Section::system) {
                 pass.header_error(format_text(TXT(cfg_system_first), pass.line));
             }
             section = code;
-            if (section == kSectionUnknown) {
+            if (section == Section::unknown) {
                 pass.header_error(
                     format_text(TXT(cfg_unknown_section), pass.line, keyword.c_str()));
             }
             number = 1;
             continue;
         }
-        if (section == kSectionNone) {
+        if (section == Section::none) {
             pass.report_error(format_text(TXT(cfg_no_section), pass.line, keyword.c_str()));
             continue;
         }
-        if (section == kSectionSkip) continue;
-        if (section < kSectionNetmail) {
+        if (section == Section::skip) continue;
+        if (section < Section::netmail) {
             pass.report_result(cfg_section_keyword(cfg, section, keyword, pass.value), header);
             continue;
         }
@@ -256,13 +261,13 @@ int readcfg(Config& cfg, const std::string& home_dir) {
             if (n == 0) {
                 error = out_of_range_text(0, number_keyword(section));
             } else if (n == 1 && number > 1) {
-                error =
-                    txt(section == kSectionFilelist ? Msg::cfg_listno_first : Msg::cfg_msgno_first);
+                error = txt(section == Section::filelist ? Msg::cfg_listno_first
+                                                         : Msg::cfg_msgno_first);
             }
             number = n;
             if (!error.empty()) {
                 pass.report_result(error, header);
-                section = kSectionSkip;
+                section = Section::skip;
             }
             continue;
         }
@@ -279,12 +284,12 @@ int readcfg(Config& cfg, const std::string& home_dir) {
     return pass.errors;
 }
 
-int readcfg_number(Config& cfg, const std::string& home_dir, int kind, unsigned& number,
+int readcfg_number(Config& cfg, const std::string& home_dir, Section kind, unsigned& number,
                    bool iterate, int32_t& position) {
     CfgPass pass(cfg, home_dir);
     pass.open();
 
-    int section = kSectionNone;
+    Section section = Section::none;
     unsigned in_work = 1;
     bool found = false;
     std::string header;
@@ -325,10 +330,10 @@ int readcfg_number(Config& cfg, const std::string& home_dir, int kind, unsigned&
     int result = 0;
     if (!iterate && !found) {
         Msg text = Msg::cfg_list_undefined;
-        if (kind == kSectionNetmail) text = Msg::cfg_netmail_undefined;
-        if (kind == kSectionEchomail) text = Msg::cfg_echomail_undefined;
-        if (kind == kSectionSquish) text = Msg::cfg_squish_undefined;
-        logtext(kLevelMain, format_text(txt(text), number));
+        if (kind == Section::netmail) text = Msg::cfg_netmail_undefined;
+        if (kind == Section::echomail) text = Msg::cfg_echomail_undefined;
+        if (kind == Section::squish) text = Msg::cfg_squish_undefined;
+        logtext(LogLevel::main, format_text(txt(text), number));
         dos::tone(2000, 50);
         result = 1;
     } else {

@@ -12,20 +12,22 @@
 namespace kavrin {
 
 // Section codes (`cfg_section`).
-constexpr int kSectionUnknown = -2;  // a header that is no known section
-constexpr int kSectionSkip = -1;     // lines passed over
-constexpr int kSectionNone = 0;      // no header met yet
-constexpr int kSectionSystem = 1;
-constexpr int kSectionMaintenance = 2;
-constexpr int kSectionRepack = 3;
-constexpr int kSectionAnnounce = 4;
-constexpr int kSectionNetmail = 5;
-constexpr int kSectionEchomail = 6;
-constexpr int kSectionSquish = 7;
-constexpr int kSectionFilelist = 8;
+enum class Section : int {
+    unknown = -2,  // a header that is no known section
+    skip = -1,     // lines passed over
+    none = 0,      // no header met yet
+    system = 1,
+    maintenance = 2,
+    repack = 3,
+    announce = 4,
+    netmail = 5,
+    echomail = 6,
+    squish = 7,
+    filelist = 8,
+};
 
 // get_section's kind for the full read (the re-read passes the wanted section code).
-constexpr int kFullRead = 0;
+constexpr Section kFullRead = Section::none;
 
 // The position that starts an iteration of readcfg_number at the base definition.
 constexpr int32_t kFromBase = 0x7FFFFFFF;
@@ -49,15 +51,15 @@ int readcfg(Config& cfg, const std::string& home_dir);
 // number 0 when there is none.
 // Returns 0 when the definition is loaded and the check after reading found no
 // problem; otherwise the caller does not use the record.
-int readcfg_number(Config& cfg, const std::string& home_dir, int kind, unsigned& number,
+int readcfg_number(Config& cfg, const std::string& home_dir, Section kind, unsigned& number,
                    bool iterate, int32_t& position);
 
 // Recognises a section header and applies its defaults. `kind` kFullRead: every
 // known header; a section code: only that section's header (for [FILELIST] the
-// new-files list is then emptied), other known headers give kSectionSkip. The
+// new-files list is then emptied), other known headers give Section::skip. The
 // header's text is copied into `cfg_header` when its defaults are applied. Unknown
-// headers give kSectionUnknown.
-int get_section(Config& cfg, const std::string& header, std::string& cfg_header, int kind);
+// headers give Section::unknown.
+Section get_section(Config& cfg, const std::string& header, std::string& cfg_header, Section kind);
 
 // Value parsers. Each returns the empty text when the value is accepted, else the
 // error text; words are compared ignoring the case of A to Z.

@@ -57,7 +57,8 @@ void find_home_dir(RunState& run) {
     if (!dos::get_env("KAVRIN").empty()) {
         run.home_dir = dos::get_env("KAVRIN");
         add_backslash(run.home_dir);
-        check_dir(run.home_dir, TXT(workpath_from_env));
+        // A missing directory is only reported here.
+        static_cast<void>(check_dir(run.home_dir, TXT(workpath_from_env)));
     } else {
         run.home_dir = dir_of_path(dos::program_path());
     }
@@ -84,7 +85,7 @@ void find_temp_dir(Config& cfg) {
 // A KAVRIN_MEMORY value that could not be used: the arena has the default size.
 void report_memory_setting() {
     if (!dos::arena_setting_rejected()) return;
-    logprintf(kLevelMain, TXT(memory_setting_rejected), dos::get_env("KAVRIN_MEMORY").c_str(),
+    logprintf(LogLevel::main, TXT(memory_setting_rejected), dos::get_env("KAVRIN_MEMORY").c_str(),
               static_cast<unsigned long>(dos::kMinArenaBytes),
               static_cast<unsigned long>(dos::kMaxArenaBytes),
               static_cast<unsigned long>(dos::kDefaultArenaBytes));
@@ -119,7 +120,8 @@ void read_last_run(RunState& run) {
     run.lastrun_time = int32_t(std::min<int64_t>(status.mtime, dos::kLargestFileTime));
     char line[256];
     std::tm tm = dos::local_time(run.lastrun_time);
-    if (dos::format_time(line, sizeof line, TXT(last_run_on), tm) > 0) logtext(kLevelDebug, line);
+    if (dos::format_time(line, sizeof line, TXT(last_run_on), tm) > 0)
+        logtext(LogLevel::debug, line);
 }
 
 // The log file replaces the start-up log.
@@ -127,7 +129,7 @@ void open_log_file(RunState& run, Config& cfg) {
     std::string& name = cfg.system_cfg.log_file;
     if (name.empty()) name = "kavrin.log";
     to_lower_ascii(name);
-    if (resolve_home_dir(name, "LOGFILE", run.home_dir) != 0)
+    if (resolve_home_dir(name, "LOGFILE", run.home_dir) == PathCheck::missing)
         end_run_file(ExitLevel::error, TXT(cant_write), name);
     run.log_file = dos::DosFile::open(name, "at", dos::ShareMode::deny_write);
     if (!run.log_file) end_run_file(ExitLevel::error, TXT(cant_write), name);
@@ -142,7 +144,7 @@ void write_log_banner(RunState& run, Config& cfg) {
     dos::DosFile& log = *run.log_file;
     if (!log.write_text(banner) || !log.flush())
         end_run_file(ExitLevel::error, TXT(cant_write), cfg.system_cfg.log_file);
-    if (cfg.system_cfg.log_level > 1 && run.startup_log) {
+    if (log_level_of(cfg.system_cfg.log_level) >= LogLevel::debug && run.startup_log) {
         run.startup_log->flush();
         run.startup_log->seek(0);
         char buffer[4096];
@@ -158,7 +160,7 @@ void drop_startup_log(RunState& run) {
     run.startup_log.reset();
     dos::doserrno = 0;
     if (!remove_if_present(run.startup_log_name))
-        logtext(kLevelMain, file_error_text(TXT(unable_remove), run.startup_log_name));
+        logtext(LogLevel::main, file_error_text(TXT(unable_remove), run.startup_log_name));
 }
 
 // The run's private work directory.
@@ -178,7 +180,7 @@ void read_configuration(RunState& run, Config& cfg, int argc, char** argv) {
     resolve_home_file(name, cfg.cfg_name, "", run.home_dir);
     to_lower_ascii(name);
     cfg.cfg_name = name;
-    logprintf(kLevelDebug, TXT(using_configuration), cfg.cfg_name.c_str());
+    logprintf(LogLevel::debug, TXT(using_configuration), cfg.cfg_name.c_str());
     int errors = readcfg(cfg, run.home_dir);
     if (errors != 0)
         end_run(ExitLevel::error, format_text(TXT(cfg_errors_found), errors, cfg.cfg_name.c_str()));
@@ -192,7 +194,7 @@ void run_main_pass(RunState& run, Config& cfg) {
     if (list > 1) {
         int32_t position = kFromBase;
         unsigned number = list;
-        if (readcfg_number(cfg, run.home_dir, kSectionFilelist, number, false, position) != 0)
+        if (readcfg_number(cfg, run.home_dir, Section::filelist, number, false, position) != 0)
             list = 0;
     }
     process_base(cfg, run, false, list);
@@ -201,25 +203,27 @@ void run_main_pass(RunState& run, Config& cfg) {
 // The run's totals.
 void report_totals(const RunState& run, const Config& cfg) {
     const RunTotals& t = run.totals;
-    logfprintf(kLevelDetail, "%s", "");
-    logprintf(kLevelDetail, "%s", TXT(totals_title));
-    logfprintf(kLevelDetail, "%s", "");
-    logprintf(kLevelDetail, TXT(total_file_size), t.size / 1024.0);
-    logprintf(kLevelDetail, TXT(total_file_count), static_cast<unsigned long>(t.files));
-    logprintf(kLevelDetail, TXT(total_rated), static_cast<unsigned long>(t.rated));
+    logfprintf(LogLevel::detail, "%s", "");
+    logprintf(LogLevel::detail, "%s", TXT(totals_title));
+    logfprintf(LogLevel::detail, "%s", "");
+    logprintf(LogLevel::detail, TXT(total_file_size), t.size / 1024.0);
+    logprintf(LogLevel::detail, TXT(total_file_count), static_cast<unsigned long>(t.files));
+    logprintf(LogLevel::detail, TXT(total_rated), static_cast<unsigned long>(t.rated));
     if (cfg.maint_cfg.add_new_files)
-        logprintf(kLevelDetail, TXT(total_added), static_cast<unsigned long>(t.added));
-    logprintf(kLevelDetail, TXT(total_new), static_cast<unsigned long>(t.new_files));
-    logprintf(kLevelDetail, TXT(total_new_size), t.new_size / 1024.0);
+        logprintf(LogLevel::detail, TXT(total_added), static_cast<unsigned long>(t.added));
+    logprintf(LogLevel::detail, TXT(total_new), static_cast<unsigned long>(t.new_files));
+    logprintf(LogLevel::detail, TXT(total_new_size), t.new_size / 1024.0);
     if (!cfg.repack_cfg.command.empty()) {
-        logprintf(kLevelDetail, TXT(total_converted), static_cast<unsigned long>(t.converted));
-        logprintf(kLevelDetail, TXT(total_skipped), static_cast<unsigned long>(t.skipped));
-        logprintf(kLevelDetail, TXT(total_orig_size), static_cast<unsigned long>(t.size_before));
-        logprintf(kLevelDetail, TXT(total_repacked_size), static_cast<unsigned long>(t.size_after));
-        logprintf(kLevelDetail, TXT(total_savings), long(t.size_before) - long(t.size_after),
+        logprintf(LogLevel::detail, TXT(total_converted), static_cast<unsigned long>(t.converted));
+        logprintf(LogLevel::detail, TXT(total_skipped), static_cast<unsigned long>(t.skipped));
+        logprintf(LogLevel::detail, TXT(total_orig_size),
+                  static_cast<unsigned long>(t.size_before));
+        logprintf(LogLevel::detail, TXT(total_repacked_size),
+                  static_cast<unsigned long>(t.size_after));
+        logprintf(LogLevel::detail, TXT(total_savings), long(t.size_before) - long(t.size_after),
                   savings_percent(t.size_before, t.size_after));
     }
-    logprintf(kLevelDetail, TXT(total_downloads), static_cast<unsigned long>(t.downloads));
+    logprintf(LogLevel::detail, TXT(total_downloads), static_cast<unsigned long>(t.downloads));
 }
 
 [[noreturn]] void run_steps(RunState& run, Config& cfg, int argc, char** argv) {
@@ -236,27 +240,27 @@ void report_totals(const RunState& run, const Config& cfg) {
     find_home_dir(run);
     find_temp_dir(cfg);
     open_startup_log(run);
-    cfg.system_cfg.log_level = 2;  // the start-up is logged in full
+    cfg.system_cfg.log_level = log_level_number(LogLevel::debug);  // the start-up is logged in full
     apply_output_settings(cfg);
 
     con::textcolor(15);
     print_version_line();
     con::window(1, 10, 80, 20);
     con::textcolor(14);
-    logprintf(kLevelScreen, "\n\n\n\n");
+    logprintf(LogLevel::screen, "\n\n\n\n");
     report_memory_setting();
 
     run.share_active = dos::kShareLoaded ? 1 : 0;
     run.cpu_text = cpu_name();
-    logprintf(kLevelDebug, TXT(dos_cpu_detected), dos::kDosMajor, dos::kDosMinor,
+    logprintf(LogLevel::debug, TXT(dos_cpu_detected), dos::kDosMajor, dos::kDosMinor,
               run.cpu_text.c_str());
-    if (run.share_active) logprintf(kLevelDebug, "%s", TXT(shared_environment));
+    if (run.share_active) logprintf(LogLevel::debug, "%s", TXT(shared_environment));
 
     read_last_run(run);
     allocall(run.buffers);
 
     if (argc <= 1) {
-        logprintf(kLevelDebug, "%s", TXT(no_parameters));
+        logprintf(LogLevel::debug, "%s", TXT(no_parameters));
     } else if (cmdline_first(cfg, run.all_lists, run.all_netmail, run.all_echomail, run.all_squish,
                              argc, argv) == CmdlineResult::help_shown) {
         // The help screen ends the program at once.
@@ -270,7 +274,7 @@ void report_totals(const RunState& run, const Config& cfg) {
 
     read_configuration(run, cfg, argc, argv);
     apply_output_settings(cfg);
-    logprintf(kLevelScreen, "%s", TXT(checking_configuration));
+    logprintf(LogLevel::screen, "%s", TXT(checking_configuration));
 
     open_log_file(run, cfg);
     write_log_banner(run, cfg);
@@ -281,7 +285,7 @@ void report_totals(const RunState& run, const Config& cfg) {
     if (problems > 0) end_run(ExitLevel::error, format_text(TXT(path_file_errors), problems));
 
     if (!dos::path_exists(cfg.announce_cfg.list_file)) {
-        logprintf(kLevelDetail, "%s", TXT(no_old_list));
+        logprintf(LogLevel::detail, "%s", TXT(no_old_list));
         cfg.announce_cfg.create_message = 0;
         run.no_old_list = 1;
     }
@@ -310,7 +314,7 @@ void report_totals(const RunState& run, const Config& cfg) {
     int row = con::wherey() + 20;
     con::window(1, 1, 80, 25);
     con::gotoxy(con::wherex(), row);
-    logprintf(kLevelScreen, "%s", TXT(closing_down));
+    logprintf(LogLevel::screen, "%s", TXT(closing_down));
     free_lists();
 
     if (!cfg.system_cfg.areas_dir_list.empty()) {
@@ -319,7 +323,7 @@ void report_totals(const RunState& run, const Config& cfg) {
         move_file(list, cfg.system_cfg.areas_dir_list);
     }
 
-    exit_program(run, cfg, level_number(ExitLevel::no_messages), "");
+    exit_program(run, cfg, ExitLevel::no_messages, "");
 }
 
 }  // namespace
@@ -335,17 +339,15 @@ void run_main(int argc, char** argv) {
     // takes it for an upload.
     dos::add_hidden_name("descript.ion");
     con::init();
-    report_hook() = [](std::string_view text) { logtext(kLevelMain, text); };
+    report_hook() = [](std::string_view text) { logtext(LogLevel::main, text); };
     try {
         run_steps(run, cfg, argc, argv);
     } catch (const RunEnd& end) {
         exit_program(run, cfg, end.level, end.text);
     } catch (const std::exception& e) {
-        exit_program(run, cfg, level_number(ExitLevel::fatal),
-                     format_text(TXT(internal_error), e.what()));
+        exit_program(run, cfg, ExitLevel::fatal, format_text(TXT(internal_error), e.what()));
     } catch (...) {
-        exit_program(run, cfg, level_number(ExitLevel::fatal),
-                     format_text(TXT(internal_error), "?"));
+        exit_program(run, cfg, ExitLevel::fatal, format_text(TXT(internal_error), "?"));
     }
 }
 

@@ -9,7 +9,7 @@
 namespace kavrin {
 
 void end_run(ExitLevel level, std::string text) {
-    throw RunEnd{level_number(level), std::move(text)};
+    throw RunEnd{level, std::move(text)};
 }
 
 std::string file_error_text(const char* format, std::string_view name) {
@@ -26,7 +26,7 @@ void end_run_file(ExitLevel level, const char* format, std::string_view name) {
 
 void fatal_at(const char* format, const char* what, const char* module, int line) {
     std::string where = format_text(TXT(in_module), module, line);
-    logtext(kLevelScreen, where);
+    logtext(LogLevel::screen, where);
     log_with_timeformat(where, 40);
     notify_text(where);
     end_run(ExitLevel::fatal, file_error_text(format, what));

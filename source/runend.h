@@ -22,7 +22,7 @@ constexpr int level_number(ExitLevel level) {
 }
 
 struct RunEnd {
-    int level;         // level_number() of the ExitLevel
+    ExitLevel level;
     std::string text;  // finished: shown, logged and noted as it is
 };
 

@@ -41,7 +41,7 @@ bool read_text_line(dos::DosFile& in, std::string& line, std::string_view name) 
     if (!in.read_line(line, kLineLen, truncated)) return false;
     if (truncated) {
         std::string shown(name);
-        logprintf(kLevelMain, TXT(line_too_long), shown.c_str());
+        logprintf(LogLevel::main, TXT(line_too_long), shown.c_str());
     }
     return true;
 }
@@ -173,7 +173,7 @@ void write_area_section(dos::DosFile& out, std::string_view path, const output_d
                         const LineForm& form, AreaSection& section) {
     const Config& cfg = section.cfg;
     TemplateBuffers& buffers = section.buffers;
-    if (def.kind == kKindAreaFile && cfg.system_cfg.bbs_type == kBoardRoboBBS) {
+    if (def.kind == kKindAreaFile && cfg.system_cfg.bbs_type == BoardType::robobbs) {
         write_file_lines(out, path, def, form, section);
         return;
     }
@@ -246,7 +246,7 @@ void write_area_section(dos::DosFile& out, std::string_view path, const output_d
             append_default_head(text, section.area);
             put(out, text, path);
         }
-        logprintf(kLevelMain, TXT(token_missing), name.c_str());
+        logprintf(LogLevel::main, TXT(token_missing), name.c_str());
         write_file_lines(out, path, def, form, section);
     }
 }
@@ -273,7 +273,7 @@ void write_file_lines(dos::DosFile& out, std::string_view path, const output_def
                          form, cfg);
         if (entry->is_comment()) {
             // RoboBBS area files carry no comment lines.
-            if (kind == kKindAreaFile && cfg.system_cfg.bbs_type == kBoardRoboBBS) continue;
+            if (kind == kKindAreaFile && cfg.system_cfg.bbs_type == BoardType::robobbs) continue;
         } else if (apply_mark) {
             cut_at_mark(line, eol_mark, kLineBufferSize, descr_column);
         }

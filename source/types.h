@@ -58,16 +58,20 @@ inline bool operator==(const fido_addr& a, const fido_addr& b) {
 }
 
 // Board types; the same numbers serve AREALISTTYPE, BBSTYPE and EXTRAAREAFILETYPE.
-enum BoardType : uint16_t {
-    kBoardNone = 0,
-    kBoardSuperBBS = 1,
-    kBoardQuickBBS = 2,
-    kBoardProBoard = 3,
-    kBoardRemoteAccess = 4,
-    kBoardRoboBBS = 5,
-    kBoardWME = 6,
-    kBoardWC3 = 7,
+enum class BoardType : uint16_t {
+    none = 0,
+    superbbs = 1,
+    quickbbs = 2,
+    proboard = 3,
+    remote_access = 4,
+    robobbs = 5,
+    wme = 6,
+    wc3 = 7,
 };
+
+constexpr int board_number(BoardType type) {
+    return static_cast<int>(type);
+}
 
 // The counters of the area in work, reset before each area.
 struct AreaCounters {

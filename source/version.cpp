@@ -8,7 +8,7 @@ namespace kavrin {
 
 void print_version_line() {
     con::textcolor(15);
-    logprintf(kLevelScreen, "%s", TXT(version_line));
+    logprintf(LogLevel::screen, "%s", TXT(version_line));
 }
 
 }  // namespace kavrin

@@ -23,7 +23,7 @@ int delete_tree(std::string_view dir, bool recurse) {
     // or ".." (unpackers fill these directories from uploaded archives) never reaches
     // anything outside.
     auto report = [](const std::string& path, void*) {
-        logtext(kLevelMain, file_error_text(TXT(unable_remove), lowname(path)));
+        logtext(LogLevel::main, file_error_text(TXT(unable_remove), lowname(path)));
     };
     return dos::empty_directory(dir, recurse, report, nullptr);
 }

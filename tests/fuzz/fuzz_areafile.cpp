@@ -103,10 +103,10 @@ std::string fresh_board() {
 // The area file's name for the board type: in the download directory, apart from it,
 // the WME file in EXTRALISTPATH, the WC3.x file database.
 std::string area_file_name(int bbs_type, bool separate, const std::string& root) {
-    switch (bbs_type) {
-        case kavrin::kBoardWME:
+    switch (static_cast<kavrin::BoardType>(bbs_type)) {
+        case kavrin::BoardType::wme:
             return root + "/lists/filearea.1";
-        case kavrin::kBoardWC3:
+        case kavrin::BoardType::wc3:
             return root + "/lists/allfiles.dat";
         default:
             return separate ? root + "/lists/area1.bbs" : root + "/files/files.bbs";
@@ -125,9 +125,10 @@ struct Harness {
 void read_and_write(kavrin::AreaPass& pass) {
     pass.area.counters = kavrin::AreaCounters();
     pass.table().count = 0;
-    if (!kavrin::getactdir(pass)) return;
+    if (kavrin::getactdir(pass) == kavrin::AreaRead::passed_over) return;
     kavrin::update_area_file(pass);
-    if (pass.cfg.maint_cfg.extra_area_file_type != 0) kavrin::write_extra_area_file(pass);
+    if (pass.cfg.maint_cfg.extra_area_file_type != kavrin::BoardType::none)
+        kavrin::write_extra_area_file(pass);
 }
 
 }  // namespace
@@ -166,7 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pass.area.name = "Fuzzed area";
         pass.area.download_dir = root + "/files/";
         pass.area.area_file = area_file;
-        pass.area.kind = separate && bbs_type <= kavrin::kBoardRoboBBS ? 1 : 0;
+        pass.area.kind =
+            separate && bbs_type <= kavrin::board_number(kavrin::BoardType::robobbs) ? 1 : 0;
         pass.area.request_long = cfg.list_cfg.req_ok_msg;
         pass.area.request_short = cfg.list_cfg.short_req_ok_msg;
         // The area file as it comes, then as the program wrote it.

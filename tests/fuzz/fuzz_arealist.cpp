@@ -47,8 +47,8 @@ std::string fresh_board() {
 
 void read_every_record(kavrin::AreaList& list, kavrin::AreaEntry& entry,
                        const kavrin::Config& cfg) {
-    const int list_type = cfg.system_cfg.arealist_type;
-    const int bbs_type = cfg.system_cfg.bbs_type;
+    const kavrin::BoardType list_type = cfg.system_cfg.arealist_type;
+    const kavrin::BoardType bbs_type = cfg.system_cfg.bbs_type;
     unsigned number = 0;
     for (unsigned n = 0; n < kMaxRecords; ++n) {
         entry = kavrin::AreaEntry();
@@ -66,19 +66,21 @@ void read_every_record(kavrin::AreaList& list, kavrin::AreaEntry& entry,
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input input{data, size};
-    const int list_type = input.byte() % kBoardTypes + 1;
+    const auto list_type = static_cast<kavrin::BoardType>(input.byte() % kBoardTypes + 1);
     const uint8_t settings = input.byte();
-    const int bbs_type = (settings & kBbsTypeMask) % kBoardTypes + 1;
+    const auto bbs_type =
+        static_cast<kavrin::BoardType>((settings & kBbsTypeMask) % kBoardTypes + 1);
 
     const std::string board = fresh_board();
     std::string base = board;
     kavrin::add_backslash(base);
-    if (list_type == kavrin::kBoardWC3) {
+    if (list_type == kavrin::BoardType::wc3) {
         testutil::Bytes makewild(5411);
         makewild.text(kDataPathOffset, input.bytes(kDataPathField));
         testutil::write_file(board + "/makewild.dat", makewild.str());
     }
-    testutil::write_file(board + "/" + kListName[list_type], std::string(input.rest()));
+    testutil::write_file(board + "/" + kListName[kavrin::board_number(list_type)],
+                         std::string(input.rest()));
 
     kavrin::Config cfg;
     cfg.silent = 1;
@@ -87,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cfg.system_cfg.arealist_type = list_type;
     cfg.system_cfg.bbs_type = bbs_type;
     if (settings & kUseExtraListPath) cfg.maint_cfg.extra_list_path = base + "lists\\";
-    if (settings & kWriteExtraAreaFile) cfg.maint_cfg.extra_area_file_type = kavrin::kBoardSuperBBS;
+    if (settings & kWriteExtraAreaFile)
+        cfg.maint_cfg.extra_area_file_type = kavrin::BoardType::superbbs;
     fuzz::start_input(cfg);
 
     kavrin::AreaList list;

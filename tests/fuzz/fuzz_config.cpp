@@ -19,7 +19,7 @@ namespace {
 // Numbered definitions visited per section, as a bound on inputs that number many.
 constexpr int kMaxDefinitions = 32;
 
-void load_each_definition(kavrin::Config& cfg, const std::string& home, int kind) {
+void load_each_definition(kavrin::Config& cfg, const std::string& home, kavrin::Section kind) {
     unsigned number = 1;
     int32_t position = kavrin::kFromBase;
     for (int visited = 0; visited < kMaxDefinitions; ++visited) {
@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         if (kavrin::readcfg(cfg, home) == 0) {
             kavrin::checkcfg(cfg, home);
-            for (int kind : {kavrin::kSectionNetmail, kavrin::kSectionEchomail,
-                             kavrin::kSectionSquish, kavrin::kSectionFilelist}) {
+            for (kavrin::Section kind : {kavrin::Section::netmail, kavrin::Section::echomail,
+                                         kavrin::Section::squish, kavrin::Section::filelist}) {
                 load_each_definition(cfg, home, kind);
             }
         }

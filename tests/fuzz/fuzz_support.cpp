@@ -23,7 +23,6 @@ namespace fuzz {
 namespace {
 
 constexpr int64_t kNow = 734011509;  // 1993-04-05 12:05:09 UTC
-constexpr int kLogLevelDebug = 2;
 
 std::unique_ptr<dos::DosFile>& log_file() {
     static std::unique_ptr<dos::DosFile> log;
@@ -96,7 +95,7 @@ const std::string& work_dir() {
 
 void start_input(kavrin::Config& cfg) {
     dos::hostfs::forget_directory("/");
-    cfg.system_cfg.log_level = kLogLevelDebug;
+    cfg.system_cfg.log_level = kavrin::log_level_number(kavrin::LogLevel::debug);
     if (cfg.system_cfg.time_format.empty()) cfg.system_cfg.time_format = "%H:%M:%S ";
     log_file() = dos::DosFile::open(work_dir() + "/fuzz.log", "wt", dos::ShareMode::deny_none);
     kavrin::apply_output_settings(cfg);

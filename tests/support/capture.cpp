@@ -12,7 +12,7 @@ OutputCapture::OutputCapture() {
     con::init(con::Renderer::grid_only);
     kavrin::OutputSettings& set = settings();
     set = kavrin::OutputSettings();
-    set.log_level = 2;
+    set.log_level = kavrin::LogLevel::debug;
     set.time_format = "%H:%M:%S ";
     log_ = dos::DosFile::open(dir_ / "test.log", "at", dos::ShareMode::deny_none);
     kavrin::output().log_stream = log_.get();

@@ -39,7 +39,7 @@ class AreaFixture : public ::testing::Test {
         c.maint_cfg.output.kind = kKindAreaFile;
         c.maint_cfg.long_descr_mark = ' ';  // as the [MAINTENANCE] header sets it
         c.list_cfg.missing_file = "<missing>";
-        set_type(kBoardSuperBBS);
+        set_type(BoardType::superbbs);
 
         root = board.path() + "\\";
         testutil::make_dirs(board / "files");
@@ -59,7 +59,7 @@ class AreaFixture : public ::testing::Test {
     FileTable& table() { return run.buffers.table; }
 
     // BBSTYPE, whose layout the area file is read and written in.
-    void set_type(int type) { cfg().system_cfg.bbs_type = type; }
+    void set_type(BoardType type) { cfg().system_cfg.bbs_type = type; }
 
     // The host path of a DOS path made in the test.
     static std::string host(std::string path) {
@@ -86,7 +86,7 @@ class AreaFixture : public ::testing::Test {
     std::string area_file_text() { return testutil::read_file(host(area().area_file)); }
 
     // Reads the area as the pass does: counters and the table reset first.
-    int read_area() {
+    AreaRead read_area() {
         area().counters = AreaCounters();
         table().count = 0;
         return getactdir(pass);
@@ -124,7 +124,7 @@ class AreaFixture : public ::testing::Test {
             return end;
         }
         ADD_FAILURE() << "the run did not end";
-        return RunEnd{-1, ""};
+        return RunEnd{static_cast<ExitLevel>(-1), ""};  // no level of a run
     }
 
     bool logged(const std::string& text) {

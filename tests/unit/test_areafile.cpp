@@ -53,7 +53,7 @@ class AreaFiles : public AreaFixture {
 
     // The WC3.x board: "allfiles.dat" is the area file of every area.
     void use_allfiles(const std::string& contents) {
-        set_type(kBoardWC3);
+        set_type(BoardType::wc3);
         area().area_file = root + "lists\\allfiles.dat";
         write_area_file(contents);
     }
@@ -89,7 +89,7 @@ TEST_F(AreaFiles, TextLinesKeepAtMost1022Characters) {
 }
 
 TEST_F(AreaFiles, WmeRecordsReadAsLines) {
-    set_type(kBoardWME);
+    set_type(BoardType::wme);
     area().area_file = root + "lists\\filearea.7";
     const std::string name22(22, 'N');
     const std::string text80(80, 'T');
@@ -98,7 +98,7 @@ TEST_F(AreaFiles, WmeRecordsReadAsLines) {
     EXPECT_EQ(lines(), (Lines{"FOO.ZIP Tool", "+ABC", "", name22 + " " + text80, "END.ZIP "}));
 
     write_area_file(wme("FOO.ZIP", "Tool") + wme("", "more") + wme("BAR.ZIP", "Bar"));
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_EQ(dump(), "FOO.ZIP missing|Tool\\nmore\nBAR.ZIP missing|Bar\n");
 }
 
@@ -128,7 +128,7 @@ TEST_F(AreaFiles, AllfilesRecordsOfTheAreaReadAsLines) {
     area().number = 7;
     EXPECT_EQ(lines().size(), 3u);
     EXPECT_EQ(area_file_text(), records + "\x1A");
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_EQ(dump(),
               "FOO.ZIP missing|[12] Tool Uploader: Joe\n"
               "BAZ.ZIP missing|[00] Two\r\\nlines\n"
@@ -174,7 +174,7 @@ TEST_F(AreaFiles, TheTextAreaFileIsRewrittenByteForByte) {
         "BAR.ZIP      Bar",
         "GONE.ZIP Gone",
     }));
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     update_area_file(pass);
     const std::string expected = dos_text({
         " \bArea   7 Utilities" + std::string(31, ' '),
@@ -186,7 +186,7 @@ TEST_F(AreaFiles, TheTextAreaFileIsRewrittenByteForByte) {
     });
     EXPECT_EQ(area_file_text(), expected);
 
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     update_area_file(pass);
     EXPECT_EQ(area_file_text(), expected);
     EXPECT_EQ(names_in(board / "files"),
@@ -200,18 +200,18 @@ TEST_F(AreaFiles, EmptyTemplateLinesStayHeaderLines) {
     write_file(board / "filearea.txt",
                "HEADSTART\r\n\r\nArea ~# ~A\r\n   \r\n~!\r\n\r\nHEADEND\r\n");
     maint().output.area_template = root + "filearea.txt";
-    for (const int type : {kBoardSuperBBS, kBoardProBoard}) {
-        SCOPED_TRACE(type);
+    for (const BoardType type : {BoardType::superbbs, BoardType::proboard}) {
+        SCOPED_TRACE(board_number(type));
         set_type(type);
         const std::string prefix = board_area_file_layout(cfg()).header_prefix;
         write_area_file(dos_text({"FOO.ZIP Tool", "=== a comment ==="}));
-        ASSERT_EQ(read_area(), 1);
+        ASSERT_EQ(read_area(), AreaRead::read);
         update_area_file(pass);
         const std::string once = area_file_text();
         EXPECT_EQ(once, dos_text({prefix, prefix + "Area   7 Utilities" + std::string(31, ' '),
                                   prefix, "FOO.ZIP      Tool", "=== a comment ===", prefix}));
         for (int k = 0; k < 9; ++k) {
-            ASSERT_EQ(read_area(), 1);
+            ASSERT_EQ(read_area(), AreaRead::read);
             update_area_file(pass);
         }
         EXPECT_EQ(area_file_text(), once);
@@ -227,10 +227,10 @@ TEST_F(AreaFiles, SmartWrappedDescriptionsReadBackUnchanged) {
     const std::string version = "Tool for every board there is, v1.2-beta.3/final (32-bit)";
     const std::string blanks = "Two  blanks  between  all  the  words  of  this  text  here";
     maint().auto_wrap = 2;
-    for (const int type : {kBoardSuperBBS, kBoardProBoard, kBoardWME}) {
-        SCOPED_TRACE(type);
+    for (const BoardType type : {BoardType::superbbs, BoardType::proboard, BoardType::wme}) {
+        SCOPED_TRACE(board_number(type));
         set_type(type);
-        if (type == kBoardWME) {
+        if (type == BoardType::wme) {
             area().area_file = root + "lists\\filearea.7";
             write_area_file(wme("FOO.ZIP", version) + wme("LONGNAME.ZIP", "See " + url) +
                             wme("GONE.ZIP", blanks));
@@ -238,12 +238,12 @@ TEST_F(AreaFiles, SmartWrappedDescriptionsReadBackUnchanged) {
             write_area_file(dos_text({"FOO.ZIP " + version, "LONGNAME.ZIP See " + url + url,
                                       "GONE.ZIP " + blanks, "BAR.ZIP " + url}));
         }
-        ASSERT_EQ(read_area(), 1);
+        ASSERT_EQ(read_area(), AreaRead::read);
         const std::string read = dump();
         EXPECT_NE(read.find(version), std::string::npos) << read;
         update_area_file(pass);
         const std::string once = area_file_text();
-        ASSERT_EQ(read_area(), 1);
+        ASSERT_EQ(read_area(), AreaRead::read);
         EXPECT_EQ(dump(), read);
         update_area_file(pass);
         EXPECT_EQ(area_file_text(), once);
@@ -258,7 +258,7 @@ TEST_F(AreaFiles, TheBackupIsACopyOfTheOldAreaFile) {
     const std::string old_text = dos_text({"FOO.ZIP   Old spacing"});
     write_file(on_disk, old_text);
     write_file(board / "files/filesbbs.bak", "an older backup\r\n");
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     update_area_file(pass);
     EXPECT_EQ(read_file(on_disk), dos_text({"FOO.ZIP      Old spacing"}));
     EXPECT_EQ(read_file(board / "files/filesbbs.bak"), old_text);
@@ -266,10 +266,10 @@ TEST_F(AreaFiles, TheBackupIsACopyOfTheOldAreaFile) {
 
     // A write that fails leaves the area file as it was.
     write_file(on_disk, old_text);
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     maint().output.area_template = board / "files";  // a directory: it cannot be read
     RunEnd end = run_end([&] { update_area_file(pass); });
-    EXPECT_EQ(end.level, 2);
+    EXPECT_EQ(end.level, ExitLevel::error);
     EXPECT_EQ(read_file(on_disk), old_text);
     EXPECT_EQ(names_in(board / "files"), (std::vector<std::string>{"FILES.BBS", "filesbbs.bak"}));
 }
@@ -277,7 +277,7 @@ TEST_F(AreaFiles, TheBackupIsACopyOfTheOldAreaFile) {
 TEST_F(AreaFiles, NoBackupWithoutAnOldAreaFile) {
     maint().backup_area_file = 1;
     write_area_file(dos_text({"FOO.ZIP      Foo"}));
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     std::filesystem::remove(host(area().area_file));
     write_file(board / "files/filesbbs.bak", "stale\r\n");
     update_area_file(pass);
@@ -287,7 +287,7 @@ TEST_F(AreaFiles, NoBackupWithoutAnOldAreaFile) {
 
 TEST_F(AreaFiles, AnAreaFileThatCannotBeWrittenIsReported) {
     write_area_file(dos_text({"FOO.ZIP      Foo"}));
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     const std::string missing = root + "nowhere\\files.bbs";
     write_text_area_file(pass, missing, board_area_file_layout(cfg()), kWriteAreaFile);
     EXPECT_TRUE(logged("Can't open \"" + missing + "\"! Error no 3: Path not found."));
@@ -295,7 +295,7 @@ TEST_F(AreaFiles, AnAreaFileThatCannotBeWrittenIsReported) {
 
 TEST_F(AreaFiles, TheWriterWaitsForAnotherNodesLock) {
     write_area_file(dos_text({"FOO.ZIP   Foo"}));
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     std::unique_ptr<dos::DosFile> other =
         dos::DosFile::open(area().area_file, "rt", dos::ShareMode::deny_write);
     ASSERT_TRUE(other);
@@ -347,7 +347,7 @@ TEST_F(AreaFiles, AnAreaFileWithCtrlZOrNulBeforeItsEndIsNotRewritten) {
     for (const UnsafeBytesCase& c : cases) {
         SCOPED_TRACE(c.what);
         write_area_file(c.contents);
-        ASSERT_EQ(read_area(), 1);
+        ASSERT_EQ(read_area(), AreaRead::read);
         EXPECT_EQ(dump(), c.table);
         const std::string report =
             "\"" + area().area_file +
@@ -368,7 +368,7 @@ TEST_F(AreaFiles, AnAreaFileWithCtrlZOrNulBeforeItsEndIsNotRewritten) {
 
 struct ChangedFileCase {
     const char* what;
-    int type;
+    BoardType type;
     void (*change)(const std::string& host_path);
 };
 
@@ -379,15 +379,15 @@ TEST_F(AreaFiles, AnAreaFileChangedAfterItWasReadIsNotRewritten) {
     capture.settings().notify_type = kMsgText;
     capture.settings().work_dir = root;
     const ChangedFileCase cases[] = {
-        {"lines appended", kBoardSuperBBS,
+        {"lines appended", BoardType::superbbs,
          [](const std::string& path) {
              write_file(path, read_file(path) + "NEW.ZIP  Uploaded meanwhile\r\n");
          }},
-        {"records appended", kBoardWME,
+        {"records appended", BoardType::wme,
          [](const std::string& path) {
              write_file(path, read_file(path) + boardbuild::wme_file("NEW.ZIP", "Uploaded"));
          }},
-        {"replaced by another file of the same size and time", kBoardSuperBBS,
+        {"replaced by another file of the same size and time", BoardType::superbbs,
          [](const std::string& path) {
              dos::FileStatus status;
              ASSERT_TRUE(dos::file_status(path, status));
@@ -396,18 +396,18 @@ TEST_F(AreaFiles, AnAreaFileChangedAfterItWasReadIsNotRewritten) {
              dos::set_file_time(other, status.mtime);
              std::filesystem::rename(other, path);
          }},
-        {"written again in place", kBoardSuperBBS,
+        {"written again in place", BoardType::superbbs,
          [](const std::string& path) { write_file(path, read_file(path)); }},
     };
     for (const ChangedFileCase& c : cases) {
         SCOPED_TRACE(c.what);
         set_type(c.type);
-        const bool wme_form = c.type == kBoardWME;
+        const bool wme_form = c.type == BoardType::wme;
         area().area_file = root + (wme_form ? "lists\\filearea.7" : "files\\files.bbs");
         write_area_file(wme_form ? boardbuild::wme_file("FOO.ZIP", "Tool")
                                  : dos_text({"FOO.ZIP   Tool"}));
         dos::set_file_time(host(area().area_file), 1000000000);
-        ASSERT_EQ(read_area(), 1);
+        ASSERT_EQ(read_area(), AreaRead::read);
         c.change(host(area().area_file));
         const std::string changed = area_file_text();
         const std::string report =
@@ -420,7 +420,7 @@ TEST_F(AreaFiles, AnAreaFileChangedAfterItWasReadIsNotRewritten) {
         std::filesystem::remove(host(notify_log_path()));
 
         // Read again, the file is rewritten.
-        ASSERT_EQ(read_area(), 1);
+        ASSERT_EQ(read_area(), AreaRead::read);
         update_area_file(pass);
         EXPECT_EQ(count_logged(report), reports + 1);
         EXPECT_FALSE(file_exists(host(notify_log_path())));
@@ -428,7 +428,7 @@ TEST_F(AreaFiles, AnAreaFileChangedAfterItWasReadIsNotRewritten) {
 }
 
 TEST_F(AreaFiles, TheWmeAreaFileIsRewrittenByteForByte) {
-    set_type(kBoardWME);
+    set_type(BoardType::wme);
     maint().auto_wrap = 1;  // FULL: the WME line width of 43 stands
     maint().output.order = kOrderAlpha;
     maint().backup_area_file = 1;
@@ -437,7 +437,7 @@ TEST_F(AreaFiles, TheWmeAreaFileIsRewrittenByteForByte) {
                                 wme("", "Line three") + wme("BAR.ZIP", "Bar") +
                                 wme("ALONE.ZIP", "");
     write_area_file(records);
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_EQ(dump(),
               "FOO.ZIP missing|Line one\\nLine two\\nLine three\nBAR.ZIP missing|Bar\n"
               "ALONE.ZIP missing|\n");
@@ -448,18 +448,18 @@ TEST_F(AreaFiles, TheWmeAreaFileIsRewrittenByteForByte) {
     EXPECT_EQ(area_file_text(), expected);
     EXPECT_FALSE(file_exists(board / "files/filesbbs.bak")) << "WME area files have no backup";
 
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     update_area_file(pass);
     EXPECT_EQ(area_file_text(), expected);
 }
 
 TEST_F(AreaFiles, WmeDescriptionsAreWrappedIntoRecords) {
-    set_type(kBoardWME);
+    set_type(BoardType::wme);
     maint().auto_wrap = 1;
     area().area_file = root + "lists\\filearea.7";
     const std::string words = "alpha beta gamma delta epsilon zeta eta theta iota kappa";
     write_area_file(wme("FOO.ZIP", words));
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     update_area_file(pass);
     // The first line breaks within the width of 43; the rest continues on one line.
     EXPECT_EQ(area_file_text(), wme("FOO.ZIP", "alpha beta gamma delta epsilon zeta eta") +
@@ -472,26 +472,26 @@ TEST_F(AreaFiles, TheExtraAreaFileIsWrittenInItsTypesLayout) {
     maint().backup_area_file = 1;
     const std::string text = dos_text({"FOO.ZIP      Tool", "+ more"});
     write_area_file(text);
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     const MaintCfg before = maint();
     const AreaFileLayout before_layout = board_area_file_layout(cfg());
 
     struct Case {
-        int type;
+        BoardType type;
         int filespec;
         const char* file;  // under lists/, "" for none
         std::string contents;
     };
     const Case cases[] = {
-        {kBoardWME, 0, "filearea.7", wme("FOO.ZIP", "Tool") + wme("", "more")},
-        {kBoardRemoteAccess, 1, "files.7",
+        {BoardType::wme, 0, "filearea.7", wme("FOO.ZIP", "Tool") + wme("", "more")},
+        {BoardType::remote_access, 1, "files.7",
          dos_text({"FOO.ZIP      Tool", std::string(31, ' ') + "more"})},
-        {kBoardProBoard, 0, "", ""},
-        {kBoardRemoteAccess, 0, "", ""},
-        {kBoardWC3, 0, "", ""},
+        {BoardType::proboard, 0, "", ""},
+        {BoardType::remote_access, 0, "", ""},
+        {BoardType::wc3, 0, "", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.type);
+        SCOPED_TRACE(board_number(c.type));
         std::filesystem::remove_all(board / "lists");
         testutil::make_dirs(board / "lists");
         maint().extra_area_file_type = c.type;
@@ -525,27 +525,28 @@ TEST_F(AreaFiles, ExtraAreaFileNames) {
     area().download_dir = "d:\\files\\util\\";
     area().number = 12;
     struct Case {
-        int type, filespec;
+        BoardType type;
+        int filespec;
         const char* name;
     };
     const Case cases[] = {
-        {0, 0, ""},
-        {kBoardSuperBBS, 1, "d:\\files\\util\\files.bbs"},
-        {kBoardQuickBBS, 0, "d:\\files\\util\\files.bbs"},
-        {kBoardProBoard, 0, "d:\\files\\util\\files.bbs"},
-        {kBoardRemoteAccess, 0, "d:\\files\\util\\files.bbs"},
-        {kBoardRemoteAccess, 1, "d:\\lists\\files.12"},
-        {kBoardRoboBBS, 1, "d:\\lists\\files.12"},
-        {kBoardWME, 0, "d:\\lists\\filearea.12"},
-        {kBoardWC3, 1, ""},
+        {BoardType::none, 0, ""},
+        {BoardType::superbbs, 1, "d:\\files\\util\\files.bbs"},
+        {BoardType::quickbbs, 0, "d:\\files\\util\\files.bbs"},
+        {BoardType::proboard, 0, "d:\\files\\util\\files.bbs"},
+        {BoardType::remote_access, 0, "d:\\files\\util\\files.bbs"},
+        {BoardType::remote_access, 1, "d:\\lists\\files.12"},
+        {BoardType::robobbs, 1, "d:\\lists\\files.12"},
+        {BoardType::wme, 0, "d:\\lists\\filearea.12"},
+        {BoardType::wc3, 1, ""},
     };
     for (const Case& c : cases) {
         maint().extra_area_file_type = c.type;
         maint().extra_filespec_name = c.filespec;
-        EXPECT_EQ(extra_area_file_name(pass), c.name) << c.type << "/" << c.filespec;
+        EXPECT_EQ(extra_area_file_name(pass), c.name) << board_number(c.type) << "/" << c.filespec;
     }
     // A name longer than a path is reported and gives none.
-    maint().extra_area_file_type = kBoardWME;
+    maint().extra_area_file_type = BoardType::wme;
     maint().extra_list_path = "d:\\" + std::string(70, 'x') + "\\";
     EXPECT_EQ(extra_area_file_name(pass), "");
     EXPECT_TRUE(logged("Path too long!"));

@@ -10,7 +10,7 @@
 namespace kavrin {
 namespace {
 
-class BoardType : public ::testing::Test {
+class BoardTypes : public ::testing::Test {
   protected:
     void SetUp() override {
         for (const char* name : {"SBBS", "QBBS", "PB", "RA"}) unsetenv(name);
@@ -23,16 +23,22 @@ class BoardType : public ::testing::Test {
     MaintCfg maint;
 };
 
-TEST_F(BoardType, Keywords) {
+TEST_F(BoardTypes, Keywords) {
     struct Case {
         const char* text;
-        int code;
+        BoardType code;
         const char* upper;
     };
-    const Case cases[] = {{"sbbs", 1, "SBBS"}, {"QBBS", 2, "QBBS"}, {"pb", 3, "PB"},
-                          {"Ra", 4, "RA"},     {"rbbs", 5, "RBBS"}, {"wme", 6, "WME"},
-                          {"wc3x", 7, "WC3X"}, {"WC3", 0, "WC3"},   {"", 0, ""},
-                          {"RA ", 0, "RA "}};
+    const Case cases[] = {{"sbbs", BoardType::superbbs, "SBBS"},
+                          {"QBBS", BoardType::quickbbs, "QBBS"},
+                          {"pb", BoardType::proboard, "PB"},
+                          {"Ra", BoardType::remote_access, "RA"},
+                          {"rbbs", BoardType::robobbs, "RBBS"},
+                          {"wme", BoardType::wme, "WME"},
+                          {"wc3x", BoardType::wc3, "WC3X"},
+                          {"WC3", BoardType::none, "WC3"},
+                          {"", BoardType::none, ""},
+                          {"RA ", BoardType::none, "RA "}};
     for (const Case& c : cases) {
         std::string text = c.text;
         EXPECT_EQ(bbstype_of(text), c.code) << c.text;
@@ -40,56 +46,56 @@ TEST_F(BoardType, Keywords) {
     }
 }
 
-TEST_F(BoardType, NeitherConfiguredTakesTheEnvironment) {
+TEST_F(BoardTypes, NeitherConfiguredTakesTheEnvironment) {
     setenv("QBBS", "D:\\QB", 1);
     resolve();
-    EXPECT_EQ(system.arealist_type, kBoardQuickBBS);
-    EXPECT_EQ(system.bbs_type, kBoardQuickBBS);
+    EXPECT_EQ(system.arealist_type, BoardType::quickbbs);
+    EXPECT_EQ(system.bbs_type, BoardType::quickbbs);
     EXPECT_EQ(system.arealist_path, "d:\\qb\\");
 }
 
-TEST_F(BoardType, FirstVariableWins) {
+TEST_F(BoardTypes, FirstVariableWins) {
     setenv("RA", "/ra", 1);
     setenv("SBBS", "/sbbs/", 1);
     resolve();
-    EXPECT_EQ(system.arealist_type, kBoardSuperBBS);
-    EXPECT_EQ(system.bbs_type, kBoardSuperBBS);
+    EXPECT_EQ(system.arealist_type, BoardType::superbbs);
+    EXPECT_EQ(system.bbs_type, BoardType::superbbs);
     EXPECT_EQ(system.arealist_path, "/sbbs/");
 }
 
-TEST_F(BoardType, NothingAnywhereMeansSuperBBS) {
+TEST_F(BoardTypes, NothingAnywhereMeansSuperBBS) {
     system.arealist_path = "c:\\bbs\\";
     resolve();
-    EXPECT_EQ(system.arealist_type, kBoardSuperBBS);
-    EXPECT_EQ(system.bbs_type, kBoardSuperBBS);
+    EXPECT_EQ(system.arealist_type, BoardType::superbbs);
+    EXPECT_EQ(system.bbs_type, BoardType::superbbs);
     EXPECT_EQ(system.arealist_path, "c:\\bbs\\");
 }
 
-TEST_F(BoardType, BoardTypeWithoutAnEnvironmentVariable) {
+TEST_F(BoardTypes, BoardTypeWithoutAnEnvironmentVariable) {
     setenv("RA", "/ra", 1);
-    system.bbs_type = kBoardWME;
+    system.bbs_type = BoardType::wme;
     resolve();
-    EXPECT_EQ(system.arealist_type, kBoardWME);
-    EXPECT_EQ(system.bbs_type, kBoardWME);
+    EXPECT_EQ(system.arealist_type, BoardType::wme);
+    EXPECT_EQ(system.bbs_type, BoardType::wme);
     EXPECT_EQ(system.arealist_path, "");
 }
 
-TEST_F(BoardType, AreaListTypeConfigured) {
+TEST_F(BoardTypes, AreaListTypeConfigured) {
     setenv("RA", "/RA", 1);
     setenv("PB", "/pb", 1);
-    system.arealist_type = kBoardRemoteAccess;
+    system.arealist_type = BoardType::remote_access;
     resolve();
     EXPECT_EQ(system.arealist_path, "/ra\\");
-    EXPECT_EQ(system.bbs_type, kBoardProBoard);  // the first variable that is set
+    EXPECT_EQ(system.bbs_type, BoardType::proboard);  // the first variable that is set
 }
 
-TEST_F(BoardType, ConfiguredPathIsNeverReplaced) {
+TEST_F(BoardTypes, ConfiguredPathIsNeverReplaced) {
     setenv("QBBS", "/qb", 1);
     system.arealist_path = "d:\\mine\\";
     resolve();
     EXPECT_EQ(system.arealist_path, "d:\\mine\\");
     system = SystemCfg();
-    system.arealist_type = kBoardQuickBBS;
+    system.arealist_type = BoardType::quickbbs;
     system.arealist_path = "d:\\mine\\";
     resolve();
     EXPECT_EQ(system.arealist_path, "d:\\mine\\");
@@ -98,10 +104,10 @@ TEST_F(BoardType, ConfiguredPathIsNeverReplaced) {
 // A variable that is set counts even when empty; its empty value does not become
 // the root directory. A value too long for a path is kept whole for the check to
 // report.
-TEST_F(BoardType, EmptyAndOverlongValues) {
+TEST_F(BoardTypes, EmptyAndOverlongValues) {
     setenv("PB", "", 1);
     resolve();
-    EXPECT_EQ(system.arealist_type, kBoardProBoard);
+    EXPECT_EQ(system.arealist_type, BoardType::proboard);
     EXPECT_EQ(system.arealist_path, "");
 
     system = SystemCfg();
@@ -111,7 +117,7 @@ TEST_F(BoardType, EmptyAndOverlongValues) {
     EXPECT_EQ(system.arealist_path, long_value + "\\");
 }
 
-TEST_F(BoardType, AreaFileLayouts) {
+TEST_F(BoardTypes, AreaFileLayouts) {
     struct Case {
         int type;
         int line_len, indent;
@@ -127,7 +133,8 @@ TEST_F(BoardType, AreaFileLayouts) {
         MaintCfg m;
         m.auto_wrap = 2;
         m.long_descr_mark = ' ';
-        const AreaFileLayout layout = area_file_layout(m, c.type, m.output.format);
+        const AreaFileLayout layout =
+            area_file_layout(m, static_cast<BoardType>(c.type), m.output.format);
         EXPECT_EQ(layout.format.line_len, c.line_len) << c.type;
         EXPECT_EQ(layout.format.indent, c.indent) << c.type;
         EXPECT_EQ(layout.header_marker, 8) << c.type;
@@ -138,7 +145,8 @@ TEST_F(BoardType, AreaFileLayouts) {
     }
     MaintCfg none;
     none.auto_wrap = 0;
-    const AreaFileLayout unwrapped = area_file_layout(none, kBoardProBoard, none.output.format);
+    const AreaFileLayout unwrapped =
+        area_file_layout(none, BoardType::proboard, none.output.format);
     EXPECT_EQ(unwrapped.format.line_len, 78);
     EXPECT_EQ(unwrapped.format.indent, 29);
 }
@@ -146,9 +154,10 @@ TEST_F(BoardType, AreaFileLayouts) {
 // The board's own area file and the extra area file each get their board type's row;
 // the extra file keeps the board's counter mode, and only the board's own file takes a
 // width the configuration forces. The configuration stays as it was.
-TEST_F(BoardType, BoardAndExtraAreaFileLayouts) {
+TEST_F(BoardTypes, BoardAndExtraAreaFileLayouts) {
     struct Case {
-        int board, extra, counter, forced_len;
+        BoardType board, extra;
+        int counter, forced_len;
         char mark;
         int board_len, board_counter;
         char board_mark;
@@ -156,21 +165,22 @@ TEST_F(BoardType, BoardAndExtraAreaFileLayouts) {
         char extra_mark;
     };
     const Case cases[] = {
-        {kBoardSuperBBS, kBoardWME, kCounterIgnore, 0, '|', 57, kCounterIgnore, '|', 43,
+        {BoardType::superbbs, BoardType::wme, kCounterIgnore, 0, '|', 57, kCounterIgnore, '|', 43,
          kCounterIgnore, '\r'},
-        {kBoardWME, kBoardSuperBBS, kCounterStrip, 0, '|', 43, kCounterStrip, '\r', 57,
+        {BoardType::wme, BoardType::superbbs, kCounterStrip, 0, '|', 43, kCounterStrip, '\r', 57,
          kCounterStrip, '|'},
-        {kBoardWC3, kBoardQuickBBS, kCounterIgnore, 0, '\0', 57, kCounterIgnore, '\r', 57,
+        {BoardType::wc3, BoardType::quickbbs, kCounterIgnore, 0, '\0', 57, kCounterIgnore, '\r', 57,
          kCounterIgnore, '\0'},
-        {kBoardRoboBBS, kBoardSuperBBS, kCounterIgnore, 0, ' ', 57, kCounterFit, ' ', 57,
+        {BoardType::robobbs, BoardType::superbbs, kCounterIgnore, 0, ' ', 57, kCounterFit, ' ', 57,
          kCounterFit, ' '},
-        {kBoardSuperBBS, kBoardRoboBBS, kCounterStrip, 0, ' ', 57, kCounterStrip, ' ', 57,
+        {BoardType::superbbs, BoardType::robobbs, kCounterStrip, 0, ' ', 57, kCounterStrip, ' ', 57,
          kCounterFit, ' '},
-        {kBoardProBoard, kBoardRemoteAccess, kCounterIgnore, 78, '+', 78, kCounterIgnore, '+', 59,
-         kCounterIgnore, '+'},
+        {BoardType::proboard, BoardType::remote_access, kCounterIgnore, 78, '+', 78, kCounterIgnore,
+         '+', 59, kCounterIgnore, '+'},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.board) + " with extra " + std::to_string(c.extra));
+        SCOPED_TRACE(std::to_string(board_number(c.board)) + " with extra " +
+                     std::to_string(board_number(c.extra)));
         Config cfg;
         cfg.system_cfg.bbs_type = c.board;
         cfg.maint_cfg.extra_area_file_type = c.extra;
@@ -195,8 +205,8 @@ TEST_F(BoardType, BoardAndExtraAreaFileLayouts) {
     }
 }
 
-TEST_F(BoardType, ResolutionSetsTheLayout) {
-    system.bbs_type = kBoardWME;
+TEST_F(BoardTypes, ResolutionSetsTheLayout) {
+    system.bbs_type = BoardType::wme;
     maint.auto_wrap = 2;
     resolve();
     Config cfg;

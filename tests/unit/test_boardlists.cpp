@@ -66,8 +66,8 @@ class BoardList : public ::testing::Test {
     }
 
     // Opens the list of `type` (BBSTYPE the same unless set) and returns its count.
-    unsigned open(int type) {
-        if (cfg().system_cfg.bbs_type == 0) cfg().system_cfg.bbs_type = type;
+    unsigned open(BoardType type) {
+        if (cfg().system_cfg.bbs_type == BoardType::none) cfg().system_cfg.bbs_type = type;
         cfg().system_cfg.arealist_type = type;
         path = base;
         return open_area_list(list, type, path, entry, cfg());
@@ -78,7 +78,7 @@ class BoardList : public ::testing::Test {
     // (their numbers used up), the area file named for BBSTYPE.
     std::vector<Area> read_all() {
         std::vector<Area> areas;
-        const int list_type = list.type;
+        const BoardType list_type = list.type;
         unsigned number = 0;
         for (;;) {
             entry = AreaEntry();
@@ -117,7 +117,7 @@ TEST_F(BoardList, SuperBBS) {
                    sbbs("CD-ROM Games", "E:\\Games", 20, 0, "D:\\Lists\\CD1.BBS") +
                    sbbs("Empty", "", 5, 0, "") + sbbs("No list", "D:\\Misc\\", 5, 0, "") +
                    std::string(100, 'x'));  // a trailing partial record
-    EXPECT_EQ(open(kBoardSuperBBS), 3u);
+    EXPECT_EQ(open(BoardType::superbbs), 3u);
     EXPECT_EQ(path, base + "flsearch.bbs");
     std::vector<Area> expected = {
         {1, "Utilities", "d:\\files\\util\\", "d:\\files\\util\\files.bbs", 10, 7, 0},
@@ -146,7 +146,7 @@ TEST_F(BoardList, LengthBytesAreClampedToTheirFields) {
                                 .text(156, std::string(97, 'L'))
                                 .str();
     write_file(board / "flsearch.bbs", wide_name + wide_list);
-    EXPECT_EQ(open(kBoardSuperBBS), 2u);
+    EXPECT_EQ(open(BoardType::superbbs), 2u);
     std::vector<Area> expected = {
         {1, std::string(60, 'N'), "d:\\wide\\", "d:\\wide\\files.bbs", 1, 0, 0},
     };
@@ -162,7 +162,7 @@ TEST_F(BoardList, ProBoard) {
                    pb("No directory", "C:\\X\\FILES.BBS", "", 5, 0) +
                    pb("Flag two", "C:\\Two\\FILES.BBS", "C:\\Two", 0, 2) +
                    pb("Wide directory", "C:\\W\\FILES.BBS", std::string(80, 'd'), 1, 0));
-    EXPECT_EQ(open(kBoardProBoard), 4u);
+    EXPECT_EQ(open(BoardType::proboard), 4u);
     std::vector<Area> expected = {
         // A name without its zero ends at the end of its 80-byte field.
         {1, std::string(80, 'N'), "c:\\pb\\files\\", "d:\\lists\\pb1.lst", 100, 0, 1},
@@ -181,7 +181,7 @@ TEST_F(BoardList, RemoteAccessAndTheFilesNRule) {
             ra("Gone", "", 30) +
             Bytes(126).u8(0, 200).text(1, std::string(31, 'n')).pascal(32, "C:\\Wide").str());
     write_file(board / "Lists/FILES.2", "");
-    EXPECT_EQ(open(kBoardRemoteAccess), 3u);
+    EXPECT_EQ(open(BoardType::remote_access), 3u);
     std::vector<Area> expected = {
         {1, "Utilities", "c:\\files\\util\\", "c:\\files\\util\\files.bbs", 10, 0, 0},
         {2, "Games", "c:\\files\\games\\", base + "lists\\files.2", 20, 0, 1},
@@ -192,8 +192,8 @@ TEST_F(BoardList, RemoteAccessAndTheFilesNRule) {
 
     // When the run writes an extra area file, the files in EXTRALISTPATH are its own
     // output and never name an area's list.
-    cfg().maint_cfg.extra_area_file_type = kBoardWME;
-    EXPECT_EQ(open(kBoardRemoteAccess), 3u);
+    cfg().maint_cfg.extra_area_file_type = BoardType::wme;
+    EXPECT_EQ(open(BoardType::remote_access), 3u);
     std::vector<Area> areas = read_all();
     ASSERT_EQ(areas.size(), 3u);
     EXPECT_EQ(areas[1].file, "c:\\files\\games\\files.bbs");
@@ -206,7 +206,7 @@ TEST_F(BoardList, RoboBBS) {
                                            rbbs("CD Games", 200, "D:\\CDROM\\Games;G") +
                                            rbbs("Empty", 1, "") + rbbs("No directory", 1, ";TXT") +
                                            rbbs("Last", 3, "D:\\Last\\"));
-    EXPECT_EQ(open(kBoardRoboBBS), 4u);
+    EXPECT_EQ(open(BoardType::robobbs), 4u);
     std::vector<Area> expected = {
         {1, "Utilities", "d:\\util\\", "d:\\util\\files.bbs", 10, 0, 0},
         {2, "CD Games", "d:\\cdrom\\games\\", "d:\\lists\\files.g", 200, 0, 1},
@@ -233,7 +233,7 @@ TEST_F(BoardList, RoboBBSListSuffixes) {
     for (const Case& c : cases) {
         write_file(board / "filearea.def",
                    rbbs_header() + rbbs("Area", 1, std::string("D:\\CD;") + c.suffix));
-        open(kBoardRoboBBS);
+        open(BoardType::robobbs);
         std::vector<Area> areas = read_all();
         close_area_list(list);
         if (c.file) {
@@ -253,7 +253,7 @@ TEST_F(BoardList, WME) {
     write_file(board / "FILEAREA.BBS",
                wme("Utilities", "C:\\Files\\Util", 10) + Bytes(429).text(82, "C:\\Nameless").str() +
                    wme(std::string(82, 'N'), std::string(41, 'd'), 0x1234) + std::string(428, 'x'));
-    EXPECT_EQ(open(kBoardWME), 2u);
+    EXPECT_EQ(open(BoardType::wme), 2u);
     std::vector<Area> expected = {
         {1, "Utilities", "c:\\files\\util\\", base + "lists\\filearea.1", 10, 0, 0},
         // Texts without their zero end at their fields: the name is cut to 80.
@@ -268,7 +268,7 @@ TEST_F(BoardList, WC3x) {
     write_file(board / "FileArea.Dat",
                wc3("Utilities", "C:\\Files\\Util") + Bytes(303).pascal(31, "C:\\Nameless").str() +
                    wc3("Games", "C:\\Files\\Games") + std::string(302, 'x'));
-    EXPECT_EQ(open(kBoardWC3), 3u);  // every whole record counts, empty ones too
+    EXPECT_EQ(open(BoardType::wc3), 3u);  // every whole record counts, empty ones too
     EXPECT_EQ(path, base);
     EXPECT_EQ(entry.area_file, base + "filearea.dat");
     EXPECT_EQ(list.wc3_data_path, "d:\\wc30\\data\\");
@@ -279,8 +279,8 @@ TEST_F(BoardList, WC3x) {
     EXPECT_EQ(read_all(), expected);
     close_area_list(list);
 
-    cfg().system_cfg.bbs_type = kBoardSuperBBS;
-    open(kBoardWC3);
+    cfg().system_cfg.bbs_type = BoardType::superbbs;
+    open(BoardType::wc3);
     std::vector<Area> areas = read_all();
     ASSERT_EQ(areas.size(), 2u);
     EXPECT_EQ(areas[0].file, "c:\\files\\util\\files.bbs");
@@ -305,7 +305,7 @@ TEST_F(BoardList, WC3xDataPath) {
     write_file(board / "filearea.dat", wc3("Utilities", "C:\\Files\\Util"));
     for (const Case& c : cases) {
         write_file(board / "makewild.dat", c.makewild);
-        EXPECT_EQ(open(kBoardWC3), 1u) << c.what;
+        EXPECT_EQ(open(BoardType::wc3), 1u) << c.what;
         EXPECT_EQ(list.wc3_data_path, c.data_path) << c.what;
         std::string logged = new_log();
         EXPECT_EQ(logged != "", c.reported) << c.what << ": " << logged;
@@ -324,10 +324,10 @@ TEST_F(BoardList, WC3xWithoutMemoryForTheSettingsEndsTheRun) {
     write_file(board / "filearea.dat", wc3("Utilities", "C:\\Files\\Util"));
     dos::arena_init(4096);
     try {
-        open(kBoardWC3);
+        open(BoardType::wc3);
         ADD_FAILURE() << "opened";
     } catch (const RunEnd& end) {
-        EXPECT_EQ(end.level, 2);
+        EXPECT_EQ(end.level, ExitLevel::error);
         EXPECT_EQ(end.text, "open_area_cfgWC3x(): Out of memory!");
     }
     dos::arena_init(2'500'000);
@@ -343,7 +343,7 @@ TEST_F(BoardList, QuickBBS) {
                "e:\\cd\r\n"
                "f:\\new abc Name\r\n"
                "h:\\last -1 Last_one");  // no line feed
-    EXPECT_EQ(open(kBoardQuickBBS), 7u);
+    EXPECT_EQ(open(BoardType::quickbbs), 7u);
     std::vector<Area> expected = {
         {1, "Utility programs", "c:\\files\\utils\\", "c:\\files\\utils\\files.bbs", 10, 0, 0},
         {2, "PC Games", "d:\\games\\", "d:\\lists\\games.bbs", 20, 0, 0},
@@ -360,7 +360,7 @@ TEST_F(BoardList, QuickBBSLongLinesAreCutAndReported) {
     std::string exact(255, 'b');  // fills the line buffer: too long as well
     write_file(board / "flsearch.ctl",
                "c:\\" + std::string(300, 'a') + " 1 Long\n" + exact + "\nc:\\ok 2 Ok\n");
-    EXPECT_EQ(open(kBoardQuickBBS), 3u);
+    EXPECT_EQ(open(BoardType::quickbbs), 3u);
     std::vector<Area> areas = read_all();
     ASSERT_EQ(areas.size(), 1u);
     EXPECT_EQ(areas[0], (Area{3, "Ok", "c:\\ok\\", "c:\\ok\\files.bbs", 2, 0, 0}));
@@ -392,34 +392,34 @@ TEST_F(BoardList, QuickBBSCountsEveryLine) {
     };
     for (const Case& c : cases) {
         write_file(board / "flsearch.ctl", c.text);
-        EXPECT_EQ(open(kBoardQuickBBS), c.count) << c.text;
+        EXPECT_EQ(open(BoardType::quickbbs), c.count) << c.text;
         close_area_list(list);
     }
 }
 
 TEST_F(BoardList, AListThatCannotBeOpenedEndsTheRun) {
     struct Case {
-        int type;
+        BoardType type;
         const char* name;
     } cases[] = {
-        {kBoardSuperBBS, "flsearch.bbs"}, {kBoardQuickBBS, "flsearch.ctl"},
-        {kBoardProBoard, "filecfg.pro"},  {kBoardRemoteAccess, "files.ra"},
-        {kBoardRoboBBS, "filearea.def"},  {kBoardWME, "filearea.bbs"},
-        {kBoardWC3, "makewild.dat"},
+        {BoardType::superbbs, "flsearch.bbs"}, {BoardType::quickbbs, "flsearch.ctl"},
+        {BoardType::proboard, "filecfg.pro"},  {BoardType::remote_access, "files.ra"},
+        {BoardType::robobbs, "filearea.def"},  {BoardType::wme, "filearea.bbs"},
+        {BoardType::wc3, "makewild.dat"},
     };
     for (const Case& c : cases) {
         try {
             open(c.type);
             ADD_FAILURE() << c.name << " opened";
         } catch (const RunEnd& end) {
-            EXPECT_EQ(end.level, 2);
+            EXPECT_EQ(end.level, ExitLevel::error);
             EXPECT_EQ(end.text, "Can't open \"" + base + c.name +
                                     "\"! Error no 2: No such file or directory.");
         }
     }
     write_file(board / "makewild.dat", makewild("D:\\WC30\\DATA\\"));
     try {
-        open(kBoardWC3);
+        open(BoardType::wc3);
         ADD_FAILURE() << "filearea.dat opened";
     } catch (const RunEnd& end) {
         EXPECT_EQ(end.text, "Can't open \"" + base +
@@ -431,14 +431,14 @@ TEST_F(BoardList, AReadErrorEndsTheRun) {
     // Reading the start of the process's own memory file fails with an I/O error,
     // unlike the end of a list.
     struct Case {
-        int type;
+        BoardType type;
         const char* file;
         const char* reported;
     } cases[] = {
-        {kBoardSuperBBS, "flsearch.bbs", "flsearch.bbs"},
-        {kBoardQuickBBS, "flsearch.ctl", "flsearch.ctl"},
-        {kBoardRoboBBS, "filearea.def", "filearea.def"},
-        {kBoardWC3, "makewild.dat", "makewild.dat"},
+        {BoardType::superbbs, "flsearch.bbs", "flsearch.bbs"},
+        {BoardType::quickbbs, "flsearch.ctl", "flsearch.ctl"},
+        {BoardType::robobbs, "filearea.def", "filearea.def"},
+        {BoardType::wc3, "makewild.dat", "makewild.dat"},
     };
     for (const Case& c : cases) {
         std::filesystem::create_symlink("/proc/self/mem", board / c.file);
@@ -449,7 +449,7 @@ TEST_F(BoardList, AReadErrorEndsTheRun) {
             read_area_record(list, entry, cfg());
             ADD_FAILURE() << c.file << " read";
         } catch (const RunEnd& end) {
-            EXPECT_EQ(end.level, 2);
+            EXPECT_EQ(end.level, ExitLevel::error);
             EXPECT_EQ(end.text, std::string("Can't read \"") + c.reported +
                                     "\"! Error no 19: Invalid argument.");
         }
@@ -462,18 +462,18 @@ TEST_F(BoardList, AreaFileForAnotherBoardType) {
     cfg().system_cfg.arealist_path = "d:\\bbs\\";
     write_file(board / "lists/Files.12", "");
     struct Case {
-        int bbs_type, arealist_type;
+        BoardType bbs_type, arealist_type;
         std::string file;
         int kind;
     } cases[] = {
-        {kBoardSuperBBS, kBoardQuickBBS, "d:\\lists\\cd1.bbs", 1},
-        {kBoardQuickBBS, kBoardProBoard, "d:\\lists\\cd1.bbs", 1},
-        {kBoardProBoard, kBoardRoboBBS, "d:\\files\\util\\files.bbs", 1},
-        {kBoardSuperBBS, kBoardWC3, "d:\\files\\util\\files.bbs", 1},
-        {kBoardRemoteAccess, kBoardSuperBBS, base + "lists\\files.12", 1},
-        {kBoardWME, kBoardSuperBBS, "d:\\bbs\\filearea.12", 1},
-        {kBoardWC3, kBoardSuperBBS, "d:\\lists\\cd1.bbs", 1},
-        {kBoardNone, kBoardSuperBBS, "d:\\lists\\cd1.bbs", 1},
+        {BoardType::superbbs, BoardType::quickbbs, "d:\\lists\\cd1.bbs", 1},
+        {BoardType::quickbbs, BoardType::proboard, "d:\\lists\\cd1.bbs", 1},
+        {BoardType::proboard, BoardType::robobbs, "d:\\files\\util\\files.bbs", 1},
+        {BoardType::superbbs, BoardType::wc3, "d:\\files\\util\\files.bbs", 1},
+        {BoardType::remote_access, BoardType::superbbs, base + "lists\\files.12", 1},
+        {BoardType::wme, BoardType::superbbs, "d:\\bbs\\filearea.12", 1},
+        {BoardType::wc3, BoardType::superbbs, "d:\\lists\\cd1.bbs", 1},
+        {BoardType::none, BoardType::superbbs, "d:\\lists\\cd1.bbs", 1},
     };
     for (const Case& c : cases) {
         AreaEntry area;
@@ -482,21 +482,23 @@ TEST_F(BoardList, AreaFileForAnotherBoardType) {
         area.area_file = "d:\\lists\\cd1.bbs";
         area.kind = 1;
         EXPECT_TRUE(area_file_for_bbstype(area, c.bbs_type, c.arealist_type, cfg()));
-        EXPECT_EQ(area.area_file, c.file) << c.bbs_type << "/" << c.arealist_type;
-        EXPECT_EQ(area.kind, c.kind) << c.bbs_type << "/" << c.arealist_type;
+        EXPECT_EQ(area.area_file, c.file)
+            << board_number(c.bbs_type) << "/" << board_number(c.arealist_type);
+        EXPECT_EQ(area.kind, c.kind)
+            << board_number(c.bbs_type) << "/" << board_number(c.arealist_type);
     }
 
     // Without a separate list the files.N rule names "files.bbs" and leaves the flag.
     AreaEntry plain;
     plain.number = 3;
     plain.download_dir = "d:\\files\\util\\";
-    EXPECT_TRUE(area_file_for_bbstype(plain, kBoardRoboBBS, kBoardProBoard, cfg()));
+    EXPECT_TRUE(area_file_for_bbstype(plain, BoardType::robobbs, BoardType::proboard, cfg()));
     EXPECT_EQ(plain.area_file, "d:\\files\\util\\files.bbs");
     EXPECT_EQ(plain.kind, 0);
 
     // A name that no longer fits a DOS path passes the area over.
     cfg().system_cfg.arealist_path = "d:\\" + std::string(70, 'p') + "\\";
-    EXPECT_FALSE(area_file_for_bbstype(plain, kBoardWME, kBoardSuperBBS, cfg()));
+    EXPECT_FALSE(area_file_for_bbstype(plain, BoardType::wme, BoardType::superbbs, cfg()));
     EXPECT_EQ(plain.download_dir, "");
     EXPECT_EQ(new_log(), squeezed("Area no 3: Path \"" + cfg().system_cfg.arealist_path +
                                   "filearea.3\" too long - area skipped!\n"));

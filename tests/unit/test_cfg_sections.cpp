@@ -21,11 +21,15 @@ const char* const kHeaders[] = {"",           "[SYSTEM]",   "[MAINTENANCE]",
                                 "[REPACK]",   "[ANNOUNCE]", "[NETMAIL]",
                                 "[ECHOMAIL]", "[SQUISH]",   "[FILELIST]"};
 
+const char* header_of(Section section) {
+    return kHeaders[static_cast<int>(section)];
+}
+
 // Applies the section's header, then each line ("KEYWORD value") as the reader hands
 // it over; returns the result of the last line.
-std::string apply_lines(Config& cfg, int section, const std::string& lines) {
+std::string apply_lines(Config& cfg, Section section, const std::string& lines) {
     std::string header;
-    EXPECT_EQ(get_section(cfg, kHeaders[section], header, kFullRead), section);
+    EXPECT_EQ(get_section(cfg, header_of(section), header, kFullRead), section);
     std::string result;
     size_t start = 0;
     while (start < lines.size()) {
@@ -47,6 +51,9 @@ std::string show(int v) {
 }
 std::string show(unsigned v) {
     return std::to_string(v);
+}
+std::string show(BoardType v) {
+    return std::to_string(board_number(v));
 }
 std::string show(char v) {
     return std::string(1, v);
@@ -70,7 +77,7 @@ std::string show(const std::array<std::string, N>& names) {
 const auto kNothingKept = [](const Config&) { return std::string(); };
 
 struct Case {
-    int section;
+    Section section;
     std::string lines;
     std::function<std::string(const Config&)> field;
     std::string expected;
@@ -82,8 +89,8 @@ void run_cases(const std::vector<Case>& cases) {
         Config cfg;
         cfg.system_cfg.temp_path = "c:\\tmp\\";
         const std::string error = apply_lines(cfg, c.section, c.lines);
-        EXPECT_EQ(c.field(cfg), c.expected) << kHeaders[c.section] << " " << c.lines;
-        EXPECT_EQ(error, c.error) << kHeaders[c.section] << " " << c.lines;
+        EXPECT_EQ(c.field(cfg), c.expected) << header_of(c.section) << " " << c.lines;
+        EXPECT_EQ(error, c.error) << header_of(c.section) << " " << c.lines;
     }
 }
 
@@ -100,7 +107,7 @@ class SectionTest : public ::testing::Test {
 };
 
 TEST_F(SectionTest, System) {
-    const int S = kSectionSystem;
+    const Section S = Section::system;
     run_cases({
         {S, "BBSADDRESS 2:246/100", FIELD(system_cfg.bbs_address), "2:246/100", ""},
         {S, "BBSADDRESS 2:246/100.7@fidonet", FIELD(system_cfg.bbs_address), "2:246/100.7@fidonet",
@@ -172,7 +179,7 @@ TEST_F(SectionTest, System) {
 }
 
 TEST_F(SectionTest, Maintenance) {
-    const int M = kSectionMaintenance;
+    const Section M = Section::maintenance;
     run_cases({
         {M, "UNPACKCOMMAND ZIP,Unpack -x %archive% %temppath% %descrfiles%",
          [](const Config& c) {
@@ -244,7 +251,7 @@ TEST_F(SectionTest, Maintenance) {
 }
 
 TEST_F(SectionTest, Repack) {
-    const int R = kSectionRepack;
+    const Section R = Section::repack;
     auto entry = [](const Config& c) {
         std::string out;
         for (const repack_msg& m : c.repack_msgs) {
@@ -298,14 +305,14 @@ TEST_F(SectionTest, RepackTablesHold255Entries) {
     std::string lines;
     for (int i = 0; i < 256; ++i) lines += "ERRORLEVEL " + std::to_string(i % 200) + "\n";
     lines += "ERRORMESSAGE last";
-    EXPECT_EQ(apply_lines(cfg, kSectionRepack, lines), "");
+    EXPECT_EQ(apply_lines(cfg, Section::repack, lines), "");
     ASSERT_EQ(cfg.repack_msgs.size(), 255u);
     EXPECT_EQ(cfg.repack_msgs.back().errorlevel, 254 % 200);
     EXPECT_EQ(cfg.repack_msgs.back().message, "last");
 
     lines.clear();
     for (int i = 0; i < 256; ++i) lines += "UNPACKCOMMAND e" + std::to_string(i) + ",cmd\n";
-    EXPECT_EQ(apply_lines(cfg, kSectionMaintenance, lines), "");
+    EXPECT_EQ(apply_lines(cfg, Section::maintenance, lines), "");
     ASSERT_EQ(cfg.unpack_cmd.size(), 255u);
     EXPECT_EQ(cfg.unpack_cmd.back().extension, "e254");
 }
@@ -313,7 +320,7 @@ TEST_F(SectionTest, RepackTablesHold255Entries) {
 TEST_F(SectionTest, TextBlocks) {
     Config cfg;
     const std::string sixty(60, 'h');
-    apply_lines(cfg, kSectionRepack,
+    apply_lines(cfg, Section::repack,
                 "HEADERINFO " + sixty + "\nHEADERINFO " + sixty + "\nHEADERINFO " + sixty +
                     "\nHEADERINFO " + sixty + "\nHEADERINFO " + sixty + "\nHEADERINFO " +
                     std::string(11, 'x') + "\nHEADERINFO " + std::string(10, 'y'));
@@ -323,13 +330,13 @@ TEST_F(SectionTest, TextBlocks) {
     std::string lines;
     for (int i = 0; i < 30; ++i) lines += "INFOHEADER " + std::string(40, 'a' + i % 26) + "\n";
     lines += "INFOHEADER " + std::string(39, '-') + "\nINFOHEADER " + std::string(38, '=');
-    apply_lines(cfg, kSectionFilelist, lines);
+    apply_lines(cfg, Section::filelist, lines);
     EXPECT_EQ(cfg.list_cfg.info_header.size(), 24u * 41 + 39);
     EXPECT_EQ(cfg.list_cfg.info_header.substr(24 * 41), std::string(38, '=') + "\n");
 }
 
 TEST_F(SectionTest, Announce) {
-    const int A = kSectionAnnounce;
+    const Section A = Section::announce;
     run_cases({
         {A, "MSGMAXLEN 16", FIELD(announce_cfg.msg_max_len), "16384", ""},
         {A, "MSGMAXLEN 32", FIELD(announce_cfg.msg_max_len), "32768", ""},
@@ -379,7 +386,7 @@ TEST_F(SectionTest, Announce) {
 }
 
 TEST_F(SectionTest, MessageSections) {
-    const int N = kSectionNetmail, E = kSectionEchomail, Q = kSectionSquish;
+    const Section N = Section::netmail, E = Section::echomail, Q = Section::squish;
     run_cases({
         {N, "ATTRIB CRA,K/S", FIELD(netmail_cfg.attr), "130", ""},
         {N, "ATTRIB CRA,K/S", FIELD(netmail_cfg.extra_flags), "0", ""},
@@ -425,7 +432,7 @@ TEST_F(SectionTest, MessageSections) {
 }
 
 TEST_F(SectionTest, FileList) {
-    const int L = kSectionFilelist;
+    const Section L = Section::filelist;
     run_cases({
         {L, "MAXDAYS 0", FIELD(list_cfg.max_days), "10", range(0, "MAXDAYS")},
         {L, "MAXDAYS 010", FIELD(list_cfg.max_days), "8", ""},
@@ -471,18 +478,18 @@ TEST_F(SectionTest, FileList) {
 // directory it had).
 TEST_F(SectionTest, DirectorySettings) {
     struct Dir {
-        int section;
+        Section section;
         const char* keyword;
         std::function<std::string(const Config&)> field;
         bool empty_keeps = false;
     };
     const Dir dirs[] = {
-        {kSectionSystem, "TEMPDRIVE", FIELD(system_cfg.temp_path), true},
-        {kSectionSystem, "SORTPATH", FIELD(system_cfg.sort_path)},
-        {kSectionSystem, "AREALISTPATH", FIELD(system_cfg.arealist_path)},
-        {kSectionMaintenance, "EXTRALISTPATH", FIELD(maint_cfg.extra_list_path)},
-        {kSectionMaintenance, "TRASHPATH", FIELD(maint_cfg.trash_path)},
-        {kSectionAnnounce, "ECHOPATH", FIELD(announce_cfg.echo_path)},
+        {Section::system, "TEMPDRIVE", FIELD(system_cfg.temp_path), true},
+        {Section::system, "SORTPATH", FIELD(system_cfg.sort_path)},
+        {Section::system, "AREALISTPATH", FIELD(system_cfg.arealist_path)},
+        {Section::maintenance, "EXTRALISTPATH", FIELD(maint_cfg.extra_list_path)},
+        {Section::maintenance, "TRASHPATH", FIELD(maint_cfg.trash_path)},
+        {Section::announce, "ECHOPATH", FIELD(announce_cfg.echo_path)},
     };
     for (const Dir& d : dirs) {
         Config cfg;
@@ -504,7 +511,7 @@ TEST_F(SectionTest, Defaults) {
     Config cfg;
     cfg.system_cfg.temp_path = "c:\\tmp\\";
     cfg.system_cfg.sysop_name = "stale";
-    apply_lines(cfg, kSectionSystem, "");
+    apply_lines(cfg, Section::system, "");
     EXPECT_EQ(cfg.system_cfg.sysop_name, "System Operator");
     EXPECT_EQ(cfg.system_cfg.bbs_name, "Somewhere BBS");
     EXPECT_EQ(cfg.system_cfg.log_file, "kavrin.log");
@@ -514,7 +521,7 @@ TEST_F(SectionTest, Defaults) {
     EXPECT_EQ(cfg.system_cfg.date_width, 9);
     EXPECT_EQ(cfg.system_cfg.text_window, 1);
 
-    apply_lines(cfg, kSectionMaintenance, "");
+    apply_lines(cfg, Section::maintenance, "");
     EXPECT_EQ(cfg.maint_cfg.backup_area_file, 1);
     EXPECT_EQ(cfg.maint_cfg.missing_descr, "No description available");
     EXPECT_EQ(cfg.maint_cfg.auto_wrap, 2);
@@ -522,11 +529,11 @@ TEST_F(SectionTest, Defaults) {
     EXPECT_EQ(cfg.maint_cfg.output.kind, kKindAreaFile);
     EXPECT_EQ(cfg.maint_cfg.output.area_template, "filearea.txt");
 
-    apply_lines(cfg, kSectionRepack, "");
+    apply_lines(cfg, Section::repack, "");
     EXPECT_EQ(cfg.repack_cfg.format.max_lines, 1);
     EXPECT_EQ(cfg.repack_cfg.format.line_len, 78);
 
-    apply_lines(cfg, kSectionAnnounce, "");
+    apply_lines(cfg, Section::announce, "");
     EXPECT_EQ(cfg.announce_cfg.update_list, 1);
     EXPECT_EQ(cfg.announce_cfg.create_message, 1);
     EXPECT_EQ(cfg.announce_cfg.max_level, 32000u);
@@ -540,8 +547,8 @@ TEST_F(SectionTest, Defaults) {
     EXPECT_EQ(cfg.announce_cfg.output.area_template, "msgarea.txt");
     EXPECT_EQ(cfg.announce_cfg.output.footer_files, "msgfoot.txt");
 
-    apply_lines(cfg, kSectionFilelist, "LISTORDER SIZE\nLISTLINEFORMAT TIME\nMAXDAYS 3");
-    apply_lines(cfg, kSectionFilelist, "");
+    apply_lines(cfg, Section::filelist, "LISTORDER SIZE\nLISTLINEFORMAT TIME\nMAXDAYS 3");
+    apply_lines(cfg, Section::filelist, "");
     EXPECT_EQ(cfg.list_cfg.create_file_list, 1);
     EXPECT_EQ(cfg.list_cfg.max_days, 10u);
     EXPECT_EQ(cfg.list_cfg.all_files_list, "allfiles.txt");
@@ -560,8 +567,8 @@ TEST_F(SectionTest, MessageDefaults) {
     cfg.system_cfg.sysop_name = "Joe Sysop";
     cfg.system_cfg.bbs_name = "Joe's Place";
     parse_address("2:246/100", cfg.system_cfg.bbs_address);
-    apply_lines(cfg, kSectionNetmail, "TO Joe");
-    apply_lines(cfg, kSectionNetmail, "");  // a later header keeps TO
+    apply_lines(cfg, Section::netmail, "TO Joe");
+    apply_lines(cfg, Section::netmail, "");  // a later header keeps TO
     EXPECT_EQ(cfg.netmail_cfg.from, "Joe Sysop");
     EXPECT_EQ(cfg.netmail_cfg.to, "Joe");
     EXPECT_EQ(cfg.netmail_cfg.subject, "New files at Joe's Place.");
@@ -570,16 +577,16 @@ TEST_F(SectionTest, MessageDefaults) {
     EXPECT_EQ(cfg.netmail_cfg.attr, 0x0101u);
     EXPECT_EQ(cfg.netmail_cfg.origin, "^KD <Esc> <F2> ^Z ^C (damnit!) q e quit exit !Q s");
 
-    apply_lines(cfg, kSectionEchomail, "TO Joe");
-    apply_lines(cfg, kSectionEchomail, "");
+    apply_lines(cfg, Section::echomail, "TO Joe");
+    apply_lines(cfg, Section::echomail, "");
     EXPECT_EQ(cfg.echomail_cfg.to, "ALL");
     EXPECT_EQ(cfg.echomail_cfg.attr, 0x0060u);
-    apply_lines(cfg, kSectionSquish, "");
+    apply_lines(cfg, Section::squish, "");
     EXPECT_EQ(cfg.squish_cfg.to, "ALL");
     EXPECT_EQ(cfg.squish_cfg.attr, 0x0100u);
 
     Config empty;
-    apply_lines(empty, kSectionSquish, "");
+    apply_lines(empty, Section::squish, "");
     EXPECT_EQ(empty.squish_cfg.from, "The Quessamire");
     EXPECT_EQ(empty.squish_cfg.subject, "New files at .");
 }
@@ -587,7 +594,9 @@ TEST_F(SectionTest, MessageDefaults) {
 // Every row of every table: its keyword is known, and its value kind behaves as the
 // row says (cut and case of texts, words of choices, ranges of numbers).
 TEST_F(SectionTest, EveryRowBehavesAsItsTableSays) {
-    for (int section = kSectionSystem; section <= kSectionFilelist; ++section) {
+    for (const Section section :
+         {Section::system, Section::maintenance, Section::repack, Section::announce,
+          Section::netmail, Section::echomail, Section::squish, Section::filelist}) {
         Config probe;
         const std::vector<KeywordRow> rows = section_rows(probe, section);
         EXPECT_EQ(cfg_section_keyword(probe, section, "NOSUCHKEYWORD", "1"), kUnknownKeyword);
@@ -596,7 +605,7 @@ TEST_F(SectionTest, EveryRowBehavesAsItsTableSays) {
             apply_lines(cfg, section, "");
             const KeywordRow row = section_rows(cfg, section)[r];
             const std::string kw = row.keyword;
-            const std::string where = std::string(kHeaders[section]) + " " + kw;
+            const std::string where = std::string(header_of(section)) + " " + kw;
             switch (row.kind) {
                 case ValueKind::text: {
                     const std::string value = "aB" + std::string(row.limit + 5, 'x');
@@ -660,11 +669,11 @@ TEST_F(SectionTest, EveryRowBehavesAsItsTableSays) {
                     break;
                 case ValueKind::board_type:
                     EXPECT_EQ(cfg_section_keyword(cfg, section, kw, "wme"), "") << where;
-                    EXPECT_EQ(*row.number, kBoardWME) << where;
+                    EXPECT_EQ(*row.board, BoardType::wme) << where;
                     EXPECT_EQ(cfg_section_keyword(cfg, section, kw, "dos"),
                               not_valid("DOS", row.keyword))
                         << where;
-                    EXPECT_EQ(*row.number, 0) << where;
+                    EXPECT_EQ(*row.board, BoardType::none) << where;
                     break;
                 case ValueKind::character:
                     EXPECT_EQ(cfg_section_keyword(cfg, section, kw, "<<"), "") << where;

@@ -34,7 +34,7 @@ class Cmdline : public ConfigTest {
         try {
             EXPECT_EQ(first(args), CmdlineResult::go_on);
         } catch (const RunEnd& end) {
-            EXPECT_EQ(end.level, 2);
+            EXPECT_EQ(end.level, ExitLevel::error);
             return end.text;
         }
         return {};
@@ -63,7 +63,7 @@ TEST_F(Cmdline, FirstPassSwitches) {
     auto silent = [](const Config& c, const AllDefinitions&) { return std::to_string(c.silent); };
     auto name = [](const Config& c, const AllDefinitions&) { return c.cfg_name; };
     auto extra = [](const Config& c, const AllDefinitions&) {
-        return std::to_string(c.maint_cfg.extra_area_file_type);
+        return std::to_string(board_number(c.maint_cfg.extra_area_file_type));
     };
     const Case cases[] = {
         {{"/s"}, silent, "1"},

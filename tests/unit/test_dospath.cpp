@@ -49,9 +49,9 @@ TEST(PathHelpers, NameCharacters) {
 TEST(PathHelpers, CheckDirReportsTheDirectoryTested) {
     OutputCapture out;
     testutil::make_dirs(out.dir() / "logs");
-    EXPECT_EQ(check_dir(out.dir() / "logs/run.log", "LOGFILE"), 0);
-    EXPECT_EQ(check_dir("", "LOGFILE"), 0);
-    EXPECT_EQ(check_dir(out.dir() / "nowhere/run.log", "LOGFILE"), 1);
+    EXPECT_EQ(check_dir(out.dir() / "logs/run.log", "LOGFILE"), PathCheck::ok);
+    EXPECT_EQ(check_dir("", "LOGFILE"), PathCheck::ok);
+    EXPECT_EQ(check_dir(out.dir() / "nowhere/run.log", "LOGFILE"), PathCheck::missing);
     std::string expected =
         "LOGFILE \"" + out.dir().path() + "/nowhere\": Error no 2: No such file or directory.";
     EXPECT_NE(out.logged().find(expected), std::string::npos) << out.logged();
@@ -67,14 +67,14 @@ TEST(PathHelpers, ResolveHomeFilePrefersTheCurrentDirectory) {
     ASSERT_EQ(chdir(out.dir().path().c_str()), 0);
     std::string home_dir = home.path() + "/";
     std::string result;
-    EXPECT_EQ(resolve_home_file(result, "COMMENT.LST", "list", home_dir), 0);
+    EXPECT_EQ(resolve_home_file(result, "COMMENT.LST", "list", home_dir), PathCheck::ok);
     EXPECT_EQ(result, "COMMENT.LST");  // found in the current directory, case kept
-    EXPECT_EQ(resolve_home_file(result, "NOKILL.LST", "list", home_dir), 0);
+    EXPECT_EQ(resolve_home_file(result, "NOKILL.LST", "list", home_dir), PathCheck::ok);
     EXPECT_EQ(result, home_dir + "nokill.lst");
-    EXPECT_EQ(resolve_home_file(result, "MISSING.LST", "", home_dir), 1);
+    EXPECT_EQ(resolve_home_file(result, "MISSING.LST", "", home_dir), PathCheck::missing);
     EXPECT_EQ(out.logged(), "");  // an empty label reports nothing
     std::string log = "kavrin.log";
-    EXPECT_EQ(resolve_home_dir(log, "LOGFILE", home_dir), 0);
+    EXPECT_EQ(resolve_home_dir(log, "LOGFILE", home_dir), PathCheck::ok);
     EXPECT_EQ(log, home_dir + "kavrin.log");
     ASSERT_EQ(chdir(old_cwd), 0);
 }

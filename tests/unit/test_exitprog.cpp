@@ -30,7 +30,7 @@ struct ExitCase {
 
     // Runs the exit routine in a child after `prepare`; returns its exit code.
     template <typename Prepare>
-    int run(int level, const std::string& text, Prepare prepare) {
+    int run(ExitLevel level, const std::string& text, Prepare prepare) {
         testutil::make_dirs(home);
         testutil::make_dirs(work);
         pid_t child = fork();
@@ -64,7 +64,7 @@ void nothing(RunState&, Config&) {}
 
 TEST(ExitRoutine, ErrorEndReportsAndCleansUp) {
     ExitCase c;
-    int code = c.run(2, "Can't open \"x\"! Error no 2: No such file or directory.",
+    int code = c.run(ExitLevel::error, "Can't open \"x\"! Error no 2: No such file or directory.",
                      [](RunState&, Config& cfg) { cfg.system_cfg.notify_type = 1; });
     EXPECT_EQ(code, 2);
     EXPECT_EQ(read_file(c.home + "lastrun.kvr"), "\"The Quessamire\" V1.11-1");
@@ -85,7 +85,8 @@ TEST(ExitRoutine, ErrorEndReportsAndCleansUp) {
 
 TEST(ExitRoutine, LevelOneNotesNothing) {
     ExitCase c;
-    int code = c.run(1, "", [](RunState&, Config& cfg) { cfg.system_cfg.notify_type = 1; });
+    int code = c.run(ExitLevel::no_messages, "",
+                     [](RunState&, Config& cfg) { cfg.system_cfg.notify_type = 1; });
     EXPECT_EQ(code, 1);
     EXPECT_FALSE(file_exists(c.notify_target));
     EXPECT_NE(read_file(c.log).find("No errors, no message(s) created. Exiting with errorlevel=1."),
@@ -94,10 +95,11 @@ TEST(ExitRoutine, LevelOneNotesNothing) {
 
 TEST(ExitRoutine, BreakEndPostsNoNotifyMessage) {
     ExitCase c;
-    int code = c.run(5, "Control-Break pressed.  Program aborting ...", [](RunState&, Config& cfg) {
-        cfg.system_cfg.notify_type = 1;
-        notify_text("Added FOO.ZIP");
-    });
+    int code = c.run(ExitLevel::interrupted, "Control-Break pressed.  Program aborting ...",
+                     [](RunState&, Config& cfg) {
+                         cfg.system_cfg.notify_type = 1;
+                         notify_text("Added FOO.ZIP");
+                     });
     EXPECT_EQ(code, 5);
     EXPECT_FALSE(file_exists(c.notify_target));
     EXPECT_NE(read_file(c.log).find("\xFE Exiting with errorlevel=5."), std::string::npos);
@@ -110,7 +112,7 @@ TEST(ExitRoutine, LastRunMarkerIsReplaced) {
     const std::string marker = "\"The Quessamire\" V1.11-1";
     {
         ExitCase c;
-        int code = c.run(1, "", [&](RunState&, Config&) {
+        int code = c.run(ExitLevel::no_messages, "", [&](RunState&, Config&) {
             testutil::write_file(c.home + "lastrun.kvr", "old");
             chmod((c.home + "lastrun.kvr").c_str(), 0640);
             if (geteuid() == 0 && chown((c.home + "lastrun.kvr").c_str(), 4321, 4322) != 0)
@@ -130,7 +132,7 @@ TEST(ExitRoutine, LastRunMarkerIsReplaced) {
     {
         ExitCase c;
         const std::string outside = c.dir.path() + "/outside.txt";
-        int code = c.run(1, "", [&](RunState&, Config&) {
+        int code = c.run(ExitLevel::no_messages, "", [&](RunState&, Config&) {
             testutil::write_file(outside, "precious");
             if (symlink(outside.c_str(), (c.home + "lastrun.kvr").c_str()) != 0) _exit(9);
         });
@@ -147,7 +149,7 @@ TEST(ExitRoutine, LastRunMarkerIsReplaced) {
 // entry's level is the exit code and nothing is posted twice.
 TEST(ExitRoutine, SecondEntryDuringTheNotifyMessage) {
     ExitCase c;
-    int code = c.run(0, "", [](RunState&, Config& cfg) {
+    int code = c.run(ExitLevel::messages_created, "", [](RunState&, Config& cfg) {
         cfg.system_cfg.notify_type = 1;
         notify_text("Added FOO.ZIP");
         set_notify_poster([](RunState&, Config&) {

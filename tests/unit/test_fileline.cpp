@@ -36,7 +36,7 @@ Config base_config() {
     cfg.system_cfg.date_width = 9;
     cfg.system_cfg.time_format = "%H:%M ";
     cfg.system_cfg.time_width = 6;
-    cfg.system_cfg.bbs_type = kBoardSuperBBS;
+    cfg.system_cfg.bbs_type = BoardType::superbbs;
     cfg.list_cfg.missing_file = "<missing>";
     cfg.maint_cfg.counter_len = 2;
     return cfg;
@@ -86,32 +86,32 @@ TEST(DownloadCounter, Modes) {
     struct Case {
         int mode;
         int kind;
-        int bbs_type;
+        BoardType bbs_type;
         const char* before;
         const char* after;
         unsigned count;
     };
     const Case cases[] = {
-        {kCounterFit, kKindAreaFile, kBoardSuperBBS, "[5] Nice tool", "[05] Nice tool", 5},
-        {kCounterFit, kKindAreaFile, kBoardSuperBBS, "Nice tool", "[00] Nice tool", 0},
-        {kCounterFit, kKindAreaFile, kBoardSuperBBS, "[abc] Nice tool", "[00] Nice tool", 0},
-        {kCounterFit, kKindAreaFile, kBoardSuperBBS, "[5]Nice", "[05] Nice", 5},
-        {kCounterFit, kKindAreaFile, kBoardSuperBBS, "[5]   Nice  ", "[05] Nice", 5},
+        {kCounterFit, kKindAreaFile, BoardType::superbbs, "[5] Nice tool", "[05] Nice tool", 5},
+        {kCounterFit, kKindAreaFile, BoardType::superbbs, "Nice tool", "[00] Nice tool", 0},
+        {kCounterFit, kKindAreaFile, BoardType::superbbs, "[abc] Nice tool", "[00] Nice tool", 0},
+        {kCounterFit, kKindAreaFile, BoardType::superbbs, "[5]Nice", "[05] Nice", 5},
+        {kCounterFit, kKindAreaFile, BoardType::superbbs, "[5]   Nice  ", "[05] Nice", 5},
         // Exactly one blank after the counter: the rest is kept as it is.
-        {kCounterFit, kKindAreaFile, kBoardSuperBBS, "[5] Nice  ", "[05] Nice  ", 5},
-        {kCounterFit, kKindAreaFile, kBoardSuperBBS, "", "[00] ", 0},
-        {kCounterFit, kKindAreaFile, kBoardSuperBBS, "[5", "[00] [5", 0},
+        {kCounterFit, kKindAreaFile, BoardType::superbbs, "[5] Nice  ", "[05] Nice  ", 5},
+        {kCounterFit, kKindAreaFile, BoardType::superbbs, "", "[00] ", 0},
+        {kCounterFit, kKindAreaFile, BoardType::superbbs, "[5", "[00] [5", 0},
         // A bracket after a blank is no counter.
-        {kCounterFit, kKindAreaFile, kBoardSuperBBS, " [5] x", "[00] [5] x", 0},
-        {kCounterFit, kKindAreaFile, kBoardSuperBBS, "[123] x", "[123] x", 123},
-        {kCounterFit, kKindAreaFile, kBoardSuperBBS, "[70000] x", "[4464] x", 4464},
-        {kCounterFit, kKindAreaFile, kBoardRoboBBS, "[5] Nice tool", "[   5] Nice tool", 5},
-        {kCounterFit, kKindList, kBoardRoboBBS, "[5] Nice tool", "[05] Nice tool", 5},
-        {kCounterStrip, kKindList, kBoardSuperBBS, "[12] Nice tool ", "Nice tool", 12},
-        {kCounterStrip, kKindList, kBoardSuperBBS, "[12]", "", 12},
-        {kCounterStrip, kKindList, kBoardSuperBBS, " Nice [12] ", " Nice [12] ", 0},
-        {kCounterIgnore, kKindList, kBoardSuperBBS, "[12] Nice tool", "[12] Nice tool", 12},
-        {kCounterIgnore, kKindList, kBoardSuperBBS, "Nice tool", "Nice tool", 0},
+        {kCounterFit, kKindAreaFile, BoardType::superbbs, " [5] x", "[00] [5] x", 0},
+        {kCounterFit, kKindAreaFile, BoardType::superbbs, "[123] x", "[123] x", 123},
+        {kCounterFit, kKindAreaFile, BoardType::superbbs, "[70000] x", "[4464] x", 4464},
+        {kCounterFit, kKindAreaFile, BoardType::robobbs, "[5] Nice tool", "[   5] Nice tool", 5},
+        {kCounterFit, kKindList, BoardType::robobbs, "[5] Nice tool", "[05] Nice tool", 5},
+        {kCounterStrip, kKindList, BoardType::superbbs, "[12] Nice tool ", "Nice tool", 12},
+        {kCounterStrip, kKindList, BoardType::superbbs, "[12]", "", 12},
+        {kCounterStrip, kKindList, BoardType::superbbs, " Nice [12] ", " Nice [12] ", 0},
+        {kCounterIgnore, kKindList, BoardType::superbbs, "[12] Nice tool", "[12] Nice tool", 12},
+        {kCounterIgnore, kKindList, BoardType::superbbs, "Nice tool", "Nice tool", 0},
     };
     for (const Case& c : cases) {
         Config cfg = base_config();
@@ -256,7 +256,7 @@ TEST(FileLine, NameFormAndCase) {
 
 TEST(FileLine, ProBoardAreaFileKeptApart) {
     Config cfg = base_config();
-    cfg.system_cfg.bbs_type = kBoardProBoard;
+    cfg.system_cfg.bbs_type = BoardType::proboard;
     AreaEntry apart;
     apart.kind = 1;
     descr_format format;
@@ -372,7 +372,7 @@ struct WrapSetup {
     int area_counter = kCounterIgnore;
     char mark = ' ';
     char continuation = ' ';
-    int bbs_type = kBoardSuperBBS;
+    BoardType bbs_type = BoardType::superbbs;
     bool keep = false;
 };
 
@@ -492,13 +492,13 @@ TEST(WrapDescription, AreaFiles) {
     WrapSetup other_mark = superbbs;
     other_mark.mark = '|';
     WrapSetup proboard = superbbs;
-    proboard.bbs_type = kBoardProBoard;
+    proboard.bbs_type = BoardType::proboard;
     proboard.line_len = 63;
     proboard.indent = 29;
     proboard.mark = '+';
     proboard.continuation = '+';
     WrapSetup wme = superbbs;
-    wme.bbs_type = kBoardWME;
+    wme.bbs_type = BoardType::wme;
     wme.line_len = 43;
     wme.indent = 0;
     wme.mark = '\r';
@@ -548,7 +548,7 @@ TEST(WrapDescription, SmartAreaFilesBreakOnlyAtSingleBlanks) {
     WrapSetup keep = smart;  // an archive description under KEEPDIZ: read back by lines
     keep.keep = true;
     WrapSetup wme = smart;
-    wme.bbs_type = kBoardWME;
+    wme.bbs_type = BoardType::wme;
     wme.line_len = 43;
     wme.indent = 0;
     wme.mark = '\r';
@@ -593,7 +593,7 @@ TEST(WrapDescription, SmartAreaFilesBreakOnlyAtSingleBlanks) {
     EXPECT_EQ(wrap(smart, "LONGNAME.ZIP " + word + " end", 13),
               "LONGNAME.ZIP " + word + "\n" + blanks(34) + "end");
     WrapSetup proboard = smart;
-    proboard.bbs_type = kBoardProBoard;
+    proboard.bbs_type = BoardType::proboard;
     proboard.line_len = 63;
     proboard.indent = 29;
     const std::string columns = "FOO.ZIP          2048 05/03/93 ";

@@ -52,7 +52,7 @@ TEST_F(GetFiles, ClassifiesLinesAndFindsFilesIgnoringCase) {
         "B.ZIP delete",
     }));
 
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_EQ(dump(),
               "# === Utilities ===\n"
               "FOO.ZIP 100|Tool for foo\\nsecond line\\nthird line\\nfourth line\\nfifth\n"
@@ -187,7 +187,7 @@ TEST_F(GetFiles, JoinsContinuationLinesByTheSettings) {
         maint().remove_empty_lines = c.remove_empty_lines;
         maint().long_descr_mark = c.long_descr_mark;
         write_area_file(dos_text(c.lines));
-        ASSERT_EQ(read_area(), 1);
+        ASSERT_EQ(read_area(), AreaRead::read);
         EXPECT_EQ(dump(), c.table);
     }
 }
@@ -195,7 +195,7 @@ TEST_F(GetFiles, JoinsContinuationLinesByTheSettings) {
 // ProBoard indents continuation lines by 29 blanks, fewer than the 31 that make a
 // continuation under BLANKSASCOMMENT: the board type's own indent counts as well.
 TEST_F(GetFiles, ProBoardContinuationLinesAreReadBack) {
-    set_type(kBoardProBoard);
+    set_type(BoardType::proboard);
     maint().blanks_as_comment = 1;
     maint().auto_wrap = 0;
     maint().long_descr_mark = ' ';
@@ -203,14 +203,14 @@ TEST_F(GetFiles, ProBoardContinuationLinesAreReadBack) {
     const std::string blanks28(28, ' ');
     write_area_file(dos_text({"FOO.ZIP  Tool", blanks29 + "more", blanks28 + "a comment",
                               "BAR.ZIP  Bar", blanks29 + " thirty", blanks29 + "\tafter a tab"}));
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_EQ(dump(), "FOO.ZIP missing|Tool\\nmore\n#" + blanks28 + " a comment\n" +
                           "BAR.ZIP missing|Bar\n# " + blanks29 + " thirty\n# " + blanks29 +
                           "\tafter a tab\n");
 }
 
 struct MarkCase {
-    int type;
+    BoardType type;
     char mark;
     std::vector<std::string> lines;
     const char* table;
@@ -221,39 +221,40 @@ struct MarkCase {
 // begin with the mark stay what they are.
 TEST_F(GetFiles, AContinuationMarkIsReadOnlyWhereTheProgramWritesIt) {
     const MarkCase cases[] = {
-        {kBoardSuperBBS,
+        {BoardType::superbbs,
          '-',
          {"FOO.ZIP  Tool", " -more", "-------------------", "BAR.ZIP  Bar"},
          "FOO.ZIP missing|Tool\\nmore\n# -------------------\nBAR.ZIP missing|Bar\n"},
-        {kBoardSuperBBS,
+        {BoardType::superbbs,
          '*',
          {"FOO.ZIP  Tool", " *more", "*** New uploads ***"},
          "FOO.ZIP missing|Tool\\nmore\n# *** New uploads ***\n"},
-        {kBoardRemoteAccess,
+        {BoardType::remote_access,
          '!',
          {"FOO.ZIP  Tool", " !more", "!BAZ.ZIP a file"},
          "FOO.ZIP missing|Tool\\nmore\n!BAZ.ZIP missing|a file\n"},
-        {kBoardProBoard,
+        {BoardType::proboard,
          '|',
          {"FOO.ZIP  Tool", "|more", " |not the written form"},
          "FOO.ZIP missing|Tool\\nmore\n#  |not the written form\n"},
-        {kBoardProBoard,
+        {BoardType::proboard,
          '-',
          {"FOO.ZIP  Tool", "-more", "-------------------"},
          "FOO.ZIP missing|Tool\n# -more\n# -------------------\n"},
-        {kBoardProBoard,
+        {BoardType::proboard,
          '!',
          {"FOO.ZIP  Tool", "!BAZ.ZIP a file"},
          "FOO.ZIP missing|Tool\n!BAZ.ZIP missing|a file\n"},
     };
     for (const MarkCase& c : cases) {
-        SCOPED_TRACE(std::string(1, c.mark) + " on board type " + std::to_string(c.type));
+        SCOPED_TRACE(std::string(1, c.mark) + " on board type " +
+                     std::to_string(board_number(c.type)));
         set_type(c.type);
         maint().blanks_as_comment = 1;
         maint().auto_wrap = 0;
         maint().long_descr_mark = c.mark;
         write_area_file(dos_text(c.lines));
-        ASSERT_EQ(read_area(), 1);
+        ASSERT_EQ(read_area(), AreaRead::read);
         EXPECT_EQ(dump(), c.table);
     }
 }
@@ -261,41 +262,42 @@ TEST_F(GetFiles, AContinuationMarkIsReadOnlyWhereTheProgramWritesIt) {
 // What the program writes with a LONGDESCRMARK it reads back as it was.
 TEST_F(GetFiles, ContinuationLinesWrittenWithAMarkReadBack) {
     struct {
-        int type;
+        BoardType type;
         char mark;
         int counter;
     } const cases[] = {
-        {kBoardSuperBBS, '|', kCounterIgnore}, {kBoardProBoard, '|', kCounterIgnore},
-        {kBoardProBoard, ' ', kCounterIgnore}, {kBoardProBoard, ' ', kCounterFit},
-        {kBoardQuickBBS, ' ', kCounterFit},
+        {BoardType::superbbs, '|', kCounterIgnore}, {BoardType::proboard, '|', kCounterIgnore},
+        {BoardType::proboard, ' ', kCounterIgnore}, {BoardType::proboard, ' ', kCounterFit},
+        {BoardType::quickbbs, ' ', kCounterFit},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("\"" + std::string(1, c.mark) + "\" on board type " + std::to_string(c.type));
+        SCOPED_TRACE("\"" + std::string(1, c.mark) + "\" on board type " +
+                     std::to_string(board_number(c.type)));
         maint().auto_wrap = 1;
         set_type(c.type);
         maint().blanks_as_comment = 1;
         maint().long_descr_mark = c.mark;
         maint().output.format.dl_counter = c.counter;
         write_area_file(dos_text({"FOO.ZIP  [01] Tool", "+ more", "+ again", "BAR.ZIP  [00] Bar"}));
-        ASSERT_EQ(read_area(), 1);
+        ASSERT_EQ(read_area(), AreaRead::read);
         const std::string table = dump();
         EXPECT_EQ(table, "FOO.ZIP missing|[01] Tool\\nmore\\nagain\nBAR.ZIP missing|[00] Bar\n");
         update_area_file(pass);
         const std::string written = area_file_text();
-        ASSERT_EQ(read_area(), 1);
+        ASSERT_EQ(read_area(), AreaRead::read);
         EXPECT_EQ(dump(), table) << written;
     }
 }
 
 TEST_F(GetFiles, ContinuationLinesNeverReachTheAreaBefore) {
     write_area_file(dos_text({"FOO.ZIP  Tool", "+ more"}));
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_EQ(dump(), "FOO.ZIP missing|Tool\\nmore\n");
 
     area().number = 8;
     area().area_file = root + "lists\\eight.bbs";
     write_area_file(dos_text({"+ left over", "   and more", "BAR.ZIP  Bar"}));
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_EQ(dump(), "# + left over\n#    and more\nBAR.ZIP missing|Bar\n");
     EXPECT_EQ(area().counters.rated, 1);
 }
@@ -304,7 +306,7 @@ TEST_F(GetFiles, ADescriptionTakesAtMost1022Characters) {
     const std::string first(1000, 'a');
     const std::string second(100, 'b');
     write_area_file(dos_text({"FOO.ZIP " + first, "+ " + second, "+ dropped", "BAR.ZIP  Bar"}));
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     ASSERT_EQ(table().count, 2);
     EXPECT_EQ(std::string(table().filedescr(table().file[0])), first + "\n" + second.substr(0, 22));
     EXPECT_EQ(std::string(table().filedescr(table().file[1])), "Bar");
@@ -320,7 +322,7 @@ struct SeparateListCase {
 
 TEST_F(GetFiles, ProBoardSeparateListsCarrySizeAndDate) {
     constexpr int32_t kDiskTime = 1000000000;
-    set_type(kBoardProBoard);
+    set_type(BoardType::proboard);
     area().kind = 1;
     area().area_file = root + "lists\\files.7";
     run.lastrun_time = 2000000000;  // the area file is older than the last run
@@ -352,7 +354,7 @@ TEST_F(GetFiles, ProBoardSeparateListsCarrySizeAndDate) {
         cfg().system_cfg.bbs_date_format = c.date_format;
         write_area_file(dos_text({c.line}));
         dos::set_file_time(host(area().area_file), 1500000000);
-        ASSERT_EQ(read_area(), 1);
+        ASSERT_EQ(read_area(), AreaRead::read);
         EXPECT_EQ(dump(), c.table);
         const FileEntry& e = table().file[0];
         EXPECT_EQ(e.mtime, c.mtime != 0 ? c.mtime : kDiskTime);
@@ -368,7 +370,7 @@ TEST_F(GetFiles, ProBoardSeparateListsCarrySizeAndDate) {
 }
 
 TEST_F(GetFiles, AProBoardSeparateListReadsBackWhatIsWritten) {
-    set_type(kBoardProBoard);
+    set_type(BoardType::proboard);
     cfg().system_cfg.bbs_date_format = 1;  // AMERICAN
     area().kind = 1;
     area().area_file = root + "lists\\files.7";
@@ -376,7 +378,7 @@ TEST_F(GetFiles, AProBoardSeparateListReadsBackWhatIsWritten) {
     write_area_file(dos_text({"FOO.ZIP  Tool", "BAR.ZIP  Gone"}));
     run.lastrun_time = 2000000000;
 
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_FALSE(area().unchanged);
     update_area_file(pass);
     const std::string written = area_file_text();
@@ -385,7 +387,7 @@ TEST_F(GetFiles, AProBoardSeparateListReadsBackWhatIsWritten) {
               "BAR.ZIP      0 ?\?/?\?/?? Gone\r\n");
 
     dos::set_file_time(host(area().area_file), 1500000000);
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_EQ(dump(), "FOO.ZIP 555|Tool\nBAR.ZIP missing|Gone\n");
     EXPECT_EQ(table().file[0].mtime, 1041724801);
     update_area_file(pass);
@@ -396,19 +398,19 @@ TEST_F(GetFiles, TheAreaFileIsChangedWhenNewerThanTheLastRun) {
     write_area_file(dos_text({"FOO.ZIP  Tool"}));
     dos::set_file_time(host(area().area_file), 1500000000);
     run.lastrun_time = 1500000000;
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_TRUE(area().unchanged);
     run.lastrun_time = 1499999999;
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_FALSE(area().unchanged);
     pass.list_only = true;
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_TRUE(area().unchanged) << "a list-only pass does not look at the time";
 }
 
 TEST_F(GetFiles, AnAreaFileThatCannotBeOpenedPassesTheAreaOver) {
     area().number = 3;
-    EXPECT_EQ(read_area(), 0);
+    EXPECT_EQ(read_area(), AreaRead::passed_over);
     EXPECT_TRUE(
         logged("Can't open \"" + area().area_file + "\"! Error no 2: No such file or directory."));
     EXPECT_TRUE(logged("Error: Skipping area no 3."));
@@ -419,16 +421,16 @@ TEST_F(GetFiles, AutocreateMakesAnEmptyAreaFileOutsideListOnlyPasses) {
     const std::string own_file = area().area_file;
     area().area_file = root + "lists\\other.bbs";
     write_area_file(dos_text({"FOO.ZIP  An area read before"}));
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     area().area_file = own_file;
 
     maint().autocreate_area_file = 1;
     pass.list_only = true;
-    EXPECT_EQ(read_area(), 0);
+    EXPECT_EQ(read_area(), AreaRead::passed_over);
     EXPECT_FALSE(file_exists(host(area().area_file)));
 
     pass.list_only = false;
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_TRUE(file_exists(host(area().area_file)));
     EXPECT_EQ(area_file_text(), "");
     EXPECT_EQ(table().count, 0);
@@ -442,7 +444,7 @@ TEST_F(GetFiles, AutocreateLeavesAnExistingAreaFileAsItIs) {
     maint().autocreate_area_file = 1;
     const std::string text = dos_text({"FOO.ZIP  Tool"}) + "\x1a";
     write_area_file(text);
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_EQ(area_file_text(), text);
     EXPECT_EQ(table().count, 1);
     EXPECT_FALSE(logged("Created"));
@@ -452,12 +454,12 @@ TEST_F(GetFiles, TheCommentListMustOpen) {
     write_area_file(dos_text({"FOO.ZIP  Tool"}));
     cfg().rule_files.comment_list = root + "comment.lst";
     RunEnd end = run_end([&] { read_area(); });
-    EXPECT_EQ(end.level, 2);
+    EXPECT_EQ(end.level, ExitLevel::error);
     EXPECT_EQ(end.text,
               "Can't open \"" + root + "comment.lst\"! Error no 2: No such file or directory.");
 
     write_file(board / "comment.lst", "*.zip A zip\r\n");
-    EXPECT_EQ(read_area(), 1);
+    EXPECT_EQ(read_area(), AreaRead::read);
 }
 
 TEST_F(GetFiles, DescriptIonIsPreparedForTheDescriptionSources) {
@@ -466,7 +468,7 @@ TEST_F(GetFiles, DescriptIonIsPreparedForTheDescriptionSources) {
 
     // UPDATE4DOSDESCR NEW beside the area file: created empty and reported.
     maint().update_4dos_descr = 1;
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_TRUE(file_exists(descript));
     EXPECT_EQ(testutil::read_file(descript), "");
     EXPECT_TRUE(logged("Created \"descript.ion\" for area no 7."));
@@ -478,7 +480,7 @@ TEST_F(GetFiles, DescriptIonIsPreparedForTheDescriptionSources) {
     area().kind = 1;
     area().area_file = root + "lists\\files.8";
     write_area_file(dos_text({"FOO.ZIP  Tool"}));
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_FALSE(file_exists(descript));
     EXPECT_FALSE(logged("area no 8"));
 
@@ -488,7 +490,7 @@ TEST_F(GetFiles, DescriptIonIsPreparedForTheDescriptionSources) {
     area().area_file = area().download_dir + "files.bbs";
     maint().update_4dos_descr = 0;
     maint().use_4dos_descr = 1;
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_FALSE(file_exists(descript));
     EXPECT_TRUE(logged("No \"descript.ion\" found in area no 9."));
 
@@ -496,7 +498,7 @@ TEST_F(GetFiles, DescriptIonIsPreparedForTheDescriptionSources) {
     area().number = 10;
     maint().update_4dos_descr = 1;
     pass.list_only = true;
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_FALSE(file_exists(descript));
 }
 
@@ -504,13 +506,13 @@ TEST_F(GetFiles, TheTableHoldsAThousandEntries) {
     std::string text;
     for (int k = 0; k < kMaxFiles; ++k) text += "-\r\n";
     write_area_file(text);
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_EQ(table().count, kMaxFiles);
     EXPECT_EQ(table().pool_used, 2u * kMaxFiles);
 
     write_area_file(text + "FOO.ZIP  One too many\r\n");
     RunEnd end = run_end([&] { read_area(); });
-    EXPECT_EQ(end.level, 3);
+    EXPECT_EQ(end.level, ExitLevel::fatal);
     EXPECT_EQ(end.text, "Reading areafile: Out of memory!");
     EXPECT_TRUE(logged("Area no 7..."));
     EXPECT_EQ(table().count, kMaxFiles);
@@ -521,7 +523,7 @@ TEST_F(GetFiles, ThePoolHolds65535Bytes) {
     std::vector<std::string> lines(64, "-" + std::string(1021, 'c'));
     lines.push_back("-" + std::string(61, 'c'));
     write_area_file(dos_text(lines));
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_EQ(table().count, 65);
     EXPECT_EQ(table().pool_used, kPoolSize);
     EXPECT_EQ(std::string(table().filedescr(table().file[64])).size(), 62u);
@@ -529,7 +531,7 @@ TEST_F(GetFiles, ThePoolHolds65535Bytes) {
     lines.push_back("FOO.ZIP");
     write_area_file(dos_text(lines));
     RunEnd end = run_end([&] { read_area(); });
-    EXPECT_EQ(end.level, 3);
+    EXPECT_EQ(end.level, ExitLevel::fatal);
     EXPECT_EQ(end.text, "Reading areafile: Out of memory!");
 }
 
@@ -543,7 +545,7 @@ TEST_F(GetFiles, StoreDescriptionPlacesTextsBackToBack) {
     EXPECT_EQ(table().file[3].descr, 9) << "the next text begins behind the last";
     EXPECT_STREQ(table().filedescr(table().file[2]), "two");
     EXPECT_EQ(table().pool_used, 9u);
-    EXPECT_EQ(run_end([&] { store_description(pass, kMaxFiles, "x"); }).level, 3);
+    EXPECT_EQ(run_end([&] { store_description(pass, kMaxFiles, "x"); }).level, ExitLevel::fatal);
 }
 
 TEST_F(GetFiles, TheProgressBarAndPanelsComeAndGo) {
@@ -554,7 +556,7 @@ TEST_F(GetFiles, TheProgressBarAndPanelsComeAndGo) {
     for (int k = 0; k < 25; ++k) text += "FILE" + std::to_string(k) + ".ZIP  Tool\r\n";
     write_area_file(text);
     ASSERT_EQ(info_window.open(18, 8, 58, 12, 0), 0);
-    ASSERT_EQ(read_area(), 1);
+    ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_EQ(table().count, 25);
     EXPECT_FALSE(areafilerallye.is_open());
     // The statistics panel shows the entries read.

@@ -104,7 +104,7 @@ TEST(Memory, AllocallOutOfMemoryNamesTheObject) {
             allocall(buffers);
             ADD_FAILURE() << c.arena;
         } catch (const RunEnd& end) {
-            EXPECT_EQ(end.level, 3);
+            EXPECT_EQ(end.level, ExitLevel::fatal);
             EXPECT_EQ(end.text, c.text);
         }
         EXPECT_NE(out.logged().find(c.where), std::string::npos) << out.logged();
@@ -135,7 +135,7 @@ TEST(Memory, CalcmemFigures) {
         calcmem(13, 6400, out.dir().path() + "/oldfiles.bin");
         ADD_FAILURE();
     } catch (const RunEnd& end) {
-        EXPECT_EQ(end.level, 3);
+        EXPECT_EQ(end.level, ExitLevel::fatal);
         EXPECT_EQ(end.text, "calcmem(): Out of memory!");
     }
     EXPECT_NE(out.logged().find("In module source\\memory at line 381:"), std::string::npos);

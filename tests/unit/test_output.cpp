@@ -26,12 +26,19 @@ std::string raw_log(const OutputCapture& out) {
 
 TEST(Output, LevelsDecideScreenAndLog) {
     struct Case {
-        int level, log_level, silent;
+        LogLevel level, log_level;
+        int silent;
         bool screen, log;
     } cases[] = {
-        {0, 0, 0, true, true},  {1, 0, 0, true, false},   {1, 1, 0, true, true},
-        {2, 1, 0, true, false}, {2, 2, 0, true, true},    {1, 1, 1, false, true},
-        {0, 0, 1, true, true},  {255, 2, 1, true, false}, {255, 2, 0, true, false},
+        {LogLevel::main, LogLevel::main, 0, true, true},
+        {LogLevel::detail, LogLevel::main, 0, true, false},
+        {LogLevel::detail, LogLevel::detail, 0, true, true},
+        {LogLevel::debug, LogLevel::detail, 0, true, false},
+        {LogLevel::debug, LogLevel::debug, 0, true, true},
+        {LogLevel::detail, LogLevel::detail, 1, false, true},
+        {LogLevel::main, LogLevel::main, 1, true, true},
+        {LogLevel::screen, LogLevel::debug, 1, true, false},
+        {LogLevel::screen, LogLevel::debug, 0, true, false},
     };
     for (const Case& c : cases) {
         OutputCapture out;
@@ -40,9 +47,11 @@ TEST(Output, LevelsDecideScreenAndLog) {
         con::clrscr();
         logprintf(c.level, "hello %d", 42);
         bool on_screen = row(1).find("hello 42") != std::string::npos;
-        EXPECT_EQ(on_screen, c.screen) << c.level << "/" << c.log_level << "/" << c.silent;
-        EXPECT_EQ(out.logged() == "hello 42\n", c.log) << c.level << "/" << c.log_level;
-        if (c.screen && c.level != 255) {
+        const std::string where = std::to_string(log_level_number(c.level)) + "/" +
+                                  std::to_string(log_level_number(c.log_level));
+        EXPECT_EQ(on_screen, c.screen) << where << "/" << c.silent;
+        EXPECT_EQ(out.logged() == "hello 42\n", c.log) << where;
+        if (c.screen && c.level != LogLevel::screen) {
             EXPECT_EQ(row(1).substr(0, 2), "\xFE ");
         }
     }
@@ -54,7 +63,7 @@ TEST(Output, ScreenLinesWrapAtEightyWithIndentTwo) {
     std::string text =
         "The quick brown fox jumps over the lazy dog and keeps running far "
         "beyond the edge of an eighty column screen";
-    logprintf(0, "%s", text.c_str());
+    logprintf(LogLevel::main, "%s", text.c_str());
     std::string first = row(1), second = row(2);
     EXPECT_EQ(first.substr(0, 6), "\xFE The ");
     EXPECT_EQ(second.substr(0, 2), "  ");
@@ -72,7 +81,7 @@ TEST(Output, LogLinesWrapAtSeventyEightWithIndentNine) {
     std::string words;
     for (int i = 0; words.size() < 120; ++i) words += "word" + std::to_string(i) + " ";
     words.pop_back();
-    logprintf(1, "%s", words.c_str());
+    logprintf(LogLevel::detail, "%s", words.c_str());
     std::string raw = raw_log(out);
     size_t eol = raw.find("\r\n");
     ASSERT_NE(eol, std::string::npos);
@@ -105,11 +114,11 @@ TEST(Output, TextsThatStayOnTheirLine) {
 TEST(Output, LogfprintfWithAnEmptyFormatWritesTheTimeAlone) {
     OutputCapture out;
     dos::set_now_for_test(734011509);  // 12:05:09 UTC
-    logfprintf(1, "%s", "");
-    logfprintf(1, "   indented %d  ", 7);
-    logfprintf(2, "%s", "not at LOGLEVEL FULL");
-    out.settings().log_level = 1;
-    logfprintf(2, "%s", "not at LOGLEVEL FULL");
+    logfprintf(LogLevel::detail, "%s", "");
+    logfprintf(LogLevel::detail, "   indented %d  ", 7);
+    logfprintf(LogLevel::debug, "%s", "not at LOGLEVEL FULL");
+    out.settings().log_level = LogLevel::detail;
+    logfprintf(LogLevel::debug, "%s", "not at LOGLEVEL FULL");
     dos::set_now_for_test(-1);
     EXPECT_EQ(raw_log(out),
               "12:05:09\r\n12:05:09    indented 7\r\n12:05:09 not at LOGLEVEL FULL\r\n");

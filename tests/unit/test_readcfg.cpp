@@ -101,7 +101,7 @@ TEST_F(ReadCfg, HeaderErrorsEndTheRun) {
             readcfg(cfg, home);
             ADD_FAILURE() << c.file;
         } catch (const RunEnd& end) {
-            EXPECT_EQ(end.level, 2);
+            EXPECT_EQ(end.level, ExitLevel::error);
             EXPECT_EQ(end.text, "");
         }
         EXPECT_NE(errlog().find(std::string(c.error) + "\n"), std::string::npos) << c.file;
@@ -123,8 +123,8 @@ TEST_F(ReadCfg, FileWithoutSystemSectionKeepsItZero) {
     EXPECT_EQ(cfg.announce_cfg.min_files, 0u);
     EXPECT_EQ(cfg.list_cfg.create_file_list, 0);
     // The board types are completed all the same.
-    EXPECT_EQ(cfg.system_cfg.bbs_type, kBoardSuperBBS);
-    EXPECT_EQ(cfg.system_cfg.arealist_type, kBoardSuperBBS);
+    EXPECT_EQ(cfg.system_cfg.bbs_type, BoardType::superbbs);
+    EXPECT_EQ(cfg.system_cfg.arealist_type, BoardType::superbbs);
 }
 
 TEST_F(ReadCfg, FileWithoutMaintenanceSectionKeepsItZero) {
@@ -216,7 +216,7 @@ TEST_F(ReadCfg, MissingConfigurationEndsTheRun) {
         readcfg(cfg, home);
         ADD_FAILURE();
     } catch (const RunEnd& end) {
-        EXPECT_EQ(end.level, 2);
+        EXPECT_EQ(end.level, ExitLevel::error);
         EXPECT_EQ(end.text,
                   "Can't open \"" + cfg.cfg_name + "\"! Error no 2: No such file or directory.");
     }
@@ -228,7 +228,7 @@ TEST_F(ReadCfg, SampleConfigurationReadsClean) {
     cfg.cfg_name = source + "/examples/kavrin.cfg";
     EXPECT_EQ(readcfg(cfg, home), 0) << errlog();
     EXPECT_EQ(cfg.system_cfg.bbs_address.zone, 2);
-    EXPECT_EQ(cfg.system_cfg.bbs_type, kBoardRemoteAccess);
+    EXPECT_EQ(cfg.system_cfg.bbs_type, BoardType::remote_access);
     EXPECT_EQ(cfg.system_cfg.arealist_path, "d:\\ra\\");
     EXPECT_EQ(cfg.unpack_cmd.size(), 2u);
     ASSERT_EQ(cfg.repack_msgs.size(), 2u);

@@ -53,7 +53,7 @@ class TemplateTest : public ::testing::Test {
         cfg.system_cfg.date_format = "d-m-y";
         cfg.system_cfg.date_width = 9;
         cfg.system_cfg.time_format = "%H:%M:%S ";
-        cfg.system_cfg.bbs_type = kBoardSuperBBS;
+        cfg.system_cfg.bbs_type = BoardType::superbbs;
         cfg.list_cfg.max_days = 7;
         cfg.list_cfg.missing_file = "<missing>";
 
@@ -321,7 +321,7 @@ TEST_F(TemplateTest, AreaFileLinesBehindTheHeaderPrefix) {
                   name + "\n");
 
     // RoboBBS area files have no template and no comment lines.
-    cfg.system_cfg.bbs_type = kBoardRoboBBS;
+    cfg.system_cfg.bbs_type = BoardType::robobbs;
     EXPECT_EQ(write_output(def), "FOO.ZIP      Foo tool\n");
     EXPECT_EQ(capture.logged(), "");
 }
@@ -516,7 +516,7 @@ TEST_F(TemplateTest, FilesThatCannotBeOpenedEndTheRun) {
             close_output(out, c.out_path, def, "", cfg);
             ADD_FAILURE() << c.name << ": no end of the run";
         } catch (const RunEnd& end) {
-            EXPECT_EQ(end.level, 2) << c.name;
+            EXPECT_EQ(end.level, ExitLevel::error) << c.name;
             EXPECT_EQ(end.text, c.text) << c.name;
         }
         // The old output stays as it was.
@@ -537,7 +537,7 @@ TEST_F(TemplateTest, LockedTemplateEndsTheRun) {
         write_area_section(out->file(), path("OUT.TXT"), def, form_of(def), section);
         ADD_FAILURE() << "no end of the run";
     } catch (const RunEnd& end) {
-        EXPECT_EQ(end.level, 2);
+        EXPECT_EQ(end.level, ExitLevel::error);
         EXPECT_EQ(end.text,
                   "Can't open \"" + def.area_template + "\"! Error no 5: Permission denied.");
     }

@@ -27,7 +27,7 @@ TEST(GermanDefaults, MessageSubject) {
     Config cfg;
     std::string header;
     init_system_section(cfg.system_cfg);
-    ASSERT_EQ(get_section(cfg, "[NETMAIL]", header, kFullRead), kSectionNetmail);
+    ASSERT_EQ(get_section(cfg, "[NETMAIL]", header, kFullRead), Section::netmail);
     EXPECT_EQ(cfg.netmail_cfg.from, "Sysop");
     EXPECT_EQ(cfg.netmail_cfg.subject, "Neue Files in der Irgendwo BBS.");
     EXPECT_EQ(cfg.netmail_cfg.attr, 0x0101u);
