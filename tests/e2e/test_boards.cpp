@@ -633,8 +633,8 @@ TEST(Boards, TextAreaFileRewrittenByteExactly) {
     RunResult r = board.run();
     EXPECT_EQ(r.exit_code, 1) << r.output;
     // The old header line is dropped, continuation lines join the description with
-    // blanks, a name alone keeps its entry (with MISSINGDESCR), lines whose first word holds a path stay
-    // comments, an empty line becomes a blank.
+    // blanks, a name alone keeps its entry (with MISSINGDESCR), lines whose first word holds a path
+    // stay comments, an empty line becomes a blank.
     const std::string indent(34, ' ');
     EXPECT_EQ(board.read(util.area_file()),
               dos_text({"=== Utilities - tools for the sysop ===",
