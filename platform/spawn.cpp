@@ -76,7 +76,7 @@ std::string find_program(const std::string& name, int* error) {
     return {};
 }
 
-int start_and_wait(const std::string& program, const std::vector<std::string>& argv) {
+ChildEnd start_and_wait(const std::string& program, const std::vector<std::string>& argv) {
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -109,7 +109,7 @@ int start_and_wait(const std::string& program, const std::vector<std::string>& a
     posix_spawnattr_destroy(&attr);
     if (rc != 0) {
         doserrno = error_for_spawn(rc);
-        return -1;
+        return {};
     }
 
     // The wait looks at the break flag: a break ends the child (an unpacker that hangs
@@ -122,7 +122,7 @@ int start_and_wait(const std::string& program, const std::vector<std::string>& a
         if (done == pid) break;
         if (done < 0 && errno != EINTR) {
             set_doserrno(DosError::invalid_argument);
-            return -1;
+            return {};
         }
         if (break_pending() && !ended) {
             ::kill(pid, SIGTERM);
@@ -131,27 +131,29 @@ int start_and_wait(const std::string& program, const std::vector<std::string>& a
         sleep_ms(delay);
         delay = std::min(delay * 2, 20);
     }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return -1;
+    ChildEnd end;
+    if (WIFEXITED(status)) end.level = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
+    return end;
 }
 
 }  // namespace
 
-int spawn_program(const std::vector<std::string>& argv, bool save_screen) {
+ChildEnd spawn_program(const std::vector<std::string>& argv, bool save_screen) {
+    doserrno = 0;
     if (argv.empty()) {
         set_doserrno(DosError::file_not_found);
-        return -1;
+        return {};
     }
     if (argv.size() - 1 > static_cast<size_t>(kMaxSpawnArguments)) {
         set_doserrno(DosError::arg_list_too_big);
-        return -1;
+        return {};
     }
     int error = 0;
     std::string program = find_program(argv[0], &error);
     if (program.empty()) {
         doserrno = error;
-        return -1;
+        return {};
     }
 
     constexpr size_t kScreenBytes = size_t{con::kColumns} * con::kRows * 2;
@@ -161,7 +163,7 @@ int spawn_program(const std::vector<std::string>& argv, bool save_screen) {
         con::gettext(1, 1, con::kColumns, con::kRows, screen);
         state = con::save_state();
     }
-    int result = start_and_wait(program, argv);
+    ChildEnd result = start_and_wait(program, argv);
     if (save_screen) {
         con::puttext(1, 1, con::kColumns, con::kRows, screen);
         con::restore_state(state);

@@ -9,9 +9,18 @@ namespace dos {
 
 constexpr int kMaxSpawnArguments = 49;
 
-// Runs argv[0] with its arguments (at most 49 after the program) and waits: its exit
-// status 0-255, 128+n after signal n, or -1 when it could not be started (doserrno).
+// How a child program ended: its exit level (0-255, every one a valid level), or the
+// signal that ended it, or -1 when it could not be started (doserrno set).
+struct ChildEnd {
+    int level = -1;  // exit level; -1 when it did not exit by itself
+    int signal = 0;  // the signal that ended it; 0 when it exited or never started
+    bool exited() const { return level >= 0; }
+    bool signalled() const { return signal != 0; }
+};
+
+// Runs argv[0] with its arguments (at most 49 after the program) and waits. The DOS
+// error number is cleared first, so that a stale failure never decides the outcome.
 // The console's screen is saved before and repainted after when `save_screen`.
-int spawn_program(const std::vector<std::string>& argv, bool save_screen);
+ChildEnd spawn_program(const std::vector<std::string>& argv, bool save_screen);
 
 }  // namespace dos

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <ctime>
 
+#include "addfiles.h"
 #include "areafile.h"
 #include "bbstype.h"
+#include "descriptions.h"
 #include "dospath.h"
 #include "messages.h"
 #include "output.h"
@@ -208,8 +210,9 @@ bool prepare_descript_ion(AreaPass& pass, AreaStreams& streams) {
 // pending entry) is the table's next free entry; its text gathers in `linebuff`.
 class AreaReader {
   public:
-    explicit AreaReader(AreaPass& pass)
+    AreaReader(AreaPass& pass, AreaStreams& streams)
         : pass_(pass),
+          streams_(streams),
           cfg_(pass.cfg),
           maint_(pass.cfg.maint_cfg),
           layout_(board_area_file_layout(pass.cfg)),
@@ -221,6 +224,9 @@ class AreaReader {
 
     void handle_line(std::string& line);
     void store_pending();
+    // The area's directory as listed for the files of the area file.
+    AreaDirectory& directory() { return directory_; }
+    int counter_mode() const { return layout_.format.dl_counter; }
 
   private:
     bool is_continuation(std::string_view line, char c) const;
@@ -234,7 +240,10 @@ class AreaReader {
     void find_on_disk(FileEntry& entry, std::string_view name);
     void set_text(std::string_view text);
 
+    void finish_file_entry(FileEntry& entry);
+
     AreaPass& pass_;
+    AreaStreams& streams_;
     const Config& cfg_;
     const MaintCfg& maint_;
     const AreaFileLayout layout_;  // the board's area file, as the program writes it
@@ -422,10 +431,22 @@ void AreaReader::set_text(std::string_view text) {
     text_[text_len_] = '\0';
 }
 
+// Completes a file entry's description from its sources and keeps DESCRIPT.ION in step.
+void AreaReader::finish_file_entry(FileEntry& entry) {
+    std::string description(text_, text_len_);
+    const bool found = finish_description(pass_, streams_, entry, description, counter_mode());
+    if (!found && !pass_.list_only) {
+        notify_log(TXT(description_missing), lowname(entry.name).c_str(), area_.number);
+    } else if (!pass_.list_only && streams_.descript_update && entry.size != kMissingMarker) {
+        descript_ion_append(pass_, streams_, entry, description);
+    }
+    set_text(description);
+}
+
 void AreaReader::store_pending() {
     if (!pending_) return;
-    // A file entry's description is completed here (DESCRIPT.ION, the comment list,
-    // the archive) and appended to DESCRIPT.ION once those sources are built.
+    FileEntry& entry = table_.file[table_.count];
+    if (!entry.is_comment()) finish_file_entry(entry);
     store_description(pass_, table_.count, std::string_view(text_, text_len_));
     ++table_.count;
     set_text({});
@@ -490,6 +511,7 @@ AreaRead getactdir(AreaPass& pass) {
     table.pool_used = 0;  // the pool is filled from its start again
     area.unchanged = true;
     pass.area_file_read = AreaFileRead();
+    pass.descript_ion_open = false;
     AreaFile file;
     if (!open_area_file(pass, file)) return AreaRead::passed_over;
     logprintf(LogLevel::screen, "%s", TXT(processing_listfile));
@@ -529,7 +551,7 @@ AreaRead getactdir(AreaPass& pass) {
     const bool panel = !pass.list_only && cfg.system_cfg.text_window != 0;
     const int64_t size = area_file_size(file);
 
-    AreaReader reader(pass);
+    AreaReader reader(pass, streams);
     std::string line;
     while (read_area_line(pass, file, line)) {
         if (!silent && table.count % kProgressStep == 0) {
@@ -549,13 +571,18 @@ AreaRead getactdir(AreaPass& pass) {
     if (!silent) areafilerallye.add(kStepShare);
     if (panel) show_filestats(info_window, area, pass.run.totals, area.request_long, table.count);
 
-    // Files on disk that the area file does not list are added here (ADDNEWFILES).
+    if (maint.add_new_files != 0 && (area.kind != 1 || maint.add_from_cdrom != 0) &&
+        !pass.list_only) {
+        logprintf(kLevelScreen, "%s", TXT(searching_missing));
+        add_new_files(pass, streams, reader.directory(), old_list_flags, reader.counter_mode());
+    }
 
     streams.comment_list.reset();
     if (!silent) areafilerallye.add(kStepShare);
 
     // Files are killed and trashed here by the area's rules.
 
+    pass.descript_ion_open = streams.descript_open;
     streams.descript_ion.reset();
     streams.descript_open = false;
     progress.close();

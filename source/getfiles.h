@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "descrlist.h"
 #include "pass.h"
 #include "platform/dirscan.h"
 #include "platform/dosfile.h"
@@ -22,6 +23,9 @@ struct AreaStreams {
     bool descript_open = false;                  // DESCRIPT.ION is open
     bool descript_update = false;                // lines may be appended to it
     std::unique_ptr<dos::DosFile> comment_list;  // open while the list's name is set
+    // Both lists as read once for the area, on their first use.
+    DescriptionList descript_lines;
+    DescriptionList comment_lines;
 };
 
 // The download directory of an area, listed once; files are looked up in it by name
@@ -34,6 +38,9 @@ class AreaDirectory {
     bool listed() const { return listed_; }
     // The entry of a file (not a directory) of that name, or null.
     const dos::DirEntry* find(std::string_view name) const;
+    // The entries in name order (ignoring case).
+    size_t size() const { return order_.size(); }
+    const dos::DirEntry& at(size_t i) const { return entries_[order_[i]]; }
     void clear();
 
   private:

@@ -8,6 +8,7 @@ const char* const kEnglish[] = {
 #define MSG(id, en, de) en,
 #include "msg_arealist.def"
 #include "msg_config.def"
+#include "msg_descr.def"
 #include "msg_filebase.def"
 #include "msg_frame.def"
 #include "msg_output.def"
@@ -19,6 +20,7 @@ const char* const kGerman[] = {
 #define MSG(id, en, de) de,
 #include "msg_arealist.def"
 #include "msg_config.def"
+#include "msg_descr.def"
 #include "msg_filebase.def"
 #include "msg_frame.def"
 #include "msg_output.def"
@@ -30,6 +32,7 @@ const char* const kNames[] = {
 #define MSG(id, en, de) #id,
 #include "msg_arealist.def"
 #include "msg_config.def"
+#include "msg_descr.def"
 #include "msg_filebase.def"
 #include "msg_frame.def"
 #include "msg_output.def"

@@ -11,6 +11,7 @@ enum class Msg : int {
 #define MSG(id, en, de) id,
 #include "msg_arealist.def"
 #include "msg_config.def"
+#include "msg_descr.def"
 #include "msg_filebase.def"
 #include "msg_frame.def"
 #include "msg_output.def"
@@ -33,6 +34,7 @@ namespace msg_literal {
 #define MSG(id, en, de) inline constexpr char id[] = en;
 #include "msg_arealist.def"
 #include "msg_config.def"
+#include "msg_descr.def"
 #include "msg_filebase.def"
 #include "msg_frame.def"
 #include "msg_output.def"

@@ -38,6 +38,9 @@ struct AreaPass {
     bool skip_killtrash = false;
     // The area file of the area in work, as it was read.
     AreaFileRead area_file_read;
+    // The area's DESCRIPT.ION was open while the area was read: renaming a repacked
+    // file keeps its line.
+    bool descript_ion_open = false;
     FileIndex index{};        // pointers into the file table, null-ended
     TemplateBuffers buffers;  // reused for every line written
 

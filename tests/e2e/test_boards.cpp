@@ -476,17 +476,18 @@ std::string shown(const std::string& bytes) {
 // The lines the pass logs for an area that was read (no downloads are counted yet).
 std::vector<std::string> area_figures(unsigned number, unsigned level, const std::string& name,
                                       unsigned lines, unsigned bytes, unsigned kbytes,
-                                      unsigned files, unsigned rated) {
-    char size[96], downloads[96], totals[96];
+                                      unsigned files, unsigned rated, unsigned downloads = 0,
+                                      unsigned total_downloads = 0) {
+    char size[96], dl_line[96], totals[96];
     std::snprintf(totals, sizeof totals, "Area totals: %u lines/%u bytes description texts", lines,
                   bytes);
     std::snprintf(size, sizeof size, "Size:  %11u kBytes  File count: %5u  Rated: %5u", kbytes,
                   files, rated);
-    std::snprintf(downloads, sizeof downloads, "Downloads: %7u         Total:%11u  Lines: %5u", 0u,
-                  0u, lines);
+    std::snprintf(dl_line, sizeof dl_line, "Downloads: %7u         Total:%11u  Lines: %5u",
+                  downloads, total_downloads, lines);
     return {"Area no " + std::to_string(number) + " (Level " + std::to_string(level) + ") \"" +
                 name + "\"",
-            totals, size, downloads, "Filereq    : anyone can request"};
+            totals, size, dl_line, "Filereq    : anyone can request"};
 }
 
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -530,7 +531,8 @@ TEST(Boards, EachBoardTypeIsReadAndItsAreaFilesRewritten) {
          dos_text({"DOOM.ZIP         4096 01/03/93 Doom"})},
         {kRA, "\"d:\\board\\files.ra\" (Remote Access-type)", 3, 20, true, 18, 5, text_util,
          text_games},
-        {kRBBS, "\"d:\\board\\filearea.def\" (RoboBBS-type)", 3, 20, true, 18, 5,
+        // RoboBBS descriptions carry their counters in the area file's form.
+        {kRBBS, "\"d:\\board\\filearea.def\" (RoboBBS-type)", 3, 20, true, 39, 12,
          dos_text({"FOO.ZIP      [   0] Foo tool", "BAR.ZIP      [   0] Bar",
                    "GONE.ZIP     [   0] Gone"}),
          dos_text({"DOOM.ZIP     [   0] Doom"})},
@@ -631,14 +633,15 @@ TEST(Boards, TextAreaFileRewrittenByteExactly) {
     RunResult r = board.run();
     EXPECT_EQ(r.exit_code, 1) << r.output;
     // The old header line is dropped, continuation lines join the description with
-    // blanks, a name alone keeps its entry, lines whose first word holds a path stay
-    // comments, an empty line becomes a blank.
+    // blanks, a name alone keeps its entry (with MISSINGDESCR), lines whose first word holds a path
+    // stay comments, an empty line becomes a blank.
     const std::string indent(34, ' ');
     EXPECT_EQ(board.read(util.area_file()),
               dos_text({"=== Utilities - tools for the sysop ===",
                         "FOO.ZIP      [5] Foo tool, the finest tool for doing all",
                         indent + "the things a sysop", indent + "wants done with",
-                        indent + "examples and more text", "  Two blanks: a comment", "BAR.ZIP",
+                        indent + "examples and more text", "  Two blanks: a comment",
+                        "BAR.ZIP      No description available",
                         "-NOTE.TXT a dash begins a comment", "ABCDEFGHIJ.ZIP fourteen characters",
                         "..\\EVIL.ZIP a name that climbs out of the area",
                         "SUB\\X.ZIP a name with a directory", "C:X.ZIP a name with a drive",
@@ -652,8 +655,8 @@ TEST(Boards, TextAreaFileRewrittenByteExactly) {
     EXPECT_EQ(
         board.pass_log(),
         (std::vector<std::string>{"Using listfile \"d:\\board\\flsearch.bbs\" (SuperBBS-type)."} +
-         area_figures(1, 10, "Utilities", 11, 352, 2, 2, 3) +
-         area_figures(2, 10, "Games", 2, 27, 0, 1, 1)));
+         area_figures(1, 10, "Utilities", 11, 376, 2, 2, 3, 5, 5) +
+         area_figures(2, 10, "Games", 2, 27, 0, 1, 1, 0, 5)));
 }
 
 TEST(Boards, CountersStrippedFromDescriptionsThatHoldNothingElse) {
@@ -666,7 +669,9 @@ TEST(Boards, CountersStrippedFromDescriptionsThatHoldNothingElse) {
     Area& games = board.area("Games", "Files/Games").file("DOOM.ZIP", 40, "[7] Doom");
     RunResult r = board.run();
     EXPECT_EQ(r.exit_code, 1) << r.output;
-    EXPECT_EQ(board.read(util.area_file()), dos_text({"FOO.ZIP", "BAR.ZIP      next", "BAZ.ZIP"}));
+    EXPECT_EQ(board.read(util.area_file()),
+              dos_text({"FOO.ZIP      No description available", "BAR.ZIP      next",
+                        "BAZ.ZIP      No description available"}));
     EXPECT_EQ(board.read(games.area_file()), dos_text({"DOOM.ZIP     Doom"}));
 }
 
@@ -690,12 +695,12 @@ TEST(Boards, WMEAreaFileRewrittenByteExactly) {
                                   "things a sysop wants done, with examples and more text "
                                   "in a second record of"},
                                  {"", "its own"},
-                                 {"BAR.ZIP", ""},
+                                 {"BAR.ZIP", "No description available"},
                                  {"GONE.ZIP", "Gone"}})));
     EXPECT_EQ(board.entries("Board"), (std::vector<std::string>{"FILEAREA.1", "FILEAREA.BBS"}));
     EXPECT_EQ(board.pass_log(),
               (std::vector<std::string>{"Using listfile \"d:\\board\\filearea.bbs\" (WME-type)."} +
-               area_figures(1, 10, "Utilities", 4, 137, 2, 2, 3)));
+               area_figures(1, 10, "Utilities", 4, 161, 2, 2, 3)));
     EXPECT_EQ(board.entries("Files/Util"), (std::vector<std::string>{"Foo.Zip", "bar.zip"}));
 }
 
@@ -1304,7 +1309,7 @@ TEST(Boards, RoboBBSAreaWithABadListSuffixIsPassedOver) {
     EXPECT_EQ(board.pass_log(), (std::vector<std::string>{
                                      "Using listfile \"d:\\board\\filearea.def\" (RoboBBS-type).",
                                      "Area no 1: Invalid list suffix \"..\\X\" - area skipped!"} +
-                                 area_figures(2, 10, "CD-ROM", 1, 5, 4, 1, 1)));
+                                 area_figures(2, 10, "CD-ROM", 1, 12, 4, 1, 1)));
     EXPECT_EQ(cd.area_file(), "Board/FILES.L2");
     EXPECT_EQ(board.read(cd.area_file()), dos_text({"DOOM.ZIP     [   0] Doom"}));
     EXPECT_EQ(board.read("Files/Bad/FILES.BBS"), bad_before);

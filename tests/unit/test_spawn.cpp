@@ -18,25 +18,31 @@ namespace {
 
 using Argv = std::vector<std::string>;
 
+// An exit level of 128 and more is a level like any other; a signal is told apart.
 TEST(Spawn, ExitStatusOrSignal) {
     struct Case {
         Argv argv;
-        int result;
+        int level;
+        int signal;
     };
     const Case cases[] = {
-        {{"true"}, 0},
-        {{"false"}, 1},
-        {{"sh", "-c", "exit 200"}, 200},
-        {{"sh", "-c", "kill -TERM $$"}, 128 + 15},
-        {{"/bin/sh", "-c", "exit 3"}, 3},
+        {{"true"}, 0, 0},
+        {{"false"}, 1, 0},
+        {{"sh", "-c", "exit 200"}, 200, 0},
+        {{"sh", "-c", "exit 143"}, 143, 0},
+        {{"sh", "-c", "kill -TERM $$"}, -1, 15},
+        {{"/bin/sh", "-c", "exit 3"}, 3, 0},
         // Only the program's own standard descriptors: all three are /dev/null.
         {{"sh", "-c",
           "for fd in 0 1 2; do [ \"$(readlink /proc/$$/fd/$fd)\" = /dev/null ] || exit 9; "
           "done"},
+         0,
          0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(dos::spawn_program(c.argv, false), c.result) << c.argv.back();
+        const dos::ChildEnd end = dos::spawn_program(c.argv, false);
+        EXPECT_EQ(end.level, c.level) << c.argv.back();
+        EXPECT_EQ(end.signal, c.signal) << c.argv.back();
     }
 }
 
@@ -56,7 +62,9 @@ TEST(Spawn, ProgramsThatCannotStart) {
     };
     for (const Case& c : cases) {
         dos::doserrno = 0;
-        EXPECT_EQ(dos::spawn_program(c.argv, false), -1) << (c.argv.empty() ? "" : c.argv[0]);
+        const dos::ChildEnd end = dos::spawn_program(c.argv, false);
+        EXPECT_EQ(end.level, -1) << (c.argv.empty() ? "" : c.argv[0]);
+        EXPECT_FALSE(end.signalled());
         EXPECT_EQ(dos::doserrno, c.error) << (c.argv.empty() ? "" : c.argv[0]);
     }
 }
@@ -64,20 +72,26 @@ TEST(Spawn, ProgramsThatCannotStart) {
 TEST(Spawn, AnArgumentWithABlankStaysOneArgument) {
     testutil::TempDir dir;
     testutil::write_file(dir / "a b", "x");
-    EXPECT_EQ(dos::spawn_program({"test", "-f", dir / "a b"}, false), 0);
-    EXPECT_EQ(dos::spawn_program({"test", "-f", dir / "a"}, false), 1);
+    EXPECT_EQ(dos::spawn_program({"test", "-f", dir / "a b"}, false).level, 0);
+    EXPECT_EQ(dos::spawn_program({"test", "-f", dir / "a"}, false).level, 1);
     // No shell sees the arguments.
-    EXPECT_EQ(dos::spawn_program({"test", "-n", "$(false)", "-a", "x;exit 4"}, false), 0);
+    EXPECT_EQ(dos::spawn_program({"test", "-n", "$(false)", "-a", "x;exit 4"}, false).level, 0);
 }
 
 TEST(Spawn, AtMost49ArgumentsAfterTheProgram) {
     Argv argv = {"true"};
     argv.resize(1 + 49, "x");
-    EXPECT_EQ(dos::spawn_program(argv, false), 0);
+    EXPECT_EQ(dos::spawn_program(argv, false).level, 0);
     argv.push_back("x");
-    dos::doserrno = 0;
-    EXPECT_EQ(dos::spawn_program(argv, false), -1);
+    EXPECT_EQ(dos::spawn_program(argv, false).level, -1);
     EXPECT_EQ(dos::doserrno, 20);
+}
+
+// A failure of an earlier call never stays behind as the child's error.
+TEST(Spawn, TheDosErrorIsClearedBeforeTheChild) {
+    dos::doserrno = 5;
+    EXPECT_EQ(dos::spawn_program({"false"}, false).level, 1);
+    EXPECT_EQ(dos::doserrno, 0);
 }
 
 TEST(Spawn, TheChildGetsDefaultSignalsEvenWhenWeIgnoreThem) {
@@ -85,7 +99,7 @@ TEST(Spawn, TheChildGetsDefaultSignalsEvenWhenWeIgnoreThem) {
     }, old{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &old);
-    EXPECT_EQ(dos::spawn_program({"sh", "-c", "kill -PIPE $$"}, false), 128 + SIGPIPE);
+    EXPECT_EQ(dos::spawn_program({"sh", "-c", "kill -PIPE $$"}, false).signal, SIGPIPE);
     sigaction(SIGPIPE, &old, nullptr);
 }
 
@@ -95,7 +109,7 @@ TEST(Spawn, TheScreenIsTheSameAfterwards) {
     con::textattr(0x1E);
     con::cputs("before\r\n");
     con::TextState state = con::save_state();
-    EXPECT_EQ(dos::spawn_program({"true"}, true), 0);
+    EXPECT_EQ(dos::spawn_program({"true"}, true).level, 0);
     char row[80];
     EXPECT_EQ(con::row_text_for_test(21, row).substr(0, 6), "before");
     EXPECT_EQ(con::save_state().cursor_y, state.cursor_y);
@@ -113,10 +127,10 @@ TEST(Spawn, ABreakEndsTheChild) {
         dos::raise_break_for_test();
     });
     auto start = std::chrono::steady_clock::now();
-    int result = dos::spawn_program({"sleep", "10"}, false);
+    const dos::ChildEnd result = dos::spawn_program({"sleep", "10"}, false);
     auto took = std::chrono::steady_clock::now() - start;
     breaker.join();
-    EXPECT_EQ(result, 128 + SIGTERM);
+    EXPECT_EQ(result.signal, SIGTERM);
     EXPECT_LT(took, std::chrono::seconds(5));
     EXPECT_TRUE(dos::break_pending());
     dos::clear_break();

@@ -1,0 +1,262 @@
+// Whole runs that complete descriptions: from archives made here with Debian's zip and
+// arj and unpacked by them, from DESCRIPT.ION, the comment list and picture headers;
+// files added from the area's directory; what the area file, DESCRIPT.ION and the log
+// hold afterwards.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support/program_home.h"
+#include "support/testutil.h"
+
+using testutil::contains;
+using testutil::file_exists;
+using testutil::read_file;
+using testutil::RunResult;
+using testutil::write_file;
+
+namespace {
+
+constexpr const char* kNow = "KAVRIN_NOW=734011509";  // 1993-04-05 12:05:09 UTC
+
+std::string dos_text(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+// A QuickBBS board with one area "Utilities" in the directory `dir` below the root
+// (mapped as drive D:), its area file FILES.BBS beside the files. The run's temporary
+// directory has a blank in its name.
+class Board {
+  public:
+    explicit Board(std::string dir = "files") : dir_(std::move(dir)) {
+        testutil::make_dirs(home());
+        testutil::make_dirs(root_ / "work dir");
+        testutil::make_dirs(root_ / "board");
+        testutil::make_dirs(area_dir());
+        maint("UPDATEAREAFILE YES");
+        maint("BACKUPAREAFILE NO");
+    }
+    Board& maint(const std::string& line) {
+        maint_.push_back(line);
+        return *this;
+    }
+    std::string home() const { return root_ / "home"; }
+    std::string area_dir() const { return root_ / dir_; }
+    std::string area_path(const std::string& name) const { return area_dir() + "/" + name; }
+    void area_file(const std::vector<std::string>& lines) {
+        write_file(area_path("FILES.BBS"), dos_text(lines));
+    }
+    std::string area_file() const { return read_file(area_path("FILES.BBS")); }
+    std::string log() const { return read_file(home() + "/kavrin.log"); }
+    std::string work_root() const { return root_ / "work dir"; }
+
+    // An archive in the area made by `program` ("zip" or "arj") of the files given
+    // as name and contents.
+    void archive(const std::string& program, const std::string& name,
+                 const std::vector<std::pair<std::string, std::string>>& members) {
+        const std::string src = root_ / "src";
+        testutil::make_dirs(src);
+        std::vector<std::string> argv;
+        if (program == "zip") {
+            argv = {testutil::find_on_path("zip"), "-q", "-y", area_path(name)};
+        } else {
+            argv = {testutil::find_on_path("arj"), "a", "-y", area_path(name)};
+        }
+        for (const auto& [member, contents] : members) {
+            if (contents.rfind("->", 0) == 0) {
+                ASSERT_EQ(symlink(contents.substr(2).c_str(), (src + "/" + member).c_str()), 0);
+            } else {
+                write_file(src + "/" + member, contents);
+            }
+            argv.push_back(member);
+        }
+        RunResult made = testutil::run_program(argv, {}, src);
+        ASSERT_EQ(made.exit_code, 0) << made.output;
+        for (const auto& member : members) unlink((src + "/" + member.first).c_str());
+    }
+
+    RunResult run() {
+        std::string cfg =
+            "[SYSTEM]\nLOGLEVEL DEBUG\nBBSTYPE QBBS\nAREALISTPATH d:\\board\n"
+            "[MAINTENANCE]\n";
+        for (const std::string& line : maint_) cfg += line + "\n";
+        cfg += "[ANNOUNCE]\nCREATEMESSAGE NO\nUPDATELIST NO\n[FILELIST]\nCREATEFILELIST NO\n";
+        write_file(home() + "/kavrin.cfg", cfg);
+        std::string dos_dir = "D:\\" + dir_;
+        for (char& c : dos_dir) c = c == '/' ? '\\' : c;
+        write_file(root_ / "board/flsearch.ctl", dos_dir + " 10 Utilities\r\n");
+        return testutil::run_program(
+            {KAVRIN_EXE},
+            {"KAVRIN=" + home(), "TMP=" + root_ / "work dir", "TEMP", "TMPDIR", "TZ=UTC",
+             "LC_ALL=C", "TERM=dumb", "SBBS", "QBBS", "PB", "RA", "KAVRIN_DRIVE_D=" + root_.path(),
+             kNow, "ASAN_OPTIONS=exitcode=99", "UBSAN_OPTIONS=exitcode=99:halt_on_error=1"},
+            root_.path());
+    }
+
+  private:
+    testutil::TempDir root_;
+    std::string dir_;
+    std::vector<std::string> maint_;
+};
+
+const char kUnzipAll[] = "UNPACKCOMMAND zip,unzip -C -j -o -qq %archive% -d %temppath%";
+const char kUnzipNamed[] =
+    "UNPACKCOMMAND zip,unzip -C -j -o -qq %archive% %descrfiles% -d %temppath%";
+const char kArjAll[] = "UNPACKCOMMAND arj,arj e -y %archive% %temppath%";
+
+// No work directory of an archive lookup stays behind.
+void expect_no_work_left(const Board& board) {
+    EXPECT_TRUE(testutil::names_in(board.work_root()).empty());
+}
+
+}  // namespace
+
+// A ZIP and an ARJ give the descriptions of a listed file and of an added one; the
+// area file gets them and the log names where they came from. The work directory's
+// path holds a blank: every path stays one argument.
+TEST(Descriptions, ArchivesGiveTheirDescriptionFiles) {
+    Board board;
+    board.maint(kUnzipAll).maint(kArjAll);
+    board.maint("USEFILE_ID MISSING").maint("DESCRFILENAME file_id.diz, desc.sdi");
+    board.maint("ADDNEWFILES YES").maint("IGNOREFILE files.bbs").maint("AUTOWRAP NONE");
+    board.archive("zip", "FOO.ZIP",
+                  {{"FILE_ID.DIZ", "Foo tool from the zip\r\nline two\r\n"}, {"foo.exe", "MZ"}});
+    board.archive("arj", "bar.arj", {{"file_id.diz", "Bar tool from the arj\r\n"}});
+    board.area_file({"FOO.ZIP"});
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_EQ(board.area_file(),
+              dos_text({"FOO.ZIP      Foo tool from the zip", std::string(34, ' ') + "line two",
+                        "BAR.ARJ      Bar tool from the arj"}))
+        << board.log();
+    const std::string log = board.log();
+    EXPECT_TRUE(contains(log, "Description (\"file_id.diz\") added to \"foo.zip\": Foo tool"));
+    EXPECT_TRUE(contains(log, "File added: \"bar.arj\". (Area no 1)"));
+    EXPECT_TRUE(contains(log, "Description (\"file_id.diz\") added to \"bar.arj\": Bar tool"));
+    EXPECT_TRUE(contains(log, "Shell returns errorlevel 0."));
+    EXPECT_TRUE(contains(log, "Files added:     1         Total:          1")) << log;
+    expect_no_work_left(board);
+}
+
+// An unpacker that fails (unzip ends with 11 when a named file is missing from the
+// archive) gives no description: MISSINGDESCR and the exit level in the log.
+TEST(Descriptions, AFailedUnpackGivesMissingDescr) {
+    Board board;
+    board.maint(kUnzipNamed).maint("USEFILE_ID MISSING");
+    board.maint("DESCRFILENAME file_id.diz,desc.sdi").maint("MISSINGDESCR Nothing found");
+    board.archive("zip", "FOO.ZIP", {{"FILE_ID.DIZ", "From the zip\r\n"}});
+    board.area_file({"FOO.ZIP"});
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_EQ(board.area_file(), dos_text({"FOO.ZIP      Nothing found"}));
+    EXPECT_TRUE(contains(board.log(), "Shell returns errorlevel 11.")) << board.log();
+    expect_no_work_left(board);
+}
+
+// USEFILE_ID ALWAYS takes the archive's text over the area file's for a file that the
+// old files list does not know.
+TEST(Descriptions, UseFileIdAlwaysPrefersTheArchive) {
+    Board board;
+    board.maint(kUnzipAll).maint("USEFILE_ID ALWAYS").maint("DESCRFILENAME file_id.diz");
+    board.archive("zip", "FOO.ZIP", {{"file_id.diz", "New text\r\n"}});
+    board.area_file({"FOO.ZIP      Old text"});
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_EQ(board.area_file(), dos_text({"FOO.ZIP      New text"}));
+}
+
+// A description file that the archive holds as a link is never read: the text it
+// points at stays out of the area file, and the link goes with the work directory.
+TEST(Descriptions, ALinkedDescriptionFileIsNotRead) {
+    Board board;
+    const std::string secret = board.home() + "/secret.txt";
+    write_file(secret, "SECRET\r\n");
+    board.maint(kUnzipAll).maint("USEFILE_ID MISSING").maint("DESCRFILENAME file_id.diz");
+    board.archive("zip", "FOO.ZIP", {{"file_id.diz", "->" + secret}});
+    board.area_file({"FOO.ZIP"});
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_EQ(board.area_file(), dos_text({"FOO.ZIP      No description available"}));
+    EXPECT_FALSE(contains(board.area_file(), "SECRET"));
+    EXPECT_EQ(read_file(secret), "SECRET\r\n");
+    expect_no_work_left(board);
+}
+
+// DESCRIPT.ION gives descriptions (a pattern line too), takes the lines of the others,
+// and is never added as a file; the comment list with its ";" comments comes next;
+// IGNOREFILE keeps files out; the counters are summed into the area and the run.
+TEST(Descriptions, DescriptIonCommentListAndAddedFiles) {
+    Board board;
+    board.maint("USE4DOSDESCR YES").maint("UPDATE4DOSDESCR ALL").maint("ADDNEWFILES YES");
+    board.maint("IGNOREFILE *.bak, files.bbs").maint("AUTOWRAP NONE");
+    write_file(board.area_path("descript.ion"), "foo.zip Foo from 4DOS\r\nq*.zip Q files\r\n");
+    write_file(board.home() + "/comment.lst", "bar.zip Bar; a comment\r\n");
+    for (const char* name : {"FOO.ZIP", "BAR.ZIP", "QUX.ZIP", "NEW.ZIP", "OLD.BAK", "-DASH.ZIP"})
+        write_file(board.area_path(name), "x");
+    board.area_file({"FOO.ZIP", "BAR.ZIP      [3] ", "QUX.ZIP      [4] Qux"});
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_EQ(board.area_file(),
+              dos_text({"FOO.ZIP      Foo from 4DOS", "BAR.ZIP      [3] Bar",
+                        "QUX.ZIP      [4] Qux", "NEW.ZIP      No description available"}));
+    EXPECT_EQ(read_file(board.area_path("descript.ion")),
+              "foo.zip Foo from 4DOS\r\nq*.zip Q files\r\nbar.zip Bar\r\nqux.zip Qux\r\n");
+    const std::string log = board.log();
+    EXPECT_TRUE(contains(log, "File \"-dash.zip\" in area no 1 not added")) << log;
+    EXPECT_TRUE(contains(log, "Downloads:       7         Total:          7")) << log;
+    EXPECT_TRUE(contains(log, "Files added:     1         Total:          1")) << log;
+
+    // The second run finds nothing to add or append.
+    r = board.run();
+    EXPECT_EQ(read_file(board.area_path("descript.ion")),
+              "foo.zip Foo from 4DOS\r\nq*.zip Q files\r\nbar.zip Bar\r\nqux.zip Qux\r\n");
+}
+
+// With UPDATE4DOSDESCR NEW a missing DESCRIPT.ION is created hidden; a final Ctrl-Z of
+// an existing one is dropped before lines are appended, so they are read next time.
+TEST(Descriptions, DescriptIonCreatedAndAppendedBehindItsCtrlZ) {
+    Board board;
+    board.maint("UPDATE4DOSDESCR NEW").maint("ADDNEWFILES YES").maint("IGNOREFILE files.bbs");
+    write_file(board.area_path("FOO.ZIP"), "x");
+    board.area_file({"FOO.ZIP      Foo"});
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_TRUE(contains(board.log(), "Created \"descript.ion\" for area no 1.")) << board.log();
+    EXPECT_EQ(board.area_file(), dos_text({"FOO.ZIP      Foo"}));  // not added as a file
+
+    Board ctrl_z;
+    ctrl_z.maint("USE4DOSDESCR YES").maint("UPDATE4DOSDESCR ALL");
+    write_file(ctrl_z.area_path("FOO.ZIP"), "x");
+    write_file(ctrl_z.area_path("BAR.ZIP"), "x");
+    write_file(ctrl_z.area_path("descript.ion"), "bar.zip Bar\r\n\x1a");
+    ctrl_z.area_file({"FOO.ZIP      Foo", "BAR.ZIP"});
+    ctrl_z.run();
+    ctrl_z.run();
+    EXPECT_EQ(read_file(ctrl_z.area_path("descript.ion")), "bar.zip Bar\r\nfoo.zip Foo\r\n");
+    EXPECT_EQ(ctrl_z.area_file(), dos_text({"FOO.ZIP      Foo", "BAR.ZIP      Bar"}));
+}
+
+// Picture headers give the info text in front of the description.
+TEST(Descriptions, GraphicsInfoFromGifAndPcxHeaders) {
+    Board board;
+    board.maint("ADDGRAPHINFO YES").maint("AUTOWRAP NONE");
+    std::string gif = "GIF89a";
+    gif += std::string("\x80\x02\xe0\x01\x07", 5) + std::string(59, '\0');
+    write_file(board.area_path("PIC.GIF"), gif);
+    std::string pcx(128, '\0');
+    pcx[0] = 10;
+    pcx[1] = 5;
+    pcx[8] = char(0x1f), pcx[9] = 3;    // x max 799
+    pcx[10] = char(0x57), pcx[11] = 2;  // y max 599
+    write_file(board.area_path("PIC.PCX"), pcx);
+    board.area_file({"PIC.GIF      A picture", "PIC.PCX"});
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_EQ(board.area_file(), dos_text({"PIC.GIF      GIF 89a, (640*480*256) A picture",
+                                           "PIC.PCX      PCX V3.0, (800*600*256) VGA"}));
+}
