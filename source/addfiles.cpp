@@ -79,7 +79,7 @@ void add_new_files(AreaPass& pass, AreaStreams& streams, AreaDirectory& director
         const std::string name = upper_copy(found.name);
         if (listed.count(name) != 0 || ignored(patterns, name)) continue;
         if (name[0] == '-') {
-            logprintf(kLevelMain, TXT(dash_name_not_added), lowname(name).c_str(), area.number);
+            logprintf(LogLevel::main, TXT(dash_name_not_added), lowname(name).c_str(), area.number);
             continue;
         }
 
@@ -96,7 +96,7 @@ void add_new_files(AreaPass& pass, AreaStreams& streams, AreaDirectory& director
         listed.insert(name);
 
         const std::string lower = lowname(name);
-        logprintf(kLevelMain, TXT(file_added), lower.c_str(), area.number);
+        logprintf(LogLevel::main, TXT(file_added), lower.c_str(), area.number);
         notify_log(TXT(file_added), lower.c_str(), area.number);
 
         std::string text;
@@ -114,7 +114,7 @@ void add_new_files(AreaPass& pass, AreaStreams& streams, AreaDirectory& director
         if (cfg.system_cfg.text_window != 0) show_addstats(info_window, area, pass.run.totals);
     }
     if (passed_over > 0)
-        logprintf(kLevelDetail, TXT(non_dos_names_passed), area.number, passed_over);
+        logprintf(LogLevel::detail, TXT(non_dos_names_passed), area.number, passed_over);
 }
 
 }  // namespace kavrin

@@ -82,13 +82,13 @@ std::string command_text(const std::vector<std::string>& argv) {
 
 dos::ChildEnd run_command(const std::vector<std::string>& argv) {
     const std::string text = command_text(argv);
-    logprintf(kLevelDetail, TXT(executing), text.c_str());
+    logprintf(LogLevel::detail, TXT(executing), text.c_str());
     const dos::ChildEnd end = dos::spawn_program(argv, true);
     if (end.signalled()) {
-        logprintf(kLevelMain, TXT(child_signalled), argv.empty() ? "" : argv[0].c_str(),
+        logprintf(LogLevel::main, TXT(child_signalled), argv.empty() ? "" : argv[0].c_str(),
                   end.signal);
     } else {
-        logprintf(kLevelDebug, TXT(shell_returns), end.level);
+        logprintf(LogLevel::debug, TXT(shell_returns), end.level);
     }
     // A break while the child ran ends the run here, before anything it left is read.
     dos::check_break();

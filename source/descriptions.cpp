@@ -90,7 +90,8 @@ bool description_from_list(AreaPass& pass, AreaStreams& streams, bool descript,
     append_bounded(text, line->description, room);
     const std::string name = lowname(entry.name);
     const std::string list_name(base_name(path));
-    logprintf(kLevelDetail, TXT(description_added), list_name.c_str(), name.c_str(), text.c_str());
+    logprintf(LogLevel::detail, TXT(description_added), list_name.c_str(), name.c_str(),
+              text.c_str());
     notify_log(TXT(description_added), list_name.c_str(), name.c_str(), text.c_str());
     if (streams.descript_open && pass.cfg.maint_cfg.update_4dos_descr != 0) {
         descript_ion_append(pass, streams, entry, text);
@@ -107,7 +108,7 @@ class ExtractionDir {
     ~ExtractionDir() {
         const std::string bare = dir_.substr(0, dir_.size() - 1);
         if (delete_tree(bare, true) != 0 || !dos::remove_directory(bare)) {
-            logtext(kLevelMain, file_error_text(TXT(unable_remove), bare));
+            logtext(LogLevel::main, file_error_text(TXT(unable_remove), bare));
         }
     }
     const std::string& path() const { return dir_; }
@@ -140,7 +141,7 @@ bool read_archive_text(AreaPass& pass, const std::string& path, std::string& tex
     std::unique_ptr<dos::DosFile> file =
         dos::DosFile::open(path, "rt", dos::ShareMode::deny_all, dos::LinkRule::refuse);
     if (!file) {
-        logtext(kLevelMain, file_error_text(TXT(cant_open), path));
+        logtext(LogLevel::main, file_error_text(TXT(cant_open), path));
         return false;
     }
     if (maint.use_file_id == kUseFileIdAlways) text.clear();
@@ -160,7 +161,7 @@ bool read_archive_text(AreaPass& pass, const std::string& path, std::string& tex
         }
     }
     if (file->error()) {
-        logtext(kLevelMain, file_error_text(TXT(cant_read), path));
+        logtext(LogLevel::main, file_error_text(TXT(cant_read), path));
         return false;
     }
     file->close();
@@ -199,7 +200,7 @@ bool description_from_archive(AreaPass& pass, AreaStreams& streams, FileEntry& e
     // A command with a value cut to fit would work on another file or directory.
     if (filled.too_long || values.archive.empty() || values.temppath.empty() ||
         filled.argv.empty()) {
-        logprintf(kLevelMain, TXT(command_too_long), name.c_str());
+        logprintf(LogLevel::main, TXT(command_too_long), name.c_str());
         return false;
     }
     if (run_command(filled.argv).level != 0) return false;
@@ -219,7 +220,7 @@ bool description_from_archive(AreaPass& pass, AreaStreams& streams, FileEntry& e
     if (!read_archive_text(pass, found, text, room)) return false;
 
     const std::string first = text.substr(0, std::min(text.find('\n'), kLoggedLineLen));
-    logprintf(kLevelDetail, TXT(description_added), found_name.c_str(), name.c_str(),
+    logprintf(LogLevel::detail, TXT(description_added), found_name.c_str(), name.c_str(),
               first.c_str());
     notify_log(TXT(description_added), found_name.c_str(), name.c_str(), first.c_str());
     if (streams.descript_open && maint.update_4dos_descr != 0) {
@@ -241,7 +242,7 @@ void add_graphics_info(AreaPass& pass, AreaStreams& streams, FileEntry& entry, s
     if (!graphics_info(pass.area.download_dir + entry.name, info)) return;
     const std::string info_text = graphics_info_text(info);
     const std::string name = lowname(entry.name);
-    logprintf(kLevelDetail, TXT(graphics_info_added), name.c_str(), info_text.c_str(),
+    logprintf(LogLevel::detail, TXT(graphics_info_added), name.c_str(), info_text.c_str(),
               pass.area.number);
     notify_log(TXT(graphics_info_added), name.c_str(), info_text.c_str(), pass.area.number);
     text.insert(0, info_text);
@@ -282,7 +283,7 @@ std::unique_ptr<dos::ReplaceFile> open_rewrite(const std::string& path) {
 }
 
 void commit_rewrite(dos::ReplaceFile& out, const std::string& path) {
-    if (!out.commit()) logtext(kLevelMain, file_error_text(TXT(unable_move), path));
+    if (!out.commit()) logtext(LogLevel::main, file_error_text(TXT(unable_move), path));
 }
 
 }  // namespace
@@ -383,7 +384,7 @@ void descript_ion_remove(AreaPass& pass, AreaStreams& streams, std::string_view 
     std::string line;
     bool truncated = false;
     while (old.read_line(line, kListLineLen, truncated)) {
-        if (truncated) logprintf(kLevelMain, TXT(line_too_long), kDescriptIon);
+        if (truncated) logprintf(LogLevel::main, TXT(line_too_long), kDescriptIon);
         RewriteLine out = rewrite_line(line);
         if (equal_ignore_case(out.name, name)) {
             ++dropped;

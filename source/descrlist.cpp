@@ -32,7 +32,7 @@ void DescriptionList::load(dos::DosFile& file, std::string_view label, bool comm
     std::string raw;
     bool truncated = false;
     while (file.read_line(raw, kListLineLen, truncated)) {
-        if (truncated) logprintf(kLevelMain, TXT(line_too_long), label_.c_str());
+        if (truncated) logprintf(LogLevel::main, TXT(line_too_long), label_.c_str());
         // The name a line gives for appending: its first word up to a blank; a line
         // without a blank names nothing.
         const size_t blank = raw.find(' ');

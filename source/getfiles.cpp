@@ -573,7 +573,7 @@ AreaRead getactdir(AreaPass& pass) {
 
     if (maint.add_new_files != 0 && (area.kind != 1 || maint.add_from_cdrom != 0) &&
         !pass.list_only) {
-        logprintf(kLevelScreen, "%s", TXT(searching_missing));
+        logprintf(LogLevel::screen, "%s", TXT(searching_missing));
         add_new_files(pass, streams, reader.directory(), old_list_flags, reader.counter_mode());
     }
 

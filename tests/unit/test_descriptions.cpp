@@ -110,7 +110,7 @@ TEST_F(Descriptions, ALinkedDescriptIonIsNotRewritten) {
     ASSERT_EQ(symlink((board / "elsewhere.txt").c_str(), (board / "files/descript.ion").c_str()),
               0);
     const RunEnd end = run_end([&] { rename_descript_entry(pass, "FOO.ZIP", "FOO.ARJ", "x"); });
-    EXPECT_EQ(end.level, 2);
+    EXPECT_EQ(end.level, ExitLevel::error);
     EXPECT_EQ(testutil::read_file(board / "elsewhere.txt"), "foo.zip Foo\r\n");
     EXPECT_TRUE(testutil::is_symlink(board / "files/descript.ion"));
 }
