@@ -9,6 +9,7 @@
 #include "bbstype.h"
 #include "dospath.h"
 #include "messages.h"
+#include "oldfiles.h"
 #include "output.h"
 #include "platform/clock.h"
 #include "platform/doserr.h"
@@ -41,12 +42,6 @@ constexpr char kDescriptIon[] = "descript.ion";
 // The date of a missing file in a ProBoard list ("?\?" keeps "??/" from reading as a
 // trigraph).
 constexpr std::string_view kUnknownDate = "?\?/?\?/??";
-
-// The flags of a file in the old files list. The list is not consulted yet: every
-// file counts as not listed there.
-uint16_t old_list_flags(const AreaPass&, const FileEntry&) {
-    return 0;
-}
 
 bool is_control(char c) {
     const unsigned char u = static_cast<unsigned char>(c);
@@ -381,7 +376,7 @@ void AreaReader::start_file(std::string& line) {
         entry.name[i] = upper_ascii(word[i]);
     }
     entry.size = 0;
-    entry.flags = old_list_flags(pass_, entry);
+    entry.flags = lookup_oldfile(entry.name);
     set_text({});
     const std::string_view rest = trim_view(std::string_view(line).substr(blank));
     std::string_view description = rest;

@@ -127,7 +127,8 @@ int transfer_record(int64_t index, size_t size, dos::DosError failed_error, Tran
     return -1;
 }
 
-int recfile_write(const void* buffer, int64_t index, size_t size, RecordFile& file) {
+template <typename File>
+int recfile_write(const void* buffer, int64_t index, size_t size, File& file) {
     return transfer_record(index, size, dos::DosError::invalid_argument,
                            [&](int64_t offset) { return file.write_at(offset, buffer, size); });
 }
@@ -396,13 +397,15 @@ namespace {
 
 // Reads record `index`: 0, or -1 (dos::doserrno 13 for a short read). A record the
 // file does not hold whole means the file is damaged or cut short.
-int recfile_read(void* buffer, int64_t index, size_t size, RecordFile& file) {
+template <typename File>
+int recfile_read(void* buffer, int64_t index, size_t size, File& file) {
     return transfer_record(index, size, dos::DosError::invalid_data,
                            [&](int64_t offset) { return file.read_at(offset, buffer, size); });
 }
 
 // Exchanges records i and j through the two work buffers: 0, or -1.
-int recfile_swap(RecordFile& file, int64_t i, int64_t j, size_t size, void* work1, void* work2) {
+template <typename File>
+int recfile_swap(File& file, int64_t i, int64_t j, size_t size, void* work1, void* work2) {
     if (recfile_read(work1, i, size, file) != 0) return -1;
     if (recfile_read(work2, j, size, file) != 0) return -1;
     if (recfile_write(work1, j, size, file) != 0) return -1;
@@ -410,10 +413,11 @@ int recfile_swap(RecordFile& file, int64_t i, int64_t j, size_t size, void* work
     return 0;
 }
 
-}  // namespace
-
-int recfile_qsort(RecordFile& file, int64_t lo, int64_t hi, size_t size, RecordCompare cmp,
-                  void* work1, void* work2, void* pivot) {
+// The steps of the sort, for the record file itself and for records held in memory
+// in one piece: both give the same order, equal keys included.
+template <typename File>
+int qsort_steps(File& file, int64_t lo, int64_t hi, size_t size, RecordCompare cmp, void* work1,
+                void* work2, void* pivot) {
     if (lo > hi) return 0;
     for (;;) {
         if (recfile_read(pivot, (lo + hi) / 2, size, file) != 0) return -1;
@@ -444,10 +448,10 @@ int recfile_qsort(RecordFile& file, int64_t lo, int64_t hi, size_t size, RecordC
         const bool right = i < hi;
         if (left && right) {
             if (j - lo <= hi - i) {
-                if (recfile_qsort(file, lo, j, size, cmp, work1, work2, pivot) != 0) return -1;
+                if (qsort_steps(file, lo, j, size, cmp, work1, work2, pivot) != 0) return -1;
                 lo = i;
             } else {
-                if (recfile_qsort(file, i, hi, size, cmp, work1, work2, pivot) != 0) return -1;
+                if (qsort_steps(file, i, hi, size, cmp, work1, work2, pivot) != 0) return -1;
                 hi = j;
             }
         } else if (left) {
@@ -458,6 +462,64 @@ int recfile_qsort(RecordFile& file, int64_t lo, int64_t hi, size_t size, RecordC
             return 0;
         }
     }
+}
+
+// The records of a file held in memory in one piece; a transfer outside them fails.
+class FlatRecords final {
+  public:
+    explicit FlatRecords(std::vector<unsigned char>& bytes) : bytes_(bytes) {}
+    bool read_at(int64_t offset, void* buffer, size_t n) {
+        if (!inside(offset, n)) return false;
+        std::memcpy(buffer, bytes_.data() + offset, n);
+        return true;
+    }
+    bool write_at(int64_t offset, const void* data, size_t n) {
+        if (!inside(offset, n)) return false;
+        std::memcpy(bytes_.data() + offset, data, n);
+        return true;
+    }
+
+  private:
+    bool inside(int64_t offset, size_t n) const {
+        return offset >= 0 && static_cast<uint64_t>(offset) <= bytes_.size() &&
+               n <= bytes_.size() - static_cast<size_t>(offset);
+    }
+    std::vector<unsigned char>& bytes_;
+};
+
+// Sorts the records in memory when the whole file fits the cache's room: one read, the
+// sort's steps on the copy, one write. 1 when done (result in `result`), 0 when the
+// memory cannot be had and the file is to be sorted where it lies.
+int sort_in_one_piece(RecordFile& file, int64_t extent, int64_t count, size_t size,
+                      RecordCompare cmp, void* work1, void* work2, void* pivot, int& result) {
+    if (extent > static_cast<int64_t>(RecordCache::kDefaultCapacity)) return 0;
+    std::vector<unsigned char> bytes;
+    try {
+        bytes.resize(static_cast<size_t>(extent));
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    if (!file.read_at(0, bytes.data(), bytes.size())) {
+        // A file that does not hold its records whole is damaged or cut short.
+        if (dos::last_error_is(dos::DosError::none)) dos::set_doserrno(dos::DosError::invalid_data);
+        result = -1;
+        return 1;
+    }
+    FlatRecords flat(bytes);
+    result = qsort_steps(flat, 0, count - 1, size, cmp, work1, work2, pivot);
+    if (result == 0 && !file.write_at(0, bytes.data(), bytes.size())) {
+        if (dos::last_error_is(dos::DosError::none))
+            dos::set_doserrno(dos::DosError::invalid_argument);
+        result = -1;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int recfile_qsort(RecordFile& file, int64_t lo, int64_t hi, size_t size, RecordCompare cmp,
+                  void* work1, void* work2, void* pivot) {
+    return qsort_steps(file, lo, hi, size, cmp, work1, work2, pivot);
 }
 
 int recfile_sort(RecordFile& file, uint32_t count, size_t size, RecordCompare cmp) {
@@ -482,6 +544,12 @@ int recfile_sort(RecordFile& file, uint32_t count, size_t size, RecordCompare cm
     if (!record_offset(count, size, extent)) {
         dos::set_doserrno(dos::DosError::invalid_argument);
         return -1;
+    }
+
+    int in_memory = 0;
+    if (sort_in_one_piece(file, extent, count, size, cmp, work1.data(), work2.data(), pivot.data(),
+                          in_memory)) {
+        return in_memory;
     }
 
     // The sort reads and writes one record at a time; the cache turns that into block
