@@ -103,7 +103,7 @@ class RecordStore {
     // The memory is capped at what one request can have; under DISKSORT the table is
     // on disk from the start.
     void begin(Config& cfg, const Capacities& caps, const Layout& ram, const Layout& disk) {
-        release();
+        close_file(false);
         ram_ = ram;
         disk_ = disk;
         path_ = cfg.system_cfg.sort_path;
