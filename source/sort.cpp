@@ -464,34 +464,52 @@ int qsort_steps(File& file, int64_t lo, int64_t hi, size_t size, RecordCompare c
     }
 }
 
-// The records of a file held in memory in one piece; a transfer outside them fails.
-class FlatRecords final {
-  public:
-    explicit FlatRecords(std::vector<unsigned char>& bytes) : bytes_(bytes) {}
-    bool read_at(int64_t offset, void* buffer, size_t n) {
-        if (!inside(offset, n)) return false;
-        std::memcpy(buffer, bytes_.data() + offset, n);
-        return true;
+// The same steps on records held in memory in one piece: a record is compared where
+// it lies instead of being read into a buffer first, which changes nothing but speed.
+void flat_qsort(unsigned char* base, int64_t lo, int64_t hi, size_t size, RecordCompare cmp,
+                unsigned char* pivot, unsigned char* work) {
+    if (lo > hi) return;
+    auto at = [&](int64_t index) { return base + static_cast<size_t>(index) * size; };
+    for (;;) {
+        std::memcpy(pivot, at((lo + hi) / 2), size);
+        int64_t i = lo;
+        int64_t j = hi;
+        do {
+            while (cmp(at(i), pivot) < 0 && i < hi) ++i;
+            while (cmp(at(j), pivot) > 0 && j > lo) --j;
+            if (i <= j) {
+                std::memcpy(work, at(i), size);
+                std::memmove(at(i), at(j), size);
+                std::memcpy(at(j), work, size);
+                ++i;
+                --j;
+            }
+        } while (i <= j);
+        const bool left = lo < j;
+        const bool right = i < hi;
+        if (left && right) {
+            if (j - lo <= hi - i) {
+                flat_qsort(base, lo, j, size, cmp, pivot, work);
+                lo = i;
+            } else {
+                flat_qsort(base, i, hi, size, cmp, pivot, work);
+                hi = j;
+            }
+        } else if (left) {
+            hi = j;
+        } else if (right) {
+            lo = i;
+        } else {
+            return;
+        }
     }
-    bool write_at(int64_t offset, const void* data, size_t n) {
-        if (!inside(offset, n)) return false;
-        std::memcpy(bytes_.data() + offset, data, n);
-        return true;
-    }
-
-  private:
-    bool inside(int64_t offset, size_t n) const {
-        return offset >= 0 && static_cast<uint64_t>(offset) <= bytes_.size() &&
-               n <= bytes_.size() - static_cast<size_t>(offset);
-    }
-    std::vector<unsigned char>& bytes_;
-};
+}
 
 // Sorts the records in memory when the whole file fits the cache's room: one read, the
 // sort's steps on the copy, one write. 1 when done (result in `result`), 0 when the
 // memory cannot be had and the file is to be sorted where it lies.
 int sort_in_one_piece(RecordFile& file, int64_t extent, int64_t count, size_t size,
-                      RecordCompare cmp, void* work1, void* work2, void* pivot, int& result) {
+                      RecordCompare cmp, void* work, void* pivot, int& result) {
     if (extent > static_cast<int64_t>(RecordCache::kDefaultCapacity)) return 0;
     std::vector<unsigned char> bytes;
     try {
@@ -505,8 +523,9 @@ int sort_in_one_piece(RecordFile& file, int64_t extent, int64_t count, size_t si
         result = -1;
         return 1;
     }
-    FlatRecords flat(bytes);
-    result = qsort_steps(flat, 0, count - 1, size, cmp, work1, work2, pivot);
+    flat_qsort(bytes.data(), 0, count - 1, size, cmp, static_cast<unsigned char*>(pivot),
+               static_cast<unsigned char*>(work));
+    result = 0;
     if (result == 0 && !file.write_at(0, bytes.data(), bytes.size())) {
         if (dos::last_error_is(dos::DosError::none))
             dos::set_doserrno(dos::DosError::invalid_argument);
@@ -547,8 +566,7 @@ int recfile_sort(RecordFile& file, uint32_t count, size_t size, RecordCompare cm
     }
 
     int in_memory = 0;
-    if (sort_in_one_piece(file, extent, count, size, cmp, work1.data(), work2.data(), pivot.data(),
-                          in_memory)) {
+    if (sort_in_one_piece(file, extent, count, size, cmp, work1.data(), pivot.data(), in_memory)) {
         return in_memory;
     }
 
