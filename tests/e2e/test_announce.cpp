@@ -293,3 +293,19 @@ TEST(Announce, TheListsAndTheInfoFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Announce, AFailedWriteOfTheInfoFileLeavesTheOldOne) {
+    Board b;
+    b.option("FILELIST", "CREATEFILELIST YES");
+    b.option("FILELIST", "INFOFILE info.txt");
+    b.option("FILELIST", "AREAINFO ~#  ~A");
+    b.upload(b.area("Utilities"), "FOO.ZIP", "Foo");
+    write_file(b.home + "/info.txt", "the info of the last run\r\n");
+    RunResult r = b.go({}, {"KAVRIN_FAULT=write@info.txt:1:ENOSPC"});
+    EXPECT_EQ(r.exit_code, 2) << r.output;
+    EXPECT_EQ(b.in_home("info.txt"), "the info of the last run\r\n");
+}
+
+}  // namespace
