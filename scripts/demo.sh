@@ -28,3 +28,22 @@ run_board ProBoard home/pb.cfg
 
 echo "== what changed =="
 diff -r "$before" demo-run || true
+echo
+
+# Announcements: a run that records the board, two uploads, a run that announces them.
+run_board "QuickBBS (first run: the old files list is made)" home/announce.cfg
+echo "== the old files list =="
+cat demo-run/home/announce.old
+echo
+printf 'new upload\r\n' > demo-run/qbbs/files/UTIL/UPLOAD.ZIP
+printf 'UPLOAD.ZIP  A fresh upload for the demo\r\n' >> demo-run/qbbs/files/UTIL/FILES.BBS
+printf 'another upload\r\n' > demo-run/qbbs/files/Games/PONG.ARJ
+printf 'PONG.ARJ    Pong, the classic\r\n' >> demo-run/qbbs/files/Games/files.bbs
+echo "== two uploads added: UPLOAD.ZIP (Utilities), PONG.ARJ (Games and Fun) =="
+echo
+run_board "QuickBBS (second run: the uploads are announced)" home/announce.cfg
+for f in message.txt announce.old allfiles.txt newfiles.txt info.txt; do
+    echo "== demo-run/home/$f =="
+    cat "demo-run/home/$f"
+    echo
+done

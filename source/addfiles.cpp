@@ -8,6 +8,7 @@
 #include "descriptions.h"
 #include "fileline.h"
 #include "messages.h"
+#include "oldfiles.h"
 #include "output.h"
 #include "platform/clock.h"
 #include "platform/dirscan.h"
@@ -58,7 +59,7 @@ Seen seen_as(const dos::DirEntry& entry) {
 }  // namespace
 
 void add_new_files(AreaPass& pass, AreaStreams& streams, AreaDirectory& directory,
-                   OldListFlags flags_of, int counter_mode) {
+                   int counter_mode) {
     const Config& cfg = pass.cfg;
     AreaEntry& area = pass.area;
     FileTable& table = pass.table();
@@ -92,7 +93,7 @@ void add_new_files(AreaPass& pass, AreaStreams& streams, AreaDirectory& director
         entry.size = found.size;
         entry.mtime = found.mtime;
         entry.tm = to_dos_tm(dos::local_time(found.mtime));
-        entry.flags = flags_of(pass, entry);
+        entry.flags = lookup_oldfile(entry.name);
         listed.insert(name);
 
         const std::string lower = lowname(name);

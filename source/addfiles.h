@@ -9,14 +9,12 @@
 
 namespace kavrin {
 
-// The flags a file has in the old files list (0 for a file the list does not know).
-using OldListFlags = uint16_t (*)(const AreaPass&, const FileEntry&);
-
 // Adds every plain file of `directory` (listed once for the area) that the table does
 // not hold and IGNOREFILE does not name; `counter_mode` is the area file's counter
 // form. Names that are no DOS names are passed over and counted in the log; a name
 // starting with "-" is reported and passed over (read back, it would be a comment).
+// Each added file takes its flags from the old files list.
 void add_new_files(AreaPass& pass, AreaStreams& streams, AreaDirectory& directory,
-                   OldListFlags flags_of, int counter_mode);
+                   int counter_mode);
 
 }  // namespace kavrin

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "announce.h"
 #include "areaexcept.h"
 #include "areafile.h"
+#include "filelists.h"
 #include "filemove.h"
 #include "getfiles.h"
 #include "messages.h"
@@ -101,6 +103,7 @@ void main_pass_area(AreaPass& pass) {
         logprintf(LogLevel::screen, "%s", TXT(searching_announce));
     else if (!pass.skip_repack)
         logprintf(LogLevel::screen, "%s", TXT(searching_repack));
+    get_newfiles(pass);
     if (!pass.skip_announce) {
         RunTotals& t = pass.run.totals;
         t.new_files += pass.area.counters.new_files;
@@ -129,6 +132,10 @@ void process_area(AreaPass& pass) {
     }
     if (!pass.list_only) main_pass_area(pass);
     if (windows) arearallye.add(20);
+    if (!pass.skip_list) {
+        write_area_lists(pass);
+        write_area_info(pass);
+    }
     if (windows) arearallye.set(60);
     if (!pass.skip_update && !pass.area.unchanged) update_area_file(pass);
     if (windows) arearallye.set(80);
@@ -295,7 +302,10 @@ void process_base(Config& cfg, RunState& run, bool list_only, unsigned list_numb
     const bool windows = screen_windows(cfg);
     const bool making_list = cfg.list_cfg.create_file_list && list_number != 0;
 
-    if (making_list) logprintf(LogLevel::main, TXT(creating_filelist), list_number);
+    if (making_list) {
+        logprintf(LogLevel::main, TXT(creating_filelist), list_number);
+        open_file_lists(pass);
+    }
 
     if (!list_only && cfg.system_cfg.text_window && windows) {
         info_window.set_colors(0, 7, 9);
@@ -318,11 +328,14 @@ void process_base(Config& cfg, RunState& run, bool list_only, unsigned list_numb
         if (next_area(pass) == NextArea::list_end) break;
         decide_tasks(pass);
         if (pass.skip_list && pass.skip_announce && pass.skip_update && pass.skip_repack &&
-            pass.skip_killtrash)
+            pass.skip_killtrash) {
+            get_newfiles(pass);
             continue;
+        }
         process_area(pass);
     }
 
+    if (making_list) close_file_lists(pass);
     close_area_list(pass.list);
     if (windows) totalrallye.close();
     if (info_window.is_open()) info_window.close();

@@ -11,6 +11,7 @@
 #include "descriptions.h"
 #include "dospath.h"
 #include "messages.h"
+#include "oldfiles.h"
 #include "output.h"
 #include "platform/clock.h"
 #include "platform/doserr.h"
@@ -43,12 +44,6 @@ constexpr char kDescriptIon[] = "descript.ion";
 // The date of a missing file in a ProBoard list ("?\?" keeps "??/" from reading as a
 // trigraph).
 constexpr std::string_view kUnknownDate = "?\?/?\?/??";
-
-// The flags of a file in the old files list. The list is not consulted yet: every
-// file counts as not listed there.
-uint16_t old_list_flags(const AreaPass&, const FileEntry&) {
-    return 0;
-}
 
 bool is_control(char c) {
     const unsigned char u = static_cast<unsigned char>(c);
@@ -390,7 +385,7 @@ void AreaReader::start_file(std::string& line) {
         entry.name[i] = upper_ascii(word[i]);
     }
     entry.size = 0;
-    entry.flags = old_list_flags(pass_, entry);
+    entry.flags = lookup_oldfile(entry.name);
     set_text({});
     const std::string_view rest = trim_view(std::string_view(line).substr(blank));
     std::string_view description = rest;
@@ -574,7 +569,7 @@ AreaRead getactdir(AreaPass& pass) {
     if (maint.add_new_files != 0 && (area.kind != 1 || maint.add_from_cdrom != 0) &&
         !pass.list_only) {
         logprintf(LogLevel::screen, "%s", TXT(searching_missing));
-        add_new_files(pass, streams, reader.directory(), old_list_flags, reader.counter_mode());
+        add_new_files(pass, streams, reader.directory(), reader.counter_mode());
     }
 
     streams.comment_list.reset();

@@ -8,6 +8,7 @@
 #include "dospath.h"
 #include "messages.h"
 #include "newfiles.h"
+#include "oldfiles.h"
 #include "output.h"
 #include "platform/console.h"
 #include "platform/doserr.h"

@@ -6,6 +6,7 @@ namespace {
 
 const char* const kEnglish[] = {
 #define MSG(id, en, de) en,
+#include "msg_announce.def"
 #include "msg_arealist.def"
 #include "msg_config.def"
 #include "msg_descr.def"
@@ -18,6 +19,7 @@ const char* const kEnglish[] = {
 
 const char* const kGerman[] = {
 #define MSG(id, en, de) de,
+#include "msg_announce.def"
 #include "msg_arealist.def"
 #include "msg_config.def"
 #include "msg_descr.def"
@@ -30,6 +32,7 @@ const char* const kGerman[] = {
 
 const char* const kNames[] = {
 #define MSG(id, en, de) #id,
+#include "msg_announce.def"
 #include "msg_arealist.def"
 #include "msg_config.def"
 #include "msg_descr.def"

@@ -9,6 +9,7 @@ namespace kavrin {
 
 enum class Msg : int {
 #define MSG(id, en, de) id,
+#include "msg_announce.def"
 #include "msg_arealist.def"
 #include "msg_config.def"
 #include "msg_descr.def"
@@ -32,6 +33,7 @@ const char* msg_name(Msg id);
 // checks each call against its arguments. This build is compiled, never shipped.
 namespace msg_literal {
 #define MSG(id, en, de) inline constexpr char id[] = en;
+#include "msg_announce.def"
 #include "msg_arealist.def"
 #include "msg_config.def"
 #include "msg_descr.def"

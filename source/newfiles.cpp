@@ -27,8 +27,4 @@ void free_newfiles() {
     t.count = 0;
 }
 
-// The old files table is read in a later step of the run; until it exists there is
-// nothing to free.
-void free_oldfiles() {}
-
 }  // namespace kavrin

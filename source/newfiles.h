@@ -1,5 +1,5 @@
 // The new-files table (1000 records of 15 bytes, allocated once at start-up and
-// reused for every area) and the old files table's release.
+// reused for every area); the old files table is oldfiles.h's.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,5 @@ NewFilesTable& newfiles();
 
 void alloc_newfiles();
 void free_newfiles();
-void free_oldfiles();
 
 }  // namespace kavrin

@@ -2,6 +2,9 @@
 // and the writing of its area files share.
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "boardlists.h"
 #include "config.h"
 #include "platform/dosfile.h"
@@ -19,6 +22,16 @@ struct AreaFileRead {
     // A Ctrl-Z before its end, or a NUL: the text behind it never reached the table,
     // and a rewrite would lose it.
     bool unsafe_bytes = false;
+};
+
+// The outputs of a pass that makes a file list: the complete list, the new-files list
+// and the info file with its ANSI twin, each written beside the file it replaces.
+struct ListStreams {
+    std::unique_ptr<dos::ReplaceFile> all_files;
+    std::unique_ptr<dos::ReplaceFile> new_files;
+    std::unique_ptr<dos::ReplaceFile> info;
+    std::unique_ptr<dos::ReplaceFile> info_ansi;
+    std::string info_ansi_name;
 };
 
 struct AreaPass {
@@ -43,6 +56,7 @@ struct AreaPass {
     bool descript_ion_open = false;
     FileIndex index{};        // pointers into the file table, null-ended
     TemplateBuffers buffers;  // reused for every line written
+    ListStreams lists;        // open while the pass makes a file list
 
     FileTable& table() { return run.buffers.table; }
 };

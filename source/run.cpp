@@ -17,6 +17,7 @@
 #include "filemove.h"
 #include "memory.h"
 #include "messages.h"
+#include "oldfiles.h"
 #include "output.h"
 #include "output_settings.h"
 #include "platform/breaks.h"
@@ -31,6 +32,7 @@
 #include "readcfg.h"
 #include "runend.h"
 #include "runstate.h"
+#include "sections.h"
 #include "textcase.h"
 #include "textformat.h"
 #include "version.h"
@@ -226,6 +228,25 @@ void report_totals(const RunState& run, const Config& cfg) {
     logprintf(LogLevel::detail, TXT(total_downloads), static_cast<unsigned long>(t.downloads));
 }
 
+// The announcement text is complete: the messages of each type in MSGTYPE, the text
+// message last, as it moves the text away.
+void make_messages(RunState& run, Config& cfg, int argc, char** argv) {
+    logprintf(LogLevel::screen, "%s", TXT(creating_messages));
+    if (run.msg_text) {
+        if (!run.msg_text->close())
+            end_run_file(ExitLevel::error, TXT(cant_write), run.msg_text_name);
+        run.msg_text.reset();
+    }
+    const int types = cfg.announce_cfg.msg_type;
+    if (types & kMsgFido)
+        run_sections(cfg, run, Section::netmail, 0, run.all_netmail, "MN", argc, argv);
+    if (types & kMsgEcho)
+        run_sections(cfg, run, Section::echomail, 0, run.all_echomail, "ME", argc, argv);
+    if (types & kMsgSquish)
+        run_sections(cfg, run, Section::squish, 0, run.all_squish, "MS", argc, argv);
+    if (types & kMsgText) create_text_message(cfg, run);
+}
+
 [[noreturn]] void run_steps(RunState& run, Config& cfg, int argc, char** argv) {
     // Screen and banner, the break and critical-error handlers, today's date.
     con::textbackground(1);
@@ -305,11 +326,14 @@ void report_totals(const RunState& run, const Config& cfg) {
             end_run_file(ExitLevel::error, TXT(cant_open), lowname(run.msg_text_name));
     }
 
-    calcmem(cfg.announce_cfg.scan_mode == 1 ? 17 : 13, 6400, sort_path);
+    const Capacities caps = calcmem(cfg.announce_cfg.scan_mode == 1 ? 17 : 13, 6400, sort_path);
+    read_oldfiles(cfg, caps);
 
     run_main_pass(run, cfg);
 
     report_totals(run, cfg);
+    if (cfg.list_cfg.create_file_list)
+        run_sections(cfg, run, Section::filelist, run.list_number, run.all_lists, "L", argc, argv);
 
     int row = con::wherey() + 20;
     con::window(1, 1, 80, 25);
@@ -323,6 +347,13 @@ void report_totals(const RunState& run, const Config& cfg) {
         move_file(list, cfg.system_cfg.areas_dir_list);
     }
 
+    const uint32_t new_files = run.totals.new_files;
+    if (cfg.announce_cfg.create_message && enough_new_files(cfg, new_files)) {
+        make_messages(run, cfg, argc, argv);
+        write_newfiles(cfg, new_files);
+        exit_program(run, cfg, ExitLevel::messages_created, "");
+    }
+    write_newfiles(cfg, new_files);
     exit_program(run, cfg, ExitLevel::no_messages, "");
 }
 

@@ -127,7 +127,8 @@ int transfer_record(int64_t index, size_t size, dos::DosError failed_error, Tran
     return -1;
 }
 
-int recfile_write(const void* buffer, int64_t index, size_t size, RecordFile& file) {
+template <typename File>
+int recfile_write(const void* buffer, int64_t index, size_t size, File& file) {
     return transfer_record(index, size, dos::DosError::invalid_argument,
                            [&](int64_t offset) { return file.write_at(offset, buffer, size); });
 }
@@ -396,13 +397,15 @@ namespace {
 
 // Reads record `index`: 0, or -1 (dos::doserrno 13 for a short read). A record the
 // file does not hold whole means the file is damaged or cut short.
-int recfile_read(void* buffer, int64_t index, size_t size, RecordFile& file) {
+template <typename File>
+int recfile_read(void* buffer, int64_t index, size_t size, File& file) {
     return transfer_record(index, size, dos::DosError::invalid_data,
                            [&](int64_t offset) { return file.read_at(offset, buffer, size); });
 }
 
 // Exchanges records i and j through the two work buffers: 0, or -1.
-int recfile_swap(RecordFile& file, int64_t i, int64_t j, size_t size, void* work1, void* work2) {
+template <typename File>
+int recfile_swap(File& file, int64_t i, int64_t j, size_t size, void* work1, void* work2) {
     if (recfile_read(work1, i, size, file) != 0) return -1;
     if (recfile_read(work2, j, size, file) != 0) return -1;
     if (recfile_write(work1, j, size, file) != 0) return -1;
@@ -410,10 +413,11 @@ int recfile_swap(RecordFile& file, int64_t i, int64_t j, size_t size, void* work
     return 0;
 }
 
-}  // namespace
-
-int recfile_qsort(RecordFile& file, int64_t lo, int64_t hi, size_t size, RecordCompare cmp,
-                  void* work1, void* work2, void* pivot) {
+// The steps of the sort, for the record file itself and for records held in memory
+// in one piece: both give the same order, equal keys included.
+template <typename File>
+int qsort_steps(File& file, int64_t lo, int64_t hi, size_t size, RecordCompare cmp, void* work1,
+                void* work2, void* pivot) {
     if (lo > hi) return 0;
     for (;;) {
         if (recfile_read(pivot, (lo + hi) / 2, size, file) != 0) return -1;
@@ -444,10 +448,10 @@ int recfile_qsort(RecordFile& file, int64_t lo, int64_t hi, size_t size, RecordC
         const bool right = i < hi;
         if (left && right) {
             if (j - lo <= hi - i) {
-                if (recfile_qsort(file, lo, j, size, cmp, work1, work2, pivot) != 0) return -1;
+                if (qsort_steps(file, lo, j, size, cmp, work1, work2, pivot) != 0) return -1;
                 lo = i;
             } else {
-                if (recfile_qsort(file, i, hi, size, cmp, work1, work2, pivot) != 0) return -1;
+                if (qsort_steps(file, i, hi, size, cmp, work1, work2, pivot) != 0) return -1;
                 hi = j;
             }
         } else if (left) {
@@ -458,6 +462,83 @@ int recfile_qsort(RecordFile& file, int64_t lo, int64_t hi, size_t size, RecordC
             return 0;
         }
     }
+}
+
+// The same steps on records held in memory in one piece: a record is compared where
+// it lies instead of being read into a buffer first, which changes nothing but speed.
+void flat_qsort(unsigned char* base, int64_t lo, int64_t hi, size_t size, RecordCompare cmp,
+                unsigned char* pivot, unsigned char* work) {
+    if (lo > hi) return;
+    auto at = [&](int64_t index) { return base + static_cast<size_t>(index) * size; };
+    for (;;) {
+        std::memcpy(pivot, at((lo + hi) / 2), size);
+        int64_t i = lo;
+        int64_t j = hi;
+        do {
+            while (cmp(at(i), pivot) < 0 && i < hi) ++i;
+            while (cmp(at(j), pivot) > 0 && j > lo) --j;
+            if (i <= j) {
+                std::memcpy(work, at(i), size);
+                std::memmove(at(i), at(j), size);
+                std::memcpy(at(j), work, size);
+                ++i;
+                --j;
+            }
+        } while (i <= j);
+        const bool left = lo < j;
+        const bool right = i < hi;
+        if (left && right) {
+            if (j - lo <= hi - i) {
+                flat_qsort(base, lo, j, size, cmp, pivot, work);
+                lo = i;
+            } else {
+                flat_qsort(base, i, hi, size, cmp, pivot, work);
+                hi = j;
+            }
+        } else if (left) {
+            hi = j;
+        } else if (right) {
+            lo = i;
+        } else {
+            return;
+        }
+    }
+}
+
+// Sorts the records in memory when the whole file fits the cache's room: one read, the
+// sort's steps on the copy, one write. 1 when done (result in `result`), 0 when the
+// memory cannot be had and the file is to be sorted where it lies.
+int sort_in_one_piece(RecordFile& file, int64_t extent, int64_t count, size_t size,
+                      RecordCompare cmp, void* work, void* pivot, int& result) {
+    if (extent > static_cast<int64_t>(RecordCache::kDefaultCapacity)) return 0;
+    std::vector<unsigned char> bytes;
+    try {
+        bytes.resize(static_cast<size_t>(extent));
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    if (!file.read_at(0, bytes.data(), bytes.size())) {
+        // A file that does not hold its records whole is damaged or cut short.
+        if (dos::last_error_is(dos::DosError::none)) dos::set_doserrno(dos::DosError::invalid_data);
+        result = -1;
+        return 1;
+    }
+    flat_qsort(bytes.data(), 0, count - 1, size, cmp, static_cast<unsigned char*>(pivot),
+               static_cast<unsigned char*>(work));
+    result = 0;
+    if (result == 0 && !file.write_at(0, bytes.data(), bytes.size())) {
+        if (dos::last_error_is(dos::DosError::none))
+            dos::set_doserrno(dos::DosError::invalid_argument);
+        result = -1;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int recfile_qsort(RecordFile& file, int64_t lo, int64_t hi, size_t size, RecordCompare cmp,
+                  void* work1, void* work2, void* pivot) {
+    return qsort_steps(file, lo, hi, size, cmp, work1, work2, pivot);
 }
 
 int recfile_sort(RecordFile& file, uint32_t count, size_t size, RecordCompare cmp) {
@@ -482,6 +563,11 @@ int recfile_sort(RecordFile& file, uint32_t count, size_t size, RecordCompare cm
     if (!record_offset(count, size, extent)) {
         dos::set_doserrno(dos::DosError::invalid_argument);
         return -1;
+    }
+
+    int in_memory = 0;
+    if (sort_in_one_piece(file, extent, count, size, cmp, work1.data(), pivot.data(), in_memory)) {
+        return in_memory;
     }
 
     // The sort reads and writes one record at a time; the cache turns that into block

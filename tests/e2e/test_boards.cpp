@@ -1090,7 +1090,9 @@ TEST(Boards, AreaDirectoryListOfABoardWithoutRequestableAreas) {
         if (any_area) board.area("Utilities", "Files/Util").file("Foo.Zip", 2048, "Foo");
         write_file(board.path("Out/dirs.lst"), dos_text({"d:\\files\\gone\\"}));
         RunResult r = board.run();
-        EXPECT_EQ(r.exit_code, 1) << r.output;
+        // Without any area handed over there is no work list to rebuild the old files
+        // list from: the run ends with level 2 and the old list stays as it was.
+        EXPECT_EQ(r.exit_code, any_area ? 1 : 2) << r.output;
         EXPECT_EQ(board.read("Out/dirs.lst"), "");
         EXPECT_FALSE(contains(board.log(), "Unable to move")) << board.log();
     }
@@ -1288,10 +1290,13 @@ TEST(Boards, AnAreaListWithoutAreas) {
         Board board(c.type);
         if (c.empty_records) board.empty_record().empty_record();
         RunResult r = board.run();
-        EXPECT_EQ(r.exit_code, 1) << r.output;
+        // No area was handed over, so there is no work list to rebuild the old files
+        // list from.
+        EXPECT_EQ(r.exit_code, 2) << r.output;
         EXPECT_EQ(board.pass_log(), std::vector<std::string>{"Using listfile " + c.listfile});
-        EXPECT_TRUE(
-            contains(board.log(), "No errors, no message(s) created. Exiting with errorlevel=1."));
+        EXPECT_TRUE(contains(board.log(), ".old\"! Error no 2: No such file or directory."))
+            << board.log();
+        EXPECT_TRUE(contains(board.log(), "Error! Exiting with errorlevel=2."));
     }
 }
 

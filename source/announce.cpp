@@ -1,0 +1,163 @@
+// New files and the announce decision.
+#include "announce.h"
+
+#include <cstring>
+
+#include "bbstype.h"
+#include "descrmark.h"
+#include "filekey.h"
+#include "fileline.h"
+#include "messages.h"
+#include "newfiles.h"
+#include "oldfiles.h"
+#include "output.h"
+#include "runend.h"
+#include "statpanel.h"
+#include "textformat.h"
+#include "textwin.h"
+#include "valuescan.h"
+#include "wildcard.h"
+
+namespace kavrin {
+namespace {
+
+constexpr const char* kModule = "source\\announce";
+constexpr unsigned kMaxRecorded = kMaxFiles - 1;  // files one area can record
+
+// A record of the new-files table: the key (zero-terminated) in 13 bytes at offset 0,
+// the flags as a little-endian u16 at offset 13.
+constexpr size_t kKeyOffset = 0;
+constexpr size_t kFlagsOffset = 13;
+
+uint8_t* record_at(unsigned index) {
+    return newfiles().records + size_t(index) * kNewFileRecordSize;
+}
+
+void set_record_flags(unsigned index, uint16_t flags) {
+    uint8_t* record = record_at(index);
+    record[kFlagsOffset] = static_cast<uint8_t>(flags & 0xFF);
+    record[kFlagsOffset + 1] = static_cast<uint8_t>(flags >> 8);
+}
+
+uint16_t record_flags(unsigned index) {
+    const uint8_t* record = record_at(index);
+    return static_cast<uint16_t>(record[kFlagsOffset] | (record[kFlagsOffset + 1] << 8));
+}
+
+const char* record_key(unsigned index) {
+    return reinterpret_cast<const char*>(record_at(index) + kKeyOffset);
+}
+
+// Appends a record with the entry's key and no flags: its index.
+unsigned add_record(const FileEntry& entry) {
+    NewFilesTable& table = newfiles();
+    const unsigned index = table.count;
+    uint8_t* record = record_at(index);
+    std::memset(record, 0, kNewFileRecordSize);
+    const FileKey key = make_file_key(entry.name);
+    std::memcpy(record + kKeyOffset, key.text, 12);
+    if (++table.count > kMaxRecorded)
+        fatal_at(TXT(array_too_large), "seekfile_get_newfiles(): newfiles", kModule, 412);
+    return index;
+}
+
+// ANNOUNCENEVER is matched against the key, where a blank stands in place of the dot:
+// README* and *TXT both keep README.TXT back, a pattern with a dot matches nothing.
+bool never_announced(const Config& cfg, const char* key) {
+    for (const std::string& pattern : split_list(cfg.announce_cfg.announce_never)) {
+        if (match_name(pattern, key, "ANNOUNCENEVER") == kMatch) return true;
+    }
+    return false;
+}
+
+void note_announced(const Config& cfg, const FileEntry& entry) {
+    const std::string path = announced_path(cfg);
+    auto file = dos::DosFile::open(path, "at", dos::ShareMode::deny_all, dos::LinkRule::refuse);
+    if (!file) end_run_file(ExitLevel::error, TXT(cant_open), path);
+    if (!file->write_text(std::string(entry.name) + "\n") || !file->close())
+        end_run_file(ExitLevel::error, TXT(cant_write), path);
+}
+
+void write_announcement(AreaPass& pass) {
+    RunState& run = pass.run;
+    const Config& cfg = pass.cfg;
+    const AnnounceCfg& announce = cfg.announce_cfg;
+    const LineForm form =
+        line_form(cfg, kKindMessage, announce.output.format, board_area_file_layout(cfg));
+    AreaSection section{cfg,         pass.area, pass.table(), pass.index, int32_t{run.today_day},
+                        pass.buffers};
+    write_area_section(*run.msg_text, run.msg_text_name, announce.output, form, section);
+}
+
+}  // namespace
+
+int seekfile_get_newfiles(AreaPass& pass, FileEntry& entry) {
+    const Config& cfg = pass.cfg;
+    const AnnounceCfg& announce = cfg.announce_cfg;
+    if (entry.is_comment() || entry.size == kMissingMarker) return kDoNotAnnounce;
+    const bool describable =
+        announce.announce_missing != 0 ||
+        has_description(pass.table().filedescr(entry), cfg.maint_cfg.missing_descr);
+    const unsigned index = add_record(entry);
+
+    uint16_t flags = entry.flags;
+    // Without an old files list nothing is announced or repacked in this run, and
+    // every file is recorded as both.
+    if (pass.run.no_old_list) flags |= kFlagRepacked | kFlagAnnounced;
+
+    if ((flags & kFlagAnnounced) != 0 || pass.skip_announce || !describable ||
+        never_announced(cfg, record_key(index))) {
+        set_record_flags(index, flags);
+        return kDoNotAnnounce;
+    }
+    AreaCounters& counters = pass.area.counters;
+    ++counters.new_files;
+    counters.new_size += entry.size;
+    if (announce.update_list) flags |= kFlagAnnounced;
+    set_record_flags(index, flags);
+    note_announced(cfg, entry);
+    return kAnnounceFile;
+}
+
+void append_area_worklist(AreaPass& pass) {
+    const std::string path = worklist_path(pass.cfg);
+    std::string block = format_text("> AREANO %u <\n", pass.area.number);
+    const NewFilesTable& table = newfiles();
+    for (unsigned i = 0; i < table.count; ++i) {
+        block.append(record_key(i), 12);
+        block += ' ';
+        block += letters_of(record_flags(i));
+        block += '\n';
+    }
+    auto file = dos::DosFile::open(path, "at", dos::ShareMode::deny_all, dos::LinkRule::refuse);
+    if (!file) end_run_file(ExitLevel::error, TXT(cant_open), path);
+    if (!file->write_text(block) || !file->close())
+        end_run_file(ExitLevel::error, TXT(cant_write), path);
+}
+
+unsigned get_newfiles(AreaPass& pass) {
+    newfiles().count = 0;
+    FileTable& table = pass.table();
+    unsigned selected = 0;
+    int position = 0;
+    while (position < table.count) {
+        const int result = seekfile_get_newfiles(pass, table.file[position]);
+        if (result == kEntryRemoved) continue;
+        if (result == kAnnounceFile) {
+            if (selected >= kMaxFiles)
+                fatal_at(TXT(array_too_large), "get_newfiles()", kModule, 372);
+            pass.index[selected++] = &table.file[position];
+            if (pass.cfg.system_cfg.text_window && info_window.is_open())
+                show_newstats(info_window, pass.area, pass.run.totals);
+        }
+        ++position;
+    }
+    pass.index[selected] = nullptr;
+    if (selected > 0 && pass.cfg.announce_cfg.create_message && !pass.skip_announce &&
+        pass.run.msg_text)
+        write_announcement(pass);
+    append_area_worklist(pass);
+    return selected;
+}
+
+}  // namespace kavrin
