@@ -144,18 +144,9 @@ void exit_program(RunState& run, Config& cfg, ExitLevel level, const std::string
         run.exit_entered = true;
         if (cfg.system_cfg.notify_type != 0 &&
             report_missing_path(run.msg_text_name, "") == PathCheck::ok) {
-            try {
-                notify_poster()(run, cfg);
-            } catch (const RunEnd& again) {
-                // A failure while posting enters the routine again; its level is the
-                // one the process ends with.
-                exit_program(run, cfg, again.level, again.text);
-            } catch (const std::exception& e) {
-                exit_program(run, cfg, ExitLevel::fatal,
-                             format_text(TXT(internal_error), e.what()));
-            } catch (...) {
-                exit_program(run, cfg, ExitLevel::fatal, format_text(TXT(internal_error), "?"));
-            }
+            // A failure while posting enters the routine again; its level is the one
+            // the process ends with.
+            run_or_exit(run, cfg, [&run, &cfg] { notify_poster()(run, cfg); });
         }
     }
     run.exit_entered = true;
@@ -186,6 +177,18 @@ void exit_program(RunState& run, Config& cfg, ExitLevel level, const std::string
     restore_critical_error_handler();
     con::shutdown();
     std::exit(level_number(level));
+}
+
+void run_or_exit(RunState& run, Config& cfg, const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const RunEnd& end) {
+        exit_program(run, cfg, end.level, end.text);
+    } catch (const std::exception& e) {
+        exit_program(run, cfg, ExitLevel::fatal, format_text(TXT(internal_error), e.what()));
+    } catch (...) {
+        exit_program(run, cfg, ExitLevel::fatal, format_text(TXT(internal_error), "?"));
+    }
 }
 
 }  // namespace kavrin

@@ -4,6 +4,7 @@
 // ends the process with the level.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "config.h"
@@ -15,6 +16,11 @@ namespace kavrin {
 // `text` is finished (never used as a format); empty means no message.
 [[noreturn]] void exit_program(RunState& run, Config& cfg, ExitLevel level,
                                const std::string& text);
+
+// Runs `step` and, when it ends the run (RunEnd) or fails in any other way (level 3,
+// "Internal error"), enters the exit routine with that level and text. Returns only
+// when `step` returns.
+void run_or_exit(RunState& run, Config& cfg, const std::function<void()>& step);
 
 // Delivers the notify log (the default posts it by NOTIFYMSGTYPE). Tests replace it to
 // reach the routine's second entry.

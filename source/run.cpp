@@ -371,15 +371,8 @@ void run_main(int argc, char** argv) {
     dos::add_hidden_name("descript.ion");
     con::init();
     report_hook() = [](std::string_view text) { logtext(LogLevel::main, text); };
-    try {
-        run_steps(run, cfg, argc, argv);
-    } catch (const RunEnd& end) {
-        exit_program(run, cfg, end.level, end.text);
-    } catch (const std::exception& e) {
-        exit_program(run, cfg, ExitLevel::fatal, format_text(TXT(internal_error), e.what()));
-    } catch (...) {
-        exit_program(run, cfg, ExitLevel::fatal, format_text(TXT(internal_error), "?"));
-    }
+    run_or_exit(run, cfg, [&] { run_steps(run, cfg, argc, argv); });
+    std::abort();  // run_steps always ends in the exit routine
 }
 
 }  // namespace kavrin
