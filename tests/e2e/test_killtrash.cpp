@@ -284,3 +284,157 @@ TEST(KillTrash, TrashAllListWithoutTrashPath) {
     EXPECT_EQ(b.on_disk(), Names{"OLD.ZIP"});
     EXPECT_FALSE(file_exists(b.root / "files.bbs"));
 }
+
+namespace {
+
+// The repacker of the tests: a script that converts an ARJ or ZIP archive into a ZIP
+// with Debian's arj, unzip and zip, keeping a copy of the comment file it was given.
+constexpr const char* kToZip = R"(#!/bin/sh
+f="$1"; d=$(dirname "$f"); b=$(basename "$f"); base=${b%%.*}
+cp "$KAVRIN/header.txt" "$KAVRIN/seen-header.txt" 2>/dev/null
+w="$d/../work.$$"; mkdir "$w" && cd "$w" || exit 9
+case "$b" in *.arj|*.ARJ) arj e -y "$f" >/dev/null || exit 8;; *) unzip -qq "$f" || exit 8;; esac
+rm "$f"
+zip -q -9 "$d/$base.zip" * || exit 7
+cd .. && rm -rf "$w"
+)";
+
+// A board whose runs repack: it has an old files list, so its uploads are new.
+struct RepackBoard : Board {
+    RepackBoard() { write_file(home + "/kavrin.old", ""); }
+    std::string script(const std::string& name, const std::string& text) {
+        const std::string path = root / name;
+        write_file(path, text);
+        chmod(path.c_str(), 0755);
+        return path;
+    }
+    void archive(const std::string& name, const std::string& member, const std::string& text) {
+        const std::string src = root / "src";
+        testutil::make_dirs(src);
+        write_file(src + "/" + member, text);
+        RunResult made = testutil::run_program(
+            {testutil::find_on_path("arj"), "a", "-y", area + "/" + name, member}, {}, src);
+        ASSERT_EQ(made.exit_code, 0) << made.output;
+    }
+};
+
+}  // namespace
+
+// A real conversion: ARJ to ZIP under the new name in the area file, DESCRIPT.ION and
+// the old files list, with the comment file, the sizes and the totals.
+TEST(Repack, AnArchiveIsConvertedUnderItsNewName) {
+    RepackBoard b;
+    b.maint.push_back("USE4DOSDESCR YES");
+    b.maint.push_back("UPDATE4DOSDESCR ALL");
+    b.repack = {"REPACKCOMMAND " + b.script("tozip", kToZip) + " %s", "REPACKEXTENSION ZIP",
+                "ARCHIVEHEADER header.src", "HEADERINFO Repacked for the board"};
+    write_file(b.home + "/header.src", "Welcome\r\n");
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + " of the readme\n";
+    b.archive("FOO.ARJ", "readme.txt", text);
+    write_file(b.area + "/descript.ion", "foo.arj A foo tool\r\nbar.zip A bar\r\n");
+    b.lines.push_back("FOO.ARJ A foo tool");
+    RunResult r = b.go();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_EQ(read_file(b.area + "/FILES.BBS"), "FOO.ZIP      A foo tool\r\n") << b.log();
+    EXPECT_EQ(b.on_disk(), Names{"FOO.zip"});
+    EXPECT_EQ(read_file(b.area + "/descript.ion"), "FOO.ZIP A foo tool\r\nBAR.ZIP A bar\r\n");
+    EXPECT_EQ(read_file(b.home + "/kavrin.old"), "FOO      ZIP A 1\r\n");
+    EXPECT_EQ(read_file(b.home + "/seen-header.txt"),
+              "Welcome\r\n\r\nRepacked for the board\r\nFOO.ZIP      A foo tool\r\n\r\n");
+    EXPECT_FALSE(file_exists(b.home + "/header.txt"));
+    const std::string log = b.log();
+    EXPECT_TRUE(contains(log, "Repack success! New filename: \"foo.zip\".")) << log;
+    EXPECT_TRUE(contains(log, "Converted    : 1")) << log;
+    EXPECT_TRUE(contains(log, "Savings: ")) << log;
+}
+
+// A file that keeps its name (FOO.ZIP to ZIP) and grows: negative savings.
+TEST(Repack, ALargerArchiveShowsNegativeSavings) {
+    RepackBoard b;
+    b.repack = {
+        "REPACKCOMMAND " + b.script("grow", "#!/bin/sh\nhead -c 5000 /dev/zero > \"$1\"\n") + " %s",
+        "REPACKEXTENSION ZIP"};
+    b.file("FOO.ZIP", 1, "Foo", std::string(1000, 'x').c_str());
+    RunResult r = b.go();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_EQ(b.listed(), Names{"FOO.ZIP"});
+    const std::string log = b.log();
+    EXPECT_TRUE(contains(log, "Orig size:    1000  bytes  New size:    5000  bytes")) << log;
+    EXPECT_TRUE(contains(log, "Savings:     -4000  bytes  -400%")) << log;
+    EXPECT_EQ(read_file(b.home + "/kavrin.old"), "FOO      ZIP A 1\r\n");
+}
+
+// A failed repack trashes the file only where a configured level says so; a command
+// that does not fit, an archiver that cannot start or is killed, a success without
+// the new file and a new name that is taken never trash it: the file stays listed,
+// marked as repacked.
+TEST(Repack, FailuresTrashOnlyByConfiguredLevels) {
+    struct Case {
+        const char* what;
+        const char* script;   // the archiver's body; null: a program that does not exist
+        const char* command;  // arguments behind the program
+        bool trashed;
+        const char* logged;
+    } cases[] = {
+        {"level 3 trashes", "exit 3", "%s", true,
+         "Unable to repack \"foo.arj\"! Error no 3: Bad archive."},
+        {"level 4 only reports", "exit 4", "%s", false, "Error no 4: Skipped."},
+        {"an unknown level trashes", "exit 7", "%s", true, "Error no 7: Unknown error code (7).."},
+        {"a program that cannot start", nullptr, "%s", false,
+         "Unable to repack \"foo.arj\"! Error no "},
+        {"an archiver killed by a signal", "kill -KILL $$", "%s", false, "ended by signal 9."},
+        {"success without the new file", "exit 0", "%s", false,
+         "\"foo.zip\" not found after repacking."},
+        {"a new name that is taken", "touch \"$KAVRIN/ran\"", "%s", false,
+         "\"foo.zip\" exists already."},
+        {"a command that does not fit", "exit 3", nullptr, false, "does not fit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RepackBoard b;
+        const std::string program =
+            c.script ? b.script("repacker", std::string("#!/bin/sh\n") + c.script + "\n")
+                     : b.root / "missing/repacker";
+        const std::string args = c.command ? c.command : "%s " + std::string(250, 'a');
+        b.repack = {"REPACKCOMMAND " + program + " " + args,
+                    "REPACKEXTENSION ZIP",
+                    "ERRORLEVEL 3",
+                    "ERRORMESSAGE Bad archive",
+                    "TRASHFILE YES",
+                    "ERRORLEVEL 4",
+                    "ERRORMESSAGE Skipped",
+                    "TRASHFILE NO"};
+        b.file("FOO.ARJ", 1, "Foo");
+        if (std::string(c.what) == "a new name that is taken") write_file(b.area + "/FOO.ZIP", "z");
+        RunResult r = b.go();
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_TRUE(contains(b.log(), c.logged)) << b.log();
+        EXPECT_FALSE(file_exists(b.home + "/ran"));
+        if (c.trashed) {
+            EXPECT_TRUE(b.listed().empty());
+            EXPECT_EQ(names_in(b.trash), (Names{"files.bbs", "foo.arj"}));
+            EXPECT_EQ(read_file(b.home + "/kavrin.old"), "");
+        } else {
+            EXPECT_EQ(b.listed(), Names{"FOO.ARJ"});
+            EXPECT_TRUE(names_in(b.trash).empty());
+            EXPECT_EQ(read_file(b.area + "/FOO.ARJ"), "x");
+            EXPECT_EQ(read_file(b.home + "/kavrin.old"), "FOO      ARJ A 1\r\n");
+        }
+    }
+}
+
+// A break while the archiver runs ends the run as soon as it returns: the level that
+// would trash the file is never acted on.
+TEST(Repack, ABreakDuringTheArchiverTrashesNothing) {
+    RepackBoard b;
+    b.repack = {
+        "REPACKCOMMAND " + b.script("repacker", "#!/bin/sh\nkill -INT $PPID\nexit 3\n") + " %s",
+        "REPACKEXTENSION ZIP", "ERRORLEVEL 3", "TRASHFILE YES"};
+    b.file("FOO.ARJ", 1, "Foo");
+    RunResult r = b.go();
+    EXPECT_EQ(r.exit_code, 5) << r.output;
+    EXPECT_EQ(b.on_disk(), Names{"FOO.ARJ"});
+    EXPECT_TRUE(names_in(b.trash).empty());
+    EXPECT_EQ(b.listed(), Names{"FOO.ARJ"});
+}
