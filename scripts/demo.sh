@@ -37,7 +37,12 @@ cat demo-run/home/announce.old
 echo
 printf 'new upload\r\n' > demo-run/qbbs/files/UTIL/UPLOAD.ZIP
 printf 'UPLOAD.ZIP  A fresh upload for the demo\r\n' >> demo-run/qbbs/files/UTIL/FILES.BBS
-printf 'another upload\r\n' > demo-run/qbbs/files/Games/PONG.ARJ
+if command -v arj >/dev/null; then
+    (cd "$before" && printf 'Pong, the classic\r\n' > PONG.TXT &&
+        arj a -y "$OLDPWD/demo-run/qbbs/files/Games/PONG.ARJ" PONG.TXT >/dev/null && rm PONG.TXT)
+else
+    printf 'another upload\r\n' > demo-run/qbbs/files/Games/PONG.ARJ
+fi
 printf 'PONG.ARJ    Pong, the classic\r\n' >> demo-run/qbbs/files/Games/files.bbs
 echo "== two uploads added: UPLOAD.ZIP (Utilities), PONG.ARJ (Games and Fun) =="
 echo
@@ -47,3 +52,22 @@ for f in message.txt announce.old allfiles.txt newfiles.txt info.txt; do
     cat "demo-run/home/$f"
     echo
 done
+
+# Killing, trashing and repacking: TETRIS.* named in trashall.lst goes to the trash
+# directory; the two uploads, not yet repacked, are handed to the repacker.
+if command -v arj >/dev/null && command -v zip >/dev/null; then
+    mkdir -p demo-run/trash
+    printf 'TETRIS.*  ; the old games go\r\n' > demo-run/home/trashall.lst
+    run_board "QuickBBS (third run: a file trashed by rule, PONG.ARJ repacked)" home/killtrash.cfg
+    rm demo-run/home/trashall.lst
+    echo "== what the run reported =="
+    grep -E 'Trashed|Reason|Repack|Orig size|Savings|Converted' demo-run/home/killtrash.log || true
+    echo
+    for f in trash/files.bbs qbbs/files/Games/files.bbs; do
+        echo "== demo-run/$f =="
+        cat "demo-run/$f"
+        echo
+    done
+    echo "== demo-run/qbbs/files/Games and demo-run/trash =="
+    ls demo-run/qbbs/files/Games demo-run/trash
+fi

@@ -10,6 +10,7 @@
 #include "bbstype.h"
 #include "descriptions.h"
 #include "dospath.h"
+#include "killtrash.h"
 #include "messages.h"
 #include "oldfiles.h"
 #include "output.h"
@@ -575,7 +576,7 @@ AreaRead getactdir(AreaPass& pass) {
     streams.comment_list.reset();
     if (!silent) areafilerallye.add(kStepShare);
 
-    // Files are killed and trashed here by the area's rules.
+    if (!pass.list_only && !pass.skip_killtrash) killtrash_dldatetime(pass, streams);
 
     pass.descript_ion_open = streams.descript_open;
     streams.descript_ion.reset();
