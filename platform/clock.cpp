@@ -53,6 +53,15 @@ int64_t now() {
     return static_cast<int64_t>(::time(nullptr));
 }
 
+int64_t now_hundredths() {
+    if (g_fixed_now >= 0) return g_fixed_now * 100;
+    int64_t start = run_start_time();
+    if (start >= 0) return start * 100 + (monotonic_ns() - start_ns()) / 10000000;
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 100 + ts.tv_nsec / 10000000;
+}
+
 void set_now_for_test(int64_t t) {
     g_fixed_now = t < 0 ? -1 : t;
 }

@@ -30,7 +30,9 @@ echo "== what changed =="
 diff -r "$before" demo-run || true
 echo
 
-# Announcements: a run that records the board, two uploads, a run that announces them.
+# Announcements: a run that records the board, two uploads, a run that announces them
+# into the netmail directory and the text message.
+mkdir -p demo-run/netmail
 run_board "QuickBBS (first run: the old files list is made)" home/announce.cfg
 echo "== the old files list =="
 cat demo-run/home/announce.old
@@ -47,6 +49,18 @@ printf 'PONG.ARJ    Pong, the classic\r\n' >> demo-run/qbbs/files/Games/files.bb
 echo "== two uploads added: UPLOAD.ZIP (Utilities), PONG.ARJ (Games and Fun) =="
 echo
 run_board "QuickBBS (second run: the uploads are announced)" home/announce.cfg
+# The netmail as a reader shows it: the header fields, then the control lines (the
+# byte 1 shown as ^) and the text, lines ending in CR.
+for msg in demo-run/netmail/*.msg; do
+    echo "== $msg =="
+    field() { dd if="$msg" bs=1 skip="$1" count="$2" 2>/dev/null | tr -d '\0'; }
+    echo "From   : $(field 0 36)"
+    echo "To     : $(field 36 36)"
+    echo "Subject: $(field 72 72)"
+    echo "Date   : $(field 144 20)"
+    dd if="$msg" bs=1 skip=190 2>/dev/null | tr -d '\0' | tr '\001\r' '^\n'
+    echo
+done
 for f in message.txt announce.old allfiles.txt newfiles.txt info.txt; do
     echo "== demo-run/home/$f =="
     cat "demo-run/home/$f"
