@@ -106,7 +106,8 @@ int main(int argc, char** argv) {
         if (dir_fd < 0) die("cannot open", dir);
         entries += stat_entries(dir_fd, dir);
         const std::string data = read_whole(dir_fd, area_file, dir);
-        if (mode != Mode::read) replace_durably(dir_fd, area_file, data, mode == Mode::update_backup, dir);
+        if (mode != Mode::read)
+            replace_durably(dir_fd, area_file, data, mode == Mode::update_backup, dir);
         close(dir_fd);
         ++areas;
     }
