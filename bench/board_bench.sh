@@ -80,6 +80,11 @@ freshen() {
     touch "$1"/files/*/files.bbs
     sleep 1
 }
+# fresh_run BOARD [args]: an update run of freshly touched area files, timed.
+fresh_run() {
+    freshen "$1" >&2
+    timed_run "$@"
+}
 timed_floor() {
     local start end
     start=$(now); "$floor_bench" "$@" > /dev/null; end=$(now)
@@ -104,15 +109,17 @@ run "$board" -A1 -S   # the first run records the board; the caches are warm aft
 freshen "$board"
 touch "$work/marker"
 update_s=$(timed_run "$board" -A1 -S)
-update_mem=$(peak)
 rewritten=$(find "$board/files" -name files.bbs -newer "$work/marker" | wc -l)
+update_mem=$(peak)
+more_s=$(best_of 2 fresh_run "$board" -A1 -S)
+if (($(calc "$more_s < $update_s"))); then update_s=$more_s; fi
+update_mem=$(peak)
 update_floor_s=$(best_of 3 timed_floor update "$board/flsearch.ctl")
 
 # The same with a backup by a link, against the floor that links one too.
 sed -i 's/^BACKUPAREAFILE NO/BACKUPAREAFILE YES/' "$board/home/kavrin.cfg"
 run "$board" -A1 -S
-freshen "$board"
-backup_s=$(timed_run "$board" -A1 -S)
+backup_s=$(best_of 3 fresh_run "$board" -A1 -S)
 backup_floor_s=$(best_of 3 timed_floor update-backup "$board/flsearch.ctl")
 rm -f "$board"/files/*/floor.bak "$board"/files/*/filesbbs.bak "$board"/files/*/files.bak
 sed -i 's/^BACKUPAREAFILE YES/BACKUPAREAFILE NO/' "$board/home/kavrin.cfg"
