@@ -84,9 +84,18 @@ std::tm local_time(int64_t t) {
         return true;
     }();
     (void)tz_read;
+    // The files of an area often share their time (a batch of uploads): the last
+    // conversion is kept.
+    static int64_t last_t = 0;
+    static std::tm last_tm{};
+    static bool have_last = false;
+    if (have_last && t == last_t) return last_tm;
     std::tm tm{};
     time_t tt = static_cast<time_t>(t);
     if (::localtime_r(&tt, &tm) == nullptr) return std::tm{};
+    last_t = t;
+    last_tm = tm;
+    have_last = true;
     return tm;
 }
 
