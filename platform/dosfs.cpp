@@ -491,7 +491,11 @@ bool clear_attributes(std::string_view dos_path) {
     return true;
 }
 
-bool set_read_only(std::string_view dos_path) {
+namespace {
+
+// Gives a file (never a link: it is refused) the mode `change` makes of its present one.
+template <typename Change>
+bool change_mode(std::string_view dos_path, Change change) {
     std::string host;
     struct stat st;
     clear_link_refused();
@@ -500,32 +504,28 @@ bool set_read_only(std::string_view dos_path) {
         refuse_link();
         return false;
     }
-    if (chmod(host.c_str(), st.st_mode & 07777 & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) != 0) {
+    if (chmod(host.c_str(), change(st.st_mode & 07777)) != 0) {
         hostfs::set_path_error(errno, host);
         return false;
     }
     return true;
 }
 
+}  // namespace
+
+bool set_read_only(std::string_view dos_path) {
+    return change_mode(dos_path,
+                       [](mode_t mode) { return mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH); });
+}
+
 bool set_executable(std::string_view dos_path) {
-    std::string host;
-    struct stat st;
-    clear_link_refused();
-    if (!entry_status(dos_path, host, st)) return false;
-    if (S_ISLNK(st.st_mode)) {
-        refuse_link();
-        return false;
-    }
     // Whoever may read the file may run it.
-    mode_t mode = st.st_mode & 07777;
-    if (mode & S_IRUSR) mode |= S_IXUSR;
-    if (mode & S_IRGRP) mode |= S_IXGRP;
-    if (mode & S_IROTH) mode |= S_IXOTH;
-    if (chmod(host.c_str(), mode) != 0) {
-        hostfs::set_path_error(errno, host);
-        return false;
-    }
-    return true;
+    return change_mode(dos_path, [](mode_t mode) {
+        if (mode & S_IRUSR) mode |= S_IXUSR;
+        if (mode & S_IRGRP) mode |= S_IXGRP;
+        if (mode & S_IROTH) mode |= S_IXOTH;
+        return mode;
+    });
 }
 
 bool copy_file(std::string_view from, std::string_view to) {

@@ -24,20 +24,6 @@ namespace {
 
 constexpr char kIgnoreLabel[] = "IGNOREFILE";
 
-DosTm to_dos_tm(const std::tm& t) {
-    DosTm d;
-    d.sec = static_cast<int16_t>(t.tm_sec);
-    d.min = static_cast<int16_t>(t.tm_min);
-    d.hour = static_cast<int16_t>(t.tm_hour);
-    d.mday = static_cast<int16_t>(t.tm_mday);
-    d.mon = static_cast<int16_t>(t.tm_mon);
-    d.year = static_cast<int16_t>(t.tm_year);
-    d.wday = static_cast<int16_t>(t.tm_wday);
-    d.yday = static_cast<int16_t>(t.tm_yday);
-    d.isdst = static_cast<int16_t>(t.tm_isdst);
-    return d;
-}
-
 bool ignored(const std::vector<std::string>& patterns, std::string_view name) {
     for (const std::string& pattern : patterns) {
         if (match_name(pattern, name, kIgnoreLabel) == 1) return true;

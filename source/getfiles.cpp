@@ -78,20 +78,6 @@ std::string_view first_word(std::string_view text) {
     return text.substr(i, end - i);
 }
 
-DosTm to_dos_tm(const std::tm& t) {
-    DosTm d;
-    d.sec = static_cast<int16_t>(t.tm_sec);
-    d.min = static_cast<int16_t>(t.tm_min);
-    d.hour = static_cast<int16_t>(t.tm_hour);
-    d.mday = static_cast<int16_t>(t.tm_mday);
-    d.mon = static_cast<int16_t>(t.tm_mon);
-    d.year = static_cast<int16_t>(t.tm_year);
-    d.wday = static_cast<int16_t>(t.tm_wday);
-    d.yday = static_cast<int16_t>(t.tm_yday);
-    d.isdst = static_cast<int16_t>(t.tm_isdst);
-    return d;
-}
-
 // A decimal number as "%d" reads it: an optional sign, then at least one digit;
 // `at` moves behind it. Large values stop growing rather than overflow.
 bool scan_int(std::string_view text, size_t& at, int& value) {

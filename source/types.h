@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "sizes.h"
@@ -19,6 +20,12 @@ constexpr uint16_t kFlagInOldList = 0x8000;  // FileEntry only
 struct DosTm {
     int16_t sec = 0, min = 0, hour = 0, mday = 0, mon = 0, year = 0, wday = 0, yday = 0, isdst = 0;
 };
+
+inline DosTm to_dos_tm(const std::tm& t) {
+    auto field = [](int value) { return static_cast<int16_t>(value); };
+    return {field(t.tm_sec),  field(t.tm_min),  field(t.tm_hour), field(t.tm_mday), field(t.tm_mon),
+            field(t.tm_year), field(t.tm_wday), field(t.tm_yday), field(t.tm_isdst)};
+}
 
 // One line of an area file. Entries live in the file table block (1000 of them in
 // 45,000 bytes), so the record holds no pointer: its description is an offset into
