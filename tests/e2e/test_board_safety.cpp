@@ -37,12 +37,7 @@ constexpr const char* kBackupName = "filesbbs.bak";
 const std::vector<std::string> kSanitizers = {"ASAN_OPTIONS=exitcode=99:detect_leaks=1",
                                               "UBSAN_OPTIONS=exitcode=99:halt_on_error=1"};
 
-void set_mtime(const std::string& path, int64_t mtime) {
-    struct utimbuf times {};
-    times.actime = static_cast<time_t>(mtime);
-    times.modtime = static_cast<time_t>(mtime);
-    ASSERT_EQ(utime(path.c_str(), &times), 0) << path;
-}
+using testutil::set_mtime;
 
 // A QuickBBS-type board of several areas with many files each. Every run rewrites
 // every area file: its lines are laid out anew (names padded to their column, long

@@ -67,12 +67,7 @@ std::string dos_path(const std::string& relative) {
     return path;
 }
 
-void set_mtime(const std::string& path, int64_t mtime) {
-    struct utimbuf times {};
-    times.actime = static_cast<time_t>(mtime);
-    times.modtime = static_cast<time_t>(mtime);
-    ASSERT_EQ(utime(path.c_str(), &times), 0) << path;
-}
+using testutil::set_mtime;
 
 class Board;
 

@@ -36,12 +36,7 @@ std::string dos_text(const std::vector<std::string>& lines) {
     return text;
 }
 
-void set_mtime(const std::string& path, int64_t mtime) {
-    struct utimbuf times {};
-    times.actime = static_cast<time_t>(mtime);
-    times.modtime = static_cast<time_t>(mtime);
-    ASSERT_EQ(utime(path.c_str(), &times), 0) << path;
-}
+using testutil::set_mtime;
 
 // A QuickBBS board on drive D: with one area whose area file is rewritten (it changed
 // since the last run), kept as filesbbs.bak, listed once more as a Remote Access

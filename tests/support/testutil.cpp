@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utime.h>
 
 #include <algorithm>
 #include <chrono>
@@ -216,6 +217,14 @@ int wait_program(pid_t pid) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return -1;
+}
+
+void set_mtime(const std::string& path, int64_t mtime) {
+    struct utimbuf times {};
+    times.actime = static_cast<time_t>(mtime);
+    times.modtime = static_cast<time_t>(mtime);
+    if (utime(path.c_str(), &times) != 0)
+        throw std::runtime_error("cannot set the time of " + path);
 }
 
 }  // namespace testutil

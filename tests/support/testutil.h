@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ bool file_exists(const std::string& path);
 // The entry itself is a symbolic link.
 bool is_symlink(const std::string& path);
 void make_dirs(const std::string& path);
+// Sets a file's access and modification times to `mtime` (seconds since 1970);
+// throws when it cannot.
+void set_mtime(const std::string& path, int64_t mtime);
 // The names in a host directory, sorted.
 std::vector<std::string> names_in(const std::string& dir);
 
