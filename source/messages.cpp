@@ -12,6 +12,7 @@ const char* const kEnglish[] = {
 #include "msg_descr.def"
 #include "msg_filebase.def"
 #include "msg_frame.def"
+#include "msg_hudson.def"
 #include "msg_output.def"
 #include "msg_pass.def"
 #undef MSG
@@ -25,6 +26,7 @@ const char* const kGerman[] = {
 #include "msg_descr.def"
 #include "msg_filebase.def"
 #include "msg_frame.def"
+#include "msg_hudson.def"
 #include "msg_output.def"
 #include "msg_pass.def"
 #undef MSG
@@ -38,6 +40,7 @@ const char* const kNames[] = {
 #include "msg_descr.def"
 #include "msg_filebase.def"
 #include "msg_frame.def"
+#include "msg_hudson.def"
 #include "msg_output.def"
 #include "msg_pass.def"
 #undef MSG

@@ -15,6 +15,7 @@ enum class Msg : int {
 #include "msg_descr.def"
 #include "msg_filebase.def"
 #include "msg_frame.def"
+#include "msg_hudson.def"
 #include "msg_output.def"
 #include "msg_pass.def"
 #undef MSG
@@ -39,6 +40,7 @@ namespace msg_literal {
 #include "msg_descr.def"
 #include "msg_filebase.def"
 #include "msg_frame.def"
+#include "msg_hudson.def"
 #include "msg_output.def"
 #include "msg_pass.def"
 #undef MSG
