@@ -14,6 +14,7 @@
 #include "platform/doserr.h"
 #include "platform/dosfile.h"
 #include "runend.h"
+#include "textformat.h"
 
 namespace kavrin {
 
@@ -196,8 +197,15 @@ bool sizes_fit(const BaseSizes& sizes) {
     return !(info_size == 0 && messages > 0);
 }
 
-void report_file_error(const char* format, const std::string& path) {
-    logtext(LogLevel::main, file_error_text(format, path));
+// A failure of a posting: on the screen and in the log, and in the notify log unless
+// it is the notify message that failed.
+void report(const std::string& text, bool notify) {
+    logtext(LogLevel::main, text);
+    if (!notify) notify_text(text);
+}
+
+void report_file_error(const char* format, const std::string& path, bool notify) {
+    report(file_error_text(format, path), notify);
 }
 
 // The base record file, opened for reading and writing with the write lock; created
@@ -221,9 +229,13 @@ std::unique_ptr<dos::DosFile> open_info_file(const std::string& path) {
 // contents again.
 class PartWriter {
   public:
-    PartWriter(HudsonFiles& files, std::string_view echo_path, const BaseSizes& sizes,
+    PartWriter(HudsonFiles& files, std::string_view echo_path, bool notify, const BaseSizes& sizes,
                std::string old_info)
-        : files_(files), echo_path_(echo_path), sizes_(sizes), old_info_(std::move(old_info)) {}
+        : files_(files),
+          echo_path_(echo_path),
+          notify_(notify),
+          sizes_(sizes),
+          old_info_(std::move(old_info)) {}
 
     bool append(HudsonFile which, const std::string& bytes) {
         dos::DosFile& file = files_[which];
@@ -245,7 +257,7 @@ class PartWriter {
 
   private:
     bool fail(HudsonFile which) {
-        report_file_error(TXT(cant_write), hudson_path(echo_path_, which));
+        report_file_error(TXT(cant_write), hudson_path(echo_path_, which), notify_);
         const int why = dos::doserrno;
         for (int i = 0; i < kHudsonFileCount; ++i) {
             if (!touched_[i]) continue;
@@ -263,46 +275,48 @@ class PartWriter {
 
     HudsonFiles& files_;
     std::string_view echo_path_;
+    bool notify_;
     const BaseSizes& sizes_;
     std::string old_info_;
     std::array<bool, kHudsonFileCount> touched_{};
 };
 
-// The text of one part in blocks: the control lines, the part's text with control
-// bytes shown as a stand-in, the lines after it.
+// The text of one part in blocks: the control lines, the part's text (converted when
+// it was split) with control bytes shown as a stand-in, the lines after it.
 TextBlocks part_blocks(const HudsonPart& part, int conversion) {
     TextBlocks blocks;
     put_text_blocks(blocks, part.kludges, false, conversion);
     std::string text = part.text;
     std::replace(text.begin(), text.end(), kControlByte, kControlStandIn);
-    put_text_blocks(blocks, text, false, conversion);
+    put_text_blocks(blocks, text, false, kConvertNone);
     put_text_blocks(blocks, part.trailer, true, conversion);
     return blocks;
 }
 
 PostResult write_part_locked(const MsgCfg& msg, std::string_view echo_path, const HudsonPart& part,
-                             HudsonFiles& files) {
+                             bool notify, HudsonFiles& files) {
     BaseSizes sizes;
     for (int i = 0; i < kHudsonFileCount; ++i) {
         sizes.bytes[i] = files.file[i]->size();
         if (sizes.bytes[i] < 0) {
-            report_file_error(TXT(cant_read), hudson_path(echo_path, static_cast<HudsonFile>(i)));
+            report_file_error(TXT(cant_read), hudson_path(echo_path, static_cast<HudsonFile>(i)),
+                              notify);
             return PostResult::failed;
         }
     }
     if (!sizes_fit(sizes)) {
-        logprintf(LogLevel::main, "%s", TXT(hudson_wrong_size));
+        report(TXT(hudson_wrong_size), notify);
         return PostResult::failed;
     }
     if (sizes.blocks() > int64_t(kHudsonMaxBlocks)) {
-        logprintf(LogLevel::main, "%s", TXT(hudson_too_large));
+        report(TXT(hudson_too_large), notify);
         return PostResult::failed;
     }
 
     std::string old_info(size_t(sizes.of(HudsonFile::info)), '\0');
     if (!old_info.empty() &&
         !files[HudsonFile::info].read_at(0, old_info.data(), old_info.size())) {
-        report_file_error(TXT(cant_read), hudson_path(echo_path, HudsonFile::info));
+        report_file_error(TXT(cant_read), hudson_path(echo_path, HudsonFile::info), notify);
         return PostResult::failed;
     }
     const bool new_base = sizes.messages() == 0;
@@ -312,7 +326,7 @@ PostResult write_part_locked(const MsgCfg& msg, std::string_view echo_path, cons
     const uint32_t first_block = uint32_t(sizes.blocks());
     // Block numbers are 16-bit: a message that would reach past them is not posted.
     if (first_block + blocks.count > 0x10000) {
-        logprintf(LogLevel::main, "%s", TXT(hudson_too_large));
+        report(TXT(hudson_too_large), notify);
         return PostResult::failed;
     }
 
@@ -321,7 +335,7 @@ PostResult write_part_locked(const MsgCfg& msg, std::string_view echo_path, cons
     ++base.active[msg.board - 1];
     const uint16_t number = base.highest;
 
-    PartWriter writer(files, echo_path, sizes, std::move(old_info));
+    PartWriter writer(files, echo_path, notify, sizes, std::move(old_info));
     if (!writer.append(HudsonFile::text, blocks.blocks) ||
         !writer.append(HudsonFile::header, header_bytes(msg, number, first_block, blocks.count)) ||
         !writer.append(HudsonFile::to_index, to_index_bytes(msg)) ||
@@ -348,12 +362,12 @@ std::string hudson_path(std::string_view echo_path, HudsonFile file) {
 HudsonFiles::HudsonFiles() = default;
 HudsonFiles::~HudsonFiles() = default;
 
-bool open_hudson_files(std::string_view echo_path, HudsonFiles& files) {
+bool open_hudson_files(std::string_view echo_path, bool notify, HudsonFiles& files) {
     // msginfo.bbs first: its write lock is what every writer of the base waits for.
     const std::string info_path = hudson_path(echo_path, HudsonFile::info);
     auto info_file = open_info_file(info_path);
     if (!info_file) {
-        report_file_error(TXT(cant_open), info_path);
+        report_file_error(TXT(cant_open), info_path, notify);
         return false;
     }
     HudsonFiles opened;
@@ -365,7 +379,7 @@ bool open_hudson_files(std::string_view echo_path, HudsonFiles& files) {
         auto file =
             dos::DosFile::open(path, "ab+", dos::ShareMode::deny_none, dos::LinkRule::refuse);
         if (!file) {
-            report_file_error(TXT(cant_open), path);
+            report_file_error(TXT(cant_open), path, notify);
             return false;
         }
         opened.file[static_cast<int>(which)] = std::move(file);
@@ -404,23 +418,23 @@ void put_text_blocks(TextBlocks& out, std::string_view text, bool flush, int con
     if (flush && !out.current.empty()) complete_block();
 }
 
-PostResult write_hudson_part(const MsgCfg& msg, std::string_view echo_path,
-                             const HudsonPart& part) {
+PostResult write_hudson_part(const MsgCfg& msg, std::string_view echo_path, const HudsonPart& part,
+                             bool notify) {
     // The base record counts boards 1 to 200 only.
     if (msg.board < 1 || msg.board > kHudsonBoards) {
-        logprintf(LogLevel::main, TXT(hudson_bad_board), msg.board);
+        report(format_text(TXT(hudson_bad_board), msg.board), notify);
         return PostResult::failed;
     }
     HudsonFiles files;
-    if (!open_hudson_files(echo_path, files)) return PostResult::failed;
-    const PostResult result = write_part_locked(msg, echo_path, part, files);
+    if (!open_hudson_files(echo_path, notify, files)) return PostResult::failed;
+    const PostResult result = write_part_locked(msg, echo_path, part, notify, files);
     // The other files are closed before msginfo.bbs lets the next node in.
     bool closed = true;
     for (HudsonFile which : {HudsonFile::text, HudsonFile::header, HudsonFile::to_index,
                              HudsonFile::index, HudsonFile::info}) {
         dos::DosFile& file = files[which];
         if (!file.close() && closed && result == PostResult::posted) {
-            report_file_error(TXT(cant_write), hudson_path(echo_path, which));
+            report_file_error(TXT(cant_write), hudson_path(echo_path, which), notify);
             closed = false;
         }
     }

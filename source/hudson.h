@@ -46,8 +46,9 @@ struct HudsonFiles {
 
 // Opens the five files: msginfo.bbs first with the write lock, waiting while another
 // node holds it, then the others for appending. False with none open, after the
-// report of the file that could not be opened.
-[[nodiscard]] bool open_hudson_files(std::string_view echo_path, HudsonFiles& files);
+// report of the file that could not be opened. Reports go to the screen and the log,
+// and to the notify log unless `notify` says the notify message is being posted.
+[[nodiscard]] bool open_hudson_files(std::string_view echo_path, bool notify, HudsonFiles& files);
 
 // The text blocks of one message as they are filled: the whole blocks to be written
 // to msgtxt.bbs and the characters of the block being filled.
@@ -64,7 +65,9 @@ struct TextBlocks {
 void put_text_blocks(TextBlocks& out, std::string_view text, bool flush, int conversion);
 
 // One part of a message as it becomes one message of the base: the control lines
-// before the text, the part's text (lines ended by line feeds) and the lines after it.
+// before the text, the part's text as it was split (already converted) and the lines
+// after it. Line feeds in any of them become carriage returns; the control lines and
+// the lines after the text are converted as they are written.
 struct HudsonPart {
     std::string kludges;
     std::string text;
@@ -76,9 +79,9 @@ enum class PostResult { posted, failed };
 // Writes one part as the next message of the base in `echo_path`: text blocks,
 // header, addressee entry, index entry, then the base record, all under the write lock
 // on msginfo.bbs. A base whose files do not fit together, a msgtxt.bbs that is too
-// large, a board outside 1-200 or a failed open, read or write is reported and gives
-// `failed`; a failed write leaves the base as it was.
+// large, a board outside 1-200 or a failed open, read or write is reported (as by
+// open_hudson_files) and gives `failed`; a failed write leaves the base as it was.
 [[nodiscard]] PostResult write_hudson_part(const MsgCfg& msg, std::string_view echo_path,
-                                           const HudsonPart& part);
+                                           const HudsonPart& part, bool notify);
 
 }  // namespace kavrin

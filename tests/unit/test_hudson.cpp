@@ -56,7 +56,7 @@ class HudsonTest : public ::testing::Test {
     }
 
     PostResult post(const std::string& text) {
-        return write_hudson_part(msg, echo, {"\x01MSGID: x\n", text, "\r--- t\r"});
+        return write_hudson_part(msg, echo, {"\x01MSGID: x\n", text, "\r--- t\r"}, false);
     }
     // The five files as they are (a missing file as "-").
     std::string files() const {
@@ -254,15 +254,42 @@ TEST_F(HudsonTest, TextFileSizeLimit) {
 }
 
 TEST_F(HudsonTest, BoardOutsideTheTableIsRefused) {
-    for (unsigned board : {0u, 201u, 255u, 0x107u}) {
-        msg.board = board;
-        EXPECT_EQ(post("text"), PostResult::failed) << board;
-        EXPECT_NE(capture.logged().find("Hudson board no " + std::to_string(board) +
-                                        " is not within 1-200. Skipped posting message!"),
-                  std::string::npos)
-            << board;
-        EXPECT_EQ(testutil::names_in(base.path()).size(), 0u) << board;
+    capture.settings().notify_type = 4;
+    capture.settings().work_dir = capture.dir().path() + "/";
+    struct Case {
+        unsigned board;
+        bool notify;  // posting the notify message: its failures are not noted again
+    };
+    const Case cases[] = {{0, false}, {201, false}, {255, true}, {0x107, false}};
+    for (const Case& c : cases) {
+        msg.board = c.board;
+        const std::string report = "Hudson board no " + std::to_string(c.board) +
+                                   " is not within 1-200. Skipped posting message!";
+        EXPECT_EQ(write_hudson_part(msg, echo, {"k\n", "text", "t\r"}, c.notify),
+                  PostResult::failed);
+        EXPECT_EQ(count_of(capture.logged(), report), 1u) << c.board;
+        const std::string path = notify_log_path();
+        EXPECT_EQ(count_of(testutil::file_exists(path) ? read_file(path) : "", report),
+                  c.notify ? 0u : 1u)
+            << c.board;
+        EXPECT_EQ(testutil::names_in(base.path()).size(), 0u) << c.board;
     }
+}
+
+TEST_F(HudsonTest, ControlLinesAreConvertedTheSplitTextIsNot) {
+    msg.conversion = kConvertIbmToAsc;
+    ASSERT_EQ(write_hudson_part(msg, echo,
+                                {"\x01PID: \x84\n",
+                                 "Gr\x81\xE1"
+                                 "e\r",
+                                 " * Origin: \x94\r"},
+                                false),
+              PostResult::posted);
+    const testutil::HudsonBase read = testutil::read_hudson_base(base.path());
+    ASSERT_EQ(read.messages.size(), 1u);
+    EXPECT_EQ(read.messages[0].text,
+              "\x01PID: ae\rGr\x81\xE1"
+              "e\r * Origin: oe\r");
 }
 
 TEST_F(HudsonTest, FailedWriteIsAFailedPostAndLeavesTheBase) {
