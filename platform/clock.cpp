@@ -53,6 +53,15 @@ int64_t now() {
     return static_cast<int64_t>(::time(nullptr));
 }
 
+int64_t now_hundredths() {
+    if (g_fixed_now >= 0) return g_fixed_now * 100;
+    int64_t start = run_start_time();
+    if (start >= 0) return start * 100 + (monotonic_ns() - start_ns()) / 10000000;
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 100 + ts.tv_nsec / 10000000;
+}
+
 void set_now_for_test(int64_t t) {
     g_fixed_now = t < 0 ? -1 : t;
 }
@@ -75,9 +84,18 @@ std::tm local_time(int64_t t) {
         return true;
     }();
     (void)tz_read;
+    // The files of an area often share their time (a batch of uploads): the last
+    // conversion is kept.
+    static int64_t last_t = 0;
+    static std::tm last_tm{};
+    static bool have_last = false;
+    if (have_last && t == last_t) return last_tm;
     std::tm tm{};
     time_t tt = static_cast<time_t>(t);
     if (::localtime_r(&tt, &tm) == nullptr) return std::tm{};
+    last_t = t;
+    last_tm = tm;
+    have_last = true;
     return tm;
 }
 

@@ -12,6 +12,9 @@ namespace dos {
 int64_t now();
 // Tests: fixes the clock at `t` (it no longer advances); -1 returns to normal.
 void set_now_for_test(int64_t t);
+// The same clock in hundredths of a second since 1970 (a fixed test clock gives its
+// second with 0 hundredths).
+int64_t now_hundredths();
 
 // Clock ticks since program start, 18.2 per second.
 uint32_t ticks_since_start();

@@ -1,7 +1,9 @@
 // find-first/find-next over host directories, with DOS attribute bytes.
 #include "platform/dirscan.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <set>
 
@@ -94,15 +96,20 @@ int32_t clamp_time(time_t t) {
 
 // One entry from the host, taken without following it; a link to a regular file shows
 // that file's size, time and permission, a link to anything else stays a plain entry.
-bool make_entry(const std::string& host_dir, const std::string& name, DirEntry& entry) {
-    std::string path = hostfs::join(host_dir, name);
+// `dir_fd` is the listed directory held open (the status is taken relative to it, one
+// lookup instead of a walk of the whole path), or -1 to use the path.
+bool make_entry(int dir_fd, const std::string& host_dir, const std::string& name, DirEntry& entry) {
+    std::string path;
+    if (dir_fd < 0) path = hostfs::join(host_dir, name);
+    const int at = dir_fd < 0 ? AT_FDCWD : dir_fd;
+    const char* where = dir_fd < 0 ? path.c_str() : name.c_str();
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return false;  // gone since the listing
+    if (fstatat(at, where, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;  // gone since the listing
     bool regular = S_ISREG(st.st_mode);
     entry.is_symlink = S_ISLNK(st.st_mode);
     if (entry.is_symlink) {
         struct stat target;
-        if (stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
+        if (fstatat(at, where, &target, 0) == 0 && S_ISREG(target.st_mode)) {
             st = target;
             regular = true;
         }
@@ -114,6 +121,22 @@ bool make_entry(const std::string& host_dir, const std::string& name, DirEntry& 
     entry.dos_name = regular && !(entry.attributes & kAttrHidden) && is_dos_83_name(name);
     return true;
 }
+
+// The listed directory held open while its entries are looked at.
+class OpenDirectory {
+  public:
+    explicit OpenDirectory(const std::string& host_dir)
+        : fd_(::open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~OpenDirectory() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    OpenDirectory(const OpenDirectory&) = delete;
+    OpenDirectory& operator=(const OpenDirectory&) = delete;
+    int fd() const { return fd_; }
+
+  private:
+    int fd_;
+};
 
 }  // namespace
 
@@ -170,10 +193,11 @@ bool DirScan::first(std::string_view dos_pattern, uint8_t attribute_mask) {
     const std::vector<std::string>* names = hostfs::directory_names(host_dir);
     if (!names) return false;
     NameMatcher matcher(name_part);
+    const OpenDirectory dir(host_dir);
     for (const std::string& name : *names) {
         if (name_part.empty() || !matcher.matches(name)) continue;
         DirEntry entry;
-        if (!make_entry(host_dir, name, entry)) continue;
+        if (!make_entry(dir.fd(), host_dir, name, entry)) continue;
         if ((entry.attributes & kAttrDirectory) && !(attribute_mask & kAttrDirectory)) continue;
         if ((entry.attributes & kAttrHidden) && !(attribute_mask & kAttrHidden)) continue;
         entries_.push_back(std::move(entry));
@@ -202,9 +226,11 @@ bool list_directory(std::string_view dos_dir, std::vector<DirEntry>& entries) {
     if (host_dir.empty()) host_dir = current_directory();
     const std::vector<std::string>* names = hostfs::directory_names(host_dir);
     if (!names) return false;
+    const OpenDirectory dir(host_dir);
+    entries.reserve(names->size());
     for (const std::string& name : *names) {
         DirEntry entry;
-        if (make_entry(host_dir, name, entry)) entries.push_back(std::move(entry));
+        if (make_entry(dir.fd(), host_dir, name, entry)) entries.push_back(std::move(entry));
     }
     return true;
 }

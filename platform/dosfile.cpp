@@ -235,7 +235,7 @@ bool DosFile::close() {
         ok = false;
     }
     fd_ = -1;
-    rbuf_.clear();
+    rlen_ = 0;
     rpos_ = 0;
     return ok;
 }
@@ -251,17 +251,16 @@ bool DosFile::fail(int host_errno) {
 
 bool DosFile::fill() {
     check_break();
-    rbuf_.resize(kBlockSize);
+    // The block is allocated once per stream and refilled in place.
+    if (rbuf_.size() < kBlockSize) rbuf_.resize(kBlockSize);
     rpos_ = 0;
+    rlen_ = 0;
     ssize_t n;
     do {
         n = ::read(fd_, rbuf_.data(), kBlockSize);
     } while (n < 0 && (errno == EINTR || retry_device_error(errno, false)));
-    if (n < 0) {
-        rbuf_.clear();
-        return fail(errno);
-    }
-    rbuf_.resize(size_t(n));
+    if (n < 0) return fail(errno);
+    rlen_ = size_t(n);
     return n > 0;
 }
 
@@ -273,8 +272,8 @@ bool DosFile::flush_write() {
 }
 
 void DosFile::drop_read_buffer() {
-    if (rpos_ < rbuf_.size()) lseek(fd_, -off_t(rbuf_.size() - rpos_), SEEK_CUR);
-    rbuf_.clear();
+    if (rpos_ < rlen_) lseek(fd_, -off_t(rlen_ - rpos_), SEEK_CUR);
+    rlen_ = 0;
     rpos_ = 0;
 }
 
@@ -298,7 +297,7 @@ bool DosFile::flush() {
 // Reading
 
 int DosFile::next_text_char() {
-    if (rpos_ == rbuf_.size() && !fill()) {
+    if (rpos_ == rlen_ && !fill()) {
         eof_ = !error_;
         return EOF;
     }
@@ -309,7 +308,7 @@ int DosFile::next_text_char() {
     }
     ++rpos_;
     if (c != '\r') return static_cast<unsigned char>(c);
-    if (rpos_ == rbuf_.size() && !fill()) return '\r';
+    if (rpos_ == rlen_ && !fill()) return '\r';
     if (rbuf_[rpos_] != '\n') return '\r';  // a lone CR is kept
     ++rpos_;
     return '\n';
@@ -318,7 +317,7 @@ int DosFile::next_text_char() {
 int DosFile::get_char() {
     if (!start_reading()) return EOF;
     if (text_) return next_text_char();
-    if (rpos_ == rbuf_.size() && !fill()) {
+    if (rpos_ == rlen_ && !fill()) {
         eof_ = !error_;
         return EOF;
     }
@@ -338,7 +337,7 @@ size_t DosFile::read(void* buffer, size_t n) {
         return done;
     }
     while (done < n) {
-        if (rpos_ == rbuf_.size()) {
+        if (rpos_ == rlen_) {
             if (n - done >= kBlockSize) {  // large reads go straight to the caller
                 ssize_t r = ::read(fd_, out + done, n - done);
                 if (r < 0 && (errno == EINTR || retry_device_error(errno, false))) continue;
@@ -358,7 +357,7 @@ size_t DosFile::read(void* buffer, size_t n) {
                 break;
             }
         }
-        size_t take = std::min(n - done, rbuf_.size() - rpos_);
+        size_t take = std::min(n - done, rlen_ - rpos_);
         std::memcpy(out + done, rbuf_.data() + rpos_, take);
         rpos_ += take;
         done += take;
@@ -377,18 +376,21 @@ bool DosFile::read_line(std::string& line, size_t max_chars, bool& truncated) {
         line.append(data, std::min(n, room));
     };
     for (;;) {
-        if (rpos_ == rbuf_.size() && !fill()) {
+        if (rpos_ == rlen_ && !fill()) {
             eof_ = !error_;
             return any;
         }
         const char* p = rbuf_.data() + rpos_;
-        size_t avail = rbuf_.size() - rpos_;
+        size_t avail = rlen_ - rpos_;
         size_t span = 0;
+        const void* nl = std::memchr(p, '\n', avail);
+        span = nl ? size_t(static_cast<const char*>(nl) - p) : avail;
         if (text_) {
-            while (span < avail && p[span] != '\n' && p[span] != '\r' && p[span] != kCtrlZ) ++span;
-        } else {
-            const void* nl = std::memchr(p, '\n', avail);
-            span = nl ? size_t(static_cast<const char*>(nl) - p) : avail;
+            // The text ends at the first CR or Ctrl-Z before the line feed, if any.
+            if (const void* cr = std::memchr(p, '\r', span))
+                span = size_t(static_cast<const char*>(cr) - p);
+            if (const void* z = std::memchr(p, kCtrlZ, span))
+                span = size_t(static_cast<const char*>(z) - p);
         }
         if (span > 0) {
             any = true;
@@ -505,7 +507,7 @@ int64_t DosFile::tell() {
         set_doserrno_from_errno(errno);
         return -1;
     }
-    return int64_t(pos) - int64_t(rbuf_.size() - rpos_);
+    return int64_t(pos) - int64_t(rlen_ - rpos_);
 }
 
 int64_t DosFile::size() {

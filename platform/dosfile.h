@@ -116,7 +116,8 @@ class DosFile {
     bool error_ = false;
     std::string host_path_;
     std::string subject_;  // the file its writes are for: a replacement's target (faults.h)
-    std::string rbuf_;     // raw bytes from the file; rbuf_.size() is what was read
+    std::string rbuf_;     // raw bytes from the file, the first rlen_ of them read
+    size_t rlen_ = 0;
     size_t rpos_ = 0;
     std::string wbuf_;  // bytes as they go to the file (already translated)
 };

@@ -13,7 +13,6 @@
 #include <ctime>
 #include <map>
 #include <set>
-#include <unordered_map>
 
 #include "platform/asciicase.h"
 #include "platform/dirscan.h"
@@ -47,10 +46,16 @@ struct Listing {
     int64_t mtime_ns = 0;
     bool racy = false;
     std::vector<std::string> names;  // sorted by bytes
-    // Lower-cased name -> indexes into `names`, in byte order; built on the first lookup.
-    std::unordered_map<std::string, std::vector<uint32_t>> by_folded;
+    // Indexes into `names` ordered ignoring case, equal names in byte order; built on
+    // the first lookup.
+    std::vector<uint32_t> by_folded;
     bool indexed = false;
+    uint64_t last_use = 0;  // when it was last served, to drop the longest unused
 };
+
+// Listings kept at once: a pass over the areas looks at each area's directory for a
+// while and then goes on, so the cache stays small however large the board is.
+constexpr size_t kMaxListings = 16;
 
 // Temporary names: ".kvr<pid>.<n>.tmp"; the owner mark of a work directory:
 // ".kvr<pid>.own". Work directories are "temp.NNN".
@@ -158,6 +163,21 @@ std::map<std::string, Listing>& cache() {
     return listings;
 }
 
+uint64_t next_use() {
+    static uint64_t uses = 0;
+    return ++uses;
+}
+
+// Makes room for one more listing by dropping the one unused the longest.
+void drop_stale_listing(std::map<std::string, Listing>& listings) {
+    if (listings.size() < kMaxListings) return;
+    auto oldest = listings.begin();
+    for (auto it = listings.begin(); it != listings.end(); ++it) {
+        if (it->second.last_use < oldest->second.last_use) oldest = it;
+    }
+    listings.erase(oldest);
+}
+
 bool read_listing(const std::string& host_dir, Listing& listing) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
@@ -211,6 +231,7 @@ Listing* current_listing(const std::string& host_dir) {
         struct stat st;
         if (stat(host_dir.c_str(), &st) == 0 && st.st_dev == it->second.dev &&
             st.st_ino == it->second.ino && to_ns(st.st_mtim) == it->second.mtime_ns) {
+            it->second.last_use = next_use();
             return &it->second;
         }
     }
@@ -219,9 +240,13 @@ Listing* current_listing(const std::string& host_dir) {
         if (it != listings.end()) listings.erase(it);
         return nullptr;
     }
-    Listing& slot = listings[host_dir];
-    slot = std::move(fresh);
-    return &slot;
+    fresh.last_use = next_use();
+    if (it != listings.end()) {
+        it->second = std::move(fresh);
+        return &it->second;
+    }
+    drop_stale_listing(listings);
+    return &listings.emplace(host_dir, std::move(fresh)).first->second;
 }
 
 }  // namespace
@@ -234,16 +259,25 @@ const std::vector<std::string>* directory_names(const std::string& host_dir) {
 int match_ignoring_case(const std::string& host_dir, std::string_view name, std::string& found) {
     Listing* listing = current_listing(host_dir);
     if (!listing) return -1;
+    const std::vector<std::string>& names = listing->names;
+    std::vector<uint32_t>& order = listing->by_folded;
     if (!listing->indexed) {
-        for (uint32_t i = 0; i < listing->names.size(); ++i) {
-            listing->by_folded[lower_copy(listing->names[i])].push_back(i);
-        }
+        order.resize(names.size());
+        for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&names](uint32_t a, uint32_t b) {
+            return compare_ignore_case(names[a], names[b]) < 0;
+        });
         listing->indexed = true;
     }
-    auto it = listing->by_folded.find(lower_copy(name));
-    if (it == listing->by_folded.end()) return 0;
-    found = listing->names[it->second.front()];
-    return int(it->second.size());
+    auto first = std::lower_bound(order.begin(), order.end(), name,
+                                  [&names](uint32_t index, std::string_view wanted) {
+                                      return compare_ignore_case(names[index], wanted) < 0;
+                                  });
+    int matches = 0;
+    for (auto it = first; it != order.end() && equal_ignore_case(names[*it], name); ++it) {
+        if (matches++ == 0) found = names[*it];
+    }
+    return matches;
 }
 
 void forget_directory(const std::string& host_dir) {

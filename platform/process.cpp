@@ -2,6 +2,7 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,8 @@ namespace dos {
 namespace {
 
 constexpr unsigned kProcessNumbers = 100000;  // five digits
+// Freed heap memory kept for the next use rather than returned to the system.
+constexpr int kKeptFreeBytes = 1024 * 1024;
 bool g_number_set = false;
 unsigned g_number = 0;
 
@@ -24,6 +27,13 @@ unsigned process_number() {
 void set_process_number(unsigned number) {
     g_number = number % kProcessNumbers;
     g_number_set = true;
+}
+
+void keep_freed_memory() {
+    // Each area opens and closes its files, and with them 64 KB stream buffers: the
+    // heap keeps what is freed instead of giving it back and growing again per area.
+    mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes);
+    mallopt(M_MMAP_THRESHOLD, kKeptFreeBytes);
 }
 
 void ensure_standard_descriptors() {

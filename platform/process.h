@@ -9,6 +9,9 @@ unsigned process_number();
 void set_process_number(unsigned number);
 // Opens descriptors 0-2 on /dev/null when they are not open.
 void ensure_standard_descriptors();
+// Lets the heap keep freed memory for reuse, so that per-file buffers do not trim and
+// grow it again with every area.
+void keep_freed_memory();
 // The DOS version the layer reports: 5.0.
 constexpr unsigned kDosMajor = 5;
 constexpr unsigned kDosMinor = 0;

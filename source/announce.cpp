@@ -11,6 +11,7 @@
 #include "newfiles.h"
 #include "oldfiles.h"
 #include "output.h"
+#include "repack.h"
 #include "runend.h"
 #include "statpanel.h"
 #include "textformat.h"
@@ -48,14 +49,18 @@ const char* record_key(unsigned index) {
     return reinterpret_cast<const char*>(record_at(index) + kKeyOffset);
 }
 
+void set_record_key(unsigned index, const FileEntry& entry) {
+    const FileKey key = make_file_key(entry.name);
+    std::memcpy(record_at(index) + kKeyOffset, key.text, 12);
+}
+
 // Appends a record with the entry's key and no flags: its index.
 unsigned add_record(const FileEntry& entry) {
     NewFilesTable& table = newfiles();
     const unsigned index = table.count;
     uint8_t* record = record_at(index);
     std::memset(record, 0, kNewFileRecordSize);
-    const FileKey key = make_file_key(entry.name);
-    std::memcpy(record + kKeyOffset, key.text, 12);
+    set_record_key(index, entry);
     if (++table.count > kMaxRecorded)
         fatal_at(TXT(array_too_large), "seekfile_get_newfiles(): newfiles", kModule, 412);
     return index;
@@ -104,6 +109,20 @@ int seekfile_get_newfiles(AreaPass& pass, FileEntry& entry) {
     // Without an old files list nothing is announced or repacked in this run, and
     // every file is recorded as both.
     if (pass.run.no_old_list) flags |= kFlagRepacked | kFlagAnnounced;
+
+    if ((flags & kFlagRepacked) == 0 && !pass.cfg.repack_cfg.command.empty() && !pass.skip_repack) {
+        switch (repack_file(pass, entry)) {
+            case RepackResult::converted:
+                set_record_key(index, entry);
+                break;
+            case RepackResult::trashed:
+                --newfiles().count;
+                return kEntryRemoved;
+            case RepackResult::failed:
+                break;  // not tried again in later runs
+        }
+        flags |= kFlagRepacked;
+    }
 
     if ((flags & kFlagAnnounced) != 0 || pass.skip_announce || !describable ||
         never_announced(cfg, record_key(index))) {

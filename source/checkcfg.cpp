@@ -254,15 +254,18 @@ int Checker::run() {
     if (!cfg_.repack_cfg.command.empty() && cfg_.repack_cfg.extension.empty()) {
         report(TXT(chk_no_extension));
     }
-    if (maint.trash_days != 0 || maint.trash_dlds != 0 || !cfg_.repack_cfg.command.empty()) {
+    notify_target();
+    rule_files();
+    // A "trashall.lst" trashes as well: without TRASHPATH its files would be moved
+    // into the current directory and recorded in a "files.bbs" there.
+    if (maint.trash_days != 0 || maint.trash_dlds != 0 || !cfg_.repack_cfg.command.empty() ||
+        !cfg_.rule_files.trash_all.empty()) {
         if (maint.trash_path.empty()) {
             report(TXT(chk_no_trash_path));
         } else {
             check_dir_of(maint.trash_path, "TRASHPATH");
         }
     }
-    notify_target();
-    rule_files();
     if (system.arealist_type == BoardType::none) report(TXT(chk_no_arealist_type));
     // ProBoard's area files carry the mark in the first column, where a "-" or a
     // file-name character reads as a comment or a file line. The reading rules win;

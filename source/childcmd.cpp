@@ -71,6 +71,36 @@ FilledCommand fill_command(std::string_view command, const CommandValues& values
     return filled;
 }
 
+FilledCommand fill_repack_command(std::string_view command, const std::string& archive) {
+    FilledCommand filled;
+    const size_t max_words = 1 + dos::kMaxSpawnArguments;
+    bool archive_put = false;
+    for (const std::string& word : split_words(command)) {
+        if (filled.argv.size() >= max_words) break;
+        // Left to right, so "%%s" is a percent sign and an "s", as printf reads it.
+        std::string out;
+        for (size_t i = 0; i < word.size(); ++i) {
+            if (word[i] == '%' && i + 1 < word.size()) {
+                if (word[i + 1] == '%') {
+                    out += '%';
+                    ++i;
+                    continue;
+                }
+                if (word[i + 1] == 's' && !archive_put) {
+                    out += archive;
+                    archive_put = true;
+                    ++i;
+                    continue;
+                }
+            }
+            out += word[i];
+        }
+        filled.argv.push_back(std::move(out));
+    }
+    filled.too_long = command_text(filled.argv).size() > kCommandLineLen;
+    return filled;
+}
+
 std::string command_text(const std::vector<std::string>& argv) {
     std::string text;
     for (const std::string& word : argv) {

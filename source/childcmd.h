@@ -32,6 +32,11 @@ struct FilledCommand {
 // dropped.
 FilledCommand fill_command(std::string_view command, const CommandValues& values);
 
+// Splits the repack command `command` at blanks and fills its first "%s" with
+// `archive`; "%%" gives a percent sign and any other "%" stays as it is. The archive
+// stays one argument, whatever it holds. Words past the 49th argument are dropped.
+FilledCommand fill_repack_command(std::string_view command, const std::string& archive);
+
 // The words of a command joined by blanks, as it is logged.
 std::string command_text(const std::vector<std::string>& argv);
 

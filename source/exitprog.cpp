@@ -4,11 +4,14 @@
 #include <cstdlib>
 #include <exception>
 
+#include "buildinfo.h"
+#include "cfg_table.h"
 #include "critical.h"
 #include "dospath.h"
 #include "fileline.h"
 #include "filemove.h"
 #include "messages.h"
+#include "msgpost.h"
 #include "output.h"
 #include "output_settings.h"
 #include "platform/breaks.h"
@@ -55,13 +58,34 @@ void post_notify(RunState& run, Config& cfg) {
     logprintf(LogLevel::detail, "%s", TXT(creating_notify));
     cfg.announce_cfg.output.header_files.clear();
     cfg.announce_cfg.output.footer_files.clear();
-    int type = cfg.system_cfg.notify_type;
-    if (type & (2 | 4 | 8)) {
-        // Posting into netmail, a Hudson base or a Squish area comes with the
-        // message bases; until then such a notify log stays in the work directory.
+    const int type = cfg.system_cfg.notify_type;
+    const SystemCfg& system = cfg.system_cfg;
+    auto address_to_sysop = [&system](MsgCfg& msg) {
+        init_message_header(msg, system);
+        msg.from = kProductName;
+        msg.to = system.sysop_name;
+        msg.subject = TXT(notify_subject);
+    };
+    if (type & kMsgFido) {
+        MsgCfg& msg = cfg.netmail_cfg;
+        address_to_sysop(msg);
+        msg.attr = 0x0101;  // PVT, LOC
+        msg.area_path = system.notify_area;
+        post_fidosquish(cfg, run, Section::netmail, msg, true);
+    } else if (type & kMsgEcho) {
+        // The Hudson base is not written yet: such a notify log stays in the work
+        // directory.
         return;
+    } else if (type & kMsgSquish) {
+        MsgCfg& msg = cfg.squish_cfg;
+        address_to_sysop(msg);
+        msg.origin = "\r";  // no Origin line
+        msg.attr = 0x0100;  // LOC
+        msg.area_path = system.notify_area;
+        post_fidosquish(cfg, run, Section::squish, msg, true);
+    } else if (type & kMsgText) {
+        move_file(run.msg_text_name, system.notify_area);
     }
-    if (type & 1) move_file(run.msg_text_name, cfg.system_cfg.notify_area);
 }
 
 NotifyPoster& notify_poster() {

@@ -10,9 +10,11 @@
 #include "bbstype.h"
 #include "descriptions.h"
 #include "dospath.h"
+#include "killtrash.h"
 #include "messages.h"
 #include "oldfiles.h"
 #include "output.h"
+#include "platform/asciicase.h"
 #include "platform/clock.h"
 #include "platform/doserr.h"
 #include "platform/dosfs.h"
@@ -459,25 +461,25 @@ void AreaDirectory::list(std::string_view dos_dir) {
         entries_.clear();
         return;
     }
+    // Each name is folded once here, so that the lookups compare plain bytes.
+    std::vector<std::string> folded(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i) folded[i] = dos::upper_copy(entries_[i].name);
     order_.resize(entries_.size());
     for (size_t i = 0; i < entries_.size(); ++i) order_[i] = static_cast<uint32_t>(i);
-    std::sort(order_.begin(), order_.end(), [this](uint32_t a, uint32_t b) {
-        const std::string& x = entries_[a].name;
-        const std::string& y = entries_[b].name;
-        const int c = compare_ignore_case(x, y);
-        return c != 0 ? c < 0 : x < y;
+    std::sort(order_.begin(), order_.end(), [this, &folded](uint32_t a, uint32_t b) {
+        const int c = folded[a].compare(folded[b]);
+        return c != 0 ? c < 0 : entries_[a].name < entries_[b].name;
     });
+    folded_.resize(order_.size());
+    for (size_t i = 0; i < order_.size(); ++i) folded_[i] = std::move(folded[order_[i]]);
 }
 
 const dos::DirEntry* AreaDirectory::find(std::string_view name) const {
-    auto first = std::lower_bound(order_.begin(), order_.end(), name,
-                                  [this](uint32_t index, std::string_view wanted) {
-                                      return compare_ignore_case(entries_[index].name, wanted) < 0;
-                                  });
+    const std::string wanted = dos::upper_copy(name);
+    auto first = std::lower_bound(folded_.begin(), folded_.end(), wanted);
     const dos::DirEntry* match = nullptr;
-    for (auto it = first; it != order_.end(); ++it) {
-        const dos::DirEntry& entry = entries_[*it];
-        if (compare_ignore_case(entry.name, name) != 0) break;
+    for (auto it = first; it != folded_.end() && *it == wanted; ++it) {
+        const dos::DirEntry& entry = entries_[order_[size_t(it - folded_.begin())]];
         if (match == nullptr) match = &entry;  // the first in byte order
         if (entry.name == name) {
             match = &entry;
@@ -491,6 +493,7 @@ const dos::DirEntry* AreaDirectory::find(std::string_view name) const {
 void AreaDirectory::clear() {
     entries_.clear();
     order_.clear();
+    folded_.clear();
     listed_ = false;
 }
 
@@ -575,7 +578,7 @@ AreaRead getactdir(AreaPass& pass) {
     streams.comment_list.reset();
     if (!silent) areafilerallye.add(kStepShare);
 
-    // Files are killed and trashed here by the area's rules.
+    if (!pass.list_only && !pass.skip_killtrash) killtrash_dldatetime(pass, streams);
 
     pass.descript_ion_open = streams.descript_open;
     streams.descript_ion.reset();

@@ -45,7 +45,8 @@ class AreaDirectory {
 
   private:
     std::vector<dos::DirEntry> entries_;
-    std::vector<uint32_t> order_;  // entries_ sorted by name ignoring case, then by bytes
+    std::vector<uint32_t> order_;      // entries_ sorted by name ignoring case, then by bytes
+    std::vector<std::string> folded_;  // the names of order_ in capitals, for the lookups
     bool listed_ = false;
 };
 

@@ -13,6 +13,7 @@ const char* const kEnglish[] = {
 #include "msg_filebase.def"
 #include "msg_frame.def"
 #include "msg_hudson.def"
+#include "msg_killtrash.def"
 #include "msg_output.def"
 #include "msg_pass.def"
 #undef MSG
@@ -27,6 +28,7 @@ const char* const kGerman[] = {
 #include "msg_filebase.def"
 #include "msg_frame.def"
 #include "msg_hudson.def"
+#include "msg_killtrash.def"
 #include "msg_output.def"
 #include "msg_pass.def"
 #undef MSG
@@ -41,6 +43,7 @@ const char* const kNames[] = {
 #include "msg_filebase.def"
 #include "msg_frame.def"
 #include "msg_hudson.def"
+#include "msg_killtrash.def"
 #include "msg_output.def"
 #include "msg_pass.def"
 #undef MSG

@@ -16,6 +16,7 @@ enum class Msg : int {
 #include "msg_filebase.def"
 #include "msg_frame.def"
 #include "msg_hudson.def"
+#include "msg_killtrash.def"
 #include "msg_output.def"
 #include "msg_pass.def"
 #undef MSG
@@ -41,6 +42,7 @@ namespace msg_literal {
 #include "msg_filebase.def"
 #include "msg_frame.def"
 #include "msg_hudson.def"
+#include "msg_killtrash.def"
 #include "msg_output.def"
 #include "msg_pass.def"
 #undef MSG

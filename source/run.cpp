@@ -363,6 +363,7 @@ void run_main(int argc, char** argv) {
     static RunState run;
     static Config cfg;
     dos::ensure_standard_descriptors();
+    dos::keep_freed_memory();
     dos::install_break_handlers();
     dos::faults::arm_from_environment();
     dos::arena_init();

@@ -29,6 +29,7 @@ struct RunState {
     WorkBuffers buffers;
     RunTotals totals;
     bool exit_entered = false;  // the exit routine's first-entry flag
+    uint32_t msgid_next = 0;    // above every MSGID serial given out in this run
 };
 
 }  // namespace kavrin

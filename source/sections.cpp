@@ -4,6 +4,7 @@
 #include "arealist.h"
 #include "filemove.h"
 #include "messages.h"
+#include "msgpost.h"
 #include "output.h"
 #include "readcfg.h"
 #include "runend.h"
@@ -73,10 +74,23 @@ void run_sections(Config& cfg, RunState& run, Section kind, unsigned base, int a
         make_named_definitions(cfg, run, kind, base, prefix, argc, argv);
 }
 
-// Messages are posted once the message bases exist; until then only the lists are
-// made here.
+// The Hudson base (kind 6) is not written yet: its definitions are passed over.
 void run_section(Config& cfg, RunState& run, Section kind, unsigned number) {
-    if (kind == Section::filelist) process_base(cfg, run, true, number);
+    switch (kind) {
+        case Section::netmail:
+            logprintf(LogLevel::main, TXT(creating_fido_message), number);
+            post_fidosquish(cfg, run, kind, cfg.netmail_cfg, false);
+            break;
+        case Section::squish:
+            logprintf(LogLevel::main, TXT(creating_squish_message), number);
+            post_fidosquish(cfg, run, kind, cfg.squish_cfg, false);
+            break;
+        case Section::filelist:
+            process_base(cfg, run, true, number);
+            break;
+        default:
+            break;
+    }
 }
 
 int create_text_message(const Config& cfg, const RunState& run) {

@@ -168,6 +168,15 @@ TEST(Descriptions, UseFileIdAlwaysPrefersTheArchive) {
     RunResult r = board.run();
     EXPECT_EQ(r.exit_code, 1) << r.output;
     EXPECT_EQ(board.area_file(), dos_text({"FOO.ZIP      New text"}));
+
+    // Once the old files list holds the file, its own description stays; a missing
+    // one is still taken from the archive.
+    write_file(board.home() + "/kavrin.old", "FOO      ZIP  1\r\nBAR      ZIP  1\r\n");
+    board.archive("zip", "BAR.ZIP", {{"file_id.diz", "Bar text\r\n"}});
+    board.area_file({"FOO.ZIP      Old text", "BAR.ZIP"});
+    r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_EQ(board.area_file(), dos_text({"FOO.ZIP      Old text", "BAR.ZIP      Bar text"}));
 }
 
 // A description file that the archive holds as a link is never read: the text it

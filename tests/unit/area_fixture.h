@@ -35,7 +35,8 @@ class AreaFixture : public ::testing::Test {
         c.system_cfg.date_format = "d-m-y";
         c.silent = 1;
         capture.settings().silent = true;
-        c.rule_files.comment_list.clear();
+        // As the check after reading leaves them when no rule file is found.
+        c.rule_files = RuleFiles{"", "", "", "", ""};
         c.maint_cfg.output.kind = kKindAreaFile;
         c.maint_cfg.long_descr_mark = ' ';  // as the [MAINTENANCE] header sets it
         c.list_cfg.missing_file = "<missing>";

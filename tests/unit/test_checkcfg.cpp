@@ -285,6 +285,17 @@ TEST_F(CheckCfg, RepackNeedsExtensionAndTrashPath) {
         << logged();
 }
 
+// A "trashall.lst" trashes without TRASHFILE or a repacker: it needs TRASHPATH too,
+// where "notrash.lst" alone (which only keeps files) does not.
+TEST_F(CheckCfg, TrashAllListNeedsTrashPath) {
+    touch(cwd + "/notrash.lst");
+    EXPECT_EQ(check("[SYSTEM]\n"), 0) << logged();
+    touch(home + "trashall.lst");
+    EXPECT_EQ(check("[SYSTEM]\n"), 1);
+    EXPECT_EQ(count(logged(), "Trashpath missing!"), 1u);
+    EXPECT_EQ(check("[MAINTENANCE]\nTRASHPATH " + home + "\n"), 0) << logged();
+}
+
 // ProBoard's area files carry LONGDESCRMARK in the first column, where a "-" begins a
 // comment and a file-name character a file line: such a mark cannot be read back.
 // Reported, but no problem: the reading rules decide and the run goes on.

@@ -60,5 +60,31 @@ TEST(ChildCommand, AtMost49ArgumentsAndNoCommandThatWasCut) {
     EXPECT_FALSE(fill_command("u %archive%", v).too_long);  // 252 characters
 }
 
+// The repack command is no printf format: only its first "%s" takes the archive and
+// "%%" a percent sign; any other "%" is kept, and a "%s" in the archive's name is
+// never filled again.
+TEST(ChildCommand, RepackCommandFillsOnlyItsFirstPercentS) {
+    const std::string archive = "/bbs/my files/%s%d.zip";
+    struct Case {
+        const char* command;
+        Argv argv;
+    };
+    const Case cases[] = {
+        {"rearj -t%%zip %s", {"rearj", "-t%zip", archive}},
+        {"pk %s %s %d %n 100%", {"pk", archive, "%s", "%d", "%n", "100%"}},
+        {"pk -o%s.new %%s", {"pk", "-o" + archive + ".new", "%s"}},
+        {"pk none", {"pk", "none"}},
+    };
+    for (const Case& c : cases) {
+        const FilledCommand filled = fill_repack_command(c.command, archive);
+        EXPECT_EQ(filled.argv, c.argv) << c.command;
+        EXPECT_FALSE(filled.too_long);
+    }
+    EXPECT_TRUE(fill_repack_command("repack %s", std::string(250, 'a')).too_long);
+    std::string many;
+    for (int i = 0; i < 60; ++i) many += "w ";
+    EXPECT_EQ(fill_repack_command(many, "").argv.size(), 50u);
+}
+
 }  // namespace
 }  // namespace kavrin

@@ -209,6 +209,30 @@ TEST_F(DosFsTest, TheLayersOwnChangesRefreshTheListing) {
     EXPECT_EQ(host("c:\\area\\MADE.TXT"), at("area/MADE.TXT"));
 }
 
+TEST_F(DosFsTest, LookupsStayRightAcrossMoreDirectoriesThanTheCacheKeeps) {
+    // A board has far more area directories than listings are kept: older listings
+    // are dropped and read again, and every lookup still finds the name on disk.
+    constexpr int kDirectories = 60;
+    for (int i = 0; i < kDirectories; ++i) {
+        const std::string dir = "area" + std::to_string(i);
+        write_file(at(dir + "/File" + std::to_string(i) + ".Zip"), "f");
+        write_file(at(dir + "/readme.TXT"), "2");
+        write_file(at(dir + "/README.TXT"), "1");
+        set_mtime(at(dir), kOldTime);
+    }
+    testing::internal::CaptureStderr();
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < kDirectories; ++i) {
+            const std::string n = std::to_string(i);
+            EXPECT_EQ(host("c:\\area" + n + "\\FILE" + n + ".ZIP"),
+                      at("area" + n + "/File" + n + ".Zip"));
+            EXPECT_EQ(host("c:\\area" + n + "\\Readme.Txt"), at("area" + n + "/README.TXT"));
+            EXPECT_EQ(host("c:\\area" + n + "\\new.txt"), at("area" + n + "/new.txt"));
+        }
+    }
+    testing::internal::GetCapturedStderr();
+}
+
 TEST_F(DosFsTest, StatusAndAttributes) {
     write_file(at("files/Plain.zip"), "12345");
     write_file(at("files/ReadOnly.zip"), "r");

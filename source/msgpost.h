@@ -1,0 +1,18 @@
+// Posting a message definition into a *.MSG directory (netmail) or a Squish area
+// through the message-base kit: the message assembled and split into parts, each part
+// with its control lines and, for Squish, the tear, Origin and SEEN-BY lines.
+#pragma once
+
+#include "config.h"
+#include "readcfg.h"
+#include "runstate.h"
+
+namespace kavrin {
+
+// Posts `msg` (its text read from run.msg_text_name) as `kind` Section::netmail or
+// Section::squish: 0 when every part was written, 1 when the message was given up.
+// Failures are reported at output level 0 and noted for the notify message, except
+// while the notify message itself (`notify`) is posted.
+int post_fidosquish(Config& cfg, RunState& run, Section kind, MsgCfg& msg, bool notify);
+
+}  // namespace kavrin

@@ -1,0 +1,440 @@
+// Whole runs that kill and trash files by age, downloads, the rule lists and MAXCOUNT,
+// drop missing files, and repack new archives with an archiver made of Debian's zip,
+// unzip and arj: the area file, the area directory, the trash directory with its
+// "files.bbs", DESCRIPT.ION and the old files list as the runs leave them.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/program_home.h"
+#include "support/testutil.h"
+
+using testutil::contains;
+using testutil::file_exists;
+using testutil::names_in;
+using testutil::read_file;
+using testutil::RunResult;
+using testutil::write_file;
+
+namespace {
+
+constexpr int64_t kNow = 734011509;  // the runs' clock: 1993-04-05 12:05:09 UTC
+constexpr int64_t kDay = 86400;
+
+using Names = std::vector<std::string>;
+
+std::string dos_text(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+// A QuickBBS board with one area "Utilities" in files/, its FILES.BBS beside the
+// files, and a trash directory.
+struct Board : testutil::ProgramHome {
+    Board() {
+        testutil::make_dirs(area);
+        testutil::make_dirs(trash);
+        testutil::make_dirs(root / "board");
+    }
+    // A listed file `days` old; not on disk when `contents` is null.
+    void file(const std::string& name, int days, const std::string& descr,
+              const char* contents = "x") {
+        lines.push_back(descr.empty() ? name : name + " " + descr);
+        if (contents == nullptr) return;
+        const std::string path = area + "/" + name;
+        write_file(path, contents);
+        const int64_t time = kNow - days * kDay;
+        struct utimbuf t {
+            time, time
+        };
+        utime(path.c_str(), &t);
+    }
+    void rule(const std::string& name, const std::string& text) {
+        write_file(home + "/" + name, text);
+    }
+    RunResult go() {
+        write_file(area + "/FILES.BBS", dos_text(lines));
+        write_file(root / "board/flsearch.ctl", area + " 10 Utilities\r\n");
+        std::string cfg = "[SYSTEM]\nLOGLEVEL DEBUG\nBBSTYPE QBBS\nAREALISTPATH " + root.path() +
+                          "/board\nTEXTWINDOW NO\n[MAINTENANCE]\nUPDATEAREAFILE YES\n"
+                          "BACKUPAREAFILE NO\n";
+        for (const std::string& line : maint) cfg += line + "\n";
+        cfg += "[REPACK]\n";
+        for (const std::string& line : repack) cfg += line + "\n";
+        cfg += "[ANNOUNCE]\nCREATEMESSAGE NO\nUPDATELIST NO\n[FILELIST]\nCREATEFILELIST NO\n";
+        write_file(home + "/kavrin.cfg", cfg);
+        return run(
+            KAVRIN_EXE, {},
+            {"TMPDIR", "ASAN_OPTIONS=exitcode=99", "UBSAN_OPTIONS=exitcode=99:halt_on_error=1"});
+    }
+    // The names the area file lists, in order.
+    Names listed() const {
+        Names names;
+        std::string text = read_file(area + "/FILES.BBS");
+        size_t at = 0;
+        while (at < text.size()) {
+            const size_t end = text.find("\r\n", at);
+            const std::string line = text.substr(at, end - at);
+            at = end == std::string::npos ? text.size() : end + 2;
+            if (!line.empty() && line[0] != ' ') names.push_back(line.substr(0, line.find(' ')));
+        }
+        return names;
+    }
+    Names on_disk() const {
+        Names names;
+        for (const std::string& n : names_in(area)) {
+            if (n != "FILES.BBS" && n != "descript.ion") names.push_back(n);
+        }
+        return names;
+    }
+    std::string log() const { return read_file(home + "/kavrin.log"); }
+
+    std::string area = root / "files";
+    std::string trash = root / "trash";
+    std::vector<std::string> maint{"TRASHPATH " + trash};
+    std::vector<std::string> repack;
+    std::vector<std::string> lines;
+};
+
+struct Listed {
+    const char* name;
+    int days;
+    const char* descr;
+    bool on_disk = true;
+};
+
+}  // namespace
+
+TEST(KillTrash, FilesGoByAgeDownloadsListsAndMaxcount) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> maint;
+        std::map<std::string, std::string> rules;
+        std::vector<Listed> files;
+        Names kept;     // still listed, in order
+        Names trashed;  // in the trash directory, sorted
+        Names on_disk;  // left in the area, sorted
+        const char* logged;
+    } cases[] = {
+        {"KILLFILE DAYS and DLDS: older and fewer downloads",
+         {"KILLFILE DAYS 30, DLDS 2"},
+         {},
+         {{"OLD1.ZIP", 40, "[1] one"}, {"OLD2.ZIP", 40, "[2] two"}, {"NEW.ZIP", 30, "[0] new"}},
+         {"OLD2.ZIP", "NEW.ZIP"},
+         {},
+         {"NEW.ZIP", "OLD2.ZIP"},
+         "Reason: Less than 2 downloads in 30 days.."},
+        {"a killall line of a pattern alone wins over nokill",
+         {},
+         {{"killall.lst", "; bad ones\r\nBAD*.ZIP\r\n"}, {"nokill.lst", "bad1.zip\r\n"}},
+         {{"BAD1.ZIP", 1, "b1"}, {"GOOD.ZIP", 1, "g"}, {"BAD2.ZIP", 1, "b2"}},
+         {"GOOD.ZIP"},
+         {},
+         {"GOOD.ZIP"},
+         "Reason: File found in KILLALL.LST.."},
+        {"nokill keeps a file that is due",
+         {"KILLFILE DAYS 30"},
+         {{"nokill.lst", "keep.zip\r\n"}},
+         {{"KEEP.ZIP", 40, "k"}, {"OLD.ZIP", 40, "o"}},
+         {"KEEP.ZIP"},
+         {},
+         {"KEEP.ZIP"},
+         "SKIPPED KILLING \"keep.zip\": Found in NOKILL.LST."},
+        {"trashing comes before killing",
+         {"KILLFILE DAYS 30", "TRASHFILE DAYS 30"},
+         {},
+         {{"OLD.ZIP", 40, "o"}, {"NEW.ZIP", 2, "n"}},
+         {"NEW.ZIP"},
+         {"files.bbs", "old.zip"},
+         {"NEW.ZIP"},
+         "Trashed \"old.zip\". (Area no 1)"},
+        {"a trashall line's DAYS applies to its files only",
+         {},
+         {{"trashall.lst", "*.ARJ, DAYS 30\r\n"}},
+         {{"A.ARJ", 40, "a"}, {"B.ARJ", 10, "b"}, {"C.ZIP", 40, "c"}},
+         {"B.ARJ", "C.ZIP"},
+         {"a.arj", "files.bbs"},
+         {"B.ARJ", "C.ZIP"},
+         "Reason: File older than 30 days (Found in list).."},
+        {"REMOVEMISSING drops missing files",
+         {"KILLFILE REMOVEMISSING"},
+         {},
+         {{"GONE.ZIP", 1, "g", false}, {"HERE.ZIP", 1, "h"}},
+         {"HERE.ZIP"},
+         {},
+         {"HERE.ZIP"},
+         "Reason: File missing in base.."},
+        {"without REMOVEMISSING a missing file stays listed",
+         {"KILLFILE DAYS 1"},
+         {},
+         {{"GONE.ZIP", 1, "g", false}, {"HERE.ZIP", 1, "h"}},
+         {"GONE.ZIP", "HERE.ZIP"},
+         {},
+         {"HERE.ZIP"},
+         ""},
+        {"MAXCOUNT 2 in trashall keeps the two newest",
+         {},
+         {{"trashall.lst", "LOG*.ZIP, MAXCOUNT 2\r\n"}},
+         {{"LOG1.ZIP", 4, "1"},
+          {"LOG2.ZIP", 1, "2"},
+          {"LOG3.ZIP", 3, "3"},
+          {"LOG4.ZIP", 2, "4"},
+          {"OTHER.ZIP", 9, "o"}},
+         {"LOG2.ZIP", "LOG4.ZIP", "OTHER.ZIP"},
+         {"files.bbs", "log1.zip", "log3.zip"},
+         {"LOG2.ZIP", "LOG4.ZIP", "OTHER.ZIP"},
+         "Reason: Found more than maxcount=2 files.."},
+        {"two MAXCOUNT 1 patterns in killall keep one file each",
+         {},
+         {{"killall.lst", "A*.ZIP, MAXCOUNT 1\r\nB*.ZIP,MAXCOUNT 1 ; comment\r\n"}},
+         {{"A1.ZIP", 2, "a"}, {"A2.ZIP", 1, "a"}, {"B1.ZIP", 1, "b"}, {"B2.ZIP", 2, "b"}},
+         {"A2.ZIP", "B1.ZIP"},
+         {},
+         {"A2.ZIP", "B1.ZIP"},
+         "Reason: Found more than maxcount=1 files.."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Board b;
+        for (const std::string& line : c.maint) b.maint.push_back(line);
+        for (const auto& [name, text] : c.rules) b.rule(name, text);
+        for (const Listed& f : c.files) b.file(f.name, f.days, f.descr, f.on_disk ? "x" : nullptr);
+        RunResult r = b.go();
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_EQ(b.listed(), c.kept) << b.log();
+        EXPECT_EQ(names_in(b.trash), c.trashed);
+        EXPECT_EQ(b.on_disk(), c.on_disk);
+        EXPECT_TRUE(contains(b.log(), c.logged)) << b.log();
+    }
+}
+
+// The trash directory's "files.bbs" gets a record after what it held: date, time,
+// area and reason, then the file's area-file line. DESCRIPT.ION loses the trashed
+// file's line and keeps the others.
+TEST(KillTrash, TrashRecordAndDescriptIon) {
+    Board b;
+    b.maint.push_back("TRASHFILE DAYS 30");
+    b.maint.push_back("REMOVE4DOSDESCR YES");
+    b.maint.push_back("USE4DOSDESCR YES");
+    write_file(b.trash + "/files.bbs", "EARLIER.ZIP  trashed before\r\n");
+    write_file(b.area + "/descript.ion", "old.zip An old tool\r\nnew.zip A new tool\r\n");
+    b.file("OLD.ZIP", 40, "[3] An old tool");
+    b.file("NEW.ZIP", 1, "A new tool");
+    RunResult r = b.go();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_EQ(read_file(b.trash + "/files.bbs"),
+              "EARLIER.ZIP  trashed before\r\n-\r\n- Trashed 05-04-93/12:05:09 PM from area no 1. "
+              "(\"Utilities\")\r\n- Reason: File older than 30 days.\r\n-\r\n"
+              "OLD.ZIP      [3] An old tool\r\n");
+    EXPECT_EQ(read_file(b.area + "/descript.ion"), "NEW.ZIP A new tool\r\n");
+    EXPECT_EQ(read_file(b.trash + "/old.zip"), "x");
+    EXPECT_EQ(b.listed(), Names{"NEW.ZIP"});
+}
+
+// A link in the trash directory under the file's name is left alone: the move fails
+// and says so, the file stays in the area, its entry goes. A "files.bbs" that is a
+// link ends the run before anything is moved.
+TEST(KillTrash, LinksInTheTrashDirectoryAreLeftAlone) {
+    {
+        Board b;
+        b.maint.push_back("TRASHFILE DAYS 30");
+        const std::string elsewhere = b.root / "elsewhere.txt";
+        write_file(elsewhere, "mine");
+        ASSERT_EQ(symlink(elsewhere.c_str(), (b.trash + "/old.zip").c_str()), 0);
+        b.file("OLD.ZIP", 40, "old");
+        RunResult r = b.go();
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_TRUE(contains(b.log(), "trash\\old.zip\" is a link, left alone.")) << b.log();
+        EXPECT_EQ(read_file(elsewhere), "mine");
+        EXPECT_EQ(b.on_disk(), Names{"OLD.ZIP"});
+        EXPECT_TRUE(b.listed().empty());
+        EXPECT_TRUE(contains(read_file(b.trash + "/files.bbs"), "OLD.ZIP      old\r\n"));
+    }
+    {
+        Board b;
+        b.maint.push_back("TRASHFILE DAYS 30");
+        const std::string elsewhere = b.root / "elsewhere.txt";
+        write_file(elsewhere, "mine");
+        ASSERT_EQ(symlink(elsewhere.c_str(), (b.trash + "/files.bbs").c_str()), 0);
+        b.file("OLD.ZIP", 40, "old");
+        RunResult r = b.go();
+        EXPECT_EQ(r.exit_code, 2) << r.output;
+        EXPECT_TRUE(contains(b.log(), "trash\\files.bbs\" is a link, left alone.")) << b.log();
+        EXPECT_EQ(read_file(elsewhere), "mine");
+        EXPECT_EQ(b.on_disk(), Names{"OLD.ZIP"});
+        EXPECT_EQ(names_in(b.trash), Names{"files.bbs"});
+    }
+}
+
+// A "trashall.lst" needs TRASHPATH: without one the run ends before any area is read.
+TEST(KillTrash, TrashAllListWithoutTrashPath) {
+    Board b;
+    b.maint.clear();
+    b.rule("trashall.lst", "*.ZIP\r\n");
+    b.file("OLD.ZIP", 40, "old");
+    RunResult r = b.go();
+    EXPECT_EQ(r.exit_code, 2) << r.output;
+    EXPECT_TRUE(contains(b.log(), "Trashpath missing!")) << b.log();
+    EXPECT_EQ(b.on_disk(), Names{"OLD.ZIP"});
+    EXPECT_FALSE(file_exists(b.root / "files.bbs"));
+}
+
+namespace {
+
+// The repacker of the tests: a script that converts an ARJ or ZIP archive into a ZIP
+// with Debian's arj, unzip and zip, keeping a copy of the comment file it was given.
+constexpr const char* kToZip = R"(#!/bin/sh
+f="$1"; d=$(dirname "$f"); b=$(basename "$f"); base=${b%%.*}
+cp "$KAVRIN/header.txt" "$KAVRIN/seen-header.txt" 2>/dev/null
+w="$d/../work.$$"; mkdir "$w" && cd "$w" || exit 9
+case "$b" in *.arj|*.ARJ) arj e -y "$f" >/dev/null || exit 8;; *) unzip -qq "$f" || exit 8;; esac
+rm "$f"
+zip -q -9 "$d/$base.zip" * || exit 7
+cd .. && rm -rf "$w"
+)";
+
+// A board whose runs repack: it has an old files list, so its uploads are new.
+struct RepackBoard : Board {
+    RepackBoard() { write_file(home + "/kavrin.old", ""); }
+    std::string script(const std::string& name, const std::string& text) {
+        const std::string path = root / name;
+        write_file(path, text);
+        chmod(path.c_str(), 0755);
+        return path;
+    }
+    void archive(const std::string& name, const std::string& member, const std::string& text) {
+        const std::string src = root / "src";
+        testutil::make_dirs(src);
+        write_file(src + "/" + member, text);
+        RunResult made = testutil::run_program(
+            {testutil::find_on_path("arj"), "a", "-y", area + "/" + name, member}, {}, src);
+        ASSERT_EQ(made.exit_code, 0) << made.output;
+    }
+};
+
+}  // namespace
+
+// A real conversion: ARJ to ZIP under the new name in the area file, DESCRIPT.ION and
+// the old files list, with the comment file, the sizes and the totals.
+TEST(Repack, AnArchiveIsConvertedUnderItsNewName) {
+    RepackBoard b;
+    b.maint.push_back("USE4DOSDESCR YES");
+    b.maint.push_back("UPDATE4DOSDESCR ALL");
+    b.repack = {"REPACKCOMMAND " + b.script("tozip", kToZip) + " %s", "REPACKEXTENSION ZIP",
+                "ARCHIVEHEADER header.src", "HEADERINFO Repacked for the board"};
+    write_file(b.home + "/header.src", "Welcome\r\n");
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + " of the readme\n";
+    b.archive("FOO.ARJ", "readme.txt", text);
+    write_file(b.area + "/descript.ion", "foo.arj A foo tool\r\nbar.zip A bar\r\n");
+    b.lines.push_back("FOO.ARJ A foo tool");
+    RunResult r = b.go();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_EQ(read_file(b.area + "/FILES.BBS"), "FOO.ZIP      A foo tool\r\n") << b.log();
+    EXPECT_EQ(b.on_disk(), Names{"FOO.zip"});
+    EXPECT_EQ(read_file(b.area + "/descript.ion"), "FOO.ZIP A foo tool\r\nBAR.ZIP A bar\r\n");
+    EXPECT_EQ(read_file(b.home + "/kavrin.old"), "FOO      ZIP A 1\r\n");
+    EXPECT_EQ(read_file(b.home + "/seen-header.txt"),
+              "Welcome\r\n\r\nRepacked for the board\r\nFOO.ZIP      A foo tool\r\n\r\n");
+    EXPECT_FALSE(file_exists(b.home + "/header.txt"));
+    const std::string log = b.log();
+    EXPECT_TRUE(contains(log, "Repack success! New filename: \"foo.zip\".")) << log;
+    EXPECT_TRUE(contains(log, "Converted    : 1")) << log;
+    EXPECT_TRUE(contains(log, "Savings: ")) << log;
+}
+
+// A file that keeps its name (FOO.ZIP to ZIP) and grows: negative savings.
+TEST(Repack, ALargerArchiveShowsNegativeSavings) {
+    RepackBoard b;
+    b.repack = {
+        "REPACKCOMMAND " + b.script("grow", "#!/bin/sh\nhead -c 5000 /dev/zero > \"$1\"\n") + " %s",
+        "REPACKEXTENSION ZIP"};
+    b.file("FOO.ZIP", 1, "Foo", std::string(1000, 'x').c_str());
+    RunResult r = b.go();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_EQ(b.listed(), Names{"FOO.ZIP"});
+    const std::string log = b.log();
+    EXPECT_TRUE(contains(log, "Orig size:    1000  bytes  New size:    5000  bytes")) << log;
+    EXPECT_TRUE(contains(log, "Savings:     -4000  bytes  -400%")) << log;
+    EXPECT_EQ(read_file(b.home + "/kavrin.old"), "FOO      ZIP A 1\r\n");
+}
+
+// A failed repack trashes the file only where a configured level says so; a command
+// that does not fit, an archiver that cannot start or is killed, a success without
+// the new file and a new name that is taken never trash it: the file stays listed,
+// marked as repacked.
+TEST(Repack, FailuresTrashOnlyByConfiguredLevels) {
+    struct Case {
+        const char* what;
+        const char* script;   // the archiver's body; null: a program that does not exist
+        const char* command;  // arguments behind the program
+        bool trashed;
+        const char* logged;
+    } cases[] = {
+        {"level 3 trashes", "exit 3", "%s", true,
+         "Unable to repack \"foo.arj\"! Error no 3: Bad archive."},
+        {"level 4 only reports", "exit 4", "%s", false, "Error no 4: Skipped."},
+        {"an unknown level trashes", "exit 7", "%s", true, "Error no 7: Unknown error code (7).."},
+        {"a program that cannot start", nullptr, "%s", false,
+         "Unable to repack \"foo.arj\"! Error no "},
+        {"an archiver killed by a signal", "kill -KILL $$", "%s", false, "ended by signal 9."},
+        {"success without the new file", "exit 0", "%s", false,
+         "\"foo.zip\" not found after repacking."},
+        {"a new name that is taken", "touch \"$KAVRIN/ran\"", "%s", false,
+         "\"foo.zip\" exists already."},
+        {"a command that does not fit", "exit 3", nullptr, false, "does not fit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RepackBoard b;
+        const std::string program =
+            c.script ? b.script("repacker", std::string("#!/bin/sh\n") + c.script + "\n")
+                     : b.root / "missing/repacker";
+        const std::string args = c.command ? c.command : "%s " + std::string(250, 'a');
+        b.repack = {"REPACKCOMMAND " + program + " " + args,
+                    "REPACKEXTENSION ZIP",
+                    "ERRORLEVEL 3",
+                    "ERRORMESSAGE Bad archive",
+                    "TRASHFILE YES",
+                    "ERRORLEVEL 4",
+                    "ERRORMESSAGE Skipped",
+                    "TRASHFILE NO"};
+        b.file("FOO.ARJ", 1, "Foo");
+        if (std::string(c.what) == "a new name that is taken") write_file(b.area + "/FOO.ZIP", "z");
+        RunResult r = b.go();
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_TRUE(contains(b.log(), c.logged)) << b.log();
+        EXPECT_FALSE(file_exists(b.home + "/ran"));
+        if (c.trashed) {
+            EXPECT_TRUE(b.listed().empty());
+            EXPECT_EQ(names_in(b.trash), (Names{"files.bbs", "foo.arj"}));
+            EXPECT_EQ(read_file(b.home + "/kavrin.old"), "");
+        } else {
+            EXPECT_EQ(b.listed(), Names{"FOO.ARJ"});
+            EXPECT_TRUE(names_in(b.trash).empty());
+            EXPECT_EQ(read_file(b.area + "/FOO.ARJ"), "x");
+            EXPECT_EQ(read_file(b.home + "/kavrin.old"), "FOO      ARJ A 1\r\n");
+        }
+    }
+}
+
+// A break while the archiver runs ends the run as soon as it returns: the level that
+// would trash the file is never acted on.
+TEST(Repack, ABreakDuringTheArchiverTrashesNothing) {
+    RepackBoard b;
+    b.repack = {
+        "REPACKCOMMAND " + b.script("repacker", "#!/bin/sh\nkill -INT $PPID\nexit 3\n") + " %s",
+        "REPACKEXTENSION ZIP", "ERRORLEVEL 3", "TRASHFILE YES"};
+    b.file("FOO.ARJ", 1, "Foo");
+    RunResult r = b.go();
+    EXPECT_EQ(r.exit_code, 5) << r.output;
+    EXPECT_EQ(b.on_disk(), Names{"FOO.ARJ"});
+    EXPECT_TRUE(names_in(b.trash).empty());
+    EXPECT_EQ(b.listed(), Names{"FOO.ARJ"});
+}

@@ -1,0 +1,361 @@
+// Whole runs that post the announcement and the notify message into *.MSG directories
+// and Squish areas, read back with a reader made from the formats: parts and their
+// subjects, control lines, the text between its header and footer files, origin
+// files, conversions, numbered definitions, failed posts, and two runs posting into
+// one Squish area at once.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "source/charconvert.h"
+#include "support/msgread.h"
+#include "support/program_home.h"
+#include "support/testutil.h"
+
+using testutil::contains;
+using testutil::read_file;
+using testutil::RunResult;
+using testutil::write_file;
+
+namespace {
+
+constexpr int64_t kFileTime = 733968000;  // 1993-04-05, the day of the runs
+const std::string kTear = "\r--- \"The Quessamire\" V1.11-1\r";
+
+// A QuickBBS board of one area whose uploads are announced by its second run.
+struct Board : testutil::ProgramHome {
+    Board() {
+        write_file(home + "/msghead.txt", "NEW FILES\r\n");
+        write_file(home + "/msgfoot.txt", "THAT IS ALL\r\n");
+        testutil::make_dirs(dir);
+    }
+    void upload(const std::string& name, const std::string& descr) {
+        write_file(dir + "/" + name, std::string(1000, 'x'));
+        struct utimbuf t {
+            kFileTime, kFileTime
+        };
+        utime((dir + "/" + name).c_str(), &t);
+        lines += name + " " + descr + "\r\n";
+    }
+    void option(const std::string& section, const std::string& line) {
+        cfg[section].push_back(line);
+    }
+    RunResult go(std::vector<std::string> args = {}, std::vector<std::string> env = {}) {
+        write_config();
+        return run(KAVRIN_EXE, args, with_sanitizers(env));
+    }
+    pid_t start_run(const std::string& output) {
+        write_config();
+        return start(KAVRIN_EXE, {}, with_sanitizers({}), output);
+    }
+    // The first run records the board; the uploads after it are announced.
+    void first_run() {
+        upload("OLD.ZIP", "Was here before");
+        ASSERT_EQ(go().exit_code, 1);
+    }
+    std::vector<std::string> with_sanitizers(std::vector<std::string> env) {
+        env.insert(env.begin(), {"TMPDIR", "ASAN_OPTIONS=exitcode=99",
+                                 "UBSAN_OPTIONS=exitcode=99:halt_on_error=1"});
+        return env;
+    }
+    void write_config() {
+        write_file(dir + "/FILES.BBS", lines);
+        write_file(root / "board/flsearch.ctl", dir + " 10 Utilities\r\n");
+        std::string text = "[SYSTEM]\nBBSTYPE QBBS\nAREALISTPATH " + root.path() +
+                           "/board\nTEXTWINDOW NO\nSYSOPNAME Joe Sysop\nBBSNAME Joe's Place\n"
+                           "BBSADDRESS 2:240/5\n";
+        for (const std::string& line : cfg["SYSTEM"]) text += line + "\n";
+        for (const auto& [section, section_lines] : cfg) {
+            if (section == "SYSTEM") continue;
+            text += "[" + section + "]\n";
+            for (const std::string& line : section_lines) text += line + "\n";
+        }
+        write_file(home + "/kavrin.cfg", text);
+    }
+
+    std::string dir = root / "files/util";
+    std::string lines;
+    std::map<std::string, std::vector<std::string>> cfg{
+        {"ANNOUNCE", {"MINFILES 1"}},
+        {"MAINTENANCE", {"UPDATEAREAFILE NO"}},
+    };
+};
+
+std::string problems(const msgread::Area& area) {
+    return ::testing::PrintToString(area.problems);
+}
+
+std::string subject_of(unsigned part, unsigned parts) {
+    return "[" + std::to_string(part) + " of " + std::to_string(parts) +
+           "] New files at Joe's Place.";
+}
+
+TEST(MessageRuns, NetmailAndTheNotifyMessageIntoMsgDirectories) {
+    Board b;
+    testutil::make_dirs(b.root / "notify");
+    testutil::make_dirs(b.root / "netmail");
+    b.option("SYSTEM", "NOTIFYMSGTYPE FIDO");
+    b.option("SYSTEM", "NOTIFYMSGAREA " + b.root / "notify");
+    b.option("ANNOUNCE", "MSGTYPE FIDO");
+    b.option("NETMAIL", "NETPATH " + b.root / "netmail");
+    b.option("NETMAIL", "TO Jim");
+    b.option("NETMAIL", "DESTADDR 1:234/56.7");
+    b.option("NETMAIL", "ATTRIB PVT,LOC,DIR");
+    b.option("NETMAIL", "PRIVHEADER " + b.home + "/privhead.txt");
+    write_file(b.home + "/privhead.txt", "OUR OWN HEADER\r\n");
+    b.first_run();
+    b.upload("NEW.ZIP", "A new tool");
+    // A description from an uploaded archive that would forge an INTL control line.
+    b.upload("EVIL.ZIP", "Looks harmless\x01INTL 9:9/9 9:9/9");
+    RunResult r = b.go();
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_TRUE(contains(r.output, "Creating fido style message no 1.")) << r.output;
+
+    msgread::Area net = msgread::read_msg_dir(b.root / "netmail");
+    ASSERT_TRUE(net.problems.empty()) << problems(net);
+    ASSERT_EQ(net.messages.size(), 1u);
+    const msgread::Message& m = net.messages[0];
+    EXPECT_EQ(m.from, "Joe Sysop");
+    EXPECT_EQ(m.to, "Jim");
+    EXPECT_EQ(m.subject, "New files at Joe's Place.");
+    EXPECT_EQ(m.attr, 0x0101u);
+    EXPECT_EQ(m.orig, (msgread::Address{2, 240, 5, 0}));
+    EXPECT_EQ(m.dest, (msgread::Address{1, 234, 56, 7}));
+    EXPECT_EQ(m.date_text, "05 Apr 93  12:05:09");
+    ASSERT_EQ(m.control.size(), 5u) << ::testing::PrintToString(m.control);
+    EXPECT_EQ(m.control[0], "INTL 1:234/56 2:240/5");
+    EXPECT_EQ(m.control[1], "TOPT 7");
+    // The serial of 5 April 1993, 12:05:09 and some hundredths: 97 days, 12 hours, 5
+    // minutes and 9 seconds.
+    const unsigned long serial = 97ul * 144000 + 12 * 360000 + 5 * 6000 + 900;
+    EXPECT_EQ(m.control[2].substr(0, 17), "MSGID: 2:240/5.0 ");
+    EXPECT_EQ(m.control[2].size(), 25u);
+    EXPECT_GE(std::stoul(m.control[2].substr(17), nullptr, 16), serial);
+    EXPECT_LT(std::stoul(m.control[2].substr(17), nullptr, 16), serial + 6000);
+    EXPECT_EQ(m.control[3], "PID: The Quessamire/386 V1.11-1");
+    EXPECT_EQ(m.control[4], "FLAGS DIR");
+    EXPECT_EQ(m.text.rfind("OUR OWN HEADER\r", 0), 0u) << m.text;
+    EXPECT_FALSE(contains(m.text, "NEW FILES"));
+    EXPECT_TRUE(contains(m.text, "NEW.ZIP")) << m.text;
+    EXPECT_TRUE(contains(m.text, "Looks harmless@INTL 9:9/9")) << m.text;
+    EXPECT_EQ(m.text.find('\x01'), std::string::npos);
+    EXPECT_FALSE(contains(m.text, "---"));
+    EXPECT_EQ(m.text.substr(m.text.size() - 12), "THAT IS ALL\r");
+
+    msgread::Area notify = msgread::read_msg_dir(b.root / "notify");
+    ASSERT_TRUE(notify.problems.empty()) << problems(notify);
+    ASSERT_EQ(notify.messages.size(), 1u);
+    const msgread::Message& n = notify.messages[0];
+    EXPECT_EQ(n.from, "The Quessamire");
+    EXPECT_EQ(n.to, "Joe Sysop");
+    EXPECT_EQ(n.subject, "Kavrin's last actions");
+    EXPECT_EQ(n.attr, 0x0101u);
+    EXPECT_EQ(n.dest, (msgread::Address{2, 240, 5, 0}));
+    EXPECT_TRUE(contains(n.text, "Exiting with errorlevel=0.")) << n.text;
+    EXPECT_FALSE(contains(n.text, "NEW FILES"));
+    EXPECT_GT(msgread::control_value(n, "MSGID"), msgread::control_value(m, "MSGID"));
+}
+
+TEST(MessageRuns, SquishPartsIntoNewAndExistingAreas) {
+    Board b;
+    b.option("SYSTEM", "NOTIFYMSGTYPE SQUISH");
+    b.option("SYSTEM", "NOTIFYMSGAREA " + b.root / "squish/notify");
+    b.option("ANNOUNCE", "MSGTYPE SQUISH");
+    b.option("ANNOUNCE", "MSGMAXLEN 1");
+    b.option("SQUISH", "SQUISHPATH " + b.root / "squish/files");
+    b.option("SQUISH", "CONVERSION IBMTOASC");
+    b.option("SQUISH", "ORIGIN");
+    testutil::make_dirs(b.root / "squish");
+    write_file(b.root / "squish/files.sqo", "  From the origin file  \r\n");
+    b.first_run();
+    for (int i = 0; i < 24; ++i)
+        b.upload("F" + std::to_string(i) + ".ZIP",
+                 "Gr\x94\xE1"
+                 "e und Dank, ein Werkzeug");
+    RunResult r = b.go();
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    msgread::Area area = msgread::read_squish(b.root / "squish/files");
+    ASSERT_TRUE(area.problems.empty()) << problems(area);
+    const size_t first_parts = area.messages.size();
+    ASSERT_GE(first_parts, 2u);
+
+    // A later run adds to the area it made.
+    for (int i = 0; i < 3; ++i) b.upload("G" + std::to_string(i) + ".ZIP", "More");
+    r = b.go();
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    area = msgread::read_squish(b.root / "squish/files");
+    ASSERT_TRUE(area.problems.empty()) << problems(area);
+    ASSERT_EQ(area.messages.size(), first_parts + 1);
+    EXPECT_EQ(area.messages.back().subject, "New files at Joe's Place.");
+    EXPECT_TRUE(area.messages.back().control.size() == 2) << "no SPLIT for one part";
+
+    const std::string umlauts =
+        std::string(kavrin::ibm_to_ascii(0x94)) + kavrin::ibm_to_ascii(0xE1);
+    std::string all_text;
+    const std::string trailer =
+        kTear + " * Origin: From the origin file (2:240/5)\rSEEN-BY: 240/5\r";
+    for (size_t i = 0; i < first_parts; ++i) {
+        SCOPED_TRACE(i);
+        const msgread::Message& m = area.messages[i];
+        const unsigned parts = unsigned(first_parts), part = unsigned(i + 1);
+        EXPECT_EQ(m.subject, subject_of(part, parts));
+        EXPECT_EQ(m.to, "ALL");
+        EXPECT_EQ(m.attr, 0x00020100u);
+        EXPECT_EQ(m.dest, m.orig);
+        EXPECT_LE(m.text.size(), 1024u);
+        ASSERT_EQ(m.control.size(), 3u);
+        char split_tail[40];
+        std::snprintf(split_tail, sizeof split_tail, " %02u/%02u +++++++++++", part, parts);
+        EXPECT_EQ(m.control[2].rfind("SPLIT: 05 Apr 93 12:05:", 0), 0u) << m.control[2];
+        EXPECT_TRUE(contains(m.control[2], split_tail)) << m.control[2];
+        if (i > 0) {
+            unsigned long prev = std::stoul(
+                msgread::control_value(area.messages[i - 1], "MSGID").substr(11), nullptr, 16);
+            unsigned long own =
+                std::stoul(msgread::control_value(m, "MSGID").substr(11), nullptr, 16);
+            EXPECT_EQ(own, prev + 1);
+        }
+        ASSERT_GE(m.text.size(), trailer.size());
+        EXPECT_EQ(m.text.substr(m.text.size() - trailer.size()), trailer);
+        all_text += m.text.substr(0, m.text.size() - trailer.size());
+    }
+    for (int i = 0; i < 24; ++i)
+        EXPECT_TRUE(contains(all_text, "F" + std::to_string(i) + ".ZIP")) << i;
+    EXPECT_TRUE(contains(all_text, "Gr" + umlauts + "e und Dank")) << all_text;
+    EXPECT_EQ(all_text.find_first_of("\x94\xE1"), std::string::npos);
+
+    // The notify message: no Origin line, only the tear line after the text.
+    msgread::Area notify = msgread::read_squish(b.root / "squish/notify");
+    ASSERT_TRUE(notify.problems.empty()) << problems(notify);
+    ASSERT_EQ(notify.messages.size(), 2u);  // one for each posting run
+    const msgread::Message& n = notify.messages[1];
+    EXPECT_EQ(n.subject, "Kavrin's last actions");
+    EXPECT_EQ(n.to, "Joe Sysop");
+    EXPECT_EQ(n.attr, 0x00020100u);
+    EXPECT_EQ(n.text.substr(n.text.size() - kTear.size()), kTear);
+    EXPECT_FALSE(contains(n.text, "Origin"));
+}
+
+TEST(MessageRuns, NumberedDefinitionsChosenBySwitches) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<size_t> posted;  // messages in areas a, b, c, and netmail n2
+    } cases[] = {
+        {{}, {1, 1, 1, 1}},
+        {{"-MS3"}, {0, 0, 1, 1}},
+        {{"/ms3", "-MS3", "-MN0"}, {0, 0, 2, 0}},
+        {{"-MS7"}, {0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        Board b;
+        testutil::make_dirs(b.root / "n1");
+        testutil::make_dirs(b.root / "n2");
+        b.option("ANNOUNCE", "MSGTYPE FIDO,SQUISH");
+        b.option("NETMAIL", "NETPATH " + b.root / "n1");
+        b.option("NETMAIL", "MSGNO 2");
+        b.option("NETMAIL", "NETPATH " + b.root / "n2");
+        b.option("SQUISH", "SQUISHPATH " + b.root / "a");
+        b.option("SQUISH", "MSGNO 3");
+        b.option("SQUISH", "SQUISHPATH " + b.root / "c");
+        b.option("SQUISH", "MSGNO 2");
+        b.option("SQUISH", "SQUISHPATH " + b.root / "b");
+        b.first_run();
+        b.upload("NEW.ZIP", "New");
+        RunResult r = b.go(c.args);
+        ASSERT_EQ(r.exit_code, 0) << r.output;
+        std::vector<size_t> posted;
+        for (const char* name : {"a", "b", "c"})
+            posted.push_back(msgread::read_squish(b.root / name).messages.size());
+        posted.push_back(msgread::read_msg_dir(b.root / "n2").messages.size());
+        EXPECT_EQ(posted, c.posted) << r.output;
+    }
+}
+
+TEST(MessageRuns, FailedPostsAreReportedAndNoted) {
+    struct Case {
+        const char* what;
+        std::string damaged_sqd;  // else a failing write
+        const char* report;
+    } cases[] = {
+        {"damaged area", std::string(300, 'Z'), "Squish style message area"},
+        {"failed write", "", "Can't write"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Board b;
+        testutil::make_dirs(b.root / "notify");
+        b.option("SYSTEM", "NOTIFYMSGTYPE FIDO");
+        b.option("SYSTEM", "NOTIFYMSGAREA " + b.root / "notify");
+        b.option("ANNOUNCE", "MSGTYPE SQUISH");
+        b.option("SQUISH", "SQUISHPATH " + b.root / "files");
+        b.first_run();
+        std::vector<std::string> env;
+        if (!c.damaged_sqd.empty()) {
+            write_file(b.root / "files.sqd", c.damaged_sqd);
+            write_file(b.root / "files.sqi", "");
+        } else {
+            // The base header of the new area is written; its first frame is not.
+            env.push_back("KAVRIN_FAULT=write@files.sqd:2:ENOSPC");
+        }
+        b.upload("NEW.ZIP", "New");
+        RunResult r = b.go({}, env);
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        EXPECT_TRUE(contains(r.output, c.report)) << r.output;
+        msgread::Area notify = msgread::read_msg_dir(b.root / "notify");
+        ASSERT_EQ(notify.messages.size(), 1u) << r.output;
+        EXPECT_TRUE(contains(notify.messages[0].text, c.report)) << notify.messages[0].text;
+        if (!c.damaged_sqd.empty()) {
+            EXPECT_EQ(read_file(b.root / "files.sqd"), c.damaged_sqd);
+        } else {
+            msgread::Area area = msgread::read_squish(b.root / "files");
+            EXPECT_TRUE(area.problems.empty()) << problems(area);
+            EXPECT_EQ(area.messages.size(), 0u);
+        }
+    }
+}
+
+TEST(MessageRuns, TwoRunsPostIntoOneSquishAreaAtOnce) {
+    testutil::TempDir shared;
+    Board boards[2];
+    for (Board& b : boards) {
+        b.option("ANNOUNCE", "MSGTYPE SQUISH");
+        b.option("ANNOUNCE", "MSGMAXLEN 1");
+        b.option("SQUISH", "SQUISHPATH " + shared / "echo");
+        for (int n = 2; n <= 4; ++n) {
+            b.option("SQUISH", "MSGNO " + std::to_string(n));
+            b.option("SQUISH", "SUBJECT Definition " + std::to_string(n));
+        }
+        b.first_run();
+        for (int i = 0; i < 30; ++i)
+            b.upload("F" + std::to_string(i) + ".ZIP", std::string(60, char('a' + i % 26)));
+    }
+    pid_t pids[2];
+    for (int i = 0; i < 2; ++i) pids[i] = boards[i].start_run(boards[i].root / "out.txt");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(testutil::wait_program(pids[i]), 0) << read_file(boards[i].root / "out.txt");
+
+    msgread::Area area = msgread::read_squish(shared / "echo");
+    ASSERT_TRUE(area.problems.empty()) << problems(area);
+    // Each run posts four definitions of several parts; every message's parts stand
+    // together, and the numbers run on without a gap.
+    ASSERT_GE(area.messages.size(), 16u);
+    unsigned expected_part = 1, parts = 0;
+    for (size_t i = 0; i < area.messages.size(); ++i) {
+        const msgread::Message& m = area.messages[i];
+        EXPECT_EQ(m.umsgid, i + 1);
+        unsigned part = 0, count = 0;
+        ASSERT_EQ(std::sscanf(m.subject.c_str(), "[%u of %u]", &part, &count), 2) << m.subject;
+        if (expected_part == 1) parts = count;
+        EXPECT_EQ(part, expected_part) << i;
+        EXPECT_EQ(count, parts) << i;
+        expected_part = part == count ? 1 : part + 1;
+    }
+    EXPECT_EQ(expected_part, 1u);
+}
+
+}  // namespace
