@@ -4,15 +4,20 @@
 
 #include <algorithm>
 #include <ctime>
+#include <vector>
 
 #include "byteview.h"
 #include "charconvert.h"
+#include "kludges.h"
 #include "lockwait.h"
 #include "messages.h"
+#include "msgtext.h"
 #include "output.h"
 #include "platform/clock.h"
 #include "platform/doserr.h"
 #include "platform/dosfile.h"
+#include "platform/dosfs.h"
+#include "platform/process.h"
 #include "runend.h"
 #include "textformat.h"
 
@@ -71,9 +76,8 @@ constexpr size_t kSubjectRoom = 72;
 }  // namespace hdr
 
 // Control lines start with this byte; in the body of a message it would turn a text
-// line into a control line, so it is shown as this character instead.
+// line into a control line, so it is shown as kControlByteStandIn instead.
 constexpr char kControlByte = '\x01';
-constexpr char kControlStandIn = '@';
 
 // Fields put into a zero-filled record at their offsets.
 void put_u8(std::string& record, size_t offset, unsigned value) {
@@ -287,7 +291,7 @@ TextBlocks part_blocks(const HudsonPart& part, int conversion) {
     TextBlocks blocks;
     put_text_blocks(blocks, part.kludges, false, conversion);
     std::string text = part.text;
-    std::replace(text.begin(), text.end(), kControlByte, kControlStandIn);
+    std::replace(text.begin(), text.end(), kControlByte, kControlByteStandIn);
     put_text_blocks(blocks, text, false, kConvertNone);
     put_text_blocks(blocks, part.trailer, true, conversion);
     return blocks;
@@ -439,6 +443,44 @@ PostResult write_hudson_part(const MsgCfg& msg, std::string_view echo_path, cons
         }
     }
     return closed ? result : PostResult::failed;
+}
+
+int post_hudson(Config& cfg, RunState& run, MsgCfg& msg, bool notify) {
+    const int64_t now = dos::now();
+    uint32_t serial = first_message_serial(run.msgid_next, dos::now_hundredths());
+    SplitRandom random;
+    random.seed(serial);
+
+    const std::string assembled =
+        format_text("%smsg%05u.tmp", cfg.system_cfg.temp_path.c_str(), dos::process_number());
+    auto file = assemble_message(assembled, run.msg_text_name, msg, cfg);
+    if (!file) return 1;
+    const std::vector<std::string> parts =
+        split_parts(*file, msg.conversion, cfg.announce_cfg.msg_max_len);
+    const unsigned count = unsigned(parts.size());
+    logprintf(LogLevel::detail, TXT(hudson_posting), int(msg.board));
+    log_msg_header(msg);
+    logprintf(LogLevel::screen, TXT(hudson_writing_parts), count);
+
+    const std::string& echo_path = cfg.announce_cfg.echo_path;
+    const std::string trailer = make_trailer(msg.origin, msg.orig_addr);
+    bool ok = true;
+    for (unsigned part = 1; part <= count && ok; ++part) {
+        logprintf(LogLevel::screen, TXT(hudson_writing_part), part, count);
+        // No FLAGS line: the extra flags are netmail's.
+        HudsonPart written{make_kludges(part, count, 0, msg.orig_addr, serial, random, now),
+                           parts[part - 1], trailer};
+        ok = write_hudson_part(msg, echo_path, written, notify) == PostResult::posted;
+    }
+    run.msgid_next = serial;
+
+    file->close();
+    file.reset();
+    logprintf(LogLevel::screen, "\n");
+    dos::doserrno = 0;
+    if (!dos::remove_file(assembled))
+        logtext(LogLevel::main, file_error_text(TXT(unable_remove), assembled));
+    return ok ? 0 : 1;
 }
 
 }  // namespace kavrin

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "config.h"
+#include "runstate.h"
 
 namespace dos {
 class DosFile;
@@ -83,5 +84,12 @@ enum class PostResult { posted, failed };
 // open_hudson_files) and gives `failed`; a failed write leaves the base as it was.
 [[nodiscard]] PostResult write_hudson_part(const MsgCfg& msg, std::string_view echo_path,
                                            const HudsonPart& part, bool notify);
+
+// Posts `msg` (its text read from run.msg_text_name) into the Hudson base in ECHOPATH:
+// the message assembled and split as for the other message bases, each part the next
+// message of the base with its control lines and the tear, Origin and SEEN-BY lines in
+// its text. 0 when every part was written, 1 when the message was given up after the
+// parts already written. Failures are reported as write_hudson_part says.
+int post_hudson(Config& cfg, RunState& run, MsgCfg& msg, bool notify);
 
 }  // namespace kavrin
