@@ -571,6 +571,16 @@ bool DosFile::write_at(int64_t offset, const void* data, size_t n) {
     return true;
 }
 
+bool DosFile::truncate(int64_t size) {
+    if (!start_writing()) return false;
+    if (!wbuf_.empty() && !flush_write()) return false;
+    int rc;
+    do {
+        rc = ftruncate(fd_, off_t(size));
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 || fail(errno);
+}
+
 // ---------------------------------------------------------------------------
 // ReplaceFile
 

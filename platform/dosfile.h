@@ -82,6 +82,9 @@ class DosFile {
     // all n bytes were transferred.
     bool read_at(int64_t offset, void* buffer, size_t n);
     bool write_at(int64_t offset, const void* data, size_t n);
+    // Cuts or extends the file to `size` bytes (pending writes go out first); false with
+    // doserrno. A shared file rewritten in place ends where its new contents end.
+    bool truncate(int64_t size);
 
     int fd() const { return fd_; }
     const std::string& host_path() const { return host_path_; }

@@ -1,15 +1,18 @@
 // The exit routine.
 #include "exitprog.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 
 #include "buildinfo.h"
 #include "cfg_table.h"
 #include "critical.h"
+#include "decimal.h"
 #include "dospath.h"
 #include "fileline.h"
 #include "filemove.h"
+#include "hudson.h"
 #include "messages.h"
 #include "msgpost.h"
 #include "output.h"
@@ -73,9 +76,13 @@ void post_notify(RunState& run, Config& cfg) {
         msg.area_path = system.notify_area;
         post_fidosquish(cfg, run, Section::netmail, msg, true);
     } else if (type & kMsgEcho) {
-        // The Hudson base is not written yet: such a notify log stays in the work
-        // directory.
-        return;
+        MsgCfg& msg = cfg.echomail_cfg;
+        address_to_sysop(msg);
+        msg.origin = "\r";  // no Origin line
+        msg.attr = 0x60;
+        // A board number outside 1-200 is refused by the posting with a report.
+        msg.board = unsigned(std::max<int32_t>(0, to_long(system.notify_area)));
+        post_hudson(cfg, run, msg, true);
     } else if (type & kMsgSquish) {
         MsgCfg& msg = cfg.squish_cfg;
         address_to_sysop(msg);

@@ -3,6 +3,7 @@
 
 #include "arealist.h"
 #include "filemove.h"
+#include "hudson.h"
 #include "messages.h"
 #include "msgpost.h"
 #include "output.h"
@@ -74,12 +75,15 @@ void run_sections(Config& cfg, RunState& run, Section kind, unsigned base, int a
         make_named_definitions(cfg, run, kind, base, prefix, argc, argv);
 }
 
-// The Hudson base (kind 6) is not written yet: its definitions are passed over.
 void run_section(Config& cfg, RunState& run, Section kind, unsigned number) {
     switch (kind) {
         case Section::netmail:
             logprintf(LogLevel::main, TXT(creating_fido_message), number);
             post_fidosquish(cfg, run, kind, cfg.netmail_cfg, false);
+            break;
+        case Section::echomail:
+            logprintf(LogLevel::main, TXT(creating_echo_message), number);
+            post_hudson(cfg, run, cfg.echomail_cfg, false);
             break;
         case Section::squish:
             logprintf(LogLevel::main, TXT(creating_squish_message), number);

@@ -1,17 +1,20 @@
-// Whole runs that post the announcement and the notify message into *.MSG directories
-// and Squish areas, read back with a reader made from the formats: parts and their
-// subjects, control lines, the text between its header and footer files, origin
-// files, conversions, numbered definitions, failed posts, and two runs posting into
-// one Squish area at once.
+// Whole runs that post the announcement and the notify message into *.MSG directories,
+// Squish areas and the Hudson base, read back with readers made from the formats:
+// parts and their subjects, control lines, the text between its header and footer
+// files, origin files, conversions, numbered definitions, failed posts, and two runs
+// posting into one Squish area or one Hudson base at once.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "source/charconvert.h"
+#include "support/hudsonread.h"
 #include "support/msgread.h"
 #include "support/program_home.h"
 #include "support/testutil.h"
@@ -356,6 +359,213 @@ TEST(MessageRuns, TwoRunsPostIntoOneSquishAreaAtOnce) {
         expected_part = part == count ? 1 : part + 1;
     }
     EXPECT_EQ(expected_part, 1u);
+}
+
+std::string hudson_problem(const testutil::HudsonBase& base) {
+    return base.problem;
+}
+
+// The serial of a Hudson message's MSGID line (the first line of its text).
+unsigned long hudson_serial(const testutil::HudsonMessage& m) {
+    const size_t end = m.text.find('\r');
+    const size_t blank = m.text.rfind(' ', end);
+    return std::stoul(m.text.substr(blank + 1, end - blank - 1), nullptr, 16);
+}
+
+TEST(MessageRuns, HudsonPartsIntoNewAndExistingBase) {
+    Board b;
+    b.option("SYSTEM", "NOTIFYMSGTYPE ECHO");
+    b.option("SYSTEM", "NOTIFYMSGAREA 30");
+    b.option("ANNOUNCE", "MSGTYPE ECHO");
+    b.option("ANNOUNCE", "MSGMAXLEN 1");
+    b.option("ANNOUNCE", "ECHOPATH " + b.root / "hudson");
+    b.option("ECHOMAIL", "BOARD 12");
+    b.option("ECHOMAIL", "ORIGIN Joe's echo origin");
+    testutil::make_dirs(b.root / "hudson");
+    b.first_run();
+    for (int i = 0; i < 24; ++i)
+        b.upload("F" + std::to_string(i) + ".ZIP",
+                 "A tool of some use, number " + std::to_string(i));
+    RunResult r = b.go();
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    testutil::HudsonBase base = testutil::read_hudson_base(b.root / "hudson");
+    ASSERT_EQ(hudson_problem(base), "");
+    ASSERT_GE(base.messages.size(), 3u);
+    const size_t parts = base.messages.size() - 1;  // the last message is the notify message
+
+    const std::string trailer = kTear + " * Origin: Joe's echo origin (2:240/5)\rSEEN-BY: 240/5\r";
+    std::string all_text;
+    for (size_t i = 0; i < parts; ++i) {
+        SCOPED_TRACE(i);
+        const testutil::HudsonMessage& m = base.messages[i];
+        EXPECT_EQ(m.number, i + 1);
+        EXPECT_EQ(m.board, 12);
+        EXPECT_EQ(m.subject, "New files at Joe's Place.");  // no part number
+        EXPECT_EQ(m.from, "Joe Sysop");
+        EXPECT_EQ(m.date, "04-05-93");
+        EXPECT_EQ(m.time.substr(0, 3), "12:");
+        EXPECT_EQ(m.orig_zone, 2);
+        EXPECT_EQ(m.orig_net, 240);
+        EXPECT_EQ(m.orig_node, 5);
+        EXPECT_EQ(m.dest_net, 240);
+        EXPECT_EQ(m.first_block,
+                  i == 0 ? 0 : base.messages[i - 1].first_block + base.messages[i - 1].block_count);
+        // MSGID and PID, then SPLIT, are the first lines of the text.
+        ASSERT_EQ(m.text.rfind("\x01MSGID: 2:240/5.0 ", 0), 0u) << m.text;
+        const size_t pid =
+            m.text.find("\r\x01PID: The Quessamire/386 V1.11-1\r\x01SPLIT: 05 Apr 93 12:");
+        EXPECT_NE(pid, std::string::npos) << m.text;
+        char split_tail[40];
+        std::snprintf(split_tail, sizeof split_tail, " %02zu/%02zu +++++++++++\r", i + 1, parts);
+        const size_t text_start = m.text.find(split_tail);
+        ASSERT_NE(text_start, std::string::npos) << m.text;
+        if (i > 0) {
+            EXPECT_EQ(hudson_serial(m), hudson_serial(base.messages[i - 1]) + 1);
+        }
+        ASSERT_GE(m.text.size(), trailer.size());
+        EXPECT_EQ(m.text.substr(m.text.size() - trailer.size()), trailer);
+        all_text +=
+            m.text.substr(text_start + std::strlen(split_tail),
+                          m.text.size() - trailer.size() - text_start - std::strlen(split_tail));
+    }
+    EXPECT_EQ(all_text.rfind("NEW FILES\r", 0), 0u) << all_text;
+    EXPECT_TRUE(contains(all_text, "THAT IS ALL\r")) << all_text;
+    for (int i = 0; i < 24; ++i)
+        EXPECT_TRUE(contains(all_text, "F" + std::to_string(i) + ".ZIP")) << i;
+
+    // The notify message in the board NOTIFYMSGAREA names: no Origin line.
+    const testutil::HudsonMessage n = base.messages.back();  // a copy: the base is read again below
+    EXPECT_EQ(n.board, 30);
+    EXPECT_EQ(n.attributes, 0x60);
+    EXPECT_EQ(n.to, "Joe Sysop");
+    EXPECT_EQ(n.subject, "Kavrin's last actions");
+    EXPECT_TRUE(contains(n.text, "Created new message base files in path")) << n.text;
+    EXPECT_EQ(n.text.substr(n.text.size() - kTear.size()), kTear);
+    EXPECT_FALSE(contains(n.text, "Origin"));
+    EXPECT_FALSE(contains(n.text, "SPLIT"));
+    EXPECT_EQ(base.lowest, 1);
+    EXPECT_EQ(base.highest, parts + 1);
+    EXPECT_EQ(base.total, parts + 1);
+    EXPECT_EQ(base.active[11], parts);
+    EXPECT_EQ(base.active[29], 1);
+
+    // A later run adds to the base it made: one part, then its notify message.
+    for (int i = 0; i < 3; ++i) b.upload("G" + std::to_string(i) + ".ZIP", "More");
+    r = b.go();
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    base = testutil::read_hudson_base(b.root / "hudson");
+    ASSERT_EQ(hudson_problem(base), "");
+    ASSERT_EQ(base.messages.size(), parts + 3);
+    const testutil::HudsonMessage& later = base.messages[parts + 1];
+    EXPECT_EQ(later.number, parts + 2);
+    EXPECT_EQ(later.first_block, n.first_block + n.block_count);
+    EXPECT_FALSE(contains(later.text, "SPLIT"));
+    EXPECT_TRUE(contains(later.text, "G2.ZIP"));
+    EXPECT_FALSE(contains(base.messages.back().text, "Created new message base"));
+    EXPECT_EQ(base.highest, parts + 3);
+    EXPECT_EQ(base.total, parts + 3);
+    EXPECT_EQ(base.active[11], parts + 1);
+    EXPECT_EQ(base.active[29], 2);
+}
+
+TEST(MessageRuns, FailedHudsonPostsAreReportedAndNoted) {
+    {
+        SCOPED_TRACE("a failed write: noted for the notify message, the base left empty");
+        Board b;
+        testutil::make_dirs(b.root / "notify");
+        testutil::make_dirs(b.root / "hudson");
+        b.option("SYSTEM", "NOTIFYMSGTYPE FIDO");
+        b.option("SYSTEM", "NOTIFYMSGAREA " + b.root / "notify");
+        b.option("ANNOUNCE", "MSGTYPE ECHO");
+        b.option("ANNOUNCE", "ECHOPATH " + b.root / "hudson");
+        b.option("ECHOMAIL", "BOARD 3");
+        b.first_run();
+        b.upload("NEW.ZIP", "New");
+        RunResult r = b.go({}, {"KAVRIN_FAULT=write@msghdr.bbs:1:ENOSPC"});
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        EXPECT_TRUE(contains(r.output, "Can't write")) << r.output;
+        msgread::Area notify = msgread::read_msg_dir(b.root / "notify");
+        ASSERT_EQ(notify.messages.size(), 1u) << r.output;
+        EXPECT_TRUE(contains(notify.messages[0].text, "Can't write")) << notify.messages[0].text;
+        const testutil::HudsonBase base = testutil::read_hudson_base(b.root / "hudson");
+        EXPECT_EQ(base.messages.size(), 0u);
+        EXPECT_EQ(base.blocks, 0u);
+    }
+    {
+        // The check after reading ends the run over the board; the exit routine still
+        // posts the notify message, which the base refuses.
+        SCOPED_TRACE("the notify message into a board outside 1-200: refused with a report");
+        Board b;
+        testutil::make_dirs(b.root / "hudson");
+        b.option("SYSTEM", "NOTIFYMSGTYPE ECHO");
+        b.option("SYSTEM", "NOTIFYMSGAREA 201");
+        b.option("ANNOUNCE", "ECHOPATH " + b.root / "hudson");
+        RunResult r = b.go();
+        EXPECT_EQ(r.exit_code, 2) << r.output;
+        EXPECT_TRUE(contains(r.output, "Hudson board no 201 is not within 1-200.")) << r.output;
+        EXPECT_EQ(testutil::names_in(b.root / "hudson").size(), 0u);
+    }
+}
+
+TEST(MessageRuns, TwoRunsPostIntoOneHudsonBaseAtOnce) {
+    testutil::TempDir shared;
+    testutil::make_dirs(shared / "hudson");
+    Board boards[2];
+    for (int i = 0; i < 2; ++i) {
+        Board& b = boards[i];
+        b.option("ANNOUNCE", "MSGTYPE ECHO");
+        b.option("ANNOUNCE", "MSGMAXLEN 1");
+        b.option("ANNOUNCE", "ECHOPATH " + shared / "hudson");
+        b.option("ECHOMAIL", "BOARD " + std::to_string(i + 1));
+        for (int n = 2; n <= 4; ++n) {
+            b.option("ECHOMAIL", "MSGNO " + std::to_string(n));
+            b.option("ECHOMAIL", "BOARD " + std::to_string(i + 1));
+            b.option("ECHOMAIL", "SUBJECT Definition " + std::to_string(n));
+        }
+        b.first_run();
+        for (int f = 0; f < 30; ++f)
+            b.upload("F" + std::to_string(f) + ".ZIP", std::string(60, char('a' + f % 26)));
+    }
+    pid_t pids[2];
+    for (int i = 0; i < 2; ++i) pids[i] = boards[i].start_run(boards[i].root / "out.txt");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(testutil::wait_program(pids[i]), 0) << read_file(boards[i].root / "out.txt");
+
+    const testutil::HudsonBase base = testutil::read_hudson_base(shared / "hudson");
+    ASSERT_EQ(hudson_problem(base), "");
+    // Each run posts four definitions of several parts into its own board. The parts
+    // of the two runs may take turns, but the numbers run on without a gap, the blocks
+    // follow one another, and each run's parts come in order.
+    ASSERT_GE(base.messages.size(), 16u);
+    unsigned expected_part[2] = {1, 1}, parts[2] = {0, 0}, per_board[2] = {0, 0};
+    uint32_t next_block = 0;
+    for (size_t i = 0; i < base.messages.size(); ++i) {
+        const testutil::HudsonMessage& m = base.messages[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m.number, i + 1);
+        EXPECT_EQ(m.first_block, next_block);
+        next_block = m.first_block + m.block_count;
+        ASSERT_TRUE(m.board == 1 || m.board == 2);
+        const int run = m.board - 1;
+        ++per_board[run];
+        unsigned part = 0, count = 0;
+        const size_t split_end = m.text.find(" +++++++++++\r");
+        ASSERT_NE(split_end, std::string::npos) << m.text;
+        ASSERT_EQ(std::sscanf(m.text.c_str() + split_end - 5, "%u/%u", &part, &count), 2);
+        if (expected_part[run] == 1) parts[run] = count;
+        EXPECT_EQ(part, expected_part[run]);
+        EXPECT_EQ(count, parts[run]);
+        expected_part[run] = part == count ? 1 : part + 1;
+        EXPECT_TRUE(contains(m.text, kTear)) << m.text;
+        EXPECT_EQ(m.text.substr(m.text.size() - 16), "\rSEEN-BY: 240/5\r");
+    }
+    EXPECT_EQ(expected_part[0], 1u);
+    EXPECT_EQ(expected_part[1], 1u);
+    EXPECT_EQ(next_block, base.blocks);
+    EXPECT_EQ(base.highest, base.messages.size());
+    EXPECT_EQ(base.total, base.messages.size());
+    EXPECT_EQ(base.active[0], per_board[0]);
+    EXPECT_EQ(base.active[1], per_board[1]);
 }
 
 }  // namespace

@@ -256,6 +256,19 @@ TEST_F(DosFileTest, FixedSizeRecords) {
     EXPECT_TRUE(f->write_at(12, "EFGH", 4));  // a new record at the end
     EXPECT_TRUE(f->close());
     EXPECT_EQ(read_file(at("recs.dat")), "....ABCD....EFGH");
+
+    // Cut in place: a pending write goes out first and is cut with the rest.
+    f = DosFile::open("c:\\recs.dat", "r+b", ShareMode::deny_write);
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->seek(0, SEEK_END));
+    EXPECT_EQ(f->write("IJ", 2), 2u);
+    EXPECT_TRUE(f->truncate(8));
+    EXPECT_EQ(f->size(), 8);
+    EXPECT_TRUE(f->close());
+    EXPECT_EQ(read_file(at("recs.dat")), "....ABCD");
+    f = DosFile::open("c:\\recs.dat", "rb", ShareMode::deny_none);
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(f->truncate(0));  // a reader cannot cut the file
 }
 
 TEST_F(DosFileTest, OpenErrors) {
