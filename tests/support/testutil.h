@@ -32,6 +32,8 @@ bool is_symlink(const std::string& path);
 void make_dirs(const std::string& path);
 // The names in a host directory, sorted.
 std::vector<std::string> names_in(const std::string& dir);
+// Lines as a DOS text file holds them: each ended by CR LF.
+std::string dos_text(const std::vector<std::string>& lines);
 
 // Sets (or, with a null value, clears) an environment variable for the life of the
 // object; the old value comes back at its end.
