@@ -390,8 +390,9 @@ bool Area::write_msg_file(const MessageHeader& header, std::string_view control,
 }
 
 // The frame goes at the end of the data, then its index entry, then the link from the
-// old last frame, then the base header: until the header is written nothing refers to
-// the new frame, so a failed write leaves the area as it was.
+// old last frame, then the base header. Until the link is written nothing refers to
+// the new frame; when the header then cannot be written, the link is taken back, as
+// an area whose last frame points on is refused as damaged.
 bool Area::write_squish(const MessageHeader& header, std::string_view control,
                         std::string_view text) {
     std::string base(sqbase::kSize, '\0');
@@ -428,8 +429,8 @@ bool Area::write_squish(const MessageHeader& header, std::string_view control,
         !index_->flush())
         return false;
 
+    RecordBytes next(4);
     if (last != 0) {
-        RecordBytes next(4);
         next.u32(0, end);
         if (!data_->write_at(last + sqframe::kNext, next.bytes().data(), 4)) return false;
     }
@@ -443,7 +444,16 @@ bool Area::write_squish(const MessageHeader& header, std::string_view control,
     if (get_u32(base, sqbase::kBeginFrame) == 0) put(sqbase::kBeginFrame, end);
     put(sqbase::kLastFrame, end);
     put(sqbase::kEndFrame, end + uint32_t(bytes.size()));
-    if (!data_->write_at(0, new_base.data(), new_base.size()) || !data_->flush()) return false;
+    if (!data_->write_at(0, new_base.data(), new_base.size())) {
+        if (last != 0) {
+            const int error = doserrno;
+            next.u32(0, 0);
+            (void)data_->write_at(last + sqframe::kNext, next.bytes().data(), 4);
+            doserrno = error;
+        }
+        return false;
+    }
+    if (!data_->flush()) return false;
     last_number_ = count + 1;
     return true;
 }

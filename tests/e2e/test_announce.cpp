@@ -13,6 +13,7 @@
 #include "support/testutil.h"
 
 using testutil::contains;
+using testutil::dos_text;
 using testutil::file_exists;
 using testutil::read_file;
 using testutil::RunResult;
@@ -22,12 +23,6 @@ namespace {
 
 constexpr int64_t kFileTime = 733968000;  // 1993-04-05 00:00 UTC, the day of the runs
 constexpr int64_t kOldTime = 730944000;   // 1993-03-01
-
-std::string dos_text(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
-}
 
 // A board of QuickBBS areas: each area a directory with its FILES.BBS and files.
 struct Board : testutil::ProgramHome {

@@ -24,6 +24,7 @@
 #include "support/boardbuild.h"
 #include "support/testutil.h"
 
+using testutil::dos_text;
 using testutil::file_exists;
 using testutil::read_file;
 using testutil::RunResult;
@@ -44,12 +45,6 @@ enum BoardType { kSBBS = 1, kQBBS, kPB, kRA, kRBBS, kWME, kWC3 };
 const char* const kTypeWord[] = {"", "SBBS", "QBBS", "PB", "RA", "RBBS", "WME", "WC3X"};
 
 // Lines as a DOS text file.
-std::string dos_text(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
-}
-
 std::string upper(std::string text) {
     for (char& c : text) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

@@ -13,6 +13,7 @@
 #include "support/testutil.h"
 
 using testutil::contains;
+using testutil::dos_text;
 using testutil::file_exists;
 using testutil::read_file;
 using testutil::RunResult;
@@ -21,12 +22,6 @@ using testutil::write_file;
 namespace {
 
 constexpr const char* kNow = "KAVRIN_NOW=734011509";  // 1993-04-05 12:05:09 UTC
-
-std::string dos_text(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
-}
 
 // A QuickBBS board with one area "Utilities" in the directory `dir` below the root
 // (mapped as drive D:), its area file FILES.BBS beside the files. The run's temporary

@@ -15,6 +15,7 @@
 #include "support/testutil.h"
 
 using testutil::contains;
+using testutil::dos_text;
 using testutil::read_file;
 using testutil::RunResult;
 using testutil::write_file;
@@ -29,12 +30,6 @@ constexpr int kEntries = 400;
 
 const std::string kLevel1 = "No errors, no message(s) created. Exiting with errorlevel=1.";
 const std::string kLevel2 = "Error! Exiting with errorlevel=2.";
-
-std::string dos_text(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
-}
 
 using testutil::set_mtime;
 

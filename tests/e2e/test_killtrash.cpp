@@ -15,6 +15,7 @@
 #include "support/testutil.h"
 
 using testutil::contains;
+using testutil::dos_text;
 using testutil::file_exists;
 using testutil::names_in;
 using testutil::read_file;
@@ -27,12 +28,6 @@ constexpr int64_t kNow = 734011509;  // the runs' clock: 1993-04-05 12:05:09 UTC
 constexpr int64_t kDay = 86400;
 
 using Names = std::vector<std::string>;
-
-std::string dos_text(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
-}
 
 // A QuickBBS board with one area "Utilities" in files/, its FILES.BBS beside the
 // files, and a trash directory.

@@ -36,6 +36,8 @@ void make_dirs(const std::string& path);
 void set_mtime(const std::string& path, int64_t mtime);
 // The names in a host directory, sorted.
 std::vector<std::string> names_in(const std::string& dir);
+// Lines as a DOS text file holds them: each ended by CR LF.
+std::string dos_text(const std::vector<std::string>& lines);
 
 // Sets (or, with a null value, clears) an environment variable for the life of the
 // object; the old value comes back at its end.

@@ -206,7 +206,8 @@ TEST(MsgBase, AFailedWriteLeavesTheAreaAsItWas) {
     } cases[] = {
         {"squish frame", AreaType::squish, "area.sqd", 1},
         {"squish index", AreaType::squish, "area.sqi", 1},
-        {"squish header", AreaType::squish, "area.sqd", 2},
+        {"squish link", AreaType::squish, "area.sqd", 2},
+        {"squish header", AreaType::squish, "area.sqd", 3},
         {"msg file", AreaType::msg_dir, "", 1},
     };
     for (const Case& c : cases) {
@@ -219,6 +220,11 @@ TEST(MsgBase, AFailedWriteLeavesTheAreaAsItWas) {
         dos::faults::arm({dos::faults::Op::write, c.file, c.nth, 1, 28});
         EXPECT_FALSE(area->write_message(header("All", "Failed"), kControl, "failed\r"));
         dos::faults::disarm();
+        // The next run opens the area anew: what the failed message left must not
+        // make it look damaged.
+        area->close();
+        area = open_area(path, c.type);
+        ASSERT_TRUE(area);
         ASSERT_TRUE(area->write_message(header("All", "After"), kControl, "after\r"));
         area->close();
         msgread::Area read =
