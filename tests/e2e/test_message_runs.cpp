@@ -415,7 +415,7 @@ TEST(MessageRuns, HudsonPartsIntoNewAndExistingBase) {
         const size_t pid =
             m.text.find("\r\x01PID: The Quessamire/386 V1.11-1\r\x01SPLIT: 05 Apr 93 12:");
         EXPECT_NE(pid, std::string::npos) << m.text;
-        char split_tail[40];
+        char split_tail[64];
         std::snprintf(split_tail, sizeof split_tail, " %02zu/%02zu +++++++++++\r", i + 1, parts);
         const size_t text_start = m.text.find(split_tail);
         ASSERT_NE(text_start, std::string::npos) << m.text;
