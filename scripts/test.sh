@@ -26,11 +26,12 @@ fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
-# Every message text as a literal format: -Wformat checks each call against its
-# arguments. Compiled only.
-cmake -S . -B build-format -DCMAKE_BUILD_TYPE=Debug -DKAVRIN_FORMAT_CHECK=ON -DKAVRIN_WERROR=ON \
-    -DKAVRIN_TESTS=OFF >/dev/null
-cmake --build build-format -j "$jobs" --target kavrin_core
+# An optimised build of everything with warnings as errors, in which every message
+# text is a literal format, so that -Wformat checks each call against its arguments.
+# Compiled only.
+cmake -S . -B build-format -DCMAKE_BUILD_TYPE=Release -DKAVRIN_FORMAT_CHECK=ON -DKAVRIN_WERROR=ON \
+    >/dev/null
+cmake --build build-format -j "$jobs"
 
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DKAVRIN_SANITIZE=ON -DKAVRIN_WERROR=ON
 cmake --build build-test -j "$jobs"
