@@ -5,6 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# The archivers the sample boards' configurations call.
+# shellcheck source=scripts/packages.sh
+source scripts/packages.sh
+install_packages cmake g++ make zip unzip arj
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKAVRIN_TESTS=OFF >/dev/null
 cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target kavrin >/dev/null
 

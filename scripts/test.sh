@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds kavrin with AddressSanitizer and UndefinedBehaviorSanitizer into build-test/
-# and runs every test through CTest; then builds the fuzz harnesses with clang and
+# Builds everything optimised with warnings as errors and every message text checked as
+# a format (build-format/); builds kavrin with AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-test/ and runs every test through CTest; then builds the fuzz harnesses with clang and
 # libFuzzer into build-fuzz/ and runs each for a short time. As root it first installs
 # the Debian packages the build and the tests need when they are missing.
 #
@@ -9,20 +10,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make libgtest-dev libgmock-dev zip unzip tmux arj clang libclang-rt-dev)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    if [ "$(id -u)" = 0 ]; then
-        echo "Installing: ${missing[*]}"
-        apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
-    else
-        echo "Missing packages (run as root to install them): ${missing[*]}" >&2
-    fi
-fi
+# shellcheck source=scripts/packages.sh
+source scripts/packages.sh
+install_packages cmake g++ make libgtest-dev libgmock-dev zip unzip tmux arj clang libclang-rt-dev
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
