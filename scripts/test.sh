@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything optimised with warnings as errors and every message text checked as
-# a format (build-format/); builds kavrin with AddressSanitizer and
-# UndefinedBehaviorSanitizer into build-test/ and runs every test through CTest; then builds the fuzz harnesses with clang and
-# libFuzzer into build-fuzz/ and runs each for a short time. As root it first installs
-# the Debian packages the build and the tests need when they are missing.
+# Builds everything optimised with warnings as errors and every message text checked
+# as a format (build-format/); builds kavrin with AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-test/ and runs every test through CTest; then
+# builds the fuzz harnesses with clang and libFuzzer into build-fuzz/ and runs each
+# for a short time. As root it first installs the Debian packages the build and the
+# tests need when they are missing.
 #
 # KAVRIN_FUZZ_SECONDS sets each harness's time (default 20); KAVRIN_FUZZ_SEED its
 # random seed (default 1, so that a run can be repeated; 0 takes a new one each run).
