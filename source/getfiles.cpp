@@ -16,6 +16,7 @@
 #include "output.h"
 #include "platform/asciicase.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/doserr.h"
 #include "platform/dosfs.h"
 #include "platform/speaker.h"
@@ -547,7 +548,9 @@ AreaRead getactdir(AreaPass& pass) {
         areafilerallye.title(TXT(processing_area), area.number, area.name.c_str());
     }
     const bool panel = !pass.list_only && cfg.system_cfg.text_window != 0;
-    const int64_t size = area_file_size(file);
+    // Output to a pipe or a file shows no bar: its position is not worth asking for.
+    const bool bar_shown = !silent && con::active_renderer() != con::Renderer::plain;
+    const int64_t size = bar_shown ? area_file_size(file) : 0;
 
     AreaReader reader(pass, streams);
     std::string line;
