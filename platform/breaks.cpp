@@ -23,7 +23,7 @@ BreakHook g_hook = nullptr;
 
 // Async-signal-safe: the console's terminal restore writes prepared data only.
 [[noreturn]] void end_at_once() {
-    con::shutdown();
+    con::shutdown_in_signal();
     ::_exit(kBreakExitCode);
 }
 

@@ -2,8 +2,10 @@
 // rectangles and the keyboard queue; the renderers draw what changes here.
 #include "platform/console.h"
 
+#include <time.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -66,11 +68,36 @@ void keep_cursor_in_window() {
     if (s.cursor_y > s.bottom) s.cursor_y = s.bottom;
 }
 
-// Draws what changed (terminal) and forgets the changes.
-void update(bool full = false) {
+// When the terminal was last drawn; a screen refreshes about 60 times a second, and
+// frames drawn faster than that are never seen, only paid for.
+constexpr int64_t kFrameNs = 1000000000 / 60;
+int64_t g_last_frame_ns = INT64_MIN / 2;
+
+int64_t monotonic_ns() {
+    struct timespec ts;
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+enum class Draw {
+    when_due,  // at most one frame per screen refresh; later changes wait for the next
+    now,       // before the program waits (a key, a tone, a child) or ends
+    full,      // everything again, after something else wrote to the terminal
+};
+
+// Draws what changed (terminal) and forgets the changes. A frame that is not due yet
+// keeps the changes for the next one.
+void update(Draw how = Draw::when_due) {
     if (g_renderer == Renderer::terminal) {
-        render::terminal_draw(g_grid, g_dirty_rows, full, g_state.cursor_x, g_state.cursor_y,
-                              g_bell);
+        if (how == Draw::when_due) {
+            const int64_t now = monotonic_ns();
+            if (now - g_last_frame_ns < kFrameNs) return;
+            g_last_frame_ns = now;
+        } else {
+            g_last_frame_ns = monotonic_ns();
+        }
+        render::terminal_draw(g_grid, g_dirty_rows, how == Draw::full, g_state.cursor_x,
+                              g_state.cursor_y, g_bell);
     }
     g_dirty_rows = 0;
     g_bell = false;
@@ -83,7 +110,6 @@ bool stdout_is_terminal() {
 }
 
 void shutdown_at_exit() {
-    flush();
     shutdown();
 }
 
@@ -107,12 +133,18 @@ void init(Renderer renderer) {
             exit_hook = true;
         }
         render::terminal_begin();
-        update(true);
+        update(Draw::full);
     }
     g_dirty_rows = 0;
 }
 
 void shutdown() {
+    if (!render::terminal_active()) return;
+    update(Draw::now);  // the last frame stays on the screen
+    render::terminal_end();
+}
+
+void shutdown_in_signal() {
     if (render::terminal_active()) render::terminal_end();
 }
 
@@ -257,13 +289,13 @@ void puttext(int left, int top, int right, int bottom, const void* buffer) {
 }
 
 bool kbhit() {
-    update();
+    update(Draw::now);
     if (g_keys.empty() && g_renderer == Renderer::terminal) render::terminal_read_keys(g_keys, 0);
     return !g_keys.empty();
 }
 
 int getch() {
-    update();
+    update(Draw::now);
     for (;;) {
         if (!g_keys.empty()) {
             int key = g_keys.front();
@@ -288,13 +320,17 @@ std::string_view row_text_for_test(int y, char* buffer80) {
 }
 
 void flush() {
+    update(Draw::now);
+}
+
+void refresh() {
     update();
 }
 
 void repaint() {
     if (g_renderer != Renderer::terminal || !render::terminal_active()) return;
     render::terminal_keyboard_mode();
-    update(true);
+    update(Draw::full);
 }
 
 }  // namespace con

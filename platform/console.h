@@ -22,9 +22,11 @@ enum class Renderer {
 
 // Sets the console up (blank grid, white on black, whole-screen window, cursor 1,1).
 void init(Renderer renderer = Renderer::automatic);
-// Restores the terminal (cursor, attributes, keyboard mode). Safe to call twice and
-// from a signal handler (async-signal-safe for the terminal renderer).
+// Draws the last frame and restores the terminal (cursor, attributes, keyboard mode).
+// Safe to call twice.
 void shutdown();
+// Restores the terminal only; async-signal-safe, for a signal handler.
+void shutdown_in_signal();
 Renderer active_renderer();
 
 struct Cell {
@@ -80,9 +82,13 @@ void push_key_for_test(int key);
 // Text of one grid row (CP437 bytes), for tests.
 std::string_view row_text_for_test(int y, char* buffer80);
 
-// Sends the grid's pending changes to the terminal. Text output, clearing, puttext
-// and state changes do this themselves; single cell writes wait for the next of them.
+// The terminal is drawn at most once per screen refresh (60 times a second), only the
+// cells that changed: text output, clearing, puttext and state changes draw when a
+// frame is due, and refresh() does so after single cell writes; changes made before
+// the frame is due wait for the next one. flush() draws them now, as waiting for a
+// key, a tone or a delay, starting a child program and shutdown() do themselves.
 void flush();
+void refresh();
 // Draws the whole screen again and puts the keyboard back in its mode, for when
 // something else may have written to the terminal (a child program).
 void repaint();

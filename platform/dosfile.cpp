@@ -215,6 +215,7 @@ std::unique_ptr<DosFile> DosFile::open_host(const std::string& host_path, const 
     file->append_ = m.append;
     file->host_path_ = host_path;
     file->subject_ = host_path;
+    file->offset_ = m.append ? -1 : 0;
     return file;
 }
 
@@ -261,18 +262,27 @@ bool DosFile::fill() {
     } while (n < 0 && (errno == EINTR || retry_device_error(errno, false)));
     if (n < 0) return fail(errno);
     rlen_ = size_t(n);
+    advance(n);
     return n > 0;
 }
 
 bool DosFile::flush_write() {
     int err = 0;
     bool ok = write_all(fd_, wbuf_.data(), wbuf_.size(), err, subject_);
+    if (ok) {
+        advance(int64_t(wbuf_.size()));
+    } else {
+        offset_ = -1;
+    }
     wbuf_.clear();
     return ok || fail(err);
 }
 
 void DosFile::drop_read_buffer() {
-    if (rpos_ < rlen_) lseek(fd_, -off_t(rlen_ - rpos_), SEEK_CUR);
+    if (rpos_ < rlen_) {
+        const off_t at = lseek(fd_, -off_t(rlen_ - rpos_), SEEK_CUR);
+        offset_ = at < 0 ? -1 : int64_t(at);
+    }
     rlen_ = 0;
     rpos_ = 0;
 }
@@ -349,6 +359,7 @@ size_t DosFile::read(void* buffer, size_t n) {
                     eof_ = true;
                     break;
                 }
+                advance(r);
                 done += size_t(r);
                 continue;
             }
@@ -424,9 +435,11 @@ size_t DosFile::write(const void* data, size_t n) {
             int err = 0;
             if (!wbuf_.empty() && !flush_write()) return 0;
             if (!write_all(fd_, in, n, err, subject_)) {
+                offset_ = -1;
                 fail(err);
                 return 0;
             }
+            advance(int64_t(n));
             return n;
         }
         wbuf_.append(in, n);
@@ -488,10 +501,13 @@ bool DosFile::seek(int64_t offset, int whence) {
     if (fd_ < 0) return fail(EBADF);
     if (!wbuf_.empty() && !flush_write()) return false;
     drop_read_buffer();
-    if (lseek(fd_, off_t(offset), whence) < 0) {
+    const off_t at = lseek(fd_, off_t(offset), whence);
+    if (at < 0) {
+        offset_ = -1;
         set_doserrno_from_errno(errno);
         return false;
     }
+    offset_ = int64_t(at);
     eof_ = false;
     return true;
 }
@@ -502,12 +518,16 @@ int64_t DosFile::tell() {
         return -1;
     }
     if (!wbuf_.empty() && !flush_write()) return -1;
-    off_t pos = lseek(fd_, 0, SEEK_CUR);
-    if (pos < 0) {
-        set_doserrno_from_errno(errno);
-        return -1;
+    // Another writer may have made an append stream's file longer.
+    if (offset_ < 0 || append_) {
+        const off_t pos = lseek(fd_, 0, SEEK_CUR);
+        if (pos < 0) {
+            set_doserrno_from_errno(errno);
+            return -1;
+        }
+        offset_ = int64_t(pos);
     }
-    return int64_t(pos) - int64_t(rlen_ - rpos_);
+    return offset_ - int64_t(rlen_ - rpos_);
 }
 
 int64_t DosFile::size() {

@@ -120,6 +120,12 @@ class DosFile {
     size_t rlen_ = 0;
     size_t rpos_ = 0;
     std::string wbuf_;  // bytes as they go to the file (already translated)
+    // The descriptor's file offset as this stream moved it, so that tell() needs no
+    // system call; -1 where it is not known (append streams, after a failed write).
+    int64_t offset_ = -1;
+    void advance(int64_t n) {
+        if (offset_ >= 0) offset_ += n;
+    }
 };
 
 // Writes a file the program rewrites as a whole: the new contents go into a temporary

@@ -163,6 +163,7 @@ ChildEnd spawn_program(const std::vector<std::string>& argv, bool save_screen) {
         con::gettext(1, 1, con::kColumns, con::kRows, screen);
         state = con::save_state();
     }
+    con::flush();  // the screen as it is stays up while the child runs
     ChildEnd result = start_and_wait(program, argv);
     if (save_screen) {
         con::puttext(1, 1, con::kColumns, con::kRows, screen);

@@ -16,6 +16,7 @@
 #include "output.h"
 #include "platform/asciicase.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/doserr.h"
 #include "platform/dosfs.h"
 #include "platform/speaker.h"
@@ -217,7 +218,7 @@ class AreaReader {
     size_t written_indent() const;
     bool is_file_line(std::string_view line) const;
     FileEntry& next_entry();
-    void continue_entry(std::string& line, char c);
+    void continue_entry(std::string_view line, char c);
     void start_comment(std::string_view line);
     void start_file(std::string& line);
     void find_on_disk(FileEntry& entry, std::string_view name);
@@ -324,7 +325,7 @@ FileEntry& AreaReader::next_entry() {
     return entry;
 }
 
-void AreaReader::continue_entry(std::string& line, char c) {
+void AreaReader::continue_entry(std::string_view line, char c) {
     // Before the first entry of the area there is nothing to continue: the line is
     // kept as a comment. After a comment, too, the line stays a comment of its own:
     // joined to it, a drawn box ("+-----+") would lose its marks and its line.
@@ -338,11 +339,10 @@ void AreaReader::continue_entry(std::string& line, char c) {
         return;
     }
     const bool marked = c == '>' || c == '+' || is_written_mark(line);
-    trim(line);
-    if (marked && !line.empty()) {
-        line[0] = ' ';
-        trim(line);
-    }
+    // Continuation lines are indented by some thirty blanks: the text is taken as a
+    // view of the line rather than by erasing them from its front.
+    std::string_view text = trim_view(line);
+    if (marked && !text.empty()) text = trim_view(text.substr(1));
     if (text_len_ >= kContinueLimit) return;
     const size_t room = kContinueLimit - text_len_;
     const FileEntry& entry = table_.file[table_.count];
@@ -350,8 +350,8 @@ void AreaReader::continue_entry(std::string& line, char c) {
         maint_.auto_wrap == kAutoWrapSmart &&
         (maint_.keep_diz == 0 || (entry.flags & kFlagDescrFromArchive) == 0);
     text_[text_len_++] = join_with_blank ? ' ' : '\n';
-    const size_t n = std::min(room, line.size());
-    std::memcpy(text_ + text_len_, line.data(), n);
+    const size_t n = std::min(room, text.size());
+    std::memcpy(text_ + text_len_, text.data(), n);
     text_len_ += n;
     text_[text_len_] = '\0';
 }
@@ -448,24 +448,27 @@ void AreaDirectory::list(std::string_view dos_dir) {
         return;
     }
     // Each name is folded once here, so that the lookups compare plain bytes.
-    std::vector<std::string> folded(entries_.size());
-    for (size_t i = 0; i < entries_.size(); ++i) folded[i] = dos::upper_copy(entries_[i].name);
+    folded_at_.resize(entries_.size() + 1);
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        folded_at_[i] = static_cast<uint32_t>(folded_text_.size());
+        for (char c : entries_[i].name) folded_text_.push_back(dos::upper_ascii(c));
+    }
+    folded_at_[entries_.size()] = static_cast<uint32_t>(folded_text_.size());
     order_.resize(entries_.size());
     for (size_t i = 0; i < entries_.size(); ++i) order_[i] = static_cast<uint32_t>(i);
-    std::sort(order_.begin(), order_.end(), [this, &folded](uint32_t a, uint32_t b) {
-        const int c = folded[a].compare(folded[b]);
+    std::sort(order_.begin(), order_.end(), [this](uint32_t a, uint32_t b) {
+        const int c = folded(a).compare(folded(b));
         return c != 0 ? c < 0 : entries_[a].name < entries_[b].name;
     });
-    folded_.resize(order_.size());
-    for (size_t i = 0; i < order_.size(); ++i) folded_[i] = std::move(folded[order_[i]]);
 }
 
 const dos::DirEntry* AreaDirectory::find(std::string_view name) const {
     const std::string wanted = dos::upper_copy(name);
-    auto first = std::lower_bound(folded_.begin(), folded_.end(), wanted);
+    auto first = std::lower_bound(order_.begin(), order_.end(), std::string_view(wanted),
+                                  [this](uint32_t i, std::string_view w) { return folded(i) < w; });
     const dos::DirEntry* match = nullptr;
-    for (auto it = first; it != folded_.end() && *it == wanted; ++it) {
-        const dos::DirEntry& entry = entries_[order_[size_t(it - folded_.begin())]];
+    for (auto it = first; it != order_.end() && folded(*it) == wanted; ++it) {
+        const dos::DirEntry& entry = entries_[*it];
         if (match == nullptr) match = &entry;  // the first in byte order
         if (entry.name == name) {
             match = &entry;
@@ -479,7 +482,8 @@ const dos::DirEntry* AreaDirectory::find(std::string_view name) const {
 void AreaDirectory::clear() {
     entries_.clear();
     order_.clear();
-    folded_.clear();
+    folded_text_.clear();
+    folded_at_.clear();
     listed_ = false;
 }
 
@@ -533,7 +537,9 @@ AreaRead getactdir(AreaPass& pass) {
         areafilerallye.title(TXT(processing_area), area.number, area.name.c_str());
     }
     const bool panel = !pass.list_only && cfg.system_cfg.text_window != 0;
-    const int64_t size = area_file_size(file);
+    // Output to a pipe or a file shows no bar: its position is not worth asking for.
+    const bool bar_shown = !silent && con::active_renderer() != con::Renderer::plain;
+    const int64_t size = bar_shown ? area_file_size(file) : 0;
 
     AreaReader reader(pass, streams);
     std::string line;

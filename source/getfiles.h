@@ -44,9 +44,18 @@ class AreaDirectory {
     void clear();
 
   private:
+    // Entry i's name in capitals, for the lookups.
+    std::string_view folded(uint32_t i) const {
+        return std::string_view(folded_text_)
+            .substr(folded_at_[i], folded_at_[i + 1] - folded_at_[i]);
+    }
+
     std::vector<dos::DirEntry> entries_;
-    std::vector<uint32_t> order_;      // entries_ sorted by name ignoring case, then by bytes
-    std::vector<std::string> folded_;  // the names of order_ in capitals, for the lookups
+    std::vector<uint32_t> order_;  // entries_ sorted by name ignoring case, then by bytes
+    // The capitalised names of entries_ one after another, entry i's from folded_at_[i]
+    // to folded_at_[i + 1]: one buffer, kept from area to area, not a string per name.
+    std::string folded_text_;
+    std::vector<uint32_t> folded_at_;
     bool listed_ = false;
 };
 

@@ -2,6 +2,8 @@
 // area templates, and the file lines of an area.
 #include "template.h"
 
+#include <algorithm>
+
 #include "descrmark.h"
 #include "fileline.h"
 #include "messages.h"
@@ -179,12 +181,17 @@ void write_area_section(dos::DosFile& out, std::string_view path, const output_d
     }
 
     const std::string& name = def.area_template;
+    std::vector<std::string>& missing = buffers.missing_templates;
+    const bool known_missing = std::find(missing.begin(), missing.end(), name) != missing.end();
     std::unique_ptr<dos::DosFile> in;
-    if (!name.empty()) in = open_text(name);
+    if (!name.empty() && !known_missing) in = open_text(name);
     if (!in) {
-        if (!name.empty() && !dos::last_error_is(dos::DosError::file_not_found) &&
-            !dos::last_error_is(dos::DosError::path_not_found)) {
-            end_run_file(ExitLevel::error, TXT(cant_open), name);
+        if (!name.empty() && !known_missing) {
+            if (!dos::last_error_is(dos::DosError::file_not_found) &&
+                !dos::last_error_is(dos::DosError::path_not_found)) {
+                end_run_file(ExitLevel::error, TXT(cant_open), name);
+            }
+            missing.push_back(name);
         }
         // No template: the file lines alone.
         if (def.kind == kKindList) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config.h"
 #include "fileline.h"
@@ -24,6 +25,9 @@ struct TemplateBuffers {
     std::string wrapped;   // its output lines
     std::string text;      // a template, header, footer or information file line
     std::string expanded;  // a template line with its tokens replaced
+    // Area templates that did not exist when first looked for: the run creates none,
+    // so they are not looked for again at every area.
+    std::vector<std::string> missing_templates;
 };
 
 // What an area's section is written from: the area in work with its counters and

@@ -135,7 +135,7 @@ int TextWindow::open(int x, int y, int w, int h, int wrap) {
     put(x, y + h - 1, kFrameBottomLeft, frame);
     for (int c = x + 1; c <= x + w; ++c) put(c, y + h - 1, kFrameHorizontal, frame);
     put(x + w + 1, y + h - 1, kFrameBottomRight, frame);
-    con::flush();
+    con::refresh();
     return 0;
 }
 
@@ -171,7 +171,7 @@ void TextWindow::title(const char* format, ...) {
     vsnprintf(text, sizeof text, format, args);
     va_end(args);
     draw_title_text(text);
-    con::flush();
+    con::refresh();
 }
 
 void TextWindow::draw_title_text(const char* text) const {
@@ -259,15 +259,17 @@ int rallye::open(int text, int background, int frame, int x, int y, int w) {
     uint8_t shadow = attribute(15 - (text_colour_ & 15), background_);
     put(left() + width(), top() + 2, kBarShadowRight, shadow);
     for (int i = 0; i < width() - 2; ++i) put(left() + 3 + i, top() + 3, kBarShadowBelow, shadow);
-    con::flush();
+    con::refresh();
     return 0;
 }
 
 void rallye::set(int percent) {
-    percent_ = std::clamp(percent, 0, 100);
+    percent = std::clamp(percent, 0, 100);
+    if (percent == percent_ && is_open()) return;  // the bar shows it already
+    percent_ = percent;
     if (!is_open()) return;
     draw_bar();
-    con::flush();
+    con::refresh();
 }
 
 void rallye::add(int amount) {

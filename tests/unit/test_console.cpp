@@ -268,8 +268,12 @@ TEST(TerminalRenderer, DrawsChangedCellsWithAnsiSequences) {
         con::init(con::Renderer::terminal);
         con::textattr(0x1E);
         con::cputs("\xC9");
+        con::flush();
     });
-    second = capture_stdout([] { con::cputs("x\a"); });
+    second = capture_stdout([] {
+        con::cputs("x\a");
+        con::flush();
+    });
     end = capture_stdout([] {
         con::shutdown();
         con::shutdown();  // twice is harmless
@@ -283,6 +287,46 @@ TEST(TerminalRenderer, DrawsChangedCellsWithAnsiSequences) {
     EXPECT_NE(second.find("\a"), std::string::npos);
     EXPECT_LT(second.size(), 40u);
     EXPECT_EQ(end, "\x1b[0m\x1b[?7h\x1b[?25h\x1b[25;1H\r\n");
+}
+
+// Changes faster than the screen refreshes are drawn as at most one frame per refresh;
+// what is pending is drawn before a key wait and when the console shuts down.
+TEST(TerminalRenderer, DrawsAtMostAFramePerScreenRefresh) {
+    constexpr char kFrameStart[] = "\x1b[?25l";
+    auto frames = [&](const std::string& out) {
+        size_t n = 0;
+        for (size_t at = out.find(kFrameStart); at != std::string::npos;
+             at = out.find(kFrameStart, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    auto started = std::chrono::steady_clock::now();
+    std::string counting = capture_stdout([] {
+        con::init(con::Renderer::terminal);
+        char text[16];
+        for (int i = 0; i <= 2000; ++i) {
+            std::snprintf(text, sizeof text, "\r%04d", i);
+            con::cputs(text);
+        }
+    });
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    std::string waiting = capture_stdout([] {
+        con::cputs("\rwait");
+        con::kbhit();
+    });
+    std::string last = capture_stdout([] {
+        con::cputs("\rbye!");
+        con::shutdown();
+    });
+    con::init(con::Renderer::grid_only);
+
+    EXPECT_LE(frames(counting), size_t(took.count() / 16 + 2)) << took.count() << " ms";
+    EXPECT_NE(waiting.find("wait"), std::string::npos) << "drawn before the key wait";
+    const size_t bye = last.find("bye!");
+    ASSERT_NE(bye, std::string::npos) << "the last frame before the end";
+    EXPECT_LT(bye, last.find("\x1b[25;1H"));
 }
 
 TEST(Speaker, SilentAndTimelessWithoutATerminal) {

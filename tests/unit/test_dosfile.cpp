@@ -238,6 +238,56 @@ TEST_F(DosFileTest, PositionsAndMixedReadWrite) {
     EXPECT_EQ(read_file(at("data.bin")), "abXYefghij");
 }
 
+// The stream keeps its own file position: it must follow reads that refill the buffer
+// or bypass it, line reads across blocks, writes, seeks, and other writers' appends.
+TEST_F(DosFileTest, TellFollowsEveryWayTheStreamMoves) {
+    const size_t block = 64 * 1024;
+    std::string text;
+    for (int i = 0; text.size() < 3 * block; ++i) text += "line " + std::to_string(i) + "\r\n";
+    write_file(at("big.txt"), text);
+
+    auto t = DosFile::open("c:\\big.txt", "rt", ShareMode::deny_none);
+    ASSERT_TRUE(t);
+    std::string line;
+    bool truncated = false;
+    int64_t expected = 0;
+    while (expected < int64_t(block + 100)) {
+        ASSERT_TRUE(t->read_line(line, 1000, truncated));
+        expected += int64_t(line.size() + 2);
+        ASSERT_EQ(t->tell(), expected) << line;
+    }
+
+    auto b = DosFile::open("c:\\big.txt", "r+b", ShareMode::deny_none);
+    ASSERT_TRUE(b);
+    std::string chunk(2 * block, '\0');
+    EXPECT_EQ(b->get_char(), 'l');
+    EXPECT_EQ(b->read(chunk.data(), 10), 10u);
+    EXPECT_EQ(b->tell(), 11);
+    EXPECT_EQ(b->read(chunk.data(), chunk.size()), chunk.size());  // past the buffer
+    EXPECT_EQ(b->tell(), int64_t(11 + chunk.size()));
+    EXPECT_EQ(b->write("XY", 2), 2u);
+    EXPECT_EQ(b->tell(), int64_t(13 + chunk.size()));
+    EXPECT_EQ(b->write(chunk.data(), block), block);  // straight to the file
+    EXPECT_EQ(b->tell(), int64_t(13 + chunk.size() + block));
+    const int64_t end = int64_t(13 + chunk.size() + block);  // the file grew
+    ASSERT_EQ(b->size(), end);
+    ASSERT_TRUE(b->seek(-5, SEEK_END));
+    EXPECT_EQ(b->tell(), end - 5);
+    EXPECT_TRUE(b->write_at(0, "Z", 1));  // a positioned write leaves the position
+    EXPECT_EQ(b->tell(), end - 5);
+
+    auto log = DosFile::open("c:\\new.log", "ab", ShareMode::deny_none);
+    ASSERT_TRUE(log);
+    EXPECT_TRUE(log->write_text("abc"));
+    EXPECT_EQ(log->tell(), 3);
+    auto other = DosFile::open("c:\\new.log", "ab", ShareMode::deny_none);
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(other->write_text("0123456789"));
+    EXPECT_TRUE(other->close());
+    EXPECT_TRUE(log->write_text("de"));
+    EXPECT_EQ(log->tell(), 15);  // appends land after the other writer's
+}
+
 TEST_F(DosFileTest, FixedSizeRecords) {
     write_file(at("recs.dat"), std::string(12, '.'));
     auto f = DosFile::open("c:\\recs.dat", "r+b", ShareMode::deny_none);

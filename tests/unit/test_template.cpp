@@ -285,6 +285,12 @@ TEST_F(TemplateTest, ListSectionsWithoutFileLinesTokenOrTemplate) {
     std::remove(def.area_template.c_str());
     EXPECT_EQ(write_output(def, 2), head + foo + head + foo);
     EXPECT_EQ(capture.logged(), def.area_template + kWarning + def.area_template + kWarning);
+    // A template missing at its first area is not looked for again in the run.
+    make("listarea.txt", "HEADSTART\nArea ~#\nHEADEND\n");
+    EXPECT_EQ(write_output(def, 1), head + foo);
+    buffers.missing_templates.clear();  // the next run
+    EXPECT_EQ(write_output(def, 1), "Area   7\n" + head + foo);
+    std::remove(def.area_template.c_str());
 
     // A message or an area file without its template: the file lines alone.
     output_def message = message_def();

@@ -22,6 +22,13 @@ TEST(TextCase, Stristr) {
     EXPECT_EQ(stristr("abc", ""), 0u);
     EXPECT_EQ(stristr("", ""), std::string_view::npos);
     EXPECT_EQ(stristr("ab", "abc"), std::string_view::npos);
+    EXPECT_EQ(stristr("aaAB", "aab"), 1u);  // a first character that repeats
+    EXPECT_EQ(stristr("xy[Missing]", "[MISSING]"), 2u);
+    EXPECT_EQ(stristr("\x84X \x84x", "\x84x"), 0u);  // only ASCII letters fold
+    EXPECT_EQ(stristr("\x8E"
+                      "x",
+                      "\x84x"),
+              std::string_view::npos);
 }
 
 TEST(TextCase, OrderIgnoringCaseComparesLettersAsCapitals) {
