@@ -249,6 +249,22 @@ Listing* current_listing(const std::string& host_dir) {
     return &listings.emplace(host_dir, std::move(fresh)).first->second;
 }
 
+// The listing's names in order ignoring case (equal names in byte order), made on
+// first use.
+const std::vector<uint32_t>& folded_order(Listing& listing) {
+    const std::vector<std::string>& names = listing.names;
+    std::vector<uint32_t>& order = listing.by_folded;
+    if (!listing.indexed) {
+        order.resize(names.size());
+        for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&names](uint32_t a, uint32_t b) {
+            return compare_ignore_case(names[a], names[b]) < 0;
+        });
+        listing.indexed = true;
+    }
+    return order;
+}
+
 }  // namespace
 
 const std::vector<std::string>* directory_names(const std::string& host_dir) {
@@ -256,19 +272,19 @@ const std::vector<std::string>* directory_names(const std::string& host_dir) {
     return listing ? &listing->names : nullptr;
 }
 
+const std::vector<std::string>* directory_names_ignoring_case(
+    const std::string& host_dir, const std::vector<uint32_t>*& by_folded) {
+    Listing* listing = current_listing(host_dir);
+    if (!listing) return nullptr;
+    by_folded = &folded_order(*listing);
+    return &listing->names;
+}
+
 int match_ignoring_case(const std::string& host_dir, std::string_view name, std::string& found) {
     Listing* listing = current_listing(host_dir);
     if (!listing) return -1;
     const std::vector<std::string>& names = listing->names;
-    std::vector<uint32_t>& order = listing->by_folded;
-    if (!listing->indexed) {
-        order.resize(names.size());
-        for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&names](uint32_t a, uint32_t b) {
-            return compare_ignore_case(names[a], names[b]) < 0;
-        });
-        listing->indexed = true;
-    }
+    const std::vector<uint32_t>& order = folded_order(*listing);
     auto first = std::lower_bound(order.begin(), order.end(), name,
                                   [&names](uint32_t index, std::string_view wanted) {
                                       return compare_ignore_case(names[index], wanted) < 0;

@@ -443,35 +443,19 @@ void AreaReader::store_pending() {
 void AreaDirectory::list(std::string_view dos_dir) {
     clear();
     listed_ = true;
-    if (!dos::list_directory(dos_dir, entries_)) {
-        entries_.clear();
-        return;
-    }
-    // Each name is folded once here, so that the lookups compare plain bytes.
-    folded_at_.resize(entries_.size() + 1);
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        folded_at_[i] = static_cast<uint32_t>(folded_text_.size());
-        for (char c : entries_[i].name) folded_text_.push_back(dos::upper_ascii(c));
-    }
-    folded_at_[entries_.size()] = static_cast<uint32_t>(folded_text_.size());
-    order_.resize(entries_.size());
-    for (size_t i = 0; i < entries_.size(); ++i) order_[i] = static_cast<uint32_t>(i);
-    std::sort(order_.begin(), order_.end(), [this](uint32_t a, uint32_t b) {
-        const int c = folded(a).compare(folded(b));
-        return c != 0 ? c < 0 : entries_[a].name < entries_[b].name;
-    });
+    if (!dos::list_directory(dos_dir, entries_, dos::ListOrder::ignoring_case)) entries_.clear();
 }
 
 const dos::DirEntry* AreaDirectory::find(std::string_view name) const {
-    const std::string wanted = dos::upper_copy(name);
-    auto first = std::lower_bound(order_.begin(), order_.end(), std::string_view(wanted),
-                                  [this](uint32_t i, std::string_view w) { return folded(i) < w; });
+    auto first = std::lower_bound(entries_.begin(), entries_.end(), name,
+                                  [](const dos::DirEntry& entry, std::string_view wanted) {
+                                      return dos::compare_ignore_case(entry.name, wanted) < 0;
+                                  });
     const dos::DirEntry* match = nullptr;
-    for (auto it = first; it != order_.end() && folded(*it) == wanted; ++it) {
-        const dos::DirEntry& entry = entries_[*it];
-        if (match == nullptr) match = &entry;  // the first in byte order
-        if (entry.name == name) {
-            match = &entry;
+    for (auto it = first; it != entries_.end() && dos::equal_ignore_case(it->name, name); ++it) {
+        if (match == nullptr) match = &*it;  // the first in byte order
+        if (it->name == name) {
+            match = &*it;
             break;
         }
     }
@@ -481,9 +465,6 @@ const dos::DirEntry* AreaDirectory::find(std::string_view name) const {
 
 void AreaDirectory::clear() {
     entries_.clear();
-    order_.clear();
-    folded_text_.clear();
-    folded_at_.clear();
     listed_ = false;
 }
 
