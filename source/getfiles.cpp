@@ -446,25 +446,54 @@ void AreaDirectory::list(std::string_view dos_dir) {
     if (!dos::list_directory(dos_dir, entries_, dos::ListOrder::ignoring_case)) entries_.clear();
 }
 
+namespace {
+
+// Orders a name against one in capitals, the name's letters compared as capitals,
+// bytes as unsigned (as dos::compare_ignore_case with one side folded already).
+int compare_with_capitals(std::string_view name, std::string_view capitals) {
+    const size_t n = std::min(name.size(), capitals.size());
+    for (size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(dos::upper_ascii(name[i]));
+        const auto y = static_cast<unsigned char>(capitals[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return name.size() == capitals.size() ? 0 : (name.size() < capitals.size() ? -1 : 1);
+}
+
+}  // namespace
+
 const dos::DirEntry* AreaDirectory::find(std::string_view name) const {
-    auto first = std::lower_bound(entries_.begin(), entries_.end(), name,
-                                  [](const dos::DirEntry& entry, std::string_view wanted) {
-                                      return dos::compare_ignore_case(entry.name, wanted) < 0;
-                                  });
+    const std::string wanted = dos::upper_copy(name);
+    const auto before = [&wanted](const dos::DirEntry& entry) {
+        return compare_with_capitals(entry.name, wanted) < 0;
+    };
+    // Area files mostly list their files in name order: the place after the last
+    // match is tried before the listing is searched.
+    size_t first = next_;
+    const bool hint_holds = first < entries_.size() && !before(entries_[first]) &&
+                            (first == 0 || before(entries_[first - 1]));
+    if (!hint_holds) {
+        first = static_cast<size_t>(std::partition_point(entries_.begin(), entries_.end(), before) -
+                                    entries_.begin());
+    }
     const dos::DirEntry* match = nullptr;
-    for (auto it = first; it != entries_.end() && dos::equal_ignore_case(it->name, name); ++it) {
-        if (match == nullptr) match = &*it;  // the first in byte order
-        if (it->name == name) {
-            match = &*it;
+    size_t k = first;
+    for (; k < entries_.size() && compare_with_capitals(entries_[k].name, wanted) == 0; ++k) {
+        if (match == nullptr) match = &entries_[k];  // the first in byte order
+        if (entries_[k].name == name) {
+            match = &entries_[k];
+            ++k;
             break;
         }
     }
+    next_ = k;
     if (match == nullptr || (match->attributes & dos::kAttrDirectory) != 0) return nullptr;
     return match;
 }
 
 void AreaDirectory::clear() {
     entries_.clear();
+    next_ = 0;
     listed_ = false;
 }
 

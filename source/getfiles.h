@@ -46,6 +46,7 @@ class AreaDirectory {
   private:
     // Sorted by name ignoring case, equal names by bytes, as the layer lists them.
     std::vector<dos::DirEntry> entries_;
+    mutable size_t next_ = 0;  // where the last lookup ended: where the next one starts
     bool listed_ = false;
 };
 
