@@ -48,6 +48,11 @@ constexpr char kDescriptIon[] = "descript.ion";
 // trigraph).
 constexpr std::string_view kUnknownDate = "?\?/?\?/??";
 
+// A separator or a drive's colon: a name holding one is a path.
+bool is_path_char(char c) {
+    return c == '\\' || c == '/' || c == ':';
+}
+
 bool is_control(char c) {
     const unsigned char u = static_cast<unsigned char>(c);
     return u < 0x20 || u == 0x7F;
@@ -307,7 +312,7 @@ bool AreaReader::is_file_line(std::string_view line) const {
     if (word.size() > kFileWordMax) return false;
     // A name that holds a path could reach files outside the area, which are later
     // killed or moved: such a line is a comment.
-    if (word.find_first_of("\\/:") != std::string_view::npos) return false;
+    if (std::any_of(word.begin(), word.end(), is_path_char)) return false;
     if (word.find("..") != std::string_view::npos) return false;
     // Control bytes make no name; shown in a report they could drive the terminal.
     if (std::any_of(word.begin(), word.end(), is_control)) return false;
