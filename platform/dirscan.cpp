@@ -218,17 +218,22 @@ bool DirScan::next() {
     return true;
 }
 
-bool list_directory(std::string_view dos_dir, std::vector<DirEntry>& entries) {
+bool list_directory(std::string_view dos_dir, std::vector<DirEntry>& entries, ListOrder order) {
     check_break();
     entries.clear();
     std::string host_dir;
     if (!to_host_path(dos_dir, host_dir)) return false;
     if (host_dir.empty()) host_dir = current_directory();
-    const std::vector<std::string>* names = hostfs::directory_names(host_dir);
+    const std::vector<uint32_t>* by_folded = nullptr;
+    const std::vector<std::string>* names =
+        order == ListOrder::ignoring_case
+            ? hostfs::directory_names_ignoring_case(host_dir, by_folded)
+            : hostfs::directory_names(host_dir);
     if (!names) return false;
     const OpenDirectory dir(host_dir);
     entries.reserve(names->size());
-    for (const std::string& name : *names) {
+    for (size_t i = 0; i < names->size(); ++i) {
+        const std::string& name = (*names)[by_folded != nullptr ? (*by_folded)[i] : i];
         DirEntry entry;
         if (make_entry(dir.fd(), host_dir, name, entry)) entries.push_back(std::move(entry));
     }

@@ -56,8 +56,13 @@ class DirScan {
     size_t pos_ = 0;
 };
 
+// The order of a listing: names by bytes, or ignoring the case of ASCII letters (as
+// capitals, bytes unsigned) with equal names in byte order.
+enum class ListOrder { bytes, ignoring_case };
+
 // Lists every entry of a directory once (all host entries, dot-files and long names
 // included, without "." and ".."). False with doserrno when it cannot be read.
-bool list_directory(std::string_view dos_dir, std::vector<DirEntry>& entries);
+bool list_directory(std::string_view dos_dir, std::vector<DirEntry>& entries,
+                    ListOrder order = ListOrder::bytes);
 
 }  // namespace dos

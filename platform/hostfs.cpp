@@ -249,6 +249,38 @@ Listing* current_listing(const std::string& host_dir) {
     return &listings.emplace(host_dir, std::move(fresh)).first->second;
 }
 
+// Whether names sorted by bytes are in order ignoring case as well, as names all of
+// one case are.
+bool byte_order_ignores_case(const std::vector<std::string>& names) {
+    for (size_t i = 1; i < names.size(); ++i) {
+        if (compare_ignore_case(names[i - 1], names[i]) > 0) return false;
+    }
+    return true;
+}
+
+// The listing's names in order ignoring case (equal names in byte order), made on
+// first use.
+const std::vector<uint32_t>& folded_order(Listing& listing) {
+    const std::vector<std::string>& names = listing.names;
+    std::vector<uint32_t>& order = listing.by_folded;
+    if (listing.indexed) return order;
+    order.resize(names.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    if (!byte_order_ignores_case(names)) {
+        // Each name is folded once, so that the sort compares plain bytes; equal names
+        // keep their byte order.
+        std::vector<std::string> folded;
+        folded.reserve(names.size());
+        for (const std::string& name : names) folded.push_back(upper_copy(name));
+        std::sort(order.begin(), order.end(), [&folded](uint32_t a, uint32_t b) {
+            const int c = folded[a].compare(folded[b]);
+            return c != 0 ? c < 0 : a < b;
+        });
+    }
+    listing.indexed = true;
+    return order;
+}
+
 }  // namespace
 
 const std::vector<std::string>* directory_names(const std::string& host_dir) {
@@ -256,19 +288,19 @@ const std::vector<std::string>* directory_names(const std::string& host_dir) {
     return listing ? &listing->names : nullptr;
 }
 
+const std::vector<std::string>* directory_names_ignoring_case(
+    const std::string& host_dir, const std::vector<uint32_t>*& by_folded) {
+    Listing* listing = current_listing(host_dir);
+    if (!listing) return nullptr;
+    by_folded = &folded_order(*listing);
+    return &listing->names;
+}
+
 int match_ignoring_case(const std::string& host_dir, std::string_view name, std::string& found) {
     Listing* listing = current_listing(host_dir);
     if (!listing) return -1;
     const std::vector<std::string>& names = listing->names;
-    std::vector<uint32_t>& order = listing->by_folded;
-    if (!listing->indexed) {
-        order.resize(names.size());
-        for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&names](uint32_t a, uint32_t b) {
-            return compare_ignore_case(names[a], names[b]) < 0;
-        });
-        listing->indexed = true;
-    }
+    const std::vector<uint32_t>& order = folded_order(*listing);
     auto first = std::lower_bound(order.begin(), order.end(), name,
                                   [&names](uint32_t index, std::string_view wanted) {
                                       return compare_ignore_case(names[index], wanted) < 0;

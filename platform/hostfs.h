@@ -16,6 +16,11 @@ namespace dos::hostfs {
 // the cache while the directory's modification time is unchanged, read again
 // otherwise. Null with doserrno set (3 for a missing directory, 5 when unreadable).
 const std::vector<std::string>* directory_names(const std::string& host_dir);
+// The same names with `by_folded` set to their indexes in order ignoring the case of
+// ASCII letters, equal names in byte order: the order the case-insensitive lookup
+// searches, made once per listing. Valid as long as the names.
+const std::vector<std::string>* directory_names_ignoring_case(
+    const std::string& host_dir, const std::vector<uint32_t>*& by_folded);
 
 // Looks `name` up in a host directory ignoring the case of ASCII letters: the number
 // of entries that match, with the first of them in byte order in `found`; -1 (and

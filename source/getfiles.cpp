@@ -48,6 +48,11 @@ constexpr char kDescriptIon[] = "descript.ion";
 // trigraph).
 constexpr std::string_view kUnknownDate = "?\?/?\?/??";
 
+// A separator or a drive's colon: a name holding one is a path.
+bool is_path_char(char c) {
+    return c == '\\' || c == '/' || c == ':';
+}
+
 bool is_control(char c) {
     const unsigned char u = static_cast<unsigned char>(c);
     return u < 0x20 || u == 0x7F;
@@ -307,7 +312,7 @@ bool AreaReader::is_file_line(std::string_view line) const {
     if (word.size() > kFileWordMax) return false;
     // A name that holds a path could reach files outside the area, which are later
     // killed or moved: such a line is a comment.
-    if (word.find_first_of("\\/:") != std::string_view::npos) return false;
+    if (std::any_of(word.begin(), word.end(), is_path_char)) return false;
     if (word.find("..") != std::string_view::npos) return false;
     // Control bytes make no name; shown in a report they could drive the terminal.
     if (std::any_of(word.begin(), word.end(), is_control)) return false;
@@ -443,47 +448,57 @@ void AreaReader::store_pending() {
 void AreaDirectory::list(std::string_view dos_dir) {
     clear();
     listed_ = true;
-    if (!dos::list_directory(dos_dir, entries_)) {
-        entries_.clear();
-        return;
-    }
-    // Each name is folded once here, so that the lookups compare plain bytes.
-    folded_at_.resize(entries_.size() + 1);
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        folded_at_[i] = static_cast<uint32_t>(folded_text_.size());
-        for (char c : entries_[i].name) folded_text_.push_back(dos::upper_ascii(c));
-    }
-    folded_at_[entries_.size()] = static_cast<uint32_t>(folded_text_.size());
-    order_.resize(entries_.size());
-    for (size_t i = 0; i < entries_.size(); ++i) order_[i] = static_cast<uint32_t>(i);
-    std::sort(order_.begin(), order_.end(), [this](uint32_t a, uint32_t b) {
-        const int c = folded(a).compare(folded(b));
-        return c != 0 ? c < 0 : entries_[a].name < entries_[b].name;
-    });
+    if (!dos::list_directory(dos_dir, entries_, dos::ListOrder::ignoring_case)) entries_.clear();
 }
+
+namespace {
+
+// Orders a name against one in capitals, the name's letters compared as capitals,
+// bytes as unsigned (as dos::compare_ignore_case with one side folded already).
+int compare_with_capitals(std::string_view name, std::string_view capitals) {
+    const size_t n = std::min(name.size(), capitals.size());
+    for (size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(dos::upper_ascii(name[i]));
+        const auto y = static_cast<unsigned char>(capitals[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return name.size() == capitals.size() ? 0 : (name.size() < capitals.size() ? -1 : 1);
+}
+
+}  // namespace
 
 const dos::DirEntry* AreaDirectory::find(std::string_view name) const {
     const std::string wanted = dos::upper_copy(name);
-    auto first = std::lower_bound(order_.begin(), order_.end(), std::string_view(wanted),
-                                  [this](uint32_t i, std::string_view w) { return folded(i) < w; });
+    const auto before = [&wanted](const dos::DirEntry& entry) {
+        return compare_with_capitals(entry.name, wanted) < 0;
+    };
+    // Area files mostly list their files in name order: the place after the last
+    // match is tried before the listing is searched.
+    size_t first = next_;
+    const bool hint_holds = first < entries_.size() && !before(entries_[first]) &&
+                            (first == 0 || before(entries_[first - 1]));
+    if (!hint_holds) {
+        first = static_cast<size_t>(std::partition_point(entries_.begin(), entries_.end(), before) -
+                                    entries_.begin());
+    }
     const dos::DirEntry* match = nullptr;
-    for (auto it = first; it != order_.end() && folded(*it) == wanted; ++it) {
-        const dos::DirEntry& entry = entries_[*it];
-        if (match == nullptr) match = &entry;  // the first in byte order
-        if (entry.name == name) {
-            match = &entry;
+    size_t k = first;
+    for (; k < entries_.size() && compare_with_capitals(entries_[k].name, wanted) == 0; ++k) {
+        if (match == nullptr) match = &entries_[k];  // the first in byte order
+        if (entries_[k].name == name) {
+            match = &entries_[k];
+            ++k;
             break;
         }
     }
+    next_ = k;
     if (match == nullptr || (match->attributes & dos::kAttrDirectory) != 0) return nullptr;
     return match;
 }
 
 void AreaDirectory::clear() {
     entries_.clear();
-    order_.clear();
-    folded_text_.clear();
-    folded_at_.clear();
+    next_ = 0;
     listed_ = false;
 }
 

@@ -39,23 +39,14 @@ class AreaDirectory {
     // The entry of a file (not a directory) of that name, or null.
     const dos::DirEntry* find(std::string_view name) const;
     // The entries in name order (ignoring case).
-    size_t size() const { return order_.size(); }
-    const dos::DirEntry& at(size_t i) const { return entries_[order_[i]]; }
+    size_t size() const { return entries_.size(); }
+    const dos::DirEntry& at(size_t i) const { return entries_[i]; }
     void clear();
 
   private:
-    // Entry i's name in capitals, for the lookups.
-    std::string_view folded(uint32_t i) const {
-        return std::string_view(folded_text_)
-            .substr(folded_at_[i], folded_at_[i + 1] - folded_at_[i]);
-    }
-
+    // Sorted by name ignoring case, equal names by bytes, as the layer lists them.
     std::vector<dos::DirEntry> entries_;
-    std::vector<uint32_t> order_;  // entries_ sorted by name ignoring case, then by bytes
-    // The capitalised names of entries_ one after another, entry i's from folded_at_[i]
-    // to folded_at_[i + 1]: one buffer, kept from area to area, not a string per name.
-    std::string folded_text_;
-    std::vector<uint32_t> folded_at_;
+    mutable size_t next_ = 0;  // where the last lookup ended: where the next one starts
     bool listed_ = false;
 };
 

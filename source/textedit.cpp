@@ -5,10 +5,6 @@
 
 namespace kavrin {
 
-bool is_white(char c) {
-    return c == ' ' || (c >= 9 && c <= 13);
-}
-
 char first_nonblank(std::string_view text) {
     constexpr size_t kLookPast = 30;
     for (size_t i = 0; i < kLookPast; ++i) {

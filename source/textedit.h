@@ -8,7 +8,9 @@
 
 namespace kavrin {
 
-bool is_white(char c);
+constexpr bool is_white(char c) {
+    return c == ' ' || (c >= 9 && c <= 13);
+}
 
 // The first non-white character, looking past at most 30 white characters (with more
 // the 31st is returned); 0 for an empty or all-white text of at most 30 characters.

@@ -216,6 +216,22 @@ TEST_F(DirScanTest, EntriesCarryDosAttributesAndNameValidity) {
     EXPECT_EQ(dos::doserrno, 3);
 }
 
+TEST_F(DirScanTest, ListingIgnoringCaseOrdersLettersAsCapitals) {
+    // Capitals sort before "^" and "_", small letters after them: a fold to small
+    // letters or an order by bytes puts these names elsewhere.
+    make_dirs(at("mixed"));
+    for (const char* name :
+         {"b.zip", "A.ZIP", "_up.zip", "a.zip", "B_X.ZIP", "ba.zip", "Zed.arj", "^x.zip"}) {
+        write_file(at(std::string("mixed/") + name), "");
+    }
+    std::vector<dos::DirEntry> entries;
+    ASSERT_TRUE(dos::list_directory("c:\\mixed", entries, dos::ListOrder::ignoring_case));
+    std::vector<std::string> names;
+    for (const dos::DirEntry& e : entries) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"A.ZIP", "a.zip", "b.zip", "ba.zip", "B_X.ZIP",
+                                               "Zed.arj", "^x.zip", "_up.zip"}));
+}
+
 TEST_F(DirScanTest, SizesAndTimesAreClampedToTheirFields) {
     make_dirs(at("big"));
     int fd = open(at("big/HUGE.DAT").c_str(), O_WRONLY | O_CREAT, 0644);

@@ -23,6 +23,10 @@ TEST(TextCase, Stristr) {
     EXPECT_EQ(stristr("", ""), std::string_view::npos);
     EXPECT_EQ(stristr("ab", "abc"), std::string_view::npos);
     EXPECT_EQ(stristr("aaAB", "aab"), 1u);  // a first character that repeats
+    EXPECT_EQ(stristr("AaAaB", "aab"), 2u);  // places of either case, in turn
+    EXPECT_EQ(stristr("aAxAb", "ab"), 3u);
+    EXPECT_EQ(stristr("xxaB", "AB"), 2u);  // a match that ends the text
+    EXPECT_EQ(stristr("xxxA", "ab"), std::string_view::npos);
     EXPECT_EQ(stristr("xy[Missing]", "[MISSING]"), 2u);
     EXPECT_EQ(stristr("\x84X \x84x", "\x84x"), 0u);  // only ASCII letters fold
     EXPECT_EQ(stristr("\x8E"
