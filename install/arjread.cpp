@@ -234,8 +234,8 @@ class ArchiveReader final : public DecodeIo {
     void spinner_step() override;
 
   private:
-    void show(const LangText& format, ...);
-    [[noreturn]] void fatal(const LangText& format, ...);
+    void show(LangText format, ...);
+    [[noreturn]] void fatal(LangText format, ...);
 
     int get_byte();
     uint16_t get_word();
@@ -270,7 +270,7 @@ class ArchiveReader final : public DecodeIo {
     size_t spinner_ = 0;
 };
 
-void ArchiveReader::show(const LangText& format, ...) {
+void ArchiveReader::show(LangText format, ...) {
     va_list args;
     va_start(args, format);
     std::string out = format_text(format.pick(language_), args);
@@ -278,7 +278,7 @@ void ArchiveReader::show(const LangText& format, ...) {
     view_.print(out);
 }
 
-void ArchiveReader::fatal(const LangText& format, ...) {
+void ArchiveReader::fatal(LangText format, ...) {
     va_list args;
     va_start(args, format);
     std::string out = format_text(format.pick(language_), args);
