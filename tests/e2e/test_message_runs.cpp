@@ -88,6 +88,14 @@ struct Board : testutil::ProgramHome {
     };
 };
 
+// Starts a run on each of two boards at the same moment; both must end with level 0.
+void run_both_at_once(Board (&boards)[2]) {
+    pid_t pids[2];
+    for (int i = 0; i < 2; ++i) pids[i] = boards[i].start_run(boards[i].root / "out.txt");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(testutil::wait_program(pids[i]), 0) << read_file(boards[i].root / "out.txt");
+}
+
 std::string problems(const msgread::Area& area) {
     return ::testing::PrintToString(area.problems);
 }
@@ -337,10 +345,7 @@ TEST(MessageRuns, TwoRunsPostIntoOneSquishAreaAtOnce) {
         for (int i = 0; i < 30; ++i)
             b.upload("F" + std::to_string(i) + ".ZIP", std::string(60, char('a' + i % 26)));
     }
-    pid_t pids[2];
-    for (int i = 0; i < 2; ++i) pids[i] = boards[i].start_run(boards[i].root / "out.txt");
-    for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(testutil::wait_program(pids[i]), 0) << read_file(boards[i].root / "out.txt");
+    run_both_at_once(boards);
 
     msgread::Area area = msgread::read_squish(shared / "echo");
     ASSERT_TRUE(area.problems.empty()) << problems(area);
@@ -526,10 +531,7 @@ TEST(MessageRuns, TwoRunsPostIntoOneHudsonBaseAtOnce) {
         for (int f = 0; f < 30; ++f)
             b.upload("F" + std::to_string(f) + ".ZIP", std::string(60, char('a' + f % 26)));
     }
-    pid_t pids[2];
-    for (int i = 0; i < 2; ++i) pids[i] = boards[i].start_run(boards[i].root / "out.txt");
-    for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(testutil::wait_program(pids[i]), 0) << read_file(boards[i].root / "out.txt");
+    run_both_at_once(boards);
 
     const testutil::HudsonBase base = testutil::read_hudson_base(shared / "hudson");
     ASSERT_EQ(hudson_problem(base), "");
