@@ -376,6 +376,17 @@ size_t DosFile::read(void* buffer, size_t n) {
     return done;
 }
 
+namespace {
+
+// Whether the `span` bytes before a line feed are a line's text and at most a CR
+// before the line feed: no other CR and no Ctrl-Z, which end the text early.
+bool whole_text_line(const char* p, size_t span) {
+    const size_t text = span > 0 && p[span - 1] == '\r' ? span - 1 : span;
+    return std::memchr(p, '\r', text) == nullptr && std::memchr(p, kCtrlZ, text) == nullptr;
+}
+
+}  // namespace
+
 bool DosFile::read_line(std::string& line, size_t max_chars, bool& truncated) {
     line.clear();
     truncated = false;
@@ -396,6 +407,14 @@ bool DosFile::read_line(std::string& line, size_t max_chars, bool& truncated) {
         size_t span = 0;
         const void* nl = std::memchr(p, '\n', avail);
         span = nl ? size_t(static_cast<const char*>(nl) - p) : avail;
+        if (text_ && nl && whole_text_line(p, span)) {
+            // The common line: its text, an optional CR and the line feed, all in the
+            // buffer. The line feed (and CR) are taken with it.
+            const size_t text = span > 0 && p[span - 1] == '\r' ? span - 1 : span;
+            keep(p, text);
+            rpos_ += span + 1;
+            return true;
+        }
         if (text_) {
             // The text ends at the first CR or Ctrl-Z before the line feed, if any.
             if (const void* cr = std::memchr(p, '\r', span))
