@@ -178,13 +178,23 @@ bool is_name_char(unsigned char c) {
     return kNameChars[c];
 }
 
+// One pass over the name: a base of 1-8 name characters, then at most one dot and an
+// extension of 0-3 (the shape split_83 takes apart).
 bool is_dos_83_name(std::string_view name) {
-    std::string_view base, extension;
-    if (!split_83(name, base, extension)) return false;
-    for (char c : name) {
-        if (c != '.' && !is_name_char(static_cast<unsigned char>(c))) return false;
+    if (name.size() > kBaseLength + 1 + kExtensionLength) return false;
+    size_t dot = std::string_view::npos;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (c == '.') {
+            if (dot != std::string_view::npos) return false;
+            dot = i;
+        } else if (!is_name_char(static_cast<unsigned char>(c))) {
+            return false;
+        }
     }
-    return true;
+    const size_t base = dot == std::string_view::npos ? name.size() : dot;
+    const size_t extension = dot == std::string_view::npos ? 0 : name.size() - dot - 1;
+    return base > 0 && base <= kBaseLength && extension <= kExtensionLength;
 }
 
 bool DirScan::first(std::string_view dos_pattern, uint8_t attribute_mask) {

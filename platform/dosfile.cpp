@@ -253,12 +253,12 @@ bool DosFile::fail(int host_errno) {
 bool DosFile::fill() {
     check_break();
     // The block is allocated once per stream and refilled in place.
-    if (rbuf_.size() < kBlockSize) rbuf_.resize(kBlockSize);
+    if (!rbuf_) rbuf_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
     rpos_ = 0;
     rlen_ = 0;
     ssize_t n;
     do {
-        n = ::read(fd_, rbuf_.data(), kBlockSize);
+        n = ::read(fd_, rbuf_.get(), kBlockSize);
     } while (n < 0 && (errno == EINTR || retry_device_error(errno, false)));
     if (n < 0) return fail(errno);
     rlen_ = size_t(n);
@@ -369,7 +369,7 @@ size_t DosFile::read(void* buffer, size_t n) {
             }
         }
         size_t take = std::min(n - done, rlen_ - rpos_);
-        std::memcpy(out + done, rbuf_.data() + rpos_, take);
+        std::memcpy(out + done, rbuf_.get() + rpos_, take);
         rpos_ += take;
         done += take;
     }
@@ -402,7 +402,7 @@ bool DosFile::read_line(std::string& line, size_t max_chars, bool& truncated) {
             eof_ = !error_;
             return any;
         }
-        const char* p = rbuf_.data() + rpos_;
+        const char* p = rbuf_.get() + rpos_;
         size_t avail = rlen_ - rpos_;
         size_t span = 0;
         const void* nl = std::memchr(p, '\n', avail);
