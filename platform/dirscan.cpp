@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <set>
 
 #include "platform/asciicase.h"
@@ -142,35 +143,58 @@ class OpenDirectory {
 
 bool is_hidden_name(std::string_view name) {
     if (!name.empty() && name[0] == '.') return true;
-    const auto& names = hidden_names();
-    return !names.empty() && names.count(lower_copy(name)) != 0;
+    // A few names at most: each is compared, no folded copy of the name is made.
+    for (const std::string& hidden : hidden_names()) {
+        if (equal_ignore_case(name, hidden)) return true;
+    }
+    return false;
 }
 
 void add_hidden_name(std::string_view lower_case_name) {
     hidden_names().insert(lower_copy(lower_case_name));
 }
 
-bool is_name_char(unsigned char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-    switch (c) {
-        // clang-format off
-        case '_': case '^': case '$': case '~': case '!': case '#': case '%': case '&':
-        case '-': case '{': case '}': case '(': case ')': case '@': case '\'':
-        case 0x8E: case 0x99: case 0x9A: case 0x84: case 0x94: case 0x81: case 0xE1:
-            // clang-format on
-            return true;
-        default:
-            return false;
+namespace {
+
+// The bytes a DOS file name may hold besides the dot: letters, digits, the marks
+// below and the CP437 letters with umlaut and sharp s.
+constexpr std::array<bool, 256> name_char_table() {
+    std::array<bool, 256> table{};
+    for (int c = 'A'; c <= 'Z'; ++c) table[size_t(c)] = table[size_t(c - 'A' + 'a')] = true;
+    for (int c = '0'; c <= '9'; ++c) table[size_t(c)] = true;
+    for (unsigned char c : {'_', '^', '$', '~', '!', '#', '%', '&', '-', '{', '}', '(', ')', '@',
+                            '\''}) {
+        table[c] = true;
     }
+    for (unsigned char c : {0x8E, 0x99, 0x9A, 0x84, 0x94, 0x81, 0xE1}) table[c] = true;
+    return table;
 }
 
+constexpr std::array<bool, 256> kNameChars = name_char_table();
+
+}  // namespace
+
+bool is_name_char(unsigned char c) {
+    return kNameChars[c];
+}
+
+// One pass over the name: a base of 1-8 name characters, then at most one dot and an
+// extension of 0-3 (the shape split_83 takes apart).
 bool is_dos_83_name(std::string_view name) {
-    std::string_view base, extension;
-    if (!split_83(name, base, extension)) return false;
-    for (char c : name) {
-        if (c != '.' && !is_name_char(static_cast<unsigned char>(c))) return false;
+    if (name.size() > kBaseLength + 1 + kExtensionLength) return false;
+    size_t dot = std::string_view::npos;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (c == '.') {
+            if (dot != std::string_view::npos) return false;
+            dot = i;
+        } else if (!is_name_char(static_cast<unsigned char>(c))) {
+            return false;
+        }
     }
-    return true;
+    const size_t base = dot == std::string_view::npos ? name.size() : dot;
+    const size_t extension = dot == std::string_view::npos ? 0 : name.size() - dot - 1;
+    return base > 0 && base <= kBaseLength && extension <= kExtensionLength;
 }
 
 bool DirScan::first(std::string_view dos_pattern, uint8_t attribute_mask) {

@@ -253,12 +253,12 @@ bool DosFile::fail(int host_errno) {
 bool DosFile::fill() {
     check_break();
     // The block is allocated once per stream and refilled in place.
-    if (rbuf_.size() < kBlockSize) rbuf_.resize(kBlockSize);
+    if (!rbuf_) rbuf_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
     rpos_ = 0;
     rlen_ = 0;
     ssize_t n;
     do {
-        n = ::read(fd_, rbuf_.data(), kBlockSize);
+        n = ::read(fd_, rbuf_.get(), kBlockSize);
     } while (n < 0 && (errno == EINTR || retry_device_error(errno, false)));
     if (n < 0) return fail(errno);
     rlen_ = size_t(n);
@@ -369,12 +369,23 @@ size_t DosFile::read(void* buffer, size_t n) {
             }
         }
         size_t take = std::min(n - done, rlen_ - rpos_);
-        std::memcpy(out + done, rbuf_.data() + rpos_, take);
+        std::memcpy(out + done, rbuf_.get() + rpos_, take);
         rpos_ += take;
         done += take;
     }
     return done;
 }
+
+namespace {
+
+// Whether the `span` bytes before a line feed are a line's text and at most a CR
+// before the line feed: no other CR and no Ctrl-Z, which end the text early.
+bool whole_text_line(const char* p, size_t span) {
+    const size_t text = span > 0 && p[span - 1] == '\r' ? span - 1 : span;
+    return std::memchr(p, '\r', text) == nullptr && std::memchr(p, kCtrlZ, text) == nullptr;
+}
+
+}  // namespace
 
 bool DosFile::read_line(std::string& line, size_t max_chars, bool& truncated) {
     line.clear();
@@ -391,11 +402,19 @@ bool DosFile::read_line(std::string& line, size_t max_chars, bool& truncated) {
             eof_ = !error_;
             return any;
         }
-        const char* p = rbuf_.data() + rpos_;
+        const char* p = rbuf_.get() + rpos_;
         size_t avail = rlen_ - rpos_;
         size_t span = 0;
         const void* nl = std::memchr(p, '\n', avail);
         span = nl ? size_t(static_cast<const char*>(nl) - p) : avail;
+        if (text_ && nl && whole_text_line(p, span)) {
+            // The common line: its text, an optional CR and the line feed, all in the
+            // buffer. The line feed (and CR) are taken with it.
+            const size_t text = span > 0 && p[span - 1] == '\r' ? span - 1 : span;
+            keep(p, text);
+            rpos_ += span + 1;
+            return true;
+        }
         if (text_) {
             // The text ends at the first CR or Ctrl-Z before the line feed, if any.
             if (const void* cr = std::memchr(p, '\r', span))

@@ -116,7 +116,9 @@ class DosFile {
     bool error_ = false;
     std::string host_path_;
     std::string subject_;  // the file its writes are for: a replacement's target (faults.h)
-    std::string rbuf_;     // raw bytes from the file, the first rlen_ of them read
+    // Raw bytes from the file, the first rlen_ of them read; allocated on the first
+    // read and never zero-filled (only bytes read are looked at).
+    std::unique_ptr<char[]> rbuf_;
     size_t rlen_ = 0;
     size_t rpos_ = 0;
     std::string wbuf_;  // bytes as they go to the file (already translated)

@@ -91,7 +91,17 @@ class HostPathBuilder {
             push(component, true);
             return;
         }
-        if (errno != ENOENT || !has_ascii_letter(component)) {
+        if (errno != ENOENT) {
+            push(component, false);
+            return;
+        }
+        add_missing(component);
+    }
+
+    // A component not on disk as written: the entry of its directory that matches it
+    // ignoring case stands for it (the first in byte order where several do).
+    void add_missing(std::string_view component) {
+        if (!has_ascii_letter(component)) {
             push(component, false);
             return;
         }
@@ -169,14 +179,20 @@ int rename_no_replace(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-bool to_host_path(std::string_view dos_path, std::string& host_path) {
+namespace {
+
+enum class Resolved { failed, without_status, with_status };
+
+// The host path of a DOS path; with_status when `seen` holds the status of the entry
+// itself (taken without following a link) as found on the way.
+Resolved resolve(std::string_view dos_path, std::string& host_path, struct stat& seen) {
     if (dos_path.find('\0') != std::string_view::npos) {
         set_doserrno(DosError::path_not_found);  // no host name can hold it
-        return false;
+        return Resolved::failed;
     }
     if (dos_path.empty()) {
         host_path.clear();
-        return true;
+        return Resolved::without_status;
     }
     std::string_view rest = dos_path;
     std::string root = "/";
@@ -186,7 +202,7 @@ bool to_host_path(std::string_view dos_path, std::string& host_path) {
         if (mapped.empty()) {
             if (upper_ascii(dos_path[0]) != 'C') {
                 set_doserrno(DosError::invalid_drive);
-                return false;
+                return Resolved::failed;
             }
             mapped = "/";
         }
@@ -198,9 +214,44 @@ bool to_host_path(std::string_view dos_path, std::string& host_path) {
     HostPathBuilder builder(root);
     // The current directory is taken as the host has it; ".." may climb out of it.
     for_each_component(cwd, [&](std::string_view c) { builder.add_verbatim(c); });
-    for_each_component(rest, [&](std::string_view c) { builder.add(c); });
+    std::vector<std::string_view> components;
+    bool climbs = false;
+    for_each_component(rest, [&](std::string_view c) {
+        if (c == ".") return;
+        climbs |= c == "..";
+        components.push_back(c);
+    });
+    // Mostly every component is on disk as written: one look at the whole path (or,
+    // for a name still to be made, at its directory) stands for a look at each
+    // component. ".." is left to the walk, which keeps it from leaving the root.
+    if (!climbs && !components.empty()) {
+        HostPathBuilder whole = builder;
+        for (std::string_view c : components) whole.add_verbatim(c);
+        if (lstat(whole.path().c_str(), &seen) == 0) {
+            host_path = whole.path();
+            return Resolved::with_status;
+        }
+        if (errno == ENOENT) {
+            HostPathBuilder parent = builder;
+            for (size_t i = 0; i + 1 < components.size(); ++i) parent.add_verbatim(components[i]);
+            struct stat dir;
+            if (components.size() == 1 || lstat(parent.path().c_str(), &dir) == 0) {
+                parent.add_missing(components.back());
+                host_path = parent.path();
+                return Resolved::without_status;
+            }
+        }
+    }
+    for (std::string_view c : components) builder.add(c);
     host_path = builder.path();
-    return true;
+    return Resolved::without_status;
+}
+
+}  // namespace
+
+bool to_host_path(std::string_view dos_path, std::string& host_path) {
+    struct stat seen;
+    return resolve(dos_path, host_path, seen) != Resolved::failed;
 }
 
 char report_drive_letter(std::string_view dos_path) {
@@ -249,7 +300,9 @@ namespace {
 // The host path of a DOS path and the status of the entry itself (a link is not
 // followed); false with doserrno set.
 bool entry_status(std::string_view dos_path, std::string& host, struct stat& st) {
-    if (!to_host_path(dos_path, host)) return false;
+    const Resolved resolved = resolve(dos_path, host, st);
+    if (resolved == Resolved::failed) return false;
+    if (resolved == Resolved::with_status) return true;
     if (lstat(host.c_str(), &st) != 0) {
         hostfs::set_path_error(errno, host);
         return false;

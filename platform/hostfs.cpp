@@ -99,7 +99,7 @@ bool temp_owner(std::string_view name, long& pid) {
 
 bool is_work_directory_name(std::string_view name) {
     if (name.size() != kWorkDirPrefix.size() + kWorkDirDigits) return false;
-    if (lower_copy(name.substr(0, kWorkDirPrefix.size())) != kWorkDirPrefix) return false;
+    if (!equal_ignore_case(name.substr(0, kWorkDirPrefix.size()), kWorkDirPrefix)) return false;
     for (char c : name.substr(kWorkDirPrefix.size())) {
         if (c < '0' || c > '9') return false;
     }
@@ -178,6 +178,40 @@ void drop_stale_listing(std::map<std::string, Listing>& listings) {
     listings.erase(oldest);
 }
 
+// The first eight bytes of a name (letters as capitals where `fold` says) as one
+// number that orders as those bytes do; a shorter name is padded with zeros, which no
+// name holds. Sorting by it first leaves the full comparison to names that share
+// their first eight bytes.
+uint64_t prefix_key(std::string_view name, bool fold) {
+    uint64_t key = 0;
+    for (size_t i = 0; i < sizeof key; ++i) {
+        char c = i < name.size() ? name[i] : '\0';
+        if (fold) c = upper_ascii(c);
+        key = key << 8 | static_cast<unsigned char>(c);
+    }
+    return key;
+}
+
+using KeyedIndex = std::pair<uint64_t, uint32_t>;  // prefix key, index into the names
+
+std::vector<KeyedIndex> keyed_indexes(const std::vector<std::string>& names, bool fold) {
+    std::vector<KeyedIndex> keys(names.size());
+    for (uint32_t i = 0; i < keys.size(); ++i) keys[i] = {prefix_key(names[i], fold), i};
+    return keys;
+}
+
+void sort_by_bytes(std::vector<std::string>& names) {
+    std::vector<KeyedIndex> keys = keyed_indexes(names, false);
+    std::sort(keys.begin(), keys.end(), [&names](const KeyedIndex& a, const KeyedIndex& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return names[a.second] < names[b.second];
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (const KeyedIndex& key : keys) sorted.push_back(std::move(names[key.second]));
+    names.swap(sorted);
+}
+
 bool read_listing(const std::string& host_dir, Listing& listing) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
@@ -216,7 +250,7 @@ bool read_listing(const std::string& host_dir, Listing& listing) {
         set_doserrno_from_errno(err);
         return false;
     }
-    std::sort(listing.names.begin(), listing.names.end());
+    sort_by_bytes(listing.names);
     listing.dev = st.st_dev;
     listing.ino = st.st_ino;
     listing.mtime_ns = to_ns(st.st_mtim);
@@ -249,34 +283,21 @@ Listing* current_listing(const std::string& host_dir) {
     return &listings.emplace(host_dir, std::move(fresh)).first->second;
 }
 
-// Whether names sorted by bytes are in order ignoring case as well, as names all of
-// one case are.
-bool byte_order_ignores_case(const std::vector<std::string>& names) {
-    for (size_t i = 1; i < names.size(); ++i) {
-        if (compare_ignore_case(names[i - 1], names[i]) > 0) return false;
-    }
-    return true;
-}
-
 // The listing's names in order ignoring case (equal names in byte order), made on
-// first use.
+// first use. Names all of one case mostly come in that order already.
 const std::vector<uint32_t>& folded_order(Listing& listing) {
     const std::vector<std::string>& names = listing.names;
     std::vector<uint32_t>& order = listing.by_folded;
     if (listing.indexed) return order;
+    std::vector<KeyedIndex> keys = keyed_indexes(names, true);
+    const auto before = [&names](const KeyedIndex& a, const KeyedIndex& b) {
+        if (a.first != b.first) return a.first < b.first;
+        const int c = compare_ignore_case(names[a.second], names[b.second]);
+        return c != 0 ? c < 0 : a.second < b.second;
+    };
+    if (!std::is_sorted(keys.begin(), keys.end(), before)) std::sort(keys.begin(), keys.end(), before);
     order.resize(names.size());
-    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    if (!byte_order_ignores_case(names)) {
-        // Each name is folded once, so that the sort compares plain bytes; equal names
-        // keep their byte order.
-        std::vector<std::string> folded;
-        folded.reserve(names.size());
-        for (const std::string& name : names) folded.push_back(upper_copy(name));
-        std::sort(order.begin(), order.end(), [&folded](uint32_t a, uint32_t b) {
-            const int c = folded[a].compare(folded[b]);
-            return c != 0 ? c < 0 : a < b;
-        });
-    }
+    for (size_t i = 0; i < order.size(); ++i) order[i] = keys[i].second;
     listing.indexed = true;
     return order;
 }
@@ -517,17 +538,24 @@ void remove_dead_leftovers(const std::string& host_dir) {
     if (!swept.insert(host_dir).second) return;
     const std::vector<std::string>* listed = directory_names(host_dir);
     if (!listed) return;
-    const std::vector<std::string> names = *listed;  // the removals change the cache
+    // Only names of leftovers are looked at further; they are copied, as the removals
+    // change the cache.
+    std::vector<std::string> candidates;
+    for (const std::string& name : *listed) {
+        long pid = 0;
+        if (temp_owner(name, pid) || is_work_directory_name(name)) candidates.push_back(name);
+    }
+    if (candidates.empty()) return;
     int dir_fd = open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd < 0) return;
     const int number = doserrno;  // the clean-up is no call of the caller's
     bool removed = false;
-    for (const std::string& name : names) {
+    for (const std::string& name : candidates) {
         long pid = 0;
         if (temp_owner(name, pid)) {
             if (!process_alive(pid)) removed |= remove_leftover(dir_fd, name);
-        } else if (is_work_directory_name(name)) {
-            if (dead_work_directory(dir_fd, name)) removed |= remove_leftover(dir_fd, name);
+        } else if (dead_work_directory(dir_fd, name)) {
+            removed |= remove_leftover(dir_fd, name);
         }
     }
     close(dir_fd);

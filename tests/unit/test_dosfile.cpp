@@ -109,6 +109,10 @@ TEST_F(DosFileTest, TextModeReadsLines) {
         {"one\r\x1a"
          "two",
          {"one\r"}},
+        {"ab\x1a"
+         "cd\r\nnext\r\n",
+         {"ab"}},  // also inside a line
+        {"\r\r\n", {"\r"}},
         {"\x1a", {}},
         {"", {}},
     };
@@ -161,6 +165,8 @@ TEST_F(DosFileTest, CrLfAcrossReadBlocks) {
     std::string all;
     for (int c; (c = f->get_char()) != EOF;) all += char(c);
     EXPECT_EQ(all, first + "\nend\n");
+    // A line feed alone at the start of the next block.
+    EXPECT_EQ(lines_of(first + "x\nend", "rt"), (std::vector<std::string>{first + "x", "end"}));
 }
 
 TEST_F(DosFileTest, LongLinesAreCutAndTheRestSkipped) {

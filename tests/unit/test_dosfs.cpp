@@ -54,6 +54,7 @@ class DosFsTest : public ::testing::Test {
 TEST_F(DosFsTest, MixedCaseTreeIsFoundIgnoringCase) {
     write_file(at("BBS/Files/UTIL/zeta.zip"), "z");
     make_dirs(at("BBS/Msg"));
+    ASSERT_EQ(symlink("Files", at("BBS/Link").c_str()), 0);
     struct Case {
         const char* dos;
         const char* host;  // below the drive's root
@@ -64,6 +65,13 @@ TEST_F(DosFsTest, MixedCaseTreeIsFoundIgnoringCase) {
         {"c:/bbs/files/util/Zeta.Zip", "/BBS/Files/UTIL/zeta.zip"},
         {"c:\\bbs\\files\\util\\", "/BBS/Files/UTIL"},
         {"c:\\bbs\\.\\files\\\\util", "/BBS/Files/UTIL"},
+        // Written as on disk, whole or all but the last name.
+        {"c:\\BBS\\Files\\UTIL\\zeta.zip", "/BBS/Files/UTIL/zeta.zip"},
+        {"c:\\BBS\\.\\Files\\UTIL\\ZETA.ZIP", "/BBS/Files/UTIL/zeta.zip"},
+        {"c:\\BBS\\Files\\UTIL\\new.zip", "/BBS/Files/UTIL/new.zip"},
+        {"c:\\BBS\\Files\\UTIL\\zeta.zip\\Inner", "/BBS/Files/UTIL/zeta.zip/Inner"},
+        {"c:\\BBS\\Link\\UTIL\\zeta.zip", "/BBS/Link/UTIL/zeta.zip"},
+        {"c:\\bbs\\link\\util\\ZETA.ZIP", "/BBS/Link/UTIL/zeta.zip"},
         // Names that are not there keep their spelling, and so does everything below.
         {"c:\\bbs\\files\\util\\NEW.ZIP", "/BBS/Files/UTIL/NEW.ZIP"},
         {"c:\\bbs\\Nope\\util\\zeta.zip", "/BBS/Nope/util/zeta.zip"},
