@@ -2,6 +2,7 @@
 #include "linewrap.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "justify.h"
 #include "sizes.h"
@@ -18,10 +19,12 @@ char at(const std::string& s, long i) {
     return (i >= 0 && static_cast<size_t>(i) < s.size()) ? s[static_cast<size_t>(i)] : '\0';
 }
 
-// A blank between two characters that are not white.
-bool single_blank(const std::string& s, long j) {
-    return j > 0 && at(s, j) == ' ' && !is_white(at(s, j - 1)) && at(s, j + 1) != '\0' &&
-           !is_white(at(s, j + 1));
+// A blank between two characters that are not white (nor NUL). Bounds are tested
+// once: this runs for every place a line may end.
+inline bool single_blank(const std::string& s, long j) {
+    if (j <= 0 || j + 1 >= static_cast<long>(s.size())) return false;
+    const char* at_j = s.data() + j;
+    return at_j[0] == ' ' && !is_white(at_j[-1]) && at_j[1] != '\0' && !is_white(at_j[1]);
 }
 
 // With single blanks only: the end of the line that begins at `p`. It stays
@@ -42,6 +45,15 @@ long single_blank_line_end(const std::string& s, long p, long lo, long line_end,
     return std::min(size, cap);
 }
 
+// The first line feed of `s` from `p` to `last` (both included), or -1. One memchr
+// over the line instead of a test per character.
+long first_feed(const std::string& s, long p, long last) {
+    const long end = std::min(last + 1, static_cast<long>(s.size()));
+    if (p >= end) return -1;
+    const void* feed = std::memchr(s.data() + p, '\n', static_cast<size_t>(end - p));
+    return feed != nullptr ? static_cast<const char*>(feed) - s.data() : -1;
+}
+
 // Justifies the text of `r` from `start` on to `width` characters.
 void justify_from(std::string& r, size_t start, long width) {
     if (width <= 0 || start >= r.size()) return;
@@ -59,15 +71,10 @@ void justify_from(std::string& r, size_t start, long width) {
 long find_break(std::string& s, const WrapRules& rules, long p, long lo, long line_end) {
     const long size = static_cast<long>(s.size());
     const long limit = line_end <= size ? line_end : size - 2;
-    long b = -1;
-    for (long j = p; j <= limit; ++j) {
-        if (at(s, j) == '\n') {
-            s[static_cast<size_t>(j)] = ' ';
-            b = j;
-            break;
-        }
-    }
-    if (b < 0) {
+    long b = first_feed(s, p, limit);
+    if (b >= 0) {
+        s[static_cast<size_t>(b)] = ' ';
+    } else {
         b = limit;
         for (long j = limit; j > lo; --j) {
             const bool can_break = rules.single_blanks_only
@@ -121,12 +128,15 @@ bool write_line(std::string& r, const std::string& s, const WrapRules& rules, lo
 }  // namespace
 
 void trim_from(std::string& text, size_t start) {
+    if (start >= text.size()) return;
+    if (!is_white(text[start]) && !is_white(text.back())) return;  // the usual line
     size_t end = text.size();
     while (end > start && is_white(text[end - 1])) --end;
-    text.resize(end);
     size_t first = start;
     while (first < end && is_white(text[first])) ++first;
-    text.erase(start, first - start);
+    // Most lines have nothing to lose: the string is only changed where they do.
+    if (end < text.size()) text.resize(end);
+    if (first > start) text.erase(start, first - start);
 }
 
 void wrap_lines(std::string& result, std::string& text, const WrapRules& rules,
@@ -169,7 +179,7 @@ void wrap_lines(std::string& result, std::string& text, const WrapRules& rules,
         ++lines;
         if (rules.max_lines == 0 || lines < rules.max_lines) r += '\n';
     }
-    trim(r);
+    trim_from(r, 0);
 }
 
 void wrap_plain(std::string& result, std::string& text, int width, int indent) {
