@@ -445,6 +445,47 @@ bool DosFile::read_line(std::string& line, size_t max_chars, bool& truncated) {
 // ---------------------------------------------------------------------------
 // Writing
 
+namespace {
+
+// Text-mode output gathered on the stack with each LF written as CR LF, so that a
+// short write of a few lines joins the write buffer in one append rather than in
+// one per line and line end.
+class CrLfGather {
+  public:
+    explicit CrLfGather(std::string& out) : out_(out) {}
+    // Adds `n` bytes of a line, then CR LF when `feed`.
+    void add(const char* text, size_t n, bool feed) {
+        if (used_ + n + 2 > sizeof chunk_) {
+            drain();
+            if (n + 2 > sizeof chunk_) {  // a long line goes straight to the buffer
+                out_.append(text, n);
+                if (feed) out_ += "\r\n";
+                return;
+            }
+        }
+        std::memcpy(chunk_ + used_, text, n);
+        used_ += n;
+        if (feed) {
+            chunk_[used_++] = '\r';
+            chunk_[used_++] = '\n';
+        }
+    }
+    // The bytes of the buffer with what is gathered.
+    size_t size() const { return out_.size() + used_; }
+    // Moves what is gathered into the buffer.
+    void drain() {
+        out_.append(chunk_, used_);
+        used_ = 0;
+    }
+
+  private:
+    std::string& out_;
+    char chunk_[1024];
+    size_t used_ = 0;
+};
+
+}  // namespace
+
 size_t DosFile::write(const void* data, size_t n) {
     check_break();
     if (!start_writing()) return 0;
@@ -465,22 +506,22 @@ size_t DosFile::write(const void* data, size_t n) {
         if (wbuf_.size() >= kBlockSize && !flush_write()) return 0;
         return n;
     }
+    CrLfGather gather(wbuf_);
     size_t done = 0;
     size_t flushed = 0;  // input known to have reached the file
     while (done < n) {
         const void* nl = std::memchr(in + done, '\n', n - done);
         size_t span = nl ? size_t(static_cast<const char*>(nl) - (in + done)) : n - done;
-        wbuf_.append(in + done, span);
+        gather.add(in + done, span, nl != nullptr);
         done += span;
-        if (nl) {
-            wbuf_ += "\r\n";
-            ++done;
-        }
-        if (wbuf_.size() >= kBlockSize) {
+        if (nl) ++done;
+        if (gather.size() >= kBlockSize) {
+            gather.drain();
             if (!flush_write()) return flushed;
             flushed = done;
         }
     }
+    gather.drain();
     return n;
 }
 

@@ -2,6 +2,7 @@
 #include "linewrap.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "justify.h"
 #include "sizes.h"
@@ -18,21 +19,33 @@ char at(const std::string& s, long i) {
     return (i >= 0 && static_cast<size_t>(i) < s.size()) ? s[static_cast<size_t>(i)] : '\0';
 }
 
-// A blank between two characters that are not white.
-bool single_blank(const std::string& s, long j) {
-    return j > 0 && at(s, j) == ' ' && !is_white(at(s, j - 1)) && at(s, j + 1) != '\0' &&
-           !is_white(at(s, j + 1));
+// A blank between two characters that are not white (nor NUL). Bounds are tested
+// once: this runs for every place a line may end.
+inline bool single_blank(const std::string& s, long j) {
+    if (j <= 0 || j + 1 >= static_cast<long>(s.size())) return false;
+    const char* at_j = s.data() + j;
+    return at_j[0] == ' ' && !is_white(at_j[-1]) && at_j[1] != '\0' && !is_white(at_j[1]);
+}
+
+// The first line feed of `s` from `p` to `last` (both included), or -1. One memchr
+// over the line instead of a test per character.
+long first_feed(const std::string& s, long p, long last) {
+    const long end = std::min(last + 1, static_cast<long>(s.size()));
+    if (p >= end) return -1;
+    const void* feed = std::memchr(s.data() + p, '\n', static_cast<size_t>(end - p));
+    return feed != nullptr ? static_cast<const char*>(feed) - s.data() : -1;
 }
 
 // With single blanks only: the end of the line that begins at `p`. It stays
 // `line_end` when a line feed or a single blank after `lo` lets the line end within
 // it; otherwise the line runs on to the next line feed or single blank, or to the end
 // of the text, but never past `cap`, where a word too long for any line is cut.
-long single_blank_line_end(const std::string& s, long p, long lo, long line_end, long cap) {
+// `has_feeds` is false when the text holds no line feed.
+long single_blank_line_end(const std::string& s, long p, long lo, long line_end, long cap,
+                           bool has_feeds) {
     const long size = static_cast<long>(s.size());
     if (line_end >= size) return line_end;
-    const size_t feed = s.find('\n', static_cast<size_t>(p));
-    if (feed != std::string::npos && static_cast<long>(feed) <= line_end) return line_end;
+    if (has_feeds && first_feed(s, p, line_end) >= 0) return line_end;
     for (long j = line_end; j > lo; --j) {
         if (single_blank(s, j)) return line_end;
     }
@@ -56,18 +69,14 @@ void justify_from(std::string& r, size_t start, long width) {
 // single blanks only: a single blank) allows one, else a hard cut at the limit. The
 // limit is the line end, unless the text ends before it; a text that reaches the
 // line end exactly may still hold a line feed at its last place.
-long find_break(std::string& s, const WrapRules& rules, long p, long lo, long line_end) {
+long find_break(std::string& s, const WrapRules& rules, long p, long lo, long line_end,
+                bool has_feeds) {
     const long size = static_cast<long>(s.size());
     const long limit = line_end <= size ? line_end : size - 2;
-    long b = -1;
-    for (long j = p; j <= limit; ++j) {
-        if (at(s, j) == '\n') {
-            s[static_cast<size_t>(j)] = ' ';
-            b = j;
-            break;
-        }
-    }
-    if (b < 0) {
+    long b = has_feeds ? first_feed(s, p, limit) : -1;
+    if (b >= 0) {
+        s[static_cast<size_t>(b)] = ' ';
+    } else {
         b = limit;
         for (long j = limit; j > lo; --j) {
             const bool can_break = rules.single_blanks_only
@@ -121,12 +130,15 @@ bool write_line(std::string& r, const std::string& s, const WrapRules& rules, lo
 }  // namespace
 
 void trim_from(std::string& text, size_t start) {
+    if (start >= text.size()) return;
+    if (!is_white(text[start]) && !is_white(text.back())) return;  // the usual line
     size_t end = text.size();
     while (end > start && is_white(text[end - 1])) --end;
-    text.resize(end);
     size_t first = start;
     while (first < end && is_white(text[first])) ++first;
-    text.erase(start, first - start);
+    // Most lines have nothing to lose: the string is only changed where they do.
+    if (end < text.size()) text.resize(end);
+    if (first > start) text.erase(start, first - start);
 }
 
 void wrap_lines(std::string& result, std::string& text, const WrapRules& rules,
@@ -139,6 +151,9 @@ void wrap_lines(std::string& result, std::string& text, const WrapRules& rules,
     int lines = 0;
     long p = 0;
     long line_end = rules.width;
+    // Line feeds are only ever taken out of the text: one without any (the usual
+    // description) is not searched for them again.
+    const bool has_feeds = std::memchr(s.data(), '\n', s.size()) != nullptr;
     while (rules.max_lines == 0 || lines < rules.max_lines) {
         // A break lies after `lo`: the first line keeps the columns before the text
         // column and at least its first character.
@@ -150,9 +165,10 @@ void wrap_lines(std::string& result, std::string& text, const WrapRules& rules,
             const long cap = lines == 0 ? rules.longest_line
                                         : p + (at(s, p) == ' ' ? 1 : 0) + rules.longest_line -
                                               static_cast<long>(rules.prefix.size());
-            line_end = single_blank_line_end(s, p, lo, line_end, std::max(cap, line_end));
+            line_end =
+                single_blank_line_end(s, p, lo, line_end, std::max(cap, line_end), has_feeds);
         }
-        if (line_end >= size && s.find('\n', static_cast<size_t>(p)) == std::string::npos) {
+        if (line_end >= size && (!has_feeds || first_feed(s, p, size) < 0)) {
             // The rest fits on this line.
             if (lines == 0) {
                 r = s;
@@ -162,14 +178,14 @@ void wrap_lines(std::string& result, std::string& text, const WrapRules& rules,
             break;
         }
 
-        const long b = find_break(s, rules, p, lo, line_end);
+        const long b = find_break(s, rules, p, lo, line_end, has_feeds);
         if (!write_line(r, s, rules, p, b, lines == 0)) break;
         p = b;
         line_end = p + std::max(step, kMinLineStep);
         ++lines;
         if (rules.max_lines == 0 || lines < rules.max_lines) r += '\n';
     }
-    trim(r);
+    trim_from(r, 0);
 }
 
 void wrap_plain(std::string& result, std::string& text, int width, int indent) {

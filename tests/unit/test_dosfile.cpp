@@ -16,6 +16,7 @@
 #include "platform/doserr.h"
 #include "platform/dosfile.h"
 #include "platform/dosfs.h"
+#include "platform/faults.h"
 #include "support/testutil.h"
 
 namespace {
@@ -90,6 +91,73 @@ TEST_F(DosFileTest, LargeTextWritesAndFormattedOutput) {
     EXPECT_EQ(f->printf("%s\n", wide.c_str()), 1001);
     EXPECT_TRUE(f->close());
     EXPECT_EQ(read_file(at("big.txt")), expected + "count=20000\r\n" + wide + "\r\n");
+}
+
+// Where two large texts first differ (kSame when they are equal), so that a failure
+// shows a place rather than both texts.
+constexpr size_t kSame = std::string::npos;
+size_t first_difference(const std::string& a, const std::string& b) {
+    const auto at = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return at.first == a.end() && at.second == b.end() ? kSame : size_t(at.first - a.begin());
+}
+
+// Text written in pieces that put line feeds, CR LF pairs and long lines right at
+// and across the 64 KiB blocks in which the stream takes and sends its bytes.
+TEST_F(DosFileTest, TextWritesAcrossBlockBoundaries) {
+    constexpr size_t kBlock = 64 * 1024;
+    auto line_to = [](size_t end, char fill) { return std::string(end, fill) + "\n"; };
+    struct Case {
+        const char* what;
+        std::vector<std::string> writes;
+    };
+    const Case cases[] = {
+        {"a line feed as the last byte of a block", {line_to(kBlock - 1, 'a') + "tail\n"}},
+        {"a line feed as the first byte of the next", {line_to(kBlock, 'a') + "tail"}},
+        {"a line longer than a block", {line_to(kBlock + 7, 'a') + line_to(3 * kBlock, 'b')}},
+        {"nothing but line feeds", {std::string(2 * kBlock + 1, '\n')}},
+        {"CR LF pairs across the boundary",
+         {std::string(kBlock - 1, 'c') + "\r\n\r\n" + std::string(kBlock, '\r')}},
+        {"a buffer already partly full", {"head\n", line_to(kBlock - 3, 'd'), "\nend"}},
+        {"a line split between writes", {std::string(kBlock - 2, 'e'), "ee", "\n", "\n\n"}},
+        {"empty writes", {"", "x\n", ""}},
+    };
+    for (const Case& c : cases) {
+        std::string expected;
+        auto f = DosFile::open("c:\\out.txt", "wt", ShareMode::deny_all);
+        ASSERT_TRUE(f) << c.what;
+        for (const std::string& text : c.writes) {
+            EXPECT_EQ(f->write(text.data(), text.size()), text.size()) << c.what;
+            for (char ch : text) expected += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+        }
+        EXPECT_TRUE(f->close());
+        EXPECT_EQ(first_difference(read_file(at("out.txt")), expected), kSame) << c.what;
+    }
+}
+
+// A text write that fails part way reports the bytes it took, and exactly those
+// reached the file, translated.
+TEST_F(DosFileTest, AFailedTextWriteReportsWhatReachedTheFile) {
+    std::string text;
+    for (int i = 0; text.size() < 300 * 1024; ++i) text += "line " + std::to_string(i) + "\n";
+    for (unsigned nth : {1u, 2u, 4u}) {
+        dos::faults::Rule rule;
+        rule.op = dos::faults::Op::write;
+        rule.name = "out.txt";
+        rule.nth = nth;
+        rule.error = ENOSPC;
+        dos::faults::arm(rule);
+        auto f = DosFile::open("c:\\out.txt", "wt", ShareMode::deny_all);
+        ASSERT_TRUE(f);
+        const size_t taken = f->write(text.data(), text.size());
+        dos::faults::disarm();
+        f->close();
+        EXPECT_LT(taken, text.size()) << nth;
+        std::string expected;
+        for (char ch : text.substr(0, taken)) {
+            expected += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+        }
+        EXPECT_EQ(first_difference(read_file(at("out.txt")), expected), kSame) << nth;
+    }
 }
 
 TEST_F(DosFileTest, TextModeReadsLines) {

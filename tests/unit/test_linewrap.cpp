@@ -64,5 +64,52 @@ TEST(LineWrap, Rules) {
     }
 }
 
+// Where a line ends when a line feed, a blank or a tab lies at the width, just before
+// or just past it, and where a word longer than the line is cut.
+TEST(LineWrap, BreaksAtAndAroundTheLineEnd) {
+    WrapRules any;
+    any.width = 8;
+    any.indent = 2;
+    any.prefix = "  ";
+    WrapRules single = any;
+    single.single_blanks_only = true;
+    single.longest_line = 12;
+    struct Case {
+        const char* what;
+        const WrapRules& rules;
+        std::string text;
+        std::string lines;
+        size_t text_column = 0;
+    };
+    const Case cases[] = {
+        {"a line feed at the width", any, "abcdefgh\nij", "abcdefgh\n  ij"},
+        {"a line feed just past a cut", any, "abcdefghi\nj", "abcdefghi\n  j"},
+        {"a line feed ending a text one longer than the width", any, "abcdefgh\n", "abcdefgh"},
+        {"a line feed ending a short text", any, "abc\n", "abc"},
+        {"a line feed first", any, "\nabc", "abc"},
+        {"an empty line", any, "ab\n\ncd", "ab\n  cd"},
+        {"a blank just before the width", any, "abcdefg hij", "abcdefg\n  hij"},
+        {"a blank at the width", any, "abcdefgh ij", "abcdefgh\n  ij"},
+        {"a word over several lines", any, "abcdefghijklmnopqrstu",
+         "abcdefgh\n  ijklmn\n  opqrst\n  u"},
+        {"a tab", any, "abc\tdefgh ij", "abc\n  defgh\n  ij"},
+        {"single blanks: a line feed at the width", single, "abcdefgh\nij", "abcdefgh\n  ij"},
+        {"single blanks: a blank just before the width", single, "abcdefg hij", "abcdefg\n  hij"},
+        {"single blanks: a blank at the width", single, "abcdefgh ij", "abcdefgh\n  ij"},
+        {"single blanks: a tab is no break", single, "abc\tdefghij kl", "abc\tdefghij\n  kl"},
+        {"single blanks: two blanks are no break", single, "abc  defghij kl", "abc  defghij\n  kl"},
+        {"single blanks: cut at the longest line", single, "abcdefghijklmnopqrstuvwxyz",
+         "abcdefghijkl\n  mnopqrstuv\n  wxyz"},
+        {"single blanks: not before the text column", single, "ab cd efghij kl",
+         "ab cd\n  efghij\n  kl", 4},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        std::string lines = "old contents";
+        wrap_lines(lines, text, c.rules, c.text_column);
+        EXPECT_EQ(lines, c.lines) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace kavrin
