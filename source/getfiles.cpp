@@ -451,43 +451,36 @@ void AreaDirectory::list(std::string_view dos_dir) {
     if (!dos::list_directory(dos_dir, entries_, dos::ListOrder::ignoring_case)) entries_.clear();
 }
 
-namespace {
-
-// Orders a name against one in capitals, the name's letters compared as capitals,
-// bytes as unsigned (as dos::compare_ignore_case with one side folded already).
-int compare_with_capitals(std::string_view name, std::string_view capitals) {
-    const size_t n = std::min(name.size(), capitals.size());
-    for (size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(dos::upper_ascii(name[i]));
-        const auto y = static_cast<unsigned char>(capitals[i]);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return name.size() == capitals.size() ? 0 : (name.size() < capitals.size() ? -1 : 1);
-}
-
-}  // namespace
-
 const dos::DirEntry* AreaDirectory::find(std::string_view name) const {
-    const std::string wanted = dos::upper_copy(name);
-    const auto before = [&wanted](const dos::DirEntry& entry) {
-        return compare_with_capitals(entry.name, wanted) < 0;
+    // The wanted name is folded once, into a string that keeps its room from call to
+    // call.
+    wanted_.assign(name);
+    dos::to_upper_ascii(wanted_);
+    const std::string_view wanted = wanted_;
+    const auto order = [this, wanted](size_t k) {
+        return k < entries_.size() ? compare_with_capitals(entries_[k].name, wanted) : 1;
     };
     // Area files mostly list their files in name order: the place after the last
-    // match is tried before the listing is searched.
+    // match is tried before the listing is searched. Its order against the wanted
+    // name also tells whether it is one of the wanted name's entries.
     size_t first = next_;
-    const bool hint_holds = first < entries_.size() && !before(entries_[first]) &&
-                            (first == 0 || before(entries_[first - 1]));
+    int first_order = order(first);
+    const bool hint_holds =
+        first < entries_.size() && first_order >= 0 && (first == 0 || order(first - 1) < 0);
     if (!hint_holds) {
+        const auto before = [wanted](const dos::DirEntry& entry) {
+            return compare_with_capitals(entry.name, wanted) < 0;
+        };
         first = static_cast<size_t>(std::partition_point(entries_.begin(), entries_.end(), before) -
                                     entries_.begin());
+        first_order = order(first);
     }
     const dos::DirEntry* match = nullptr;
     size_t k = first;
-    for (; k < entries_.size() && compare_with_capitals(entries_[k].name, wanted) == 0; ++k) {
+    for (bool same = first_order == 0; same; same = order(k) == 0) {
         if (match == nullptr) match = &entries_[k];  // the first in byte order
-        if (entries_[k].name == name) {
-            match = &entries_[k];
-            ++k;
+        if (entries_[k++].name == name) {
+            match = &entries_[k - 1];
             break;
         }
     }

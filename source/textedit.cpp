@@ -36,9 +36,8 @@ size_t white_prefix(std::string_view text) {
 
 char first_nonblank(std::string_view text) {
     constexpr size_t kLookPast = 30;
-    const size_t looked_at = std::min(text.size(), kLookPast + 1);
-    const size_t at = white_prefix(text.substr(0, looked_at));
-    if (at < looked_at) return text[at];
+    const size_t at = white_prefix(text);
+    if (at < kLookPast && at < text.size()) return text[at];
     return kLookPast < text.size() ? text[kLookPast] : '\0';
 }
 
