@@ -67,10 +67,24 @@ std::string_view after_word(std::string_view text) {
     return text.substr(i);
 }
 
+// Whether one of the eight bytes of `word` is below 0x21, as every white byte is. A
+// byte at or above 0x80 never counts, nor (the borrow running only upwards from a byte
+// that counts) does a byte above one that counts make the answer wrong.
+bool has_byte_below_0x21(uint64_t word) {
+    constexpr uint64_t kEachByte = 0x0101010101010101ULL;
+    return ((word - 0x21 * kEachByte) & ~word & (0x80 * kEachByte)) != 0;
+}
+
 // Where the first word of a line ends: at its first white space, a tab as well as a
 // blank (boards and editors put tabs between name and description), or at its end.
+// Eight bytes holding no white byte are passed at once.
 size_t word_end(std::string_view line) {
+    constexpr size_t kWordBytes = sizeof(uint64_t);
     size_t i = 0;
+    for (uint64_t word; line.size() - i >= kWordBytes; i += kWordBytes) {
+        std::memcpy(&word, line.data() + i, kWordBytes);
+        if (has_byte_below_0x21(word)) break;
+    }
     while (i < line.size() && !is_white(line[i])) ++i;
     return i;
 }
@@ -241,6 +255,7 @@ class AreaReader {
     char* text_;
     size_t text_len_ = 0;
     bool pending_ = false;
+    std::string description_;  // the description of the file entry being finished
     AreaDirectory directory_;
 };
 
@@ -421,7 +436,9 @@ void AreaReader::set_text(std::string_view text) {
 
 // Completes a file entry's description from its sources and keeps DESCRIPT.ION in step.
 void AreaReader::finish_file_entry(FileEntry& entry) {
-    std::string description(text_, text_len_);
+    // One string serves every entry of the area, so that its room is taken once.
+    std::string& description = description_;
+    description.assign(text_, text_len_);
     const bool found = finish_description(pass_, streams_, entry, description, counter_mode());
     if (!found && !pass_.list_only) {
         notify_log(TXT(description_missing), lowname(entry.name).c_str(), area_.number);
