@@ -235,11 +235,11 @@ class AreaReader {
     bool is_continuation(std::string_view line, char c) const;
     bool is_written_mark(std::string_view line) const;
     size_t written_indent() const;
-    bool is_file_line(std::string_view line) const;
+    bool is_file_line(std::string_view line, size_t name_end) const;
     FileEntry& next_entry();
     void continue_entry(std::string_view line, char c);
     void start_comment(std::string_view line);
-    void start_file(std::string& line);
+    void start_file(std::string_view line, size_t name_end);
     void find_on_disk(FileEntry& entry, std::string_view name);
     void set_text(std::string_view text);
 
@@ -272,8 +272,9 @@ void AreaReader::handle_line(std::string& line) {
         return;
     }
     store_pending();
-    if (is_file_line(line)) {
-        start_file(line);
+    const size_t name_end = word_end(line);
+    if (is_file_line(line, name_end)) {
+        start_file(line, name_end);
     } else {
         start_comment(line);
     }
@@ -320,17 +321,25 @@ bool AreaReader::is_continuation(std::string_view line, char c) const {
     return false;
 }
 
-bool AreaReader::is_file_line(std::string_view line) const {
+// Whether the first word of a file line can be a name: a name that holds a path
+// could reach files outside the area, which are later killed or moved; control bytes
+// make no name, and shown in a report they could drive the terminal. One pass looks
+// for both.
+bool is_safe_name(std::string_view word) {
+    char before = '\0';
+    for (const char c : word) {
+        if (is_path_char(c) || is_control(c) || (c == '.' && before == '.')) return false;
+        before = c;
+    }
+    return true;
+}
+
+bool AreaReader::is_file_line(std::string_view line, size_t name_end) const {
     const unsigned char first = static_cast<unsigned char>(line[0]);
     if (first == '-' || !is_name_char(first)) return false;
-    const std::string_view word = line.substr(0, word_end(line));
+    const std::string_view word = line.substr(0, name_end);
     if (word.size() > kFileWordMax) return false;
-    // A name that holds a path could reach files outside the area, which are later
-    // killed or moved: such a line is a comment.
-    if (std::any_of(word.begin(), word.end(), is_path_char)) return false;
-    if (word.find("..") != std::string_view::npos) return false;
-    // Control bytes make no name; shown in a report they could drive the terminal.
-    if (std::any_of(word.begin(), word.end(), is_control)) return false;
+    if (!is_safe_name(word)) return false;  // the line stays a comment
     // No DOS name has 13 characters, and the name field holds 12: such a line stays
     // a comment, written back as it was.
     return word.size() <= kNameLen;
@@ -384,18 +393,19 @@ void AreaReader::start_comment(std::string_view line) {
     pending_ = true;
 }
 
-void AreaReader::start_file(std::string& line) {
+// The line begins with its name (no white space in front, `name_end` where the name
+// ends); white space behind the name and at the end is not taken into the text.
+void AreaReader::start_file(std::string_view line, size_t name_end) {
     FileEntry& entry = next_entry();
-    trim(line);
-    const size_t blank = word_end(line);
-    const std::string_view word = std::string_view(line).substr(0, blank);
+    const size_t blank = name_end;
+    const std::string_view word = line.substr(0, blank);
     for (size_t i = 0; i < word.size() && i < kNameLen; ++i) {
         entry.name[i] = upper_ascii(word[i]);
     }
     entry.size = 0;
     entry.flags = lookup_oldfile(entry.name);
     set_text({});
-    const std::string_view rest = trim_view(std::string_view(line).substr(blank));
+    const std::string_view rest = trim_view(line.substr(blank));
     std::string_view description = rest;
 
     // A ProBoard list kept apart from its files carries size and date itself.
