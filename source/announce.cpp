@@ -100,15 +100,17 @@ int seekfile_get_newfiles(AreaPass& pass, FileEntry& entry) {
     const Config& cfg = pass.cfg;
     const AnnounceCfg& announce = cfg.announce_cfg;
     if (entry.is_comment() || entry.size == kMissingMarker) return kDoNotAnnounce;
-    const bool describable =
-        announce.announce_missing != 0 ||
-        has_description(pass.table().filedescr(entry), cfg.maint_cfg.missing_descr);
-    const unsigned index = add_record(entry);
-
     uint16_t flags = entry.flags;
     // Without an old files list nothing is announced or repacked in this run, and
     // every file is recorded as both.
     if (pass.run.no_old_list) flags |= kFlagRepacked | kFlagAnnounced;
+    // The description (as it is before a repack) is searched for the missing mark
+    // only for a file that could be announced.
+    const bool held_back = (flags & kFlagAnnounced) != 0 || pass.skip_announce;
+    const bool describable =
+        !held_back && (announce.announce_missing != 0 ||
+                       has_description(pass.table().filedescr(entry), cfg.maint_cfg.missing_descr));
+    const unsigned index = add_record(entry);
 
     if ((flags & kFlagRepacked) == 0 && !pass.cfg.repack_cfg.command.empty() && !pass.skip_repack) {
         switch (repack_file(pass, entry)) {
@@ -124,8 +126,7 @@ int seekfile_get_newfiles(AreaPass& pass, FileEntry& entry) {
         flags |= kFlagRepacked;
     }
 
-    if ((flags & kFlagAnnounced) != 0 || pass.skip_announce || !describable ||
-        never_announced(cfg, record_key(index))) {
+    if (held_back || !describable || never_announced(cfg, record_key(index))) {
         set_record_flags(index, flags);
         return kDoNotAnnounce;
     }

@@ -311,10 +311,15 @@ bool finish_description(AreaPass& pass, AreaStreams& streams, FileEntry& entry,
             start = std::min(behind + 1, description.size());
         }
     }
-    std::string text = description.substr(start);
-    description.resize(start);
-    const bool found = find_description(pass, streams, entry, text, kDescriptionLen - start);
-    description += text;
+    bool found = false;
+    if (start == 0) {
+        found = find_description(pass, streams, entry, description, kDescriptionLen);
+    } else {
+        std::string text = description.substr(start);
+        description.resize(start);
+        found = find_description(pass, streams, entry, text, kDescriptionLen - start);
+        description += text;
+    }
     pass.area.counters.downloads = static_cast<uint16_t>(
         pass.area.counters.downloads +
         dl_counter(description, counter_mode, kKindAreaFile, kDescriptionLen + 1, pass.cfg));

@@ -67,10 +67,24 @@ std::string_view after_word(std::string_view text) {
     return text.substr(i);
 }
 
+// Whether one of the eight bytes of `word` is below 0x21, as every white byte is. A
+// byte at or above 0x80 never counts, nor (the borrow running only upwards from a byte
+// that counts) does a byte above one that counts make the answer wrong.
+bool has_byte_below_0x21(uint64_t word) {
+    constexpr uint64_t kEachByte = 0x0101010101010101ULL;
+    return ((word - 0x21 * kEachByte) & ~word & (0x80 * kEachByte)) != 0;
+}
+
 // Where the first word of a line ends: at its first white space, a tab as well as a
 // blank (boards and editors put tabs between name and description), or at its end.
+// Eight bytes holding no white byte are passed at once.
 size_t word_end(std::string_view line) {
+    constexpr size_t kWordBytes = sizeof(uint64_t);
     size_t i = 0;
+    for (uint64_t word; line.size() - i >= kWordBytes; i += kWordBytes) {
+        std::memcpy(&word, line.data() + i, kWordBytes);
+        if (has_byte_below_0x21(word)) break;
+    }
     while (i < line.size() && !is_white(line[i])) ++i;
     return i;
 }
@@ -221,11 +235,11 @@ class AreaReader {
     bool is_continuation(std::string_view line, char c) const;
     bool is_written_mark(std::string_view line) const;
     size_t written_indent() const;
-    bool is_file_line(std::string_view line) const;
+    bool is_file_line(std::string_view line, size_t name_end) const;
     FileEntry& next_entry();
     void continue_entry(std::string_view line, char c);
     void start_comment(std::string_view line);
-    void start_file(std::string& line);
+    void start_file(std::string_view line, size_t name_end);
     void find_on_disk(FileEntry& entry, std::string_view name);
     void set_text(std::string_view text);
 
@@ -241,6 +255,7 @@ class AreaReader {
     char* text_;
     size_t text_len_ = 0;
     bool pending_ = false;
+    std::string description_;  // the description of the file entry being finished
     AreaDirectory directory_;
 };
 
@@ -257,8 +272,9 @@ void AreaReader::handle_line(std::string& line) {
         return;
     }
     store_pending();
-    if (is_file_line(line)) {
-        start_file(line);
+    const size_t name_end = word_end(line);
+    if (is_file_line(line, name_end)) {
+        start_file(line, name_end);
     } else {
         start_comment(line);
     }
@@ -305,17 +321,25 @@ bool AreaReader::is_continuation(std::string_view line, char c) const {
     return false;
 }
 
-bool AreaReader::is_file_line(std::string_view line) const {
+// Whether the first word of a file line can be a name: a name that holds a path
+// could reach files outside the area, which are later killed or moved; control bytes
+// make no name, and shown in a report they could drive the terminal. One pass looks
+// for both.
+bool is_safe_name(std::string_view word) {
+    char before = '\0';
+    for (const char c : word) {
+        if (is_path_char(c) || is_control(c) || (c == '.' && before == '.')) return false;
+        before = c;
+    }
+    return true;
+}
+
+bool AreaReader::is_file_line(std::string_view line, size_t name_end) const {
     const unsigned char first = static_cast<unsigned char>(line[0]);
     if (first == '-' || !is_name_char(first)) return false;
-    const std::string_view word = line.substr(0, word_end(line));
+    const std::string_view word = line.substr(0, name_end);
     if (word.size() > kFileWordMax) return false;
-    // A name that holds a path could reach files outside the area, which are later
-    // killed or moved: such a line is a comment.
-    if (std::any_of(word.begin(), word.end(), is_path_char)) return false;
-    if (word.find("..") != std::string_view::npos) return false;
-    // Control bytes make no name; shown in a report they could drive the terminal.
-    if (std::any_of(word.begin(), word.end(), is_control)) return false;
+    if (!is_safe_name(word)) return false;  // the line stays a comment
     // No DOS name has 13 characters, and the name field holds 12: such a line stays
     // a comment, written back as it was.
     return word.size() <= kNameLen;
@@ -369,18 +393,19 @@ void AreaReader::start_comment(std::string_view line) {
     pending_ = true;
 }
 
-void AreaReader::start_file(std::string& line) {
+// The line begins with its name (no white space in front, `name_end` where the name
+// ends); white space behind the name and at the end is not taken into the text.
+void AreaReader::start_file(std::string_view line, size_t name_end) {
     FileEntry& entry = next_entry();
-    trim(line);
-    const size_t blank = word_end(line);
-    const std::string_view word = std::string_view(line).substr(0, blank);
+    const size_t blank = name_end;
+    const std::string_view word = line.substr(0, blank);
     for (size_t i = 0; i < word.size() && i < kNameLen; ++i) {
         entry.name[i] = upper_ascii(word[i]);
     }
     entry.size = 0;
     entry.flags = lookup_oldfile(entry.name);
     set_text({});
-    const std::string_view rest = trim_view(std::string_view(line).substr(blank));
+    const std::string_view rest = trim_view(line.substr(blank));
     std::string_view description = rest;
 
     // A ProBoard list kept apart from its files carries size and date itself.
@@ -421,7 +446,9 @@ void AreaReader::set_text(std::string_view text) {
 
 // Completes a file entry's description from its sources and keeps DESCRIPT.ION in step.
 void AreaReader::finish_file_entry(FileEntry& entry) {
-    std::string description(text_, text_len_);
+    // One string serves every entry of the area, so that its room is taken once.
+    std::string& description = description_;
+    description.assign(text_, text_len_);
     const bool found = finish_description(pass_, streams_, entry, description, counter_mode());
     if (!found && !pass_.list_only) {
         notify_log(TXT(description_missing), lowname(entry.name).c_str(), area_.number);
@@ -451,43 +478,36 @@ void AreaDirectory::list(std::string_view dos_dir) {
     if (!dos::list_directory(dos_dir, entries_, dos::ListOrder::ignoring_case)) entries_.clear();
 }
 
-namespace {
-
-// Orders a name against one in capitals, the name's letters compared as capitals,
-// bytes as unsigned (as dos::compare_ignore_case with one side folded already).
-int compare_with_capitals(std::string_view name, std::string_view capitals) {
-    const size_t n = std::min(name.size(), capitals.size());
-    for (size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(dos::upper_ascii(name[i]));
-        const auto y = static_cast<unsigned char>(capitals[i]);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return name.size() == capitals.size() ? 0 : (name.size() < capitals.size() ? -1 : 1);
-}
-
-}  // namespace
-
 const dos::DirEntry* AreaDirectory::find(std::string_view name) const {
-    const std::string wanted = dos::upper_copy(name);
-    const auto before = [&wanted](const dos::DirEntry& entry) {
-        return compare_with_capitals(entry.name, wanted) < 0;
+    // The wanted name is folded once, into a string that keeps its room from call to
+    // call.
+    wanted_.assign(name);
+    dos::to_upper_ascii(wanted_);
+    const std::string_view wanted = wanted_;
+    const auto order = [this, wanted](size_t k) {
+        return k < entries_.size() ? compare_with_capitals(entries_[k].name, wanted) : 1;
     };
     // Area files mostly list their files in name order: the place after the last
-    // match is tried before the listing is searched.
+    // match is tried before the listing is searched. Its order against the wanted
+    // name also tells whether it is one of the wanted name's entries.
     size_t first = next_;
-    const bool hint_holds = first < entries_.size() && !before(entries_[first]) &&
-                            (first == 0 || before(entries_[first - 1]));
+    int first_order = order(first);
+    const bool hint_holds =
+        first < entries_.size() && first_order >= 0 && (first == 0 || order(first - 1) < 0);
     if (!hint_holds) {
+        const auto before = [wanted](const dos::DirEntry& entry) {
+            return compare_with_capitals(entry.name, wanted) < 0;
+        };
         first = static_cast<size_t>(std::partition_point(entries_.begin(), entries_.end(), before) -
                                     entries_.begin());
+        first_order = order(first);
     }
     const dos::DirEntry* match = nullptr;
     size_t k = first;
-    for (; k < entries_.size() && compare_with_capitals(entries_[k].name, wanted) == 0; ++k) {
+    for (bool same = first_order == 0; same; same = order(k) == 0) {
         if (match == nullptr) match = &entries_[k];  // the first in byte order
-        if (entries_[k].name == name) {
-            match = &entries_[k];
-            ++k;
+        if (entries_[k++].name == name) {
+            match = &entries_[k - 1];
             break;
         }
     }

@@ -46,7 +46,8 @@ class AreaDirectory {
   private:
     // Sorted by name ignoring case, equal names by bytes, as the layer lists them.
     std::vector<dos::DirEntry> entries_;
-    mutable size_t next_ = 0;  // where the last lookup ended: where the next one starts
+    mutable size_t next_ = 0;     // where the last lookup ended: where the next one starts
+    mutable std::string wanted_;  // the name looked up, in capitals
     bool listed_ = false;
 };
 

@@ -22,6 +22,11 @@ using dos::upper_copy;
 // A lower-cased copy of a name or path, for reports.
 std::string lowname(std::string_view name);
 
+// Orders a name against one in capitals: the name's letters compared as capitals,
+// bytes as unsigned, as compare_ignore_case orders them with one side folded already.
+// Negative, 0 or positive.
+int compare_with_capitals(std::string_view name, std::string_view capitals);
+
 // Position of the first occurrence ignoring case, or npos. An empty pattern is found
 // at 0 in a non-empty text and not in an empty text.
 size_t stristr(std::string_view text, std::string_view pattern);

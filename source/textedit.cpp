@@ -2,22 +2,47 @@
 #include "textedit.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace kavrin {
 
+namespace {
+
+constexpr size_t kWordBytes = sizeof(uint64_t);
+constexpr uint64_t kEightBlanks = 0x2020202020202020ULL;
+
+bool eight_blanks_at(const char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, kWordBytes);
+    return word == kEightBlanks;
+}
+
+// Where the white space at the front of `text` ends. Continuation lines of area files
+// begin with some thirty blanks: a run of blanks is passed eight bytes at a time, any
+// other white byte (and a blank run's end) one at a time.
+size_t white_prefix(std::string_view text) {
+    size_t at = 0;
+    for (;;) {
+        while (text.size() - at >= kWordBytes && eight_blanks_at(text.data() + at)) {
+            at += kWordBytes;
+        }
+        if (at == text.size() || !is_white(text[at])) return at;
+        ++at;
+    }
+}
+
+}  // namespace
+
 char first_nonblank(std::string_view text) {
     constexpr size_t kLookPast = 30;
-    for (size_t i = 0; i < kLookPast; ++i) {
-        if (i >= text.size()) return '\0';
-        if (!is_white(text[i])) return text[i];
-    }
+    const size_t at = white_prefix(text);
+    if (at < kLookPast && at < text.size()) return text[at];
     return kLookPast < text.size() ? text[kLookPast] : '\0';
 }
 
 void ltrim(std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && is_white(text[i])) ++i;
-    text.erase(0, i);
+    text.erase(0, white_prefix(text));
 }
 
 void rtrim(std::string& text) {
@@ -27,7 +52,7 @@ void rtrim(std::string& text) {
 }
 
 std::string_view trim_view(std::string_view text) {
-    while (!text.empty() && is_white(text.front())) text.remove_prefix(1);
+    text.remove_prefix(white_prefix(text));
     while (!text.empty() && is_white(text.back())) text.remove_suffix(1);
     return text;
 }

@@ -16,6 +16,33 @@ using testutil::write_file;
 
 class GetFiles : public AreaFixture {};
 
+// The name ends at the first white byte wherever it falls against the eight-byte
+// steps of the scan; bytes above 127 and control bytes below the blank are no white space.
+TEST_F(GetFiles, NameEndsAtFirstWhiteByteOfAnyColumn) {
+    write_area_file(dos_text({
+        "ABCDEFG\tseven",
+        "ABCDEFGH\teight",
+        "ABCDEFGH\f.ZIP form feed",
+        "ABCDEFGH.Z  ten",
+        "ABCDEFGH.ZIP\ttwelve",
+        "ABCDEFGH",
+        "ABCDEFGHIJKLMNOPQ seventeen",
+        "AB\x80\xff\xe1.ZIP high bytes",
+        "ABCDEFGH.\x1f high control byte",
+    }));
+    ASSERT_EQ(read_area(), AreaRead::read);
+    EXPECT_EQ(dump(),
+              "ABCDEFG missing|seven\n"
+              "ABCDEFGH missing|eight\n"
+              "ABCDEFGH missing|.ZIP form feed\n"
+              "ABCDEFGH.Z missing|ten\n"
+              "ABCDEFGH.ZIP missing|twelve\n"
+              "ABCDEFGH missing|\n"
+              "# ABCDEFGHIJKLMNOPQ seventeen\n"
+              "AB\x80\xff\xe1.ZIP missing|high bytes\n"
+              "# ABCDEFGH.\x1f high control byte\n");
+}
+
 TEST_F(GetFiles, ClassifiesLinesAndFindsFilesIgnoringCase) {
     disk_file("Foo.Zip", 100, 1234567890);
     disk_file("BAR.ZIP", 200);

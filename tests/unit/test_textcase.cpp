@@ -22,7 +22,7 @@ TEST(TextCase, Stristr) {
     EXPECT_EQ(stristr("abc", ""), 0u);
     EXPECT_EQ(stristr("", ""), std::string_view::npos);
     EXPECT_EQ(stristr("ab", "abc"), std::string_view::npos);
-    EXPECT_EQ(stristr("aaAB", "aab"), 1u);  // a first character that repeats
+    EXPECT_EQ(stristr("aaAB", "aab"), 1u);   // a first character that repeats
     EXPECT_EQ(stristr("AaAaB", "aab"), 2u);  // places of either case, in turn
     EXPECT_EQ(stristr("aAxAb", "ab"), 3u);
     EXPECT_EQ(stristr("xxaB", "AB"), 2u);  // a match that ends the text
@@ -54,6 +54,39 @@ TEST(TextCase, OrderIgnoringCaseComparesLettersAsCapitals) {
         const int got = compare_ignore_case(c.a, c.b);
         EXPECT_EQ((got > 0) - (got < 0), c.sign) << c.a << " / " << c.b;
         EXPECT_EQ(compare_ignore_case(c.b, c.a), -got) << c.a << " / " << c.b;
+    }
+}
+
+// Names are compared eight bytes at a time: a difference in any column of a word or
+// of a short last word, bytes next to the letters and above 127 (0xE1 is 'a' with its
+// high bit set) and names that begin one another must order as compare_ignore_case.
+TEST(TextCase, CompareWithCapitalsOrdersAsIgnoringCase) {
+    const std::string bytes = std::string("\0@AZ[`az{\x7f\x80\xc1\xe1\xfa\xfb\xff", 16);
+    const std::string prefix = "File0001.zip.Txt.Doc";
+    const auto sign = [](int v) { return (v > 0) - (v < 0); };
+    for (size_t column : {0, 1, 7, 8, 9, 15, 16, 19}) {
+        for (size_t tail : {0, 1, 4}) {
+            for (char x : bytes) {
+                for (char y : bytes) {
+                    if (upper_ascii(y) != y) continue;  // the second name is in capitals
+                    const std::string name = prefix.substr(0, column) + x + std::string(tail, 'q');
+                    const std::string capitals =
+                        upper_copy(prefix.substr(0, column)) + y + std::string(tail, 'Q');
+                    EXPECT_EQ(sign(compare_with_capitals(name, capitals)),
+                              sign(compare_ignore_case(name, capitals)))
+                        << column << ' ' << tail << ' ' << int(x) << ' ' << int(y);
+                }
+            }
+        }
+    }
+    for (size_t n = 0; n <= 20; ++n) {  // one name beginning the other
+        const std::string name = prefix.substr(0, n);
+        for (size_t m : {n, n + 1, n + 8}) {
+            const std::string capitals = upper_copy((prefix + "ABCDEFGH").substr(0, m));
+            EXPECT_EQ(sign(compare_with_capitals(name, capitals)), m == n ? 0 : -1)
+                << n << ' ' << m;
+            EXPECT_EQ(sign(compare_with_capitals(capitals, upper_copy(name))), m == n ? 0 : 1);
+        }
     }
 }
 
