@@ -143,8 +143,11 @@ class OpenDirectory {
 
 bool is_hidden_name(std::string_view name) {
     if (!name.empty() && name[0] == '.') return true;
-    // A few names at most: each is compared, no folded copy of the name is made.
+    // A few names at most (kept in small letters): each is compared, no folded copy
+    // of the name is made, and most differ in length or first letter.
     for (const std::string& hidden : hidden_names()) {
+        if (hidden.size() != name.size()) continue;
+        if (!name.empty() && hidden[0] != lower_ascii(name[0])) continue;
         if (equal_ignore_case(name, hidden)) return true;
     }
     return false;
@@ -162,8 +165,8 @@ constexpr std::array<bool, 256> name_char_table() {
     std::array<bool, 256> table{};
     for (int c = 'A'; c <= 'Z'; ++c) table[size_t(c)] = table[size_t(c - 'A' + 'a')] = true;
     for (int c = '0'; c <= '9'; ++c) table[size_t(c)] = true;
-    for (unsigned char c : {'_', '^', '$', '~', '!', '#', '%', '&', '-', '{', '}', '(', ')', '@',
-                            '\''}) {
+    for (unsigned char c :
+         {'_', '^', '$', '~', '!', '#', '%', '&', '-', '{', '}', '(', ')', '@', '\''}) {
         table[c] = true;
     }
     for (unsigned char c : {0x8E, 0x99, 0x9A, 0x84, 0x94, 0x81, 0xE1}) table[c] = true;

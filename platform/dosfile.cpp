@@ -262,6 +262,7 @@ bool DosFile::fill() {
     } while (n < 0 && (errno == EINTR || retry_device_error(errno, false)));
     if (n < 0) return fail(errno);
     rlen_ = size_t(n);
+    nul_looked_for_ = false;
     advance(n);
     return n > 0;
 }
@@ -387,15 +388,29 @@ bool whole_text_line(const char* p, size_t span) {
 
 }  // namespace
 
+bool DosFile::buffer_holds_nul(size_t from, size_t to) {
+    if (!nul_looked_for_ || nul_at_ < from) {
+        nul_looked_for_ = true;
+        const void* nul = std::memchr(rbuf_.get() + from, '\0', rlen_ - from);
+        nul_at_ = nul ? size_t(static_cast<const char*>(nul) - rbuf_.get()) : kNoNul;
+    }
+    return nul_at_ < to;
+}
+
 bool DosFile::read_line(std::string& line, size_t max_chars, bool& truncated) {
     line.clear();
     truncated = false;
     if (!start_reading()) return false;
     bool any = false;
+    line_held_nul_ = false;
     auto keep = [&](const char* data, size_t n) {
         size_t room = line.size() < max_chars ? max_chars - line.size() : 0;
         if (n > room) truncated = true;
-        line.append(data, std::min(n, room));
+        const size_t kept = std::min(n, room);
+        if (kept > 0 && data == rbuf_.get() + rpos_ && buffer_holds_nul(rpos_, rpos_ + kept)) {
+            line_held_nul_ = true;
+        }
+        line.append(data, kept);
     };
     for (;;) {
         if (rpos_ == rlen_ && !fill()) {

@@ -58,6 +58,8 @@ class DosFile {
     // the rest of a longer physical line is skipped and `truncated` set. Returns false
     // at the end of the file with nothing read.
     bool read_line(std::string& line, size_t max_chars, bool& truncated);
+    // Whether the text the last read_line gave holds a NUL byte.
+    bool line_held_nul() const { return line_held_nul_; }
 
     // Writes (text mode: LF written as CR LF). Returns the bytes taken (before
     // translation); short on error with doserrno set.
@@ -105,6 +107,8 @@ class DosFile {
     void drop_read_buffer();
     // The next byte of a text-mode read after translation, or EOF.
     int next_text_char();
+    // Whether bytes [from, to) of the read buffer hold a NUL.
+    bool buffer_holds_nul(size_t from, size_t to);
     bool fail(int host_errno);
 
     int fd_ = -1;
@@ -121,6 +125,12 @@ class DosFile {
     std::unique_ptr<char[]> rbuf_;
     size_t rlen_ = 0;
     size_t rpos_ = 0;
+    // The first NUL of the read buffer at or after the place last asked about
+    // (kNoNul: none), looked for once per block rather than once per line.
+    static constexpr size_t kNoNul = SIZE_MAX;
+    size_t nul_at_ = kNoNul;
+    bool nul_looked_for_ = false;
+    bool line_held_nul_ = false;
     std::string wbuf_;  // bytes as they go to the file (already translated)
     // The descriptor's file offset as this stream moved it, so that tell() needs no
     // system call; -1 where it is not known (append streams, after a failed write).

@@ -45,9 +45,12 @@ struct Listing {
     ino_t ino = 0;
     int64_t mtime_ns = 0;
     bool racy = false;
-    std::vector<std::string> names;  // sorted by bytes
+    // The names as the directory gave them, sorted by bytes in place on the first
+    // use that asks for that order.
+    std::vector<std::string> names;
+    bool in_byte_order = false;
     // Indexes into `names` ordered ignoring case, equal names in byte order; built on
-    // the first lookup.
+    // the first lookup (and again after the names were sorted).
     std::vector<uint32_t> by_folded;
     bool indexed = false;
     uint64_t last_use = 0;  // when it was last served, to drop the longest unused
@@ -250,7 +253,7 @@ bool read_listing(const std::string& host_dir, Listing& listing) {
         set_doserrno_from_errno(err);
         return false;
     }
-    sort_by_bytes(listing.names);
+    listing.in_byte_order = false;
     listing.dev = st.st_dev;
     listing.ino = st.st_ino;
     listing.mtime_ns = to_ns(st.st_mtim);
@@ -293,18 +296,34 @@ const std::vector<uint32_t>& folded_order(Listing& listing) {
     const auto before = [&names](const KeyedIndex& a, const KeyedIndex& b) {
         if (a.first != b.first) return a.first < b.first;
         const int c = compare_ignore_case(names[a.second], names[b.second]);
-        return c != 0 ? c < 0 : a.second < b.second;
+        return c != 0 ? c < 0 : names[a.second] < names[b.second];
     };
-    if (!std::is_sorted(keys.begin(), keys.end(), before)) std::sort(keys.begin(), keys.end(), before);
+    if (!std::is_sorted(keys.begin(), keys.end(), before))
+        std::sort(keys.begin(), keys.end(), before);
     order.resize(names.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = keys[i].second;
     listing.indexed = true;
     return order;
 }
 
+// The listing's names in byte order, sorted on first use.
+const std::vector<std::string>& names_by_bytes(Listing& listing) {
+    if (!listing.in_byte_order) {
+        sort_by_bytes(listing.names);
+        listing.in_byte_order = true;
+        listing.indexed = false;  // its indexes named the old places
+    }
+    return listing.names;
+}
+
 }  // namespace
 
 const std::vector<std::string>* directory_names(const std::string& host_dir) {
+    Listing* listing = current_listing(host_dir);
+    return listing ? &names_by_bytes(*listing) : nullptr;
+}
+
+const std::vector<std::string>* directory_names_as_listed(const std::string& host_dir) {
     Listing* listing = current_listing(host_dir);
     return listing ? &listing->names : nullptr;
 }
@@ -536,7 +555,7 @@ bool process_alive(long pid) {
 void remove_dead_leftovers(const std::string& host_dir) {
     static std::set<std::string> swept;
     if (!swept.insert(host_dir).second) return;
-    const std::vector<std::string>* listed = directory_names(host_dir);
+    const std::vector<std::string>* listed = directory_names_as_listed(host_dir);
     if (!listed) return;
     // Only names of leftovers are looked at further; they are copied, as the removals
     // change the cache.

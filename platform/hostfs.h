@@ -16,9 +16,13 @@ namespace dos::hostfs {
 // the cache while the directory's modification time is unchanged, read again
 // otherwise. Null with doserrno set (3 for a missing directory, 5 when unreadable).
 const std::vector<std::string>* directory_names(const std::string& host_dir);
-// The same names with `by_folded` set to their indexes in order ignoring the case of
-// ASCII letters, equal names in byte order: the order the case-insensitive lookup
-// searches, made once per listing. Valid as long as the names.
+// The same names in the order the directory gave them, for a caller to whom the order
+// is nothing (it spares the sort). Valid until the next call that asks for an order.
+const std::vector<std::string>* directory_names_as_listed(const std::string& host_dir);
+// The same names, in no particular order, with `by_folded` set to their indexes in
+// order ignoring the case of ASCII letters, equal names in byte order: the order the
+// case-insensitive lookup searches, made once per listing. Valid as long as the names
+// and until the next call that asks for byte order.
 const std::vector<std::string>* directory_names_ignoring_case(
     const std::string& host_dir, const std::vector<uint32_t>*& by_folded);
 

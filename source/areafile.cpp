@@ -257,7 +257,7 @@ bool read_text_line(AreaFile& file, std::string& line) {
         return false;
     }
     // The table holds texts up to their first NUL.
-    if (line.find('\0') != std::string::npos) file.read.unsafe_bytes = true;
+    if (file.stream->line_held_nul()) file.read.unsafe_bytes = true;
     if (truncated) logprintf(LogLevel::main, TXT(line_too_long), file.path.c_str());
     return true;
 }

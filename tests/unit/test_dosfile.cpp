@@ -196,6 +196,35 @@ TEST_F(DosFileTest, TextModeReadsLines) {
                                         "c"}));
 }
 
+TEST_F(DosFileTest, EachLineSaysWhetherItsTextHeldANul) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string contents;
+        size_t max_chars;
+        std::vector<bool> held;  // per line read
+    };
+    const std::string block(65536 - 3, 'x');  // "x..x" + "ab" + NUL across two blocks
+    const Case cases[] = {
+        {"one\r\ntw\0o\r\nthree\r\n"s, 100, {false, true, false}},
+        {"\0\r\n\0\0\n"s, 100, {true, true}},
+        {"a\r\0b\r\n"s, 100, {true}},                  // after a lone CR
+        {"abcdef\0gh\r\nnext\n"s, 4, {false, false}},  // in the part cut off
+        {"last\0"s, 100, {true}},                      // no line feed at the end
+        {block + "ab\r\n\0z\r\n"s, 100000, {false, true}},
+        {block + "abc\0\r\nz\r\n"s, 100000, {true, false}},
+    };
+    for (const Case& c : cases) {
+        write_file(at("in.txt"), c.contents);
+        auto f = DosFile::open("c:\\in.txt", "rt", ShareMode::deny_none);
+        ASSERT_TRUE(f);
+        std::vector<bool> held;
+        std::string line;
+        bool truncated = false;
+        while (f->read_line(line, c.max_chars, truncated)) held.push_back(f->line_held_nul());
+        EXPECT_EQ(held, c.held) << testing::PrintToString(c.contents.substr(0, 40));
+    }
+}
+
 TEST_F(DosFileTest, TextModeReadsAndCharacters) {
     write_file(at("in.txt"),
                "ab\r\ncd\x1a"
