@@ -20,6 +20,14 @@ TEST(FileKey, BuildsBlankPaddedKeys) {
         {"A.B.C", "A        B.C"},
         {".PROFILE", "         PRO"},
         {"LONGERNAME.TEXT", "LONGERNA TE "},  // the first 13 characters
+        {"ABCDEFGHIJK.ZIP", "ABCDEFGH Z  "},
+        {"ABCDEFGHIJKL.Z", "ABCDEFGH    "},   // the dot is the 13th character
+        {"ABCDEFGHIJKLM.Z", "ABCDEFGH    "},  // a dot beyond them is not seen
+        {"AB.CDEFGH", "AB       CDE"},
+        {"AB.C D", "AB       C  "},  // the first word only
+        {"FOO .ZIP", "FOO         "},
+        {"FOO. ZIP", "FOO         "},
+        {" FOO.ZIP", "            "},
         {"", "            "},
     };
     for (const Case& c : cases) {
