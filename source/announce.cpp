@@ -50,8 +50,7 @@ const char* record_key(unsigned index) {
 }
 
 void set_record_key(unsigned index, const FileEntry& entry) {
-    const FileKey key = make_file_key(entry.name);
-    std::memcpy(record_at(index) + kKeyOffset, key.text, 12);
+    put_file_key(entry.name, reinterpret_cast<char*>(record_at(index) + kKeyOffset));
 }
 
 // Appends a record with the entry's key and no flags: its index.

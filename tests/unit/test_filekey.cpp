@@ -34,6 +34,10 @@ TEST(FileKey, BuildsBlankPaddedKeys) {
         FileKey key = make_file_key(c.name);
         EXPECT_EQ(std::string(key.view()), c.key) << c.name;
         EXPECT_EQ(key.text[12], '\0');
+        // Written in place, the key takes its 12 bytes and nothing beyond them.
+        std::string place(14, '#');
+        put_file_key(c.name, place.data());
+        EXPECT_EQ(place, std::string(c.key) + "##") << c.name;
     }
 }
 
