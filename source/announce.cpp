@@ -50,8 +50,7 @@ const char* record_key(unsigned index) {
 }
 
 void set_record_key(unsigned index, const FileEntry& entry) {
-    const FileKey key = make_file_key(entry.name);
-    std::memcpy(record_at(index) + kKeyOffset, key.text, 12);
+    put_file_key(entry.name, reinterpret_cast<char*>(record_at(index) + kKeyOffset));
 }
 
 // Appends a record with the entry's key and no flags: its index.
@@ -143,11 +142,18 @@ void append_area_worklist(AreaPass& pass) {
     const std::string path = worklist_path(pass.cfg);
     std::string block = format_text("> AREANO %u <\n", pass.area.number);
     const NewFilesTable& table = newfiles();
+    // A line per record: the key, a blank, the flags' letters.
+    constexpr size_t kKeyLen = kKeyField - 1;
+    constexpr size_t kLineMax = kKeyLen + 1 + kFlagLettersMax + 1;
+    block.reserve(block.size() + size_t{table.count} * kLineMax);
     for (unsigned i = 0; i < table.count; ++i) {
-        block.append(record_key(i), 12);
-        block += ' ';
-        block += letters_of(record_flags(i));
-        block += '\n';
+        char line[kLineMax];
+        std::memcpy(line, record_key(i), kKeyLen);
+        size_t n = kKeyLen;
+        line[n++] = ' ';
+        n += put_letters(record_flags(i), line + n);
+        line[n++] = '\n';
+        block.append(line, n);
     }
     auto file = dos::DosFile::open(path, "at", dos::ShareMode::deny_all, dos::LinkRule::refuse);
     if (!file) end_run_file(ExitLevel::error, TXT(cant_open), path);

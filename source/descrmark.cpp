@@ -6,10 +6,23 @@
 
 namespace kavrin {
 
+namespace {
+
+// Every file's description is searched for the one configured text: its search is
+// prepared once, and again only when asked for another text.
+const CaselessSearch& search_for(std::string_view missing_descr) {
+    static CaselessSearch search;
+    if (search.pattern() != missing_descr) search = CaselessSearch(missing_descr);
+    return search;
+}
+
+}  // namespace
+
 bool has_description(std::string_view description, std::string_view missing_descr) {
     if (missing_descr.empty()) return true;
     if (description.empty()) return false;
-    return stristr(description, missing_descr) == std::string_view::npos;
+    if (description.size() < missing_descr.size()) return true;
+    return search_for(missing_descr).find(description) == std::string_view::npos;
 }
 
 void cut_at_mark(std::string& line, std::string_view mark, size_t buffer_size, size_t from) {

@@ -2,22 +2,40 @@
 #include "filekey.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kavrin {
 
+namespace {
+
+constexpr size_t kWordLen = 13;  // the part of the name's first word that is read
+constexpr size_t kBaseLen = 8;
+constexpr size_t kExtLen = 3;
+constexpr size_t kExtColumn = kBaseLen + 1;
+static_assert(kExtColumn + kExtLen == kFileKeyLen);
+
+}  // namespace
+
+void put_file_key(std::string_view name, char* out) {
+    std::memset(out, ' ', kFileKeyLen);
+    // One pass over the word: the base up to its first dot, then the extension behind
+    // it; DOS names have at most 8 + 3 characters, longer parts are cut to their columns.
+    const size_t end = std::min(name.size(), kWordLen);
+    size_t i = 0;
+    for (; i < end && name[i] != ' ' && name[i] != '.'; ++i) {
+        if (i < kBaseLen) out[i] = name[i];
+    }
+    if (i < end && name[i] == '.') {
+        const size_t ext = i + 1;
+        for (size_t k = 0; k < kExtLen && ext + k < end && name[ext + k] != ' '; ++k) {
+            out[kExtColumn + k] = name[ext + k];
+        }
+    }
+}
+
 FileKey make_file_key(std::string_view name) {
     FileKey key;
-    size_t end = name.find(' ');
-    std::string_view word = name.substr(0, std::min<size_t>(end, 13));
-    size_t dot = word.find('.');
-    std::string_view base = word.substr(0, dot);
-    std::string_view ext =
-        dot == std::string_view::npos ? std::string_view() : word.substr(dot + 1);
-    // DOS names have at most 8 + 3 characters; longer parts are cut to their columns.
-    for (int i = 0; i < 12; ++i) key.text[i] = ' ';
-    for (size_t i = 0; i < base.size() && i < 8; ++i) key.text[i] = base[i];
-    for (size_t i = 0; i < ext.size() && i < 3; ++i) key.text[9 + i] = ext[i];
-    key.text[12] = '\0';
+    put_file_key(name, key.text);
     return key;
 }
 

@@ -243,7 +243,7 @@ class AreaReader {
     void find_on_disk(FileEntry& entry, std::string_view name);
     void set_text(std::string_view text);
 
-    void finish_file_entry(FileEntry& entry);
+    std::string_view finish_file_entry(FileEntry& entry);
 
     AreaPass& pass_;
     AreaStreams& streams_;
@@ -444,8 +444,9 @@ void AreaReader::set_text(std::string_view text) {
     text_[text_len_] = '\0';
 }
 
-// Completes a file entry's description from its sources and keeps DESCRIPT.ION in step.
-void AreaReader::finish_file_entry(FileEntry& entry) {
+// Completes a file entry's description from its sources and keeps DESCRIPT.ION in step:
+// the description to store.
+std::string_view AreaReader::finish_file_entry(FileEntry& entry) {
     // One string serves every entry of the area, so that its room is taken once.
     std::string& description = description_;
     description.assign(text_, text_len_);
@@ -455,14 +456,15 @@ void AreaReader::finish_file_entry(FileEntry& entry) {
     } else if (!pass_.list_only && streams_.descript_update && entry.size != kMissingMarker) {
         descript_ion_append(pass_, streams_, entry, description);
     }
-    set_text(description);
+    return std::string_view(description).substr(0, kDescrMax);
 }
 
 void AreaReader::store_pending() {
     if (!pending_) return;
     FileEntry& entry = table_.file[table_.count];
-    if (!entry.is_comment()) finish_file_entry(entry);
-    store_description(pass_, table_.count, std::string_view(text_, text_len_));
+    const std::string_view text =
+        entry.is_comment() ? std::string_view(text_, text_len_) : finish_file_entry(entry);
+    store_description(pass_, table_.count, text);
     ++table_.count;
     set_text({});
     pending_ = false;
@@ -480,20 +482,24 @@ void AreaDirectory::list(std::string_view dos_dir) {
 
 const dos::DirEntry* AreaDirectory::find(std::string_view name) const {
     // The wanted name is folded once, into a string that keeps its room from call to
-    // call.
-    wanted_.assign(name);
-    dos::to_upper_ascii(wanted_);
-    const std::string_view wanted = wanted_;
+    // call; the one wanted before stays beside it.
+    const std::string_view last_wanted = wanted_[last_];
+    last_ ^= 1;
+    std::string& folded = wanted_[last_];
+    assign_capitals(folded, name);
+    const std::string_view wanted = folded;
     const auto order = [this, wanted](size_t k) {
         return k < entries_.size() ? compare_with_capitals(entries_[k].name, wanted) : 1;
     };
     // Area files mostly list their files in name order: the place after the last
     // match is tried before the listing is searched. Its order against the wanted
-    // name also tells whether it is one of the wanted name's entries.
+    // name also tells whether it is one of the wanted name's entries. The entry before
+    // that place is not beyond the name wanted last, so it comes before a name beyond
+    // that one without being compared.
     size_t first = next_;
     int first_order = order(first);
-    const bool hint_holds =
-        first < entries_.size() && first_order >= 0 && (first == 0 || order(first - 1) < 0);
+    const bool hint_holds = first < entries_.size() && first_order >= 0 &&
+                            (first == 0 || last_wanted < wanted || order(first - 1) < 0);
     if (!hint_holds) {
         const auto before = [wanted](const dos::DirEntry& entry) {
             return compare_with_capitals(entry.name, wanted) < 0;

@@ -46,8 +46,10 @@ class AreaDirectory {
   private:
     // Sorted by name ignoring case, equal names by bytes, as the layer lists them.
     std::vector<dos::DirEntry> entries_;
-    mutable size_t next_ = 0;     // where the last lookup ended: where the next one starts
-    mutable std::string wanted_;  // the name looked up, in capitals
+    mutable size_t next_ = 0;  // where the last lookup ended: where the next one starts
+    // The name looked up and the one looked up before it, in capitals.
+    mutable std::string wanted_[2];
+    mutable size_t last_ = 0;  // which of them is the name looked up
     bool listed_ = false;
 };
 

@@ -330,12 +330,17 @@ uint16_t flags_from_letters(std::string_view letters) {
     return flags;
 }
 
+size_t put_letters(uint16_t flags, char* out) {
+    size_t n = 0;
+    if ((flags & kFlagAnnounced) == 0) out[n++] = 'A';
+    if ((flags & kFlagRepacked) == 0) out[n++] = 'R';
+    if ((flags & kFlagDescrFromArchive) != 0) out[n++] = 'W';
+    return n;
+}
+
 std::string letters_of(uint16_t flags) {
-    std::string letters;
-    if ((flags & kFlagAnnounced) == 0) letters += 'A';
-    if ((flags & kFlagRepacked) == 0) letters += 'R';
-    if ((flags & kFlagDescrFromArchive) != 0) letters += 'W';
-    return letters;
+    char letters[kFlagLettersMax];
+    return std::string(letters, put_letters(flags, letters));
 }
 
 std::string worklist_path(const Config& cfg) {

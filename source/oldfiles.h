@@ -29,6 +29,9 @@ int compare_keys(const void* a, const void* b);
 uint16_t flags_from_letters(std::string_view letters);
 // The letters of flags, in the order A, R, W.
 std::string letters_of(uint16_t flags);
+constexpr size_t kFlagLettersMax = 3;
+// The same letters written to `out` (room for kFlagLettersMax): their count.
+size_t put_letters(uint16_t flags, char* out);
 
 // Reads LISTFILE into the old files table: the number of records. A missing list
 // gives 0 without a message. `caps` are the capacities calcmem planned.

@@ -30,6 +30,10 @@ uint64_t upper_word(uint64_t word) {
     return word ^ (lower >> 2);
 }
 
+void store_word(char* p, uint64_t word) {
+    std::memcpy(p, &word, kWordBytes);
+}
+
 int compare_bytes_with_capitals(const char* name, const char* capitals, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         const auto x = static_cast<unsigned char>(upper_ascii(name[i]));
@@ -60,6 +64,18 @@ int compare_words_with_capitals(const char* name, const char* capitals, size_t n
     }
 }
 
+// How often a byte turns up in descriptions and names, higher for more often: the
+// blank, then letters by their frequency in English text, digits and the usual
+// punctuation; every other byte is taken to be rare.
+int commonness(char c) {
+    constexpr std::string_view kLettersByFrequency = "ZQXJKVBPYGFWMUCLDRHSNIOATE";
+    if (c == ' ') return 40;
+    const size_t letter = kLettersByFrequency.find(upper_ascii(c));
+    if (letter != std::string_view::npos) return 10 + static_cast<int>(letter);
+    if ((c >= '0' && c <= '9') || c == '.' || c == ',' || c == '-') return 5;
+    return 0;
+}
+
 }  // namespace
 
 int compare_with_capitals(std::string_view name, std::string_view capitals) {
@@ -69,6 +85,21 @@ int compare_with_capitals(std::string_view name, std::string_view capitals) {
                                      : compare_words_with_capitals(name.data(), capitals.data(), n);
     if (order != 0) return order;
     return name.size() == capitals.size() ? 0 : (name.size() < capitals.size() ? -1 : 1);
+}
+
+void assign_capitals(std::string& out, std::string_view text) {
+    const size_t n = text.size();
+    out.resize(n);
+    if (n < kWordBytes) {
+        for (size_t i = 0; i < n; ++i) out[i] = upper_ascii(text[i]);
+        return;
+    }
+    // Eight bytes at a time, the last word being the last eight bytes.
+    for (size_t at = 0;; at += kWordBytes) {
+        if (n - at < kWordBytes) at = n - kWordBytes;
+        store_word(out.data() + at, upper_word(load_word(text.data() + at)));
+        if (at + kWordBytes == n) return;
+    }
 }
 
 std::string lowname(std::string_view name) {
@@ -99,6 +130,39 @@ size_t stristr(std::string_view text, std::string_view pattern) {
         }
     }
     return std::string_view::npos;
+}
+
+CaselessSearch::CaselessSearch(std::string_view pattern)
+    : pattern_(pattern), capitals_(upper_copy(pattern)) {
+    for (size_t i = 1; i < capitals_.size(); ++i) {
+        if (commonness(capitals_[i]) < commonness(capitals_[anchor_])) anchor_ = i;
+    }
+    if (!capitals_.empty()) {
+        anchor_upper_ = capitals_[anchor_];
+        anchor_lower_ = lower_ascii(anchor_upper_);
+    }
+}
+
+size_t CaselessSearch::find(std::string_view text) const {
+    const size_t n = capitals_.size();
+    if (text.empty() || n > text.size()) return std::string_view::npos;
+    if (n == 0) return 0;
+    // The anchor byte of a match starting at i stands at i + anchor_; only where it
+    // does, in either case, is the whole pattern compared.
+    const std::string_view places = text.substr(anchor_, text.size() - n + 1);
+    size_t at_upper = places.find(anchor_upper_);
+    size_t at_lower =
+        anchor_upper_ == anchor_lower_ ? std::string_view::npos : places.find(anchor_lower_);
+    for (;;) {
+        const size_t i = std::min(at_upper, at_lower);
+        if (i == std::string_view::npos) return i;
+        if (compare_with_capitals(text.substr(i, n), capitals_) == 0) return i;
+        if (i == at_upper) {
+            at_upper = places.find(anchor_upper_, i + 1);
+        } else {
+            at_lower = places.find(anchor_lower_, i + 1);
+        }
+    }
 }
 
 }  // namespace kavrin

@@ -27,8 +27,28 @@ std::string lowname(std::string_view name);
 // Negative, 0 or positive.
 int compare_with_capitals(std::string_view name, std::string_view capitals);
 
+// `text` with its ASCII letters in capitals, into `out`, whose room is kept.
+void assign_capitals(std::string& out, std::string_view text);
+
 // Position of the first occurrence ignoring case, or npos. An empty pattern is found
 // at 0 in a non-empty text and not in an empty text.
 size_t stristr(std::string_view text, std::string_view pattern);
+
+// A search ignoring case for one pattern in many texts, prepared once: the pattern in
+// capitals, and the byte of it that ordinary text holds least often, looked for first.
+// find() answers as stristr.
+class CaselessSearch {
+  public:
+    explicit CaselessSearch(std::string_view pattern = {});
+    std::string_view pattern() const { return pattern_; }
+    size_t find(std::string_view text) const;
+
+  private:
+    std::string pattern_;   // as given
+    std::string capitals_;  // with its ASCII letters in capitals
+    size_t anchor_ = 0;     // the place in the pattern of the byte looked for first
+    char anchor_upper_ = '\0';
+    char anchor_lower_ = '\0';
+};
 
 }  // namespace kavrin

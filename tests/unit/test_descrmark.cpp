@@ -13,6 +13,13 @@ TEST(DescrMark, HasDescription) {
     EXPECT_FALSE(has_description("", missing));
     EXPECT_FALSE(has_description("-- NO DESCRIPTION AVAILABLE --", missing));
     EXPECT_TRUE(has_description("A fine tool", missing));
+    EXPECT_TRUE(has_description("available", missing));  // shorter than the text
+    // The text's search is prepared once: another text, of the same length too, is
+    // searched for itself.
+    EXPECT_FALSE(has_description("[NONE]", "[none]"));
+    EXPECT_TRUE(has_description("[NONE]", "[nope]"));
+    EXPECT_FALSE(has_description("x [NOPE]", "[nope]"));
+    EXPECT_FALSE(has_description("no description available", missing));
 }
 
 TEST(DescrMark, CutAtMark) {

@@ -20,12 +20,24 @@ TEST(FileKey, BuildsBlankPaddedKeys) {
         {"A.B.C", "A        B.C"},
         {".PROFILE", "         PRO"},
         {"LONGERNAME.TEXT", "LONGERNA TE "},  // the first 13 characters
+        {"ABCDEFGHIJK.ZIP", "ABCDEFGH Z  "},
+        {"ABCDEFGHIJKL.Z", "ABCDEFGH    "},   // the dot is the 13th character
+        {"ABCDEFGHIJKLM.Z", "ABCDEFGH    "},  // a dot beyond them is not seen
+        {"AB.CDEFGH", "AB       CDE"},
+        {"AB.C D", "AB       C  "},  // the first word only
+        {"FOO .ZIP", "FOO         "},
+        {"FOO. ZIP", "FOO         "},
+        {" FOO.ZIP", "            "},
         {"", "            "},
     };
     for (const Case& c : cases) {
         FileKey key = make_file_key(c.name);
         EXPECT_EQ(std::string(key.view()), c.key) << c.name;
         EXPECT_EQ(key.text[12], '\0');
+        // Written in place, the key takes its 12 bytes and nothing beyond them.
+        std::string place(14, '#');
+        put_file_key(c.name, place.data());
+        EXPECT_EQ(place, std::string(c.key) + "##") << c.name;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "area_fixture.h"
 #include "platform/console.h"
+#include "source/textcase.h"
 #include "source/textwin.h"
 
 namespace kavrin {
@@ -112,6 +113,48 @@ TEST_F(GetFiles, ClassifiesLinesAndFindsFilesIgnoringCase) {
     EXPECT_EQ(area().counters.files, 3);
     EXPECT_EQ(area().counters.size, 600u);
     EXPECT_TRUE(logged("Area totals: 18 lines/"));
+}
+
+// A lookup starts where the one before it ended and trusts the entry before that
+// place to come first when the wanted name comes after the one wanted before. Names
+// wanted in and out of order, again, between, before and after the entries, a prefix
+// of a name, case twins and a directory must find what a plain scan finds: an exact
+// match, else the first of equal names in byte order; never a directory.
+TEST_F(GetFiles, TheDirectoryFindsNamesInAnyOrderAsAPlainScan) {
+    for (const char* name : {"a.zip", "B.ZIP", "b.zip", "B.ZIp", "b.zip2", "c.arj", "D.ZIP",
+                             "e\xE1.zip", "E\xC1.ZIP", "zz"}) {
+        disk_file(name, 1);
+    }
+    testutil::make_dirs(board / "files/DIR");
+    testutil::make_dirs(board / "files/dIr.ZIP");
+    AreaDirectory directory;
+    directory.list(area().download_dir);
+    ASSERT_GE(directory.size(), 12u);
+    const auto scan = [&directory](std::string_view name) -> const dos::DirEntry* {
+        const dos::DirEntry* first = nullptr;
+        for (size_t i = 0; i < directory.size(); ++i) {
+            const dos::DirEntry& entry = directory.at(i);
+            if (!equal_ignore_case(entry.name, name)) continue;
+            if (entry.name == name) {
+                first = &entry;
+                break;
+            }
+            if (first == nullptr || entry.name < first->name) first = &entry;
+        }
+        return first != nullptr && (first->attributes & dos::kAttrDirectory) == 0 ? first : nullptr;
+    };
+    const char* const wanted[] = {
+        "A.ZIP", "B.ZIP",     "b.zip",     "B.zip",     "B.ZIP2", "C.ARJ",   "D.ZIP",
+        "ZZ",    "ZZZ",       "D.ZIP",     "B.ZIP",     "A.ZIP",  "0.ZIP",   "A.ZIP",
+        "A.ZIP", "B",         "B.ZIQ",     "C.ARJ",     "DIR",    "DIR.ZIP", "DIR.ZIP",
+        "E.ZIP", "E\xE1.ZIP", "E\xC1.ZIP", "e\xC1.zip", "B.ZIp",  "b.zip",   "C.ARJ",
+        "A.ZIP", "ZZ",        "B.ZIP2",    "B.ZIP",     "C",      "D.ZIP"};
+    for (const char* name : wanted) {
+        const dos::DirEntry* expected = scan(name);
+        const dos::DirEntry* got = directory.find(name);
+        EXPECT_EQ(got, expected) << name << " found " << (got ? got->name : "nothing") << ", not "
+                                 << (expected ? expected->name : "nothing");
+    }
 }
 
 struct ContinuationCase {

@@ -296,6 +296,31 @@ TEST_F(Rebuild, TheWorkListKeepsEachAreaHeaderOnALineOfItsOwn) {
     EXPECT_EQ(read_file(cfg.announce_cfg.list_file), "FOO      ZIP  2\r\n");
 }
 
+// Each record's line is its 12-character key, a blank and the letters of its flags:
+// A for not announced, R for not repacked, W for a description from the archive.
+TEST_F(Rebuild, TheWorkListWritesEachKeyWithTheLettersOfItsFlags) {
+    alloc_newfiles();
+    RunState run;
+    AreaPass pass(cfg, run);
+    pass.area.number = 7;
+    const struct {
+        const char* key;
+        uint8_t flags;
+    } records[] = {{"A        ZIP", 0}, {"B        ZIP", 3}, {"C        ARJ", 4},
+                   {"README      ", 7}, {"E        LZH", 1}, {"F        ZIP", 2}};
+    for (const auto& r : records) {
+        uint8_t* record = newfiles().records + newfiles().count++ * kNewFileRecordSize;
+        std::memset(record, 0, kNewFileRecordSize);
+        std::memcpy(record, r.key, 12);
+        record[13] = r.flags;
+    }
+    append_area_worklist(pass);
+    free_newfiles();
+    EXPECT_EQ(read_file(worklist_path(cfg)),
+              "> AREANO 7 <\r\nA        ZIP AR\r\nB        ZIP \r\nC        ARJ ARW\r\n"
+              "README       W\r\nE        LZH A\r\nF        ZIP R\r\n");
+}
+
 TEST_F(Rebuild, AFailedWriteLeavesTheOldListWhole) {
     write_file(cfg.announce_cfg.list_file, "OLD      ZIP  1\r\n");
     worklist({"> AREANO 1 <", "NEW      ZIP "});

@@ -1,6 +1,9 @@
 // Tests of the case of text: changing, comparing and searching ignoring case.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "source/textcase.h"
 
 namespace kavrin {
@@ -33,6 +36,75 @@ TEST(TextCase, Stristr) {
                       "x",
                       "\x84x"),
               std::string_view::npos);
+}
+
+// A prepared search starts from the pattern's rarest byte, looked for in both cases,
+// then compares the whole pattern around it: it must find the first match wherever
+// that byte stands in the pattern, skip the places where the byte stands without a
+// match, and keep matches inside the text.
+TEST(TextCase, PreparedSearchFindsAsStristr) {
+    struct Case {
+        const char* text;
+        const char* pattern;
+        size_t at;
+    };
+    constexpr size_t npos = std::string_view::npos;
+    const Case cases[] = {
+        {"Description of file 1, no description available", "No description available", 23},
+        {"NO DESCRIPTION AVAILABLE", "no description available", 0},
+        {"no description availabl", "no description available", npos},  // one byte short
+        {"vvvv available", "available", 5},  // the rare byte first stands without a match
+        {"xyzzy", "zy", 3},                  // the rare byte at the pattern's end
+        {"Zy zY", "zy", 0},
+        {"a[b] [B]", "[b]", 1},
+        {"xy[MISSING", "[missing]", npos},
+        {"\xC1\xE1 \xE1"
+         "a",
+         "\xE1"
+         "A",
+         3},  // only ASCII letters fold
+        {"\xC1"
+         "a",
+         "\xE1"
+         "a",
+         npos},
+        {"abc", "", 0},
+        {"", "", npos},
+        {"", "a", npos},
+        {"ab", "abc", npos},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CaselessSearch(c.pattern).find(c.text), c.at) << c.text << " / " << c.pattern;
+        EXPECT_EQ(stristr(c.text, c.pattern), c.at) << c.text << " / " << c.pattern;
+    }
+    // Every text up to five bytes and pattern up to three over a few bytes (letters of
+    // both kinds of frequency, a blank, a byte above 127) against a plain search.
+    const std::string bytes = "aAb \xC1";
+    const auto strings_up_to = [&bytes](size_t length) {
+        std::vector<std::string> all{""};
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (all[i].size() == length) continue;
+            for (char b : bytes) all.push_back(all[i] + b);
+        }
+        return all;
+    };
+    const std::vector<std::string> texts = strings_up_to(5);
+    for (const std::string& pattern : strings_up_to(3)) {
+        const CaselessSearch search(pattern);
+        for (const std::string& text : texts) {
+            size_t expected = npos;
+            for (size_t i = 0; !text.empty() && i + pattern.size() <= text.size(); ++i) {
+                size_t k = 0;
+                while (k < pattern.size() && upper_ascii(text[i + k]) == upper_ascii(pattern[k]))
+                    ++k;
+                if (k == pattern.size()) {
+                    expected = i;
+                    break;
+                }
+            }
+            ASSERT_EQ(search.find(text), expected) << text << " / " << pattern;
+        }
+    }
 }
 
 TEST(TextCase, OrderIgnoringCaseComparesLettersAsCapitals) {
