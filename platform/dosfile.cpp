@@ -447,6 +447,14 @@ bool DosFile::read_line(std::string& line, size_t max_chars, bool& truncated) {
 
 namespace {
 
+// Translated bytes of a text-mode write gathered on the stack before they join the
+// write buffer.
+constexpr size_t kGatherSize = 2048;
+
+// Bytes a text-mode write buffer holds at most: a block, then what one gathering
+// adds before it is flushed.
+constexpr size_t kTextBufferRoom = kBlockSize + kGatherSize;
+
 // Text-mode output gathered on the stack with each LF written as CR LF, so that a
 // short write of a few lines joins the write buffer in one append rather than in
 // one per line and line end.
@@ -480,7 +488,7 @@ class CrLfGather {
 
   private:
     std::string& out_;
-    char chunk_[1024];
+    char chunk_[kGatherSize];
     size_t used_ = 0;
 };
 
@@ -506,6 +514,9 @@ size_t DosFile::write(const void* data, size_t n) {
         if (wbuf_.size() >= kBlockSize && !flush_write()) return 0;
         return n;
     }
+    // The room for a block and a line is made once: a buffer grown by doubling would
+    // copy itself each time.
+    if (wbuf_.capacity() < kTextBufferRoom) wbuf_.reserve(kTextBufferRoom);
     CrLfGather gather(wbuf_);
     size_t done = 0;
     size_t flushed = 0;  // input known to have reached the file

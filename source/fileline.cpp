@@ -298,17 +298,24 @@ unsigned format_file_line(std::string& line, size_t& descr_column, const FileEnt
 
 void wrap_description(std::string& result, std::string& line, const LineForm& form, bool keep,
                       size_t text_column) {
+    result.clear();
+    append_description_lines(result, line, form, keep, text_column);
+}
+
+void append_description_lines(std::string& out, std::string& line, const LineForm& form, bool keep,
+                              size_t text_column) {
     if (!line.empty() && line[0] == '\r') {  // a comment line, as it was read
-        result.assign(line, 1, std::string::npos);
+        out.append(line, 1, std::string::npos);
         return;
     }
     if (form.one_line_per_entry) {
-        result = line;
-        replace_char(result, '\n', ' ');
-        trim(result);
+        const size_t start = out.size();
+        out += line;
+        std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '\n', ' ');
+        trim_from(out, start);
         return;
     }
-    wrap_lines(result, line, keep ? form.kept_rules : form.rules, text_column);
+    append_wrapped_lines(out, line, keep ? form.kept_rules : form.rules, text_column);
 }
 
 }  // namespace kavrin

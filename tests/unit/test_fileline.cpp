@@ -391,9 +391,16 @@ std::string wrap(const WrapSetup& w, std::string line, size_t text_column = 0) {
     format.max_lines = w.max_lines;
     format.justified = w.justified;
     format.dl_counter = w.counter;
+    const LineForm form = line_form(cfg, w.kind, format, area_layout);
+    std::string again = line;
     std::string result = "old contents";
-    wrap_description(result, line, line_form(cfg, w.kind, format, area_layout), w.keep,
-                     text_column);
+    wrap_description(result, line, form, w.keep, text_column);
+    // The same lines gathered behind an entry already written (ending in blanks that
+    // must stay) are the same lines.
+    const std::string held = "FIRST.ZIP    lines before  \n  ";
+    std::string gathered = held;
+    append_description_lines(gathered, again, form, w.keep, text_column);
+    EXPECT_EQ(gathered, held + result) << line;
     return result;
 }
 
