@@ -462,42 +462,14 @@ bool DosFile::read_line(std::string& line, size_t max_chars, bool& truncated) {
 
 namespace {
 
-// Text-mode output gathered on the stack with each LF written as CR LF, so that a
-// short write of a few lines joins the write buffer in one append rather than in
+// Translated bytes of a text-mode write gathered on the stack before they join the
+// write buffer: a write of many short lines joins it in a few appends rather than in
 // one per line and line end.
-class CrLfGather {
-  public:
-    explicit CrLfGather(std::string& out) : out_(out) {}
-    // Adds `n` bytes of a line, then CR LF when `feed`.
-    void add(const char* text, size_t n, bool feed) {
-        if (used_ + n + 2 > sizeof chunk_) {
-            drain();
-            if (n + 2 > sizeof chunk_) {  // a long line goes straight to the buffer
-                out_.append(text, n);
-                if (feed) out_ += "\r\n";
-                return;
-            }
-        }
-        std::memcpy(chunk_ + used_, text, n);
-        used_ += n;
-        if (feed) {
-            chunk_[used_++] = '\r';
-            chunk_[used_++] = '\n';
-        }
-    }
-    // The bytes of the buffer with what is gathered.
-    size_t size() const { return out_.size() + used_; }
-    // Moves what is gathered into the buffer.
-    void drain() {
-        out_.append(chunk_, used_);
-        used_ = 0;
-    }
+constexpr size_t kGatherSize = 2048;
 
-  private:
-    std::string& out_;
-    char chunk_[1024];
-    size_t used_ = 0;
-};
+// Bytes a text-mode write buffer holds at most: a block, then what one gathering
+// adds before it is flushed.
+constexpr size_t kTextBufferRoom = kBlockSize + kGatherSize;
 
 }  // namespace
 
@@ -521,22 +493,46 @@ size_t DosFile::write(const void* data, size_t n) {
         if (wbuf_.size() >= kBlockSize && !flush_write()) return 0;
         return n;
     }
-    CrLfGather gather(wbuf_);
+    // The room for a block and a gathering is made once: a buffer grown by doubling
+    // would copy itself each time.
+    if (wbuf_.capacity() < kTextBufferRoom) wbuf_.reserve(kTextBufferRoom);
+    char chunk[kGatherSize];
+    size_t used = 0;
     size_t done = 0;
     size_t flushed = 0;  // input known to have reached the file
+    // Moves what is gathered into the buffer, and the buffer to the file once it holds
+    // a block; false when that write failed.
+    auto drain = [&] {
+        wbuf_.append(chunk, used);
+        used = 0;
+        if (wbuf_.size() < kBlockSize) return true;
+        if (!flush_write()) return false;
+        flushed = done;
+        return true;
+    };
     while (done < n) {
-        const void* nl = std::memchr(in + done, '\n', n - done);
-        size_t span = nl ? size_t(static_cast<const char*>(nl) - (in + done)) : n - done;
-        gather.add(in + done, span, nl != nullptr);
-        done += span;
-        if (nl) ++done;
-        if (gather.size() >= kBlockSize) {
-            gather.drain();
-            if (!flush_write()) return flushed;
-            flushed = done;
+        const char* line = in + done;
+        const char* feed = static_cast<const char*>(std::memchr(line, '\n', n - done));
+        const size_t span = feed ? size_t(feed - line) : n - done;
+        if (used + span + 2 > sizeof chunk) {
+            if (!drain()) return flushed;
+            if (span + 2 > sizeof chunk) {  // a long line goes straight to the buffer
+                wbuf_.append(line, span);
+                if (feed) wbuf_ += "\r\n";
+                done += span + (feed ? 1 : 0);
+                if (!drain()) return flushed;
+                continue;
+            }
         }
+        std::memcpy(chunk + used, line, span);
+        used += span;
+        if (feed) {
+            chunk[used++] = '\r';
+            chunk[used++] = '\n';
+        }
+        done += span + (feed ? 1 : 0);
     }
-    gather.drain();
+    if (!drain()) return flushed;
     return n;
 }
 

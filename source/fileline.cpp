@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "decimal.h"
 #include "filekey.h"
@@ -92,6 +93,25 @@ std::string continuation_prefix(const Config& cfg, int kind, const AreaFileLayou
     if (cfg.system_cfg.bbs_type != BoardType::proboard) prefix += ' ';
     prefix += mark;
     return prefix;
+}
+
+// Appends the name column: the name (as its comparison key with FILEFORMAT DOS) in
+// the case of FILECASE, padded with blanks or cut to the column. The column is made
+// once and the name copied into it: this runs for every file line of every output.
+void append_name_column(std::string& line, const FileEntry& entry, const descr_format& format) {
+    std::string_view name(entry.name);
+    FileKey key;
+    if (format.file_format == 1) {
+        key = make_file_key(name);
+        name = key.view();
+    }
+    const size_t start = line.size();
+    const size_t n = std::min(name.size(), kNameColumn);
+    line.resize(start + kNameColumn, ' ');
+    char* column = line.data() + start;
+    std::memcpy(column, name.data(), n);
+    if (format.file_case == 2) std::transform(column, column + n, column, lower_ascii);
+    if (format.file_case == 1) std::transform(column, column + n, column, upper_ascii);
 }
 
 }  // namespace
@@ -253,15 +273,7 @@ unsigned format_file_line(std::string& line, size_t& descr_column, const FileEnt
     if (format.line_format & kShowTime)
         column += static_cast<size_t>(std::max(system.time_width, 0));
 
-    std::string_view name(entry.name);
-    if (format.file_format == 1) {
-        line.append(make_file_key(name).view());
-    } else {
-        line.append(name);
-    }
-    if (format.file_case == 2) to_lower_ascii(line);
-    if (format.file_case == 1) to_upper_ascii(line);
-    pad_to_width(line, kNameColumn);
+    append_name_column(line, entry, format);
 
     if (entry.size == kMissingMarker) {
         if (form.proboard_list) {
@@ -292,23 +304,35 @@ unsigned format_file_line(std::string& line, size_t& descr_column, const FileEnt
     descr_column = std::min(line.size(), max_chars);
     line.resize(descr_column);
     line.append(description.substr(0, max_chars - descr_column));
+    // With IGNORE a description without a counter is left as it is and counts 0.
+    if (format.dl_counter == kCounterIgnore &&
+        (descr_column == line.size() || line[descr_column] != cfg.maint_cfg.left_bracket)) {
+        return 0;
+    }
     return dl_counter(line, format.dl_counter, form.kind, kLineBufferSize - descr_column, cfg,
                       descr_column);
 }
 
 void wrap_description(std::string& result, std::string& line, const LineForm& form, bool keep,
                       size_t text_column) {
+    result.clear();
+    append_description_lines(result, line, form, keep, text_column);
+}
+
+void append_description_lines(std::string& out, std::string& line, const LineForm& form, bool keep,
+                              size_t text_column) {
     if (!line.empty() && line[0] == '\r') {  // a comment line, as it was read
-        result.assign(line, 1, std::string::npos);
+        out.append(line, 1, std::string::npos);
         return;
     }
     if (form.one_line_per_entry) {
-        result = line;
-        replace_char(result, '\n', ' ');
-        trim(result);
+        const size_t start = out.size();
+        out += line;
+        std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '\n', ' ');
+        trim_from(out, start);
         return;
     }
-    wrap_lines(result, line, keep ? form.kept_rules : form.rules, text_column);
+    append_wrapped_lines(out, line, keep ? form.kept_rules : form.rules, text_column);
 }
 
 }  // namespace kavrin

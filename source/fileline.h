@@ -69,5 +69,8 @@ unsigned format_file_line(std::string& line, size_t& descr_column, const FileEnt
 // starts in `line`: a first line under AUTOWRAP SMART never ends before it.
 void wrap_description(std::string& result, std::string& line, const LineForm& form, bool keep,
                       size_t text_column = 0);
+// The same output lines appended to `out`, which keeps what it held.
+void append_description_lines(std::string& out, std::string& line, const LineForm& form, bool keep,
+                              size_t text_column = 0);
 
 }  // namespace kavrin

@@ -40,14 +40,20 @@ long first_feed(const std::string& s, long p, long last) {
 // `line_end` when a line feed or a single blank after `lo` lets the line end within
 // it; otherwise the line runs on to the next line feed or single blank, or to the end
 // of the text, but never past `cap`, where a word too long for any line is cut.
-// `has_feeds` is false when the text holds no line feed.
+// `has_feeds` is false when the text holds no line feed. `blank` is set to the last
+// single blank within the line when that is where it ends (else -1): the break is
+// then known without a second look.
 long single_blank_line_end(const std::string& s, long p, long lo, long line_end, long cap,
-                           bool has_feeds) {
+                           bool has_feeds, long& blank) {
+    blank = -1;
     const long size = static_cast<long>(s.size());
     if (line_end >= size) return line_end;
     if (has_feeds && first_feed(s, p, line_end) >= 0) return line_end;
     for (long j = line_end; j > lo; --j) {
-        if (single_blank(s, j)) return line_end;
+        if (single_blank(s, j)) {
+            blank = j;
+            return line_end;
+        }
     }
     for (long j = line_end + 1; j < size && j < cap; ++j) {
         if (s[static_cast<size_t>(j)] == '\n' || single_blank(s, j)) return j;
@@ -95,31 +101,41 @@ long find_break(std::string& s, const WrapRules& rules, long p, long lo, long li
     return std::max(b, p);  // the read position never moves back
 }
 
-// Appends the last line, from `p` to the end of the text, when it still fits.
-void write_last_line(std::string& r, const std::string& s, const WrapRules& rules, long p) {
+// Removes the whitespace at both ends of the text of `text` from `start` on. The
+// usual line has none: that is told by its two ends, without a call.
+inline void trim_if_padded(std::string& text, size_t start) {
+    if (start >= text.size() || (!is_white(text[start]) && !is_white(text.back()))) return;
+    trim_from(text, start);
+}
+
+// Appends the last line, from `p` to the end of the text, when it still fits the
+// output that began at `base`.
+void write_last_line(std::string& r, size_t base, const std::string& s, const WrapRules& rules,
+                     long p) {
     if (at(s, p) == ' ') ++p;
-    if (r.size() >= kWrapLimit - std::min(kWrapLimit, static_cast<size_t>(rules.indent))) return;
+    const size_t used = r.size() - base;
+    if (used >= kWrapLimit - std::min(kWrapLimit, static_cast<size_t>(rules.indent))) return;
     r += rules.prefix;
     const size_t start = r.size();
     if (p < static_cast<long>(s.size())) r.append(s, static_cast<size_t>(p), std::string::npos);
-    trim_from(r, start);
-    if (r.size() > kWrapLimit) r.resize(kWrapLimit);
+    trim_if_padded(r, start);
+    if (r.size() - base > kWrapLimit) r.resize(base + kWrapLimit);
 }
 
 // Appends the line from `p` to `b` (the prefix first on a continuation line); false
-// when it no longer fits the output.
-bool write_line(std::string& r, const std::string& s, const WrapRules& rules, long p, long b,
-                bool first) {
+// when it no longer fits the output that began at `base`.
+bool write_line(std::string& r, size_t base, const std::string& s, const WrapRules& rules, long p,
+                long b, bool first) {
     const size_t take = b > p ? static_cast<size_t>(b - p) : 0;
     const size_t added = (first ? 0 : rules.prefix.size()) + take;
-    if (r.size() + added > kWrapLimit) return false;
+    if (r.size() - base + added > kWrapLimit) return false;
 
     const size_t line_start = r.size();
     if (!first) r += rules.prefix;
     const size_t text_start = r.size();
     if (at(s, p) == ' ') ++p;
     if (b > p) r.append(s, static_cast<size_t>(p), static_cast<size_t>(b - p));
-    trim_from(r, text_start);
+    trim_if_padded(r, text_start);
     if (rules.justify) {
         const size_t from = first ? line_start + static_cast<size_t>(rules.indent) : text_start;
         justify_from(r, from, rules.width - rules.indent);
@@ -141,11 +157,11 @@ void trim_from(std::string& text, size_t start) {
     if (first > start) text.erase(start, first - start);
 }
 
-void wrap_lines(std::string& result, std::string& text, const WrapRules& rules,
-                size_t text_column) {
-    std::string& r = result;
+void append_wrapped_lines(std::string& out, std::string& text, const WrapRules& rules,
+                          size_t text_column) {
+    std::string& r = out;
     std::string& s = text;
-    r.clear();
+    const size_t base = r.size();
     const long size = static_cast<long>(s.size());
     const long step = (rules.step_width != 0 ? rules.step_width : rules.width) - rules.indent;
     int lines = 0;
@@ -160,32 +176,41 @@ void wrap_lines(std::string& result, std::string& text, const WrapRules& rules,
         const long lo = (rules.single_blanks_only && lines == 0)
                             ? std::max(p, std::min(static_cast<long>(text_column), size))
                             : p;
+        long blank = -1;  // the break, when the line end was found at a single blank
         if (rules.single_blanks_only) {
             // A continuation line skips the blank at `p` and begins with the prefix.
             const long cap = lines == 0 ? rules.longest_line
                                         : p + (at(s, p) == ' ' ? 1 : 0) + rules.longest_line -
                                               static_cast<long>(rules.prefix.size());
-            line_end =
-                single_blank_line_end(s, p, lo, line_end, std::max(cap, line_end), has_feeds);
+            line_end = single_blank_line_end(s, p, lo, line_end, std::max(cap, line_end), has_feeds,
+                                             blank);
         }
         if (line_end >= size && (!has_feeds || first_feed(s, p, size) < 0)) {
             // The rest fits on this line.
             if (lines == 0) {
-                r = s;
+                r += s;
             } else {
-                write_last_line(r, s, rules, p);
+                write_last_line(r, base, s, rules, p);
             }
             break;
         }
 
-        const long b = find_break(s, rules, p, lo, line_end, has_feeds);
-        if (!write_line(r, s, rules, p, b, lines == 0)) break;
+        // No line feed lies within the line and no line end follows the blank: the
+        // break is the one find_break would find again.
+        const long b = blank >= 0 ? blank : find_break(s, rules, p, lo, line_end, has_feeds);
+        if (!write_line(r, base, s, rules, p, b, lines == 0)) break;
         p = b;
         line_end = p + std::max(step, kMinLineStep);
         ++lines;
         if (rules.max_lines == 0 || lines < rules.max_lines) r += '\n';
     }
-    trim_from(r, 0);
+    trim_if_padded(r, base);
+}
+
+void wrap_lines(std::string& result, std::string& text, const WrapRules& rules,
+                size_t text_column) {
+    result.clear();
+    append_wrapped_lines(result, text, rules, text_column);
 }
 
 void wrap_plain(std::string& result, std::string& text, int width, int indent) {

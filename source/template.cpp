@@ -23,6 +23,8 @@ constexpr int32_t kSecondsPerDay = 86400;
 constexpr size_t kTimeTextSize = 40;  // the current time of "~$", at most 39 characters
 constexpr int kNameWidth = 40;        // "~A" and "~B"
 constexpr int kRequestWidth = 10;     // "~R"
+// Output lines of file entries gathered before they are written.
+constexpr size_t kGatheredLines = 32 * 1024;
 
 [[noreturn]] void cant_write(std::string_view path) {
     end_run_file(ExitLevel::error, TXT(cant_write), lowname(path));
@@ -264,13 +266,18 @@ void write_file_lines(dos::DosFile& out, std::string_view path, const output_def
     const int kind = def.kind;
     const unsigned max_days = cfg.list_cfg.max_days;
     std::string& line = section.buffers.line;
-    std::string& wrapped = section.buffers.wrapped;
+    std::string& gathered = section.buffers.wrapped;
     sort_filelists(section.index, def.order, def.reverse, section.today_day, max_days);
 
     // Where an area file holds every entry on one line, an end-of-line mark has no
     // line to end.
     const std::string& eol_mark = form.format.eol_mark;
     const bool apply_mark = !eol_mark.empty() && !form.one_line_per_entry;
+    const bool robobbs_area_file =
+        kind == kKindAreaFile && cfg.system_cfg.bbs_type == BoardType::robobbs;
+    // The output lines of many entries go to the output in one write: the stream then
+    // takes them in one pass rather than a call per entry.
+    gathered.clear();
     for (const FileEntry* entry : section.index) {
         if (entry == nullptr) break;
         const char separator =
@@ -280,16 +287,21 @@ void write_file_lines(dos::DosFile& out, std::string_view path, const output_def
                          form, cfg);
         if (entry->is_comment()) {
             // RoboBBS area files carry no comment lines.
-            if (kind == kKindAreaFile && cfg.system_cfg.bbs_type == BoardType::robobbs) continue;
+            if (robobbs_area_file) continue;
         } else if (apply_mark) {
             cut_at_mark(line, eol_mark, kLineBufferSize, descr_column);
         }
         const bool keep =
             cfg.maint_cfg.keep_diz != 0 && (entry->flags & kFlagDescrFromArchive) != 0;
-        wrap_description(wrapped, line, form, keep, descr_column);
-        wrapped += '\n';
-        put(out, wrapped, path);
+        append_description_lines(gathered, line, form, keep, descr_column);
+        gathered += '\n';
+        if (gathered.size() >= kGatheredLines) {
+            put(out, gathered, path);
+            gathered.clear();
+        }
     }
+    put(out, gathered, path);
+    gathered.clear();
 }
 
 void close_output(std::unique_ptr<dos::ReplaceFile>& out, std::string_view path,

@@ -22,7 +22,7 @@ namespace kavrin {
 // allocation.
 struct TemplateBuffers {
     std::string line;      // the file line being built (at most 1023 characters)
-    std::string wrapped;   // its output lines
+    std::string wrapped;   // its output lines, or those of many entries gathered
     std::string text;      // a template, header, footer or information file line
     std::string expanded;  // a template line with its tokens replaced
     // Area templates that did not exist when first looked for: the run creates none,

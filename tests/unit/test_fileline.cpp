@@ -237,9 +237,10 @@ TEST(FileLine, NameFormAndCase) {
         const char* column;
     };
     const Case cases[] = {
-        {0, 0, "Foo.Zip", "Foo.Zip      "}, {0, 1, "Foo.Zip", "FOO.ZIP      "},
-        {0, 2, "FOO.ZIP", "foo.zip      "}, {1, 0, "FOO.ZIP", "FOO      ZIP "},
-        {1, 2, "README", "readme       "},  {1, 0, "A.B", "A        B   "},
+        {0, 0, "Foo.Zip", "Foo.Zip      "},      {0, 1, "Foo.Zip", "FOO.ZIP      "},
+        {0, 2, "FOO.ZIP", "foo.zip      "},      {1, 0, "FOO.ZIP", "FOO      ZIP "},
+        {1, 2, "README", "readme       "},       {1, 0, "A.B", "A        B   "},
+        {0, 2, "LONGNAME.ZIP", "longname.zip "}, {1, 2, "LONGNAME.ZIP", "longname zip "},
     };
     for (const Case& c : cases) {
         Config cfg = base_config();
@@ -303,6 +304,30 @@ TEST(FileLine, CommentLinesCountersAndLimits) {
     format_file_line(line, column, make_entry("FOO.ZIP", 1), long_text, ' ',
                      form_of(cfg, kKindList, format), cfg);
     EXPECT_EQ(line.size(), 1023u);
+}
+
+// With IGNORE the line keeps the description as it is and gives the count it begins
+// with, if any.
+TEST(FileLine, ACounterIgnoredIsStillCounted) {
+    struct Case {
+        const char* description;
+        unsigned count;
+    };
+    const Case cases[] = {
+        {"[7] Tool", 7}, {"[12]", 12}, {"Tool [7]", 0}, {" [7] Tool", 0}, {"[7 Tool", 0}, {"", 0},
+    };
+    Config cfg = base_config();
+    descr_format format;
+    format.dl_counter = kCounterIgnore;
+    for (const Case& c : cases) {
+        std::string line;
+        size_t column = 0;
+        EXPECT_EQ(format_file_line(line, column, make_entry("FOO.ZIP", 1), c.description, ' ',
+                                   form_of(cfg, kKindAreaFile, format), cfg),
+                  c.count)
+            << c.description;
+        EXPECT_EQ(line, "FOO.ZIP      " + std::string(c.description)) << c.description;
+    }
 }
 
 TEST(FileLine, ACounterAloneIsStrippedInEveryOutput) {
@@ -391,9 +416,16 @@ std::string wrap(const WrapSetup& w, std::string line, size_t text_column = 0) {
     format.max_lines = w.max_lines;
     format.justified = w.justified;
     format.dl_counter = w.counter;
+    const LineForm form = line_form(cfg, w.kind, format, area_layout);
+    std::string again = line;
     std::string result = "old contents";
-    wrap_description(result, line, line_form(cfg, w.kind, format, area_layout), w.keep,
-                     text_column);
+    wrap_description(result, line, form, w.keep, text_column);
+    // The same lines gathered behind an entry already written (ending in blanks that
+    // must stay) are the same lines.
+    const std::string held = "FIRST.ZIP    lines before  \n  ";
+    std::string gathered = held;
+    append_description_lines(gathered, again, form, w.keep, text_column);
+    EXPECT_EQ(gathered, held + result) << line;
     return result;
 }
 

@@ -111,5 +111,49 @@ TEST(LineWrap, BreaksAtAndAroundTheLineEnd) {
     }
 }
 
+// Lines appended behind what a buffer already holds are the lines the text gives on
+// its own: the blanks trimmed and the 4095 characters counted are only the text's.
+TEST(LineWrap, AppendedLinesAreTheLinesOfTheTextAlone) {
+    WrapRules marked;
+    marked.width = 10;
+    marked.indent = 2;
+    marked.prefix = " |";
+    WrapRules single;
+    single.width = 8;
+    single.single_blanks_only = true;
+    single.longest_line = 12;
+    std::string many_words;
+    while (many_words.size() < 6000) many_words += "word ";
+    struct Case {
+        const char* what;
+        const WrapRules& rules;
+        std::string text;
+        size_t text_column = 0;
+    };
+    const Case cases[] = {
+        {"one line", marked, "short"},
+        {"blanks around the text", marked, "  padded  "},
+        {"all blanks", marked, "    "},
+        {"empty", marked, ""},
+        {"several lines and a line feed", marked, "aaaa bbbb cccc\ndddd eeee ffff"},
+        {"cut at 4095 characters", marked, many_words},
+        {"the last line cut at 4095 characters", marked, "a " + std::string(5000, 'x')},
+        {"single blanks from the text column", single, "ab cd efghij kl", 4},
+        {"single blanks, a word run on", single, "abcdefghijklmnop qr"},
+    };
+    const std::string helds[] = {"", "held  ", std::string(5000, 'h') + "\n"};
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        std::string alone;
+        wrap_lines(alone, text, c.rules, c.text_column);
+        for (const std::string& held : helds) {
+            text = c.text;
+            std::string out = held;
+            append_wrapped_lines(out, text, c.rules, c.text_column);
+            EXPECT_EQ(out, held + alone) << c.what << " behind " << held.size() << " characters";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kavrin
