@@ -10,6 +10,9 @@
 #     against output to a pipe; the start-up on a one-area board against /bin/true
 #     plus reading the files it must read;
 #   - scaling: time per file and peak memory on 50, 200 and 800 areas of M files.
+# Each ratio sets the least of several runs of kavrin against the least of as many
+# runs of its floor, taken in turn; the floor's update runs start, like kavrin's,
+# from freshly touched area files.
 # With a third argument L, the old files list part follows: the board with an old
 # files list of L lines (the board's files and others), the run's extra time for
 # reading the list, the lookups and the rebuild, against "LC_ALL=C sort" of the list.
@@ -90,6 +93,13 @@ timed_floor() {
     start=$(now); "$floor_bench" "$@" > /dev/null; end=$(now)
     calc "$end - $start"
 }
+# fresh_floor MODE: the floor's update of freshly touched area files, timed, so that
+# it starts from the same state as kavrin's update runs (the touched inodes are still
+# to be written when the first fsync comes).
+fresh_floor() {
+    freshen "$board" >&2
+    timed_floor "$1" "$board/flsearch.ctl"
+}
 # best_of N CMD...: the least of N timings.
 best_of() {
     local n=$1 best="" t
@@ -101,6 +111,25 @@ best_of() {
     echo "$best"
 }
 
+# best_pair N A B: runs the timings A and B (functions printing seconds) in turn, N
+# times each, and prints the least of each: "A B". Taken in turn, the machine's slow
+# spells fall on both alike.
+best_pair() {
+    local n=$1 a=$2 b=$3 best_a="" best_b="" t
+    for ((i = 0; i < n; i++)); do
+        t=$("$a")
+        if [[ -z $best_a ]] || (($(calc "$t < $best_a"))); then best_a=$t; fi
+        t=$("$b")
+        if [[ -z $best_b ]] || (($(calc "$t < $best_b"))); then best_b=$t; fi
+    done
+    echo "$best_a $best_b"
+}
+kavrin_update() { fresh_run "$board" -A1 -S; }
+floor_update() { fresh_floor update; }
+floor_update_backup() { fresh_floor update-backup; }
+kavrin_unchanged() { timed_run "$board" -A1 -S; }
+floor_read() { timed_floor read "$board/flsearch.ctl"; }
+
 board="$work/board"
 make_board "$board" "$areas" "$files"
 run "$board" -A1 -S   # the first run records the board; the caches are warm after it
@@ -110,25 +139,21 @@ freshen "$board"
 touch "$work/marker"
 update_s=$(timed_run "$board" -A1 -S)
 rewritten=$(find "$board/files" -name files.bbs -newer "$work/marker" | wc -l)
-update_mem=$(peak)
-more_s=$(best_of 2 fresh_run "$board" -A1 -S)
+read -r more_s update_floor_s < <(best_pair 5 kavrin_update floor_update)
 if (($(calc "$more_s < $update_s"))); then update_s=$more_s; fi
 update_mem=$(peak)
-update_floor_s=$(best_of 3 timed_floor update "$board/flsearch.ctl")
 
 # The same with a backup by a link, against the floor that links one too.
 sed -i 's/^BACKUPAREAFILE NO/BACKUPAREAFILE YES/' "$board/home/kavrin.cfg"
 run "$board" -A1 -S
-backup_s=$(best_of 3 fresh_run "$board" -A1 -S)
-backup_floor_s=$(best_of 3 timed_floor update-backup "$board/flsearch.ctl")
+read -r backup_s backup_floor_s < <(best_pair 5 kavrin_update floor_update_backup)
 rm -f "$board"/files/*/floor.bak "$board"/files/*/filesbbs.bak "$board"/files/*/files.bak
 sed -i 's/^BACKUPAREAFILE YES/BACKUPAREAFILE NO/' "$board/home/kavrin.cfg"
 
 # A run where nothing changed since the last one.
 run "$board" -A1 -S
-unchanged_s=$(best_of 3 timed_run "$board" -A1 -S)
+read -r unchanged_s read_floor_s < <(best_pair 9 kavrin_unchanged floor_read)
 unchanged_mem=$(peak)
-read_floor_s=$(best_of 3 timed_floor read "$board/flsearch.ctl")
 
 # The update run drawn on an 80x25 terminal against output to a pipe.
 freshen "$board"

@@ -255,7 +255,8 @@ bool list_directory(std::string_view dos_dir, std::vector<DirEntry>& entries, Li
     const std::vector<std::string>* names =
         order == ListOrder::ignoring_case
             ? hostfs::directory_names_ignoring_case(host_dir, by_folded)
-            : hostfs::directory_names(host_dir);
+        : order == ListOrder::bytes ? hostfs::directory_names(host_dir)
+                                    : hostfs::directory_names_as_listed(host_dir);
     if (!names) return false;
     const OpenDirectory dir(host_dir);
     entries.reserve(names->size());

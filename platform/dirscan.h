@@ -57,8 +57,9 @@ class DirScan {
 };
 
 // The order of a listing: names by bytes, or ignoring the case of ASCII letters (as
-// capitals, bytes unsigned) with equal names in byte order.
-enum class ListOrder { bytes, ignoring_case };
+// capitals, bytes unsigned) with equal names in byte order, or the directory's own
+// order (for a caller that orders or indexes the entries itself).
+enum class ListOrder { bytes, ignoring_case, as_listed };
 
 // Lists every entry of a directory once (all host entries, dot-files and long names
 // included, without "." and ".."). False with doserrno when it cannot be read.

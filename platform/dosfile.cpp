@@ -176,10 +176,8 @@ std::unique_ptr<DosFile> DosFile::open_host(const std::string& host_path, const 
     // Readers take regular files only; a writer may still write to a device.
     if (!S_ISREG(st.st_mode) && m.read) return fail_open(EACCES);
     if (existed && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) return fail_open(EACCES);
-    int status_flags = fcntl(fd, F_GETFL);
-    if (status_flags < 0 || fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) != 0) {
-        return fail_open(errno);
-    }
+    // The status flags are the ones just opened with: no need to ask for them.
+    if (fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return fail_open(errno);
 
     if (share != ShareMode::deny_none) {
         struct flock lock {};
@@ -572,6 +570,11 @@ bool DosFile::seek(int64_t offset, int whence) {
     if (fd_ < 0) return fail(EBADF);
     if (!wbuf_.empty() && !flush_write()) return false;
     drop_read_buffer();
+    // Already there (a file just opened, asked to start at its beginning).
+    if (whence == SEEK_SET && offset >= 0 && offset_ == offset && !append_) {
+        eof_ = false;
+        return true;
+    }
     const off_t at = lseek(fd_, off_t(offset), whence);
     if (at < 0) {
         offset_ = -1;

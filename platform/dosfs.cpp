@@ -100,19 +100,21 @@ class HostPathBuilder {
 
     // A component not on disk as written: the entry of its directory that matches it
     // ignoring case stands for it (the first in byte order where several do).
-    void add_missing(std::string_view component) {
+    // True when such an entry was found.
+    bool add_missing(std::string_view component) {
         if (!has_ascii_letter(component)) {
             push(component, false);
-            return;
+            return false;
         }
         std::string found;
         int matches = hostfs::match_ignoring_case(path_, component, found);
         if (matches <= 0) {
             push(component, false);
-            return;
+            return false;
         }
         if (matches > 1) warn_ambiguous(path_, component, found);
         push(found, true);
+        return true;
     }
 
     const std::string& path() const { return path_; }
@@ -181,10 +183,11 @@ int rename_no_replace(const std::string& from, const std::string& to) {
 
 namespace {
 
-enum class Resolved { failed, without_status, with_status };
+enum class Resolved { failed, without_status, with_status, missing };
 
 // The host path of a DOS path; with_status when `seen` holds the status of the entry
-// itself (taken without following a link) as found on the way.
+// itself (taken without following a link) as found on the way, missing when the
+// entry was found not to be in its directory (which is there) under any case.
 Resolved resolve(std::string_view dos_path, std::string& host_path, struct stat& seen) {
     if (dos_path.find('\0') != std::string_view::npos) {
         set_doserrno(DosError::path_not_found);  // no host name can hold it
@@ -236,9 +239,9 @@ Resolved resolve(std::string_view dos_path, std::string& host_path, struct stat&
             for (size_t i = 0; i + 1 < components.size(); ++i) parent.add_verbatim(components[i]);
             struct stat dir;
             if (components.size() == 1 || lstat(parent.path().c_str(), &dir) == 0) {
-                parent.add_missing(components.back());
+                const bool found = parent.add_missing(components.back());
                 host_path = parent.path();
-                return Resolved::without_status;
+                return found ? Resolved::without_status : Resolved::missing;
             }
         }
     }
@@ -303,6 +306,10 @@ bool entry_status(std::string_view dos_path, std::string& host, struct stat& st)
     const Resolved resolved = resolve(dos_path, host, st);
     if (resolved == Resolved::failed) return false;
     if (resolved == Resolved::with_status) return true;
+    if (resolved == Resolved::missing) {
+        set_doserrno_from_errno(ENOENT);  // its directory is there: "file not found"
+        return false;
+    }
     if (lstat(host.c_str(), &st) != 0) {
         hostfs::set_path_error(errno, host);
         return false;

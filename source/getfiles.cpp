@@ -474,57 +474,78 @@ void AreaReader::store_pending() {
 
 // ---- AreaDirectory ----
 
+namespace {
+
+// A hash of a name in capitals, so that names equal ignoring case meet in one
+// bucket: eight bytes at a time, each word mixed in by a multiplication.
+uint64_t capitals_hash(std::string_view capitals) {
+    constexpr uint64_t kMix = 0x9E3779B97F4A7C15ULL;
+    uint64_t hash = capitals.size();
+    for (size_t at = 0; at < capitals.size(); at += sizeof(uint64_t)) {
+        uint64_t word = 0;
+        std::memcpy(&word, capitals.data() + at, std::min(sizeof word, capitals.size() - at));
+        hash = (hash ^ word) * kMix;
+        hash ^= hash >> 29;
+    }
+    return hash;
+}
+
+}  // namespace
+
 void AreaDirectory::list(std::string_view dos_dir) {
     clear();
     listed_ = true;
-    if (!dos::list_directory(dos_dir, entries_, dos::ListOrder::ignoring_case)) entries_.clear();
+    // The directory's own order: an area file looks its files up by name, so no sort
+    // is needed unless the entries are walked in order (at()).
+    if (!dos::list_directory(dos_dir, entries_, dos::ListOrder::as_listed)) entries_.clear();
+    size_t buckets = 16;
+    while (buckets < 2 * entries_.size()) buckets *= 2;
+    buckets_.assign(buckets, 0);
+    chained_.assign(entries_.size(), 0);
+    // Chained from the back, so that each bucket keeps its entries in listed order.
+    for (size_t k = entries_.size(); k-- > 0;) {
+        assign_capitals(capitals_, entries_[k].name);
+        uint32_t& head = buckets_[capitals_hash(capitals_) & (buckets - 1)];
+        chained_[k] = head;
+        head = static_cast<uint32_t>(k + 1);
+    }
 }
 
 const dos::DirEntry* AreaDirectory::find(std::string_view name) const {
-    // The wanted name is folded once, into a string that keeps its room from call to
-    // call; the one wanted before stays beside it.
-    const std::string_view last_wanted = wanted_[last_];
-    last_ ^= 1;
-    std::string& folded = wanted_[last_];
-    assign_capitals(folded, name);
-    const std::string_view wanted = folded;
-    const auto order = [this, wanted](size_t k) {
-        return k < entries_.size() ? compare_with_capitals(entries_[k].name, wanted) : 1;
-    };
-    // Area files mostly list their files in name order: the place after the last
-    // match is tried before the listing is searched. Its order against the wanted
-    // name also tells whether it is one of the wanted name's entries. The entry before
-    // that place is not beyond the name wanted last, so it comes before a name beyond
-    // that one without being compared.
-    size_t first = next_;
-    int first_order = order(first);
-    const bool hint_holds = first < entries_.size() && first_order >= 0 &&
-                            (first == 0 || last_wanted < wanted || order(first - 1) < 0);
-    if (!hint_holds) {
-        const auto before = [wanted](const dos::DirEntry& entry) {
-            return compare_with_capitals(entry.name, wanted) < 0;
-        };
-        first = static_cast<size_t>(std::partition_point(entries_.begin(), entries_.end(), before) -
-                                    entries_.begin());
-        first_order = order(first);
-    }
+    if (buckets_.empty()) return nullptr;
+    assign_capitals(capitals_, name);
     const dos::DirEntry* match = nullptr;
-    size_t k = first;
-    for (bool same = first_order == 0; same; same = order(k) == 0) {
-        if (match == nullptr) match = &entries_[k];  // the first in byte order
-        if (entries_[k++].name == name) {
-            match = &entries_[k - 1];
+    for (uint32_t k = buckets_[capitals_hash(capitals_) & (buckets_.size() - 1)]; k != 0;
+         k = chained_[k - 1]) {
+        const dos::DirEntry& entry = entries_[k - 1];
+        if (compare_with_capitals(entry.name, capitals_) != 0) continue;
+        if (entry.name == name) {
+            match = &entry;
             break;
         }
+        if (match == nullptr || entry.name < match->name) match = &entry;  // byte order
     }
-    next_ = k;
     if (match == nullptr || (match->attributes & dos::kAttrDirectory) != 0) return nullptr;
     return match;
 }
 
+const dos::DirEntry& AreaDirectory::at(size_t i) const {
+    if (ordered_.size() != entries_.size()) {
+        ordered_.resize(entries_.size());
+        for (uint32_t k = 0; k < ordered_.size(); ++k) ordered_[k] = k;
+        std::sort(ordered_.begin(), ordered_.end(), [this](uint32_t a, uint32_t b) {
+            const int c = dos::compare_ignore_case(entries_[a].name, entries_[b].name);
+            return c != 0 ? c < 0 : entries_[a].name < entries_[b].name;
+        });
+    }
+    return entries_[ordered_[i]];
+}
+
 void AreaDirectory::clear() {
     entries_.clear();
-    next_ = 0;
+    buckets_.clear();
+    chained_.clear();
+    ordered_.clear();
     listed_ = false;
 }
 

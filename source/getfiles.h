@@ -36,20 +36,22 @@ class AreaDirectory {
     // Lists the directory (a directory that cannot be read lists nothing).
     void list(std::string_view dos_dir);
     bool listed() const { return listed_; }
-    // The entry of a file (not a directory) of that name, or null.
+    // The entry of a file (not a directory) of that name ignoring case: the one of
+    // exactly that name if there is one, else the first of them in byte order; or null.
     const dos::DirEntry* find(std::string_view name) const;
-    // The entries in name order (ignoring case).
+    // The entries in name order (ignoring case, equal names by bytes), put in that
+    // order on the first call of at().
     size_t size() const { return entries_.size(); }
-    const dos::DirEntry& at(size_t i) const { return entries_[i]; }
+    const dos::DirEntry& at(size_t i) const;
     void clear();
 
   private:
-    // Sorted by name ignoring case, equal names by bytes, as the layer lists them.
+    // As the directory gave them; found by a hash of their names in capitals.
     std::vector<dos::DirEntry> entries_;
-    mutable size_t next_ = 0;  // where the last lookup ended: where the next one starts
-    // The name looked up and the one looked up before it, in capitals.
-    mutable std::string wanted_[2];
-    mutable size_t last_ = 0;  // which of them is the name looked up
+    std::vector<uint32_t> buckets_;          // per hash bucket: its first entry + 1, 0 for none
+    std::vector<uint32_t> chained_;          // per entry: the next of its bucket + 1, 0 for none
+    mutable std::vector<uint32_t> ordered_;  // entries in name order, made for at()
+    mutable std::string capitals_;           // a name in capitals; its room is kept
     bool listed_ = false;
 };
 

@@ -225,6 +225,27 @@ TEST_F(DosFileTest, EachLineSaysWhetherItsTextHeldANul) {
     }
 }
 
+TEST_F(DosFileTest, SeeksToWhereTheStreamStandsAndBack) {
+    write_file(at("in.txt"), "abc\r\ndef\r\n");
+    auto f = DosFile::open("c:\\in.txt", "rt", ShareMode::deny_none);
+    ASSERT_TRUE(f);
+    std::string line;
+    bool truncated = false;
+    ASSERT_TRUE(f->seek(0));  // where a new stream stands
+    ASSERT_TRUE(f->read_line(line, 80, truncated));
+    EXPECT_EQ(line, "abc");
+    ASSERT_TRUE(f->seek(5));  // where the stream stands after the first line
+    ASSERT_TRUE(f->read_line(line, 80, truncated));
+    EXPECT_EQ(line, "def");
+    EXPECT_FALSE(f->read_line(line, 80, truncated));
+    EXPECT_TRUE(f->eof());
+    ASSERT_TRUE(f->seek(0));  // back to the start after the end
+    EXPECT_FALSE(f->eof());
+    ASSERT_TRUE(f->read_line(line, 80, truncated));
+    EXPECT_EQ(line, "abc");
+    EXPECT_EQ(f->tell(), 5);
+}
+
 TEST_F(DosFileTest, TextModeReadsAndCharacters) {
     write_file(at("in.txt"),
                "ab\r\ncd\x1a"

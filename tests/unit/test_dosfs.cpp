@@ -291,9 +291,8 @@ TEST_F(DosFsTest, MissingFilesAndDirectoriesHaveTheirNumbers) {
         int number;
     };
     const Case cases[] = {
-        {"c:\\files\\none.zip", 2},
-        {"c:\\nodir\\none.zip", 3},
-        {"c:\\nodir\\deeper\\none.zip", 3},
+        {"c:\\files\\none.zip", 2}, {"c:\\FILES\\NONE.ZIP", 2},         {"c:\\files\\1234", 2},
+        {"c:\\nodir\\none.zip", 3}, {"c:\\nodir\\deeper\\none.zip", 3},
     };
     for (const Case& c : cases) {
         dos::FileStatus status;

@@ -115,11 +115,10 @@ TEST_F(GetFiles, ClassifiesLinesAndFindsFilesIgnoringCase) {
     EXPECT_TRUE(logged("Area totals: 18 lines/"));
 }
 
-// A lookup starts where the one before it ended and trusts the entry before that
-// place to come first when the wanted name comes after the one wanted before. Names
-// wanted in and out of order, again, between, before and after the entries, a prefix
-// of a name, case twins and a directory must find what a plain scan finds: an exact
-// match, else the first of equal names in byte order; never a directory.
+// Names wanted in and out of order, again, between, before and after the entries, a
+// prefix of a name, case twins and a directory must find what a plain scan finds: an
+// exact match, else the first of equal names in byte order; never a directory. Walked
+// in order, the entries come as the layer orders a listing ignoring case.
 TEST_F(GetFiles, TheDirectoryFindsNamesInAnyOrderAsAPlainScan) {
     for (const char* name : {"a.zip", "B.ZIP", "b.zip", "B.ZIp", "b.zip2", "c.arj", "D.ZIP",
                              "e\xE1.zip", "E\xC1.ZIP", "zz"}) {
@@ -155,6 +154,11 @@ TEST_F(GetFiles, TheDirectoryFindsNamesInAnyOrderAsAPlainScan) {
         EXPECT_EQ(got, expected) << name << " found " << (got ? got->name : "nothing") << ", not "
                                  << (expected ? expected->name : "nothing");
     }
+    std::vector<dos::DirEntry> ordered;
+    ASSERT_TRUE(dos::list_directory(area().download_dir, ordered, dos::ListOrder::ignoring_case));
+    ASSERT_EQ(ordered.size(), directory.size());
+    for (size_t i = 0; i < ordered.size(); ++i)
+        EXPECT_EQ(directory.at(i).name, ordered[i].name) << i;
 }
 
 struct ContinuationCase {
