@@ -224,7 +224,8 @@ TEST_F(DosFileTest, TextModeFindsLineEndsAnywhereInALine) {
                 if (line[0] == 'X') line.replace(0, 1, run);
                 expected.push_back(line);
             }
-            if (n == 0 && c.after.empty()) expected.clear();
+            // Nothing before the end of the file makes no line.
+            if (n == 0 && (c.after.empty() || c.after[0] == '\x1a')) expected.clear();
             EXPECT_EQ(lines_of(run + c.after, "rt", 2 * block), expected)
                 << n << " " << testing::PrintToString(c.after);
         }
