@@ -12,6 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/breaks.h"
 #include "platform/doserr.h"
 #include "platform/dosfs.h"
@@ -377,11 +381,38 @@ size_t DosFile::read(void* buffer, size_t n) {
 
 namespace {
 
-// Whether the `span` bytes before a line feed are a line's text and at most a CR
-// before the line feed: no other CR and no Ctrl-Z, which end the text early.
-bool whole_text_line(const char* p, size_t span) {
-    const size_t text = span > 0 && p[span - 1] == '\r' ? span - 1 : span;
-    return std::memchr(p, '\r', text) == nullptr && std::memchr(p, kCtrlZ, text) == nullptr;
+// Where the first line feed, CR or Ctrl-Z of the `n` bytes at `p` lies (n when there is
+// none): one pass finds the end of a text line and whatever would end its text early.
+// Sixteen bytes are looked at together where the processor allows it.
+size_t text_stop(const char* p, size_t n) {
+    size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i z = _mm_set1_epi8(kCtrlZ);
+    for (; n - at >= 16; at += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(b, cr)),
+                                         _mm_cmpeq_epi8(b, z));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        if (mask != 0) return at + static_cast<size_t>(__builtin_ctz(mask));
+    }
+#endif
+    for (; at < n; ++at) {
+        if (p[at] == '\n' || p[at] == '\r' || p[at] == kCtrlZ) return at;
+    }
+    return n;
+}
+
+// The length of the whole text line at `p` (its text, then LF or CR LF, all within the
+// `n` bytes), with `text` set to its text's length; 0 when the line does not end in
+// the bytes or a CR or Ctrl-Z ends its text early.
+size_t whole_text_line(const char* p, size_t n, size_t& text) {
+    text = text_stop(p, n);
+    if (text == n) return 0;
+    if (p[text] == '\n') return text + 1;
+    if (p[text] == '\r' && text + 1 < n && p[text + 1] == '\n') return text + 2;
+    return 0;
 }
 
 }  // namespace
@@ -417,17 +448,18 @@ bool DosFile::read_line(std::string& line, size_t max_chars, bool& truncated) {
         }
         const char* p = rbuf_.get() + rpos_;
         size_t avail = rlen_ - rpos_;
-        size_t span = 0;
-        const void* nl = std::memchr(p, '\n', avail);
-        span = nl ? size_t(static_cast<const char*>(nl) - p) : avail;
-        if (text_ && nl && whole_text_line(p, span)) {
+        if (text_) {
             // The common line: its text, an optional CR and the line feed, all in the
             // buffer. The line feed (and CR) are taken with it.
-            const size_t text = span > 0 && p[span - 1] == '\r' ? span - 1 : span;
-            keep(p, text);
-            rpos_ += span + 1;
-            return true;
+            size_t text = 0;
+            if (const size_t whole = whole_text_line(p, avail, text)) {
+                keep(p, text);
+                rpos_ += whole;
+                return true;
+            }
         }
+        const void* nl = std::memchr(p, '\n', avail);
+        size_t span = nl ? size_t(static_cast<const char*>(nl) - p) : avail;
         if (text_) {
             // The text ends at the first CR or Ctrl-Z before the line feed, if any.
             if (const void* cr = std::memchr(p, '\r', span))

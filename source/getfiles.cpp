@@ -237,7 +237,7 @@ class AreaReader {
     size_t written_indent() const;
     bool is_file_line(std::string_view line, size_t name_end) const;
     FileEntry& next_entry();
-    void continue_entry(std::string_view line, char c);
+    void continue_entry(std::string_view line, char c, size_t white);
     void start_comment(std::string_view line);
     void start_file(std::string_view line, size_t name_end);
     void find_on_disk(FileEntry& entry, std::string_view name);
@@ -264,11 +264,13 @@ void AreaReader::handle_line(std::string& line) {
         if (maint_.remove_empty_lines != 0) return;
         line = " ";
     }
-    const char c = first_nonblank(line);
+    // The white space in front is passed once, for the first character and the text.
+    const size_t white = white_prefix(line);
+    const char c = first_nonblank(line, white);
     // Header lines are written again from the template with every rewrite.
     if (c == layout_.header_marker) return;
     if (is_continuation(line, c)) {
-        continue_entry(line, c);
+        continue_entry(line, c, white);
         return;
     }
     store_pending();
@@ -354,7 +356,7 @@ FileEntry& AreaReader::next_entry() {
     return entry;
 }
 
-void AreaReader::continue_entry(std::string_view line, char c) {
+void AreaReader::continue_entry(std::string_view line, char c, size_t white) {
     // Before the first entry of the area there is nothing to continue: the line is
     // kept as a comment. After a comment, too, the line stays a comment of its own:
     // joined to it, a drawn box ("+-----+") would lose its marks and its line.
@@ -370,7 +372,7 @@ void AreaReader::continue_entry(std::string_view line, char c) {
     const bool marked = c == '>' || c == '+' || is_written_mark(line);
     // Continuation lines are indented by some thirty blanks: the text is taken as a
     // view of the line rather than by erasing them from its front.
-    std::string_view text = trim_view(line);
+    std::string_view text = rtrim_view(line.substr(white));
     if (marked && !text.empty()) text = trim_view(text.substr(1));
     if (text_len_ >= kContinueLimit) return;
     const size_t room = kContinueLimit - text_len_;

@@ -2,6 +2,7 @@
 #include "textedit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -12,31 +13,37 @@ namespace {
 constexpr size_t kWordBytes = sizeof(uint64_t);
 constexpr uint64_t kEightBlanks = 0x2020202020202020ULL;
 
-bool eight_blanks_at(const char* p) {
-    uint64_t word;
-    std::memcpy(&word, p, kWordBytes);
-    return word == kEightBlanks;
-}
+}  // namespace
 
-// Where the white space at the front of `text` ends. Continuation lines of area files
-// begin with some thirty blanks: a run of blanks is passed eight bytes at a time, any
-// other white byte (and a blank run's end) one at a time.
+// A run of blanks is passed eight bytes at a time, the first other byte of a word found
+// by its position; any other white byte is passed one at a time.
 size_t white_prefix(std::string_view text) {
     size_t at = 0;
     for (;;) {
-        while (text.size() - at >= kWordBytes && eight_blanks_at(text.data() + at)) {
-            at += kWordBytes;
+        while (text.size() - at >= kWordBytes) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + at, kWordBytes);
+            const uint64_t other = word ^ kEightBlanks;
+            if (other == 0) {
+                at += kWordBytes;
+                continue;
+            }
+            if constexpr (std::endian::native == std::endian::little) {
+                at += static_cast<size_t>(std::countr_zero(other)) / 8;
+            }
+            break;
         }
         if (at == text.size() || !is_white(text[at])) return at;
         ++at;
     }
 }
 
-}  // namespace
-
 char first_nonblank(std::string_view text) {
+    return first_nonblank(text, white_prefix(text));
+}
+
+char first_nonblank(std::string_view text, size_t at) {
     constexpr size_t kLookPast = 30;
-    const size_t at = white_prefix(text);
     if (at < kLookPast && at < text.size()) return text[at];
     return kLookPast < text.size() ? text[kLookPast] : '\0';
 }
@@ -52,7 +59,10 @@ void rtrim(std::string& text) {
 }
 
 std::string_view trim_view(std::string_view text) {
-    text.remove_prefix(white_prefix(text));
+    return rtrim_view(text.substr(white_prefix(text)));
+}
+
+std::string_view rtrim_view(std::string_view text) {
     while (!text.empty() && is_white(text.back())) text.remove_suffix(1);
     return text;
 }

@@ -196,6 +196,42 @@ TEST_F(DosFileTest, TextModeReadsLines) {
                                         "c"}));
 }
 
+// Line ends, lone CRs and Ctrl-Z found at every place in a line, including across the
+// end of a read block.
+TEST_F(DosFileTest, TextModeFindsLineEndsAnywhereInALine) {
+    struct Case {
+        std::string after;               // what follows the run of x
+        std::vector<std::string> lines;  // read, with X standing for the run
+    };
+    const Case cases[] = {
+        {"\r\nnext\n", {"X", "next"}},
+        {"\nnext\r\n", {"X", "next"}},
+        {"\ry\r\nnext\n", {"X\ry", "next"}},
+        {"\r\r\nnext\n", {"X\r", "next"}},
+        {"\x1a"
+         "y\r\nnext\n",
+         {"X"}},
+        {"", {"X"}},
+    };
+    const size_t block = 64 * 1024;
+    const size_t lengths[] = {0,  1,  14, 15, 16,        17,        31,
+                              32, 33, 47, 90, block - 2, block - 1, block};
+    for (const Case& c : cases) {
+        for (const size_t n : lengths) {
+            const std::string run(n, 'x');
+            std::vector<std::string> expected;
+            for (std::string line : c.lines) {
+                if (line[0] == 'X') line.replace(0, 1, run);
+                expected.push_back(line);
+            }
+            // Nothing before the end of the file makes no line.
+            if (n == 0 && (c.after.empty() || c.after[0] == '\x1a')) expected.clear();
+            EXPECT_EQ(lines_of(run + c.after, "rt", 2 * block), expected)
+                << n << " " << testing::PrintToString(c.after);
+        }
+    }
+}
+
 TEST_F(DosFileTest, EachLineSaysWhetherItsTextHeldANul) {
     using namespace std::string_literals;
     struct Case {

@@ -44,6 +44,32 @@ TEST_F(GetFiles, NameEndsAtFirstWhiteByteOfAnyColumn) {
               "# ABCDEFGH.\x1f high control byte\n");
 }
 
+// A name is looked at eight bytes at a time: a byte no name may hold, or two dots side
+// by side, keep the line a comment wherever they fall, across the eight-byte step too.
+TEST_F(GetFiles, UnsafeNameBytesInAnyColumn) {
+    const std::string bads[] = {"\\", "/", ":", "\x01", "\x1f", "\x7f", ".."};
+    std::vector<std::string> lines;
+    std::string expected;
+    for (const std::string& bad : bads) {
+        for (size_t at = 1; at + bad.size() <= 12; ++at) {
+            std::string name(12, 'N');
+            name.replace(at, bad.size(), bad);
+            lines.push_back(name + " bad");
+            expected += "# " + name + " bad\n";
+        }
+    }
+    // Dots apart and bytes above 127 make no unsafe name.
+    const std::string fine[] = {"N.N.N.N.N.N.", "NN.N.N.N.N.N", "NNNNNNN.N.NN",
+                                "N\x80\xff\xae.NNNN"};
+    for (const std::string& name : fine) {
+        lines.push_back(name + " fine");
+        expected += name + " missing|fine\n";
+    }
+    write_area_file(dos_text(lines));
+    ASSERT_EQ(read_area(), AreaRead::read);
+    EXPECT_EQ(dump(), expected);
+}
+
 TEST_F(GetFiles, ClassifiesLinesAndFindsFilesIgnoringCase) {
     disk_file("Foo.Zip", 100, 1234567890);
     disk_file("BAR.ZIP", 200);

@@ -70,6 +70,8 @@ TEST(TextEdit, LeadingWhiteSpaceOfAnyLength) {
         {std::string(8, ' ') + "\t" + std::string(8, ' ') + "x", 'x', "x"},
         {std::string(7, ' ') + "\t" + std::string(7, ' ') + "y ", 'y', "y"},
         {"\t\t\t\t\t\t\t\t\t z", 'z', "z"},
+        {"   \t    x2345678 ", 'x', "x2345678"},
+        {" \t \t \t \t \v  \t   w", 'w', "w"},
         {std::string(16, ' ') + "\x80" + std::string(3, ' '), '\x80', "\x80"},
         {std::string(9, ' ') + "\xff\xa0 ", '\xff', "\xff\xa0"},
         {std::string(24, ' ') + "\r\n", '\0', ""},
