@@ -284,8 +284,8 @@ bool list_directory(std::string_view dos_dir, std::vector<DirEntry>& entries, Li
     entries.reserve(names->size());
     for (size_t i = 0; i < names->size(); ++i) {
         const std::string& name = (*names)[by_folded != nullptr ? (*by_folded)[i] : i];
-        DirEntry entry;
-        if (make_entry(dir.fd(), host_dir, name, entry)) entries.push_back(std::move(entry));
+        // Filled in its place; taken back if the file is gone.
+        if (!make_entry(dir.fd(), host_dir, name, entries.emplace_back())) entries.pop_back();
     }
     return true;
 }
