@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
-#include <set>
 
 #include "platform/asciicase.h"
 #include "platform/breaks.h"
@@ -22,9 +22,24 @@ constexpr size_t kBaseLength = 8;
 constexpr size_t kExtensionLength = 3;
 constexpr size_t kTemplateLength = kBaseLength + kExtensionLength;
 
-std::set<std::string>& hidden_names() {
-    static std::set<std::string> names;
-    return names;
+// The names registered hidden (in small letters), and the bytes they begin with, so
+// that a name beginning with no such byte is passed at once.
+struct HiddenNames {
+    std::vector<std::string> names;
+    std::array<uint64_t, 4> first_bytes{};  // a bit per byte value
+
+    static constexpr unsigned kBitsPerWord = 64;
+    void note_first(unsigned char c) {
+        first_bytes[c / kBitsPerWord] |= uint64_t{1} << (c % kBitsPerWord);
+    }
+    bool may_begin(unsigned char c) const {
+        return (first_bytes[c / kBitsPerWord] >> (c % kBitsPerWord)) & 1;
+    }
+};
+
+HiddenNames& hidden_names() {
+    static HiddenNames hidden;
+    return hidden;
 }
 
 // Splits a name of DOS shape (at most one dot, base 1-8, extension 0-3 bytes).
@@ -145,7 +160,10 @@ bool is_hidden_name(std::string_view name) {
     if (!name.empty() && name[0] == '.') return true;
     // A few names at most (kept in small letters): each is compared, no folded copy
     // of the name is made, and most differ in length or first letter.
-    for (const std::string& hidden : hidden_names()) {
+    const HiddenNames& hidden_list = hidden_names();
+    if (!name.empty() && !hidden_list.may_begin(static_cast<unsigned char>(lower_ascii(name[0]))))
+        return false;
+    for (const std::string& hidden : hidden_list.names) {
         if (hidden.size() != name.size()) continue;
         if (!name.empty() && hidden[0] != lower_ascii(name[0])) continue;
         if (equal_ignore_case(name, hidden)) return true;
@@ -154,7 +172,11 @@ bool is_hidden_name(std::string_view name) {
 }
 
 void add_hidden_name(std::string_view lower_case_name) {
-    hidden_names().insert(lower_copy(lower_case_name));
+    HiddenNames& hidden = hidden_names();
+    std::string name = lower_copy(lower_case_name);
+    if (std::find(hidden.names.begin(), hidden.names.end(), name) != hidden.names.end()) return;
+    if (!name.empty()) hidden.note_first(static_cast<unsigned char>(name[0]));
+    hidden.names.push_back(std::move(name));
 }
 
 namespace {
@@ -262,8 +284,8 @@ bool list_directory(std::string_view dos_dir, std::vector<DirEntry>& entries, Li
     entries.reserve(names->size());
     for (size_t i = 0; i < names->size(); ++i) {
         const std::string& name = (*names)[by_folded != nullptr ? (*by_folded)[i] : i];
-        DirEntry entry;
-        if (make_entry(dir.fd(), host_dir, name, entry)) entries.push_back(std::move(entry));
+        // Filled in its place; taken back if the file is gone.
+        if (!make_entry(dir.fd(), host_dir, name, entries.emplace_back())) entries.pop_back();
     }
     return true;
 }

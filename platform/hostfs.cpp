@@ -239,6 +239,12 @@ bool read_listing(const std::string& host_dir, Listing& listing) {
     listing.names.clear();
     listing.by_folded.clear();
     listing.indexed = false;
+    // Room for about as many names as the directory's size suggests (file systems
+    // give a few dozen bytes per entry), so that the list is not moved as it grows.
+    constexpr off_t kBytesPerName = 32;
+    constexpr off_t kMostNamesReserved = 4096;
+    listing.names.reserve(
+        static_cast<size_t>(std::clamp<off_t>(st.st_size / kBytesPerName, 0, kMostNamesReserved)));
     for (;;) {
         errno = 0;
         dirent* e = readdir(dir);

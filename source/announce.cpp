@@ -145,16 +145,19 @@ void append_area_worklist(AreaPass& pass) {
     // A line per record: the key, a blank, the flags' letters.
     constexpr size_t kKeyLen = kKeyField - 1;
     constexpr size_t kLineMax = kKeyLen + 1 + kFlagLettersMax + 1;
-    block.reserve(block.size() + size_t{table.count} * kLineMax);
+    // Written in place into room for the longest lines, cut to what they took.
+    size_t used = block.size();
+    block.resize(used + size_t{table.count} * kLineMax);
     for (unsigned i = 0; i < table.count; ++i) {
-        char line[kLineMax];
+        char* line = block.data() + used;
         std::memcpy(line, record_key(i), kKeyLen);
         size_t n = kKeyLen;
         line[n++] = ' ';
         n += put_letters(record_flags(i), line + n);
         line[n++] = '\n';
-        block.append(line, n);
+        used += n;
     }
+    block.resize(used);
     auto file = dos::DosFile::open(path, "at", dos::ShareMode::deny_all, dos::LinkRule::refuse);
     if (!file) end_run_file(ExitLevel::error, TXT(cant_open), path);
     if (!file->write_text(block) || !file->close())

@@ -476,24 +476,6 @@ void AreaReader::store_pending() {
 
 // ---- AreaDirectory ----
 
-namespace {
-
-// A hash of a name in capitals, so that names equal ignoring case meet in one
-// bucket: eight bytes at a time, each word mixed in by a multiplication.
-uint64_t capitals_hash(std::string_view capitals) {
-    constexpr uint64_t kMix = 0x9E3779B97F4A7C15ULL;
-    uint64_t hash = capitals.size();
-    for (size_t at = 0; at < capitals.size(); at += sizeof(uint64_t)) {
-        uint64_t word = 0;
-        std::memcpy(&word, capitals.data() + at, std::min(sizeof word, capitals.size() - at));
-        hash = (hash ^ word) * kMix;
-        hash ^= hash >> 29;
-    }
-    return hash;
-}
-
-}  // namespace
-
 void AreaDirectory::list(std::string_view dos_dir) {
     clear();
     listed_ = true;
@@ -504,10 +486,11 @@ void AreaDirectory::list(std::string_view dos_dir) {
     while (buckets < 2 * entries_.size()) buckets *= 2;
     buckets_.assign(buckets, 0);
     chained_.assign(entries_.size(), 0);
+    hashes_.resize(entries_.size());
     // Chained from the back, so that each bucket keeps its entries in listed order.
     for (size_t k = entries_.size(); k-- > 0;) {
-        assign_capitals(capitals_, entries_[k].name);
-        uint32_t& head = buckets_[capitals_hash(capitals_) & (buckets - 1)];
+        hashes_[k] = caseless_hash(entries_[k].name);
+        uint32_t& head = buckets_[hashes_[k] & (buckets - 1)];
         chained_[k] = head;
         head = static_cast<uint32_t>(k + 1);
     }
@@ -515,12 +498,13 @@ void AreaDirectory::list(std::string_view dos_dir) {
 
 const dos::DirEntry* AreaDirectory::find(std::string_view name) const {
     if (buckets_.empty()) return nullptr;
-    assign_capitals(capitals_, name);
+    const uint64_t hash = caseless_hash(name);
     const dos::DirEntry* match = nullptr;
-    for (uint32_t k = buckets_[capitals_hash(capitals_) & (buckets_.size() - 1)]; k != 0;
-         k = chained_[k - 1]) {
+    for (uint32_t k = buckets_[hash & (buckets_.size() - 1)]; k != 0; k = chained_[k - 1]) {
+        // The whole hash kept per entry turns away a bucket's other names unread.
+        if (hashes_[k - 1] != hash) continue;
         const dos::DirEntry& entry = entries_[k - 1];
-        if (compare_with_capitals(entry.name, capitals_) != 0) continue;
+        if (!same_ignoring_case(entry.name, name)) continue;
         if (entry.name == name) {
             match = &entry;
             break;
@@ -547,6 +531,7 @@ void AreaDirectory::clear() {
     entries_.clear();
     buckets_.clear();
     chained_.clear();
+    hashes_.clear();
     ordered_.clear();
     listed_ = false;
 }

@@ -46,12 +46,12 @@ class AreaDirectory {
     void clear();
 
   private:
-    // As the directory gave them; found by a hash of their names in capitals.
+    // As the directory gave them; found by a hash of their names ignoring case.
     std::vector<dos::DirEntry> entries_;
     std::vector<uint32_t> buckets_;          // per hash bucket: its first entry + 1, 0 for none
     std::vector<uint32_t> chained_;          // per entry: the next of its bucket + 1, 0 for none
+    std::vector<uint64_t> hashes_;           // per entry: the hash of its name ignoring case
     mutable std::vector<uint32_t> ordered_;  // entries in name order, made for at()
-    mutable std::string capitals_;           // a name in capitals; its room is kept
     bool listed_ = false;
 };
 

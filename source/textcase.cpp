@@ -30,8 +30,26 @@ uint64_t upper_word(uint64_t word) {
     return word ^ (lower >> 2);
 }
 
-void store_word(char* p, uint64_t word) {
-    std::memcpy(p, &word, kWordBytes);
+// The last `n` bytes (fewer than eight) of the `size` bytes at `text`, in a word
+// padded with zero bytes: cut out of the text's last word where it has one, else
+// gathered byte by byte.
+uint64_t load_tail(const char* text, size_t size, size_t n) {
+    if (size >= kWordBytes) {
+        const uint64_t word = load_word(text + size - kWordBytes);
+        const int drop = static_cast<int>(kWordBytes - n) * 8;
+        if constexpr (std::endian::native == std::endian::big) return word << drop;
+        return word >> drop;
+    }
+    uint64_t word = 0;
+    for (size_t i = 0; i < n; ++i) {
+        word |= uint64_t{static_cast<unsigned char>(text[size - n + i])} << (8 * i);
+    }
+    return word;
+}
+
+// Whether the words hold the same bytes ignoring case.
+bool same_words(uint64_t x, uint64_t y) {
+    return x == y || upper_word(x) == upper_word(y);
 }
 
 int compare_bytes_with_capitals(const char* name, const char* capitals, size_t n) {
@@ -87,19 +105,31 @@ int compare_with_capitals(std::string_view name, std::string_view capitals) {
     return name.size() == capitals.size() ? 0 : (name.size() < capitals.size() ? -1 : 1);
 }
 
-void assign_capitals(std::string& out, std::string_view text) {
+uint64_t caseless_hash(std::string_view text) {
+    constexpr uint64_t kMix = 0x9E3779B97F4A7C15ULL;
     const size_t n = text.size();
-    out.resize(n);
-    if (n < kWordBytes) {
-        for (size_t i = 0; i < n; ++i) out[i] = upper_ascii(text[i]);
-        return;
+    uint64_t hash = n;
+    const auto mix = [&hash](uint64_t word) {
+        hash = (hash ^ upper_word(word)) * kMix;
+        hash ^= hash >> 29;
+    };
+    size_t at = 0;
+    for (; n - at >= kWordBytes; at += kWordBytes) mix(load_word(text.data() + at));
+    if (at < n) mix(load_tail(text.data(), n, n - at));
+    return hash;
+}
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    const size_t n = a.size();
+    if (b.size() != n) return false;
+    if (n < kWordBytes) return same_words(load_tail(a.data(), n, n), load_tail(b.data(), n, n));
+    // Whole words from the front, then the last eight bytes (overlapping bytes found
+    // equal already).
+    for (size_t at = 0; n - at > kWordBytes; at += kWordBytes) {
+        if (!same_words(load_word(a.data() + at), load_word(b.data() + at))) return false;
     }
-    // Eight bytes at a time, the last word being the last eight bytes.
-    for (size_t at = 0;; at += kWordBytes) {
-        if (n - at < kWordBytes) at = n - kWordBytes;
-        store_word(out.data() + at, upper_word(load_word(text.data() + at)));
-        if (at + kWordBytes == n) return;
-    }
+    const size_t last = n - kWordBytes;
+    return same_words(load_word(a.data() + last), load_word(b.data() + last));
 }
 
 std::string lowname(std::string_view name) {

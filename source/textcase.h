@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,8 +28,13 @@ std::string lowname(std::string_view name);
 // Negative, 0 or positive.
 int compare_with_capitals(std::string_view name, std::string_view capitals);
 
-// `text` with its ASCII letters in capitals, into `out`, whose room is kept.
-void assign_capitals(std::string& out, std::string_view text);
+// A hash of `text` with its ASCII letters in capitals, folded as it is read eight bytes
+// at a time: texts equal ignoring case have equal hashes.
+uint64_t caseless_hash(std::string_view text);
+
+// Whether two texts are equal ignoring case (as equal_ignore_case), eight bytes at a
+// time where they reach.
+bool same_ignoring_case(std::string_view a, std::string_view b);
 
 // Position of the first occurrence ignoring case, or npos. An empty pattern is found
 // at 0 in a non-empty text and not in an empty text.

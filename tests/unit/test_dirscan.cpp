@@ -43,6 +43,11 @@ TEST(DosNames, EightDotThreeNamesOfFileNameCharacters) {
          true},
         {"FOO.", true},  // an empty extension
         {"123456789.TXT", false},
+        {"123456789", false},     // a base of nine without a dot
+        {"123456789.AB", false},  // as long as 8.3 allows, the dot one too far
+        {"12345678.", true},
+        {"A..", false},
+        {"AB.\x01", false},
         {"FOO.ZIPX", false},
         {"A.B.C", false},
         {".PROFILE", false},
@@ -69,6 +74,14 @@ TEST(DosNames, HiddenNames) {
     EXPECT_TRUE(dos::is_hidden_name("descript.ion"));
     EXPECT_TRUE(dos::is_hidden_name("DESCRIPT.ION"));
     EXPECT_FALSE(dos::is_hidden_name("descript.io"));
+    EXPECT_FALSE(dos::is_hidden_name("xescript.ion"));  // the length of a hidden name
+    dos::add_hidden_name("a work file of a long name, longer than sixty-three bytes.tmp");
+    dos::add_hidden_name("descript.ion");  // registered twice
+    EXPECT_TRUE(
+        dos::is_hidden_name("A WORK FILE of a long name, longer than sixty-three bytes.tmp"));
+    EXPECT_FALSE(
+        dos::is_hidden_name("a work file of a long name, longer than sixty-three bytes.tmq"));
+    EXPECT_TRUE(dos::is_hidden_name("Descript.Ion"));
     EXPECT_FALSE(dos::is_hidden_name("files.bbs"));
     EXPECT_FALSE(dos::is_hidden_name(""));
 }

@@ -29,6 +29,16 @@ TEST(FileKey, BuildsBlankPaddedKeys) {
         {"FOO. ZIP", "FOO         "},
         {" FOO.ZIP", "            "},
         {"", "            "},
+        // The word read eight bytes at a time: a stop in either word, at its edges.
+        {"A", "A           "},
+        {"ABCDEFG.ZIP", "ABCDEFG  ZIP"},
+        {"ABCDEFGH.ZIP", "ABCDEFGH ZIP"},
+        {"ABCDEFGH", "ABCDEFGH    "},
+        {"ABCDEFGHI", "ABCDEFGH    "},
+        {"ABCDEFGH ZIP", "ABCDEFGH    "},
+        {"ABCDEFGHIJKLM", "ABCDEFGH    "},
+        {"ABCDEFGHIJKLMNOP.ZIP", "ABCDEFGH    "},
+        {"AB.\xE1Z.", "AB       \xE1Z."},
     };
     for (const Case& c : cases) {
         FileKey key = make_file_key(c.name);
