@@ -88,9 +88,13 @@ fresh_run() {
     freshen "$1" >&2
     timed_run "$@"
 }
+# The floor runs in the same harness as kavrin (a subshell in the board, under
+# /usr/bin/time, output to a pipe), so that the harness's own cost falls on both.
 timed_floor() {
     local start end
-    start=$(now); "$floor_bench" "$@" > /dev/null; end=$(now)
+    start=$(now)
+    (cd "$board" && /usr/bin/time -f '%M' -o "$work/mem.floor" "$floor_bench" "$@" | cat > /dev/null)
+    end=$(now)
     calc "$end - $start"
 }
 # fresh_floor MODE: the floor's update of freshly touched area files, timed, so that
@@ -155,10 +159,7 @@ run "$board" -A1 -S
 read -r unchanged_s read_floor_s < <(best_pair 9 kavrin_unchanged floor_read)
 unchanged_mem=$(peak)
 
-# The update run drawn on an 80x25 terminal against output to a pipe.
-freshen "$board"
-pipe_s=$(timed_run "$board" -A1)
-freshen "$board"
+# The update run drawn on an 80x25 terminal against output to a pipe, in turn.
 cat > "$work/tty.sh" <<SH
 cd "$board" || exit 1
 start=\$(date +%s.%N)
@@ -167,10 +168,16 @@ end=\$(date +%s.%N)
 echo "\$end - \$start" > "$work/tty"
 sleep 600
 SH
-tmux -L "$tmux_socket" -f /dev/null new-session -d -x 80 -y 25 "bash '$work/tty.sh'"
-for ((i = 0; i < 600; i++)); do [[ -s "$work/tty" ]] && break; sleep 0.1; done
-tty_s=$(calc "$(cat "$work/tty")")
-tmux -L "$tmux_socket" kill-server 2>/dev/null || true
+tty_update() {
+    freshen "$board" >&2
+    rm -f "$work/tty"
+    tmux -L "$tmux_socket" -f /dev/null new-session -d -x 80 -y 25 "bash '$work/tty.sh'"
+    for ((k = 0; k < 600; k++)); do [[ -s "$work/tty" ]] && break; sleep 0.1; done
+    tmux -L "$tmux_socket" kill-server 2>/dev/null || true
+    calc "$(cat "$work/tty")"
+}
+pipe_update() { fresh_run "$board" -A1; }
+read -r tty_s pipe_s < <(best_pair 3 tty_update pipe_update)
 
 # Start-up: a board of one area with one file.
 small="$work/small"
