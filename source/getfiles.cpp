@@ -504,7 +504,7 @@ const dos::DirEntry* AreaDirectory::find(std::string_view name) const {
         // The whole hash kept per entry turns away a bucket's other names unread.
         if (hashes_[k - 1] != hash) continue;
         const dos::DirEntry& entry = entries_[k - 1];
-        if (!same_ignoring_case(entry.name, name)) continue;
+        if (!equal_ignore_case(entry.name, name)) continue;
         if (entry.name == name) {
             match = &entry;
             break;

@@ -11,7 +11,9 @@
 
 namespace kavrin {
 
+using dos::caseless_hash;
 using dos::compare_ignore_case;
+using dos::compare_with_capitals;
 using dos::equal_ignore_case;
 using dos::lower_ascii;
 using dos::lower_copy;
@@ -22,19 +24,6 @@ using dos::upper_copy;
 
 // A lower-cased copy of a name or path, for reports.
 std::string lowname(std::string_view name);
-
-// Orders a name against one in capitals: the name's letters compared as capitals,
-// bytes as unsigned, as compare_ignore_case orders them with one side folded already.
-// Negative, 0 or positive.
-int compare_with_capitals(std::string_view name, std::string_view capitals);
-
-// A hash of `text` with its ASCII letters in capitals, folded as it is read eight bytes
-// at a time: texts equal ignoring case have equal hashes.
-uint64_t caseless_hash(std::string_view text);
-
-// Whether two texts are equal ignoring case (as equal_ignore_case), eight bytes at a
-// time where they reach.
-bool same_ignoring_case(std::string_view a, std::string_view b);
 
 // Position of the first occurrence ignoring case, or npos. An empty pattern is found
 // at 0 in a non-empty text and not in an empty text.

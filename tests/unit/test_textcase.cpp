@@ -164,9 +164,9 @@ TEST(TextCase, CompareWithCapitalsOrdersAsIgnoringCase) {
 
 // Names are matched eight bytes at a time and found by a hash folded as it is read: a
 // difference in any column of a word or of a short last word, bytes next to the
-// letters and above 127 must match as equal_ignore_case does, and names equal ignoring
-// case must hash alike.
-TEST(TextCase, SameIgnoringCaseMatchesAsEqualIgnoreCaseAndHashesAlike) {
+// letters and above 127: names are equal exactly where compare_ignore_case orders them
+// equal, and names equal ignoring case hash alike.
+TEST(TextCase, EqualIgnoringCaseMatchesTheOrderAndHashesAlike) {
     const std::string bytes = std::string("\0@AZ[`az{\x7f\x80\xc1\xe1\xfa\xfb\xff", 16);
     const std::string prefix = "File0001.zip.Txt.Doc";
     for (size_t column : {0, 1, 6, 7, 8, 9, 15, 16, 19}) {
@@ -176,8 +176,8 @@ TEST(TextCase, SameIgnoringCaseMatchesAsEqualIgnoreCaseAndHashesAlike) {
                     const std::string a = prefix.substr(0, column) + x + std::string(tail, 'q');
                     const std::string b =
                         upper_copy(prefix.substr(0, column)) + y + std::string(tail, 'Q');
-                    const bool equal = equal_ignore_case(a, b);
-                    EXPECT_EQ(same_ignoring_case(a, b), equal)
+                    const bool equal = compare_ignore_case(a, b) == 0;
+                    EXPECT_EQ(equal_ignore_case(a, b), equal)
                         << column << ' ' << tail << ' ' << int(x) << ' ' << int(y);
                     if (equal) {
                         EXPECT_EQ(caseless_hash(a), caseless_hash(b)) << a;
@@ -188,9 +188,9 @@ TEST(TextCase, SameIgnoringCaseMatchesAsEqualIgnoreCaseAndHashesAlike) {
     }
     for (size_t n = 0; n <= 20; ++n) {  // one name beginning the other
         const std::string name = prefix.substr(0, n);
-        EXPECT_TRUE(same_ignoring_case(name, lower_copy(name))) << n;
+        EXPECT_TRUE(equal_ignore_case(name, lower_copy(name))) << n;
         EXPECT_EQ(caseless_hash(name), caseless_hash(lower_copy(name))) << n;
-        EXPECT_FALSE(same_ignoring_case(name, (prefix + "x").substr(0, n + 1))) << n;
+        EXPECT_FALSE(equal_ignore_case(name, (prefix + "x").substr(0, n + 1))) << n;
         // A short name padded with zero bytes is another name and hashes apart.
         EXPECT_NE(caseless_hash(name), caseless_hash(name + '\0')) << n;
     }
