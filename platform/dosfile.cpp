@@ -306,6 +306,16 @@ bool DosFile::flush() {
     return wbuf_.empty() || flush_write();
 }
 
+bool DosFile::sync() {
+    if (!flush()) return false;
+    if (faults::fail(faults::Op::fsync, subject_) || fsync(fd_) != 0) return fail(errno);
+    return true;
+}
+
+void DosFile::sync_directory() {
+    hostfs::sync_parent_directory(host_path_);
+}
+
 // ---------------------------------------------------------------------------
 // Reading
 
@@ -844,12 +854,7 @@ bool ReplaceFile::commit() {
         return false;
     }
     // The rename itself reaches the disk with the directory.
-    int dir_fd =
-        ::open(hostfs::parent_of(target_host_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd >= 0) {
-        fsync(dir_fd);
-        ::close(dir_fd);
-    }
+    hostfs::sync_parent_directory(target_host_);
     hostfs::forget_parent_directory(target_host_);
     temp_host_.clear();
     committed_ = true;

@@ -69,6 +69,13 @@ class DosFile {
     int vprintf(const char* format, va_list args);
 
     bool flush();
+    // Flushes and puts the file's contents on the disk (fsync), so that what was
+    // written survives a crash; false with doserrno.
+    [[nodiscard]] bool sync();
+    // Puts the entries of the directory that holds this file on the disk, so that a
+    // file just created there survives a crash; a directory that cannot be synced is
+    // left as it is.
+    void sync_directory();
     // Positions: offsets are host byte offsets (no translation).
     bool seek(int64_t offset, int whence = SEEK_SET);
     int64_t tell();

@@ -386,6 +386,14 @@ std::string parent_of(const std::string& host_path) {
     return host_path.substr(0, keep + 1);
 }
 
+void sync_parent_directory(const std::string& host_path) {
+    const int dir_fd = ::open(parent_of(host_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd >= 0) {
+        fsync(dir_fd);
+        ::close(dir_fd);
+    }
+}
+
 std::string_view base_name(const std::string& host_path) {
     std::string_view path = host_path;
     size_t end = path.find_last_not_of('/');

@@ -38,6 +38,9 @@ void forget_parent_directory(const std::string& host_path);
 
 // The directory part of a host path ("/" for "/x", "." for a bare name).
 std::string parent_of(const std::string& host_path);
+// Puts the entries of the directory that holds `host_path` on the disk (fsync), so
+// that a file created or renamed there survives a crash; a failure is not reported.
+void sync_parent_directory(const std::string& host_path);
 // The last component of a host path.
 std::string_view base_name(const std::string& host_path);
 // dir + "/" + name, without doubling the slash after "/".

@@ -74,7 +74,7 @@ void post_notify(RunState& run, Config& cfg) {
         address_to_sysop(msg);
         msg.attr = 0x0101;  // PVT, LOC
         msg.area_path = system.notify_area;
-        post_fidosquish(cfg, run, Section::netmail, msg, true);
+        (void)post_fidosquish(cfg, run, Section::netmail, msg, true);
     } else if (type & kMsgEcho) {
         MsgCfg& msg = cfg.echomail_cfg;
         address_to_sysop(msg);
@@ -82,14 +82,14 @@ void post_notify(RunState& run, Config& cfg) {
         msg.attr = 0x60;
         // A board number outside 1-200 is refused by the posting with a report.
         msg.board = unsigned(std::max<int32_t>(0, to_long(system.notify_area)));
-        post_hudson(cfg, run, msg, true);
+        (void)post_hudson(cfg, run, msg, true);
     } else if (type & kMsgSquish) {
         MsgCfg& msg = cfg.squish_cfg;
         address_to_sysop(msg);
         msg.origin = "\r";  // no Origin line
         msg.attr = 0x0100;  // LOC
         msg.area_path = system.notify_area;
-        post_fidosquish(cfg, run, Section::squish, msg, true);
+        (void)post_fidosquish(cfg, run, Section::squish, msg, true);
     } else if (type & kMsgText) {
         move_file(run.msg_text_name, system.notify_area);
     }

@@ -3,6 +3,7 @@
 #include "hudson.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <vector>
 
@@ -212,20 +213,22 @@ void report_file_error(const char* format, const std::string& path, bool notify)
     report(file_error_text(format, path), notify);
 }
 
+// A board number as the configuration gave it: BOARD is kept in a 16-bit field, so
+// BOARD -3 is 65533 there and is shown as -3.
+int board_as_given(unsigned board) {
+    return board <= 0xFFFF ? int(int16_t(board)) : int(board);
+}
+
 // The base record file, opened for reading and writing with the write lock; created
-// when missing. Another node that created it in the meantime is waited for like any
-// other holder of the lock.
+// when missing (by this node or, at the same moment, by another).
 std::unique_ptr<dos::DosFile> open_info_file(const std::string& path) {
-    return retry_while_locked(path, [&]() -> std::unique_ptr<dos::DosFile> {
-        for (;;) {
-            auto file =
-                dos::DosFile::open(path, "r+b", dos::ShareMode::deny_write, dos::LinkRule::refuse);
-            if (file || !dos::last_error_is(dos::DosError::file_not_found)) return file;
-            file =
-                dos::DosFile::open(path, "wb+x", dos::ShareMode::deny_write, dos::LinkRule::refuse);
-            if (file || !dos::last_error_is(dos::DosError::file_exists)) return file;
-        }
-    });
+    for (;;) {
+        auto file =
+            dos::DosFile::open(path, "r+b", dos::ShareMode::deny_write, dos::LinkRule::refuse);
+        if (file || !dos::last_error_is(dos::DosError::file_not_found)) return file;
+        file = dos::DosFile::open(path, "wb+x", dos::ShareMode::deny_write, dos::LinkRule::refuse);
+        if (file || !dos::last_error_is(dos::DosError::file_exists)) return file;
+    }
 }
 
 // The writes of one part, in their order, and the way back when one fails: the
@@ -241,10 +244,12 @@ class PartWriter {
           sizes_(sizes),
           old_info_(std::move(old_info)) {}
 
+    // Each write goes onto the disk before the next one refers to it, and the part
+    // counts as posted only once the base record that counts it is there too.
     bool append(HudsonFile which, const std::string& bytes) {
         dos::DosFile& file = files_[which];
         touched_[static_cast<int>(which)] = true;
-        if (file.write(bytes.data(), bytes.size()) == bytes.size() && file.flush()) return true;
+        if (file.write(bytes.data(), bytes.size()) == bytes.size() && file.sync()) return true;
         return fail(which);
     }
 
@@ -253,7 +258,8 @@ class PartWriter {
     bool rewrite_info(const std::string& bytes) {
         dos::DosFile& file = files_[HudsonFile::info];
         touched_[static_cast<int>(HudsonFile::info)] = true;
-        if (file.write_at(0, bytes.data(), bytes.size()) && file.truncate(int64_t(bytes.size()))) {
+        if (file.write_at(0, bytes.data(), bytes.size()) && file.truncate(int64_t(bytes.size())) &&
+            file.sync()) {
             return true;
         }
         return fail(HudsonFile::info);
@@ -325,6 +331,11 @@ PostResult write_part_locked(const MsgCfg& msg, std::string_view echo_path, cons
     }
     const bool new_base = sizes.messages() == 0;
     BaseRecord base = new_base ? BaseRecord{} : read_base_record(old_info);
+    // Message numbers are 16-bit: the next one after the highest would be 0.
+    if (base.highest == kHudsonMaxNumber) {
+        report(format_text(TXT(hudson_full), unsigned(base.highest)), notify);
+        return PostResult::failed;
+    }
 
     const TextBlocks blocks = part_blocks(part, msg.conversion);
     const uint32_t first_block = uint32_t(sizes.blocks());
@@ -367,29 +378,39 @@ HudsonFiles::HudsonFiles() = default;
 HudsonFiles::~HudsonFiles() = default;
 
 bool open_hudson_files(std::string_view echo_path, bool notify, HudsonFiles& files) {
-    // msginfo.bbs first: its write lock is what every writer of the base waits for.
-    const std::string info_path = hudson_path(echo_path, HudsonFile::info);
-    auto info_file = open_info_file(info_path);
-    if (!info_file) {
-        report_file_error(TXT(cant_open), info_path, notify);
+    int counter = -1;
+    for (;;) {
+        HudsonFiles opened;
+        std::string failed;  // the file that could not be opened
+        for (HudsonFile which : {HudsonFile::info, HudsonFile::header, HudsonFile::index,
+                                 HudsonFile::to_index, HudsonFile::text}) {
+            const std::string path = hudson_path(echo_path, which);
+            dos::doserrno = 0;
+            auto file = which == HudsonFile::info
+                            ? open_info_file(path)
+                            : dos::DosFile::open(path, "ab+", dos::ShareMode::deny_write,
+                                                 dos::LinkRule::refuse);
+            if (!file) {
+                failed = path;
+                break;
+            }
+            opened.file[static_cast<int>(which)] = std::move(file);
+        }
+        if (failed.empty()) {
+            files.file.swap(opened.file);
+            return true;
+        }
+        const bool locked = dos::last_error_is(dos::DosError::access_denied) &&
+                            dos::DosFile::last_open_was_lock_conflict();
+        // Nothing is held while waiting: a program that holds one file of the base
+        // and waits for another gets it.
+        const int why = dos::doserrno;
+        for (auto& file : opened.file) file.reset();
+        dos::doserrno = why;
+        if (locked && wait_locked(failed, counter) == 1) continue;
+        report_file_error(TXT(cant_open), failed, notify);
         return false;
     }
-    HudsonFiles opened;
-    opened.file[static_cast<int>(HudsonFile::info)] = std::move(info_file);
-    for (HudsonFile which :
-         {HudsonFile::header, HudsonFile::index, HudsonFile::to_index, HudsonFile::text}) {
-        const std::string path = hudson_path(echo_path, which);
-        dos::doserrno = 0;
-        auto file =
-            dos::DosFile::open(path, "ab+", dos::ShareMode::deny_none, dos::LinkRule::refuse);
-        if (!file) {
-            report_file_error(TXT(cant_open), path, notify);
-            return false;
-        }
-        opened.file[static_cast<int>(which)] = std::move(file);
-    }
-    files.file.swap(opened.file);
-    return true;
 }
 
 void put_text_blocks(TextBlocks& out, std::string_view text, bool flush, int conversion) {
@@ -426,7 +447,7 @@ PostResult write_hudson_part(const MsgCfg& msg, std::string_view echo_path, cons
                              bool notify) {
     // The base record counts boards 1 to 200 only.
     if (msg.board < 1 || msg.board > kHudsonBoards) {
-        report(format_text(TXT(hudson_bad_board), msg.board), notify);
+        report(format_text(TXT(hudson_bad_board), board_as_given(msg.board)), notify);
         return PostResult::failed;
     }
     HudsonFiles files;
@@ -445,7 +466,7 @@ PostResult write_hudson_part(const MsgCfg& msg, std::string_view echo_path, cons
     return closed ? result : PostResult::failed;
 }
 
-int post_hudson(Config& cfg, RunState& run, MsgCfg& msg, bool notify) {
+PostResult post_hudson(Config& cfg, RunState& run, MsgCfg& msg, bool notify) {
     const int64_t now = dos::now();
     uint32_t serial = first_message_serial(run.msgid_next, dos::now_hundredths());
     SplitRandom random;
@@ -454,11 +475,12 @@ int post_hudson(Config& cfg, RunState& run, MsgCfg& msg, bool notify) {
     const std::string assembled =
         format_text("%smsg%05u.tmp", cfg.system_cfg.temp_path.c_str(), dos::process_number());
     auto file = assemble_message(assembled, run.msg_text_name, msg, cfg);
-    if (!file) return 1;
+    if (!file) return PostResult::failed;
+    // The text goes into blocks as long as the message needs: only MSGMAXLEN ends a part.
     const std::vector<std::string> parts =
-        split_parts(*file, msg.conversion, cfg.announce_cfg.msg_max_len);
+        split_parts(*file, msg.conversion, cfg.announce_cfg.msg_max_len, SIZE_MAX);
     const unsigned count = unsigned(parts.size());
-    logprintf(LogLevel::detail, TXT(hudson_posting), int(msg.board));
+    logprintf(LogLevel::detail, TXT(hudson_posting), board_as_given(msg.board));
     log_msg_header(msg);
     logprintf(LogLevel::screen, TXT(hudson_writing_parts), count);
 
@@ -480,7 +502,7 @@ int post_hudson(Config& cfg, RunState& run, MsgCfg& msg, bool notify) {
     dos::doserrno = 0;
     if (!dos::remove_file(assembled))
         logtext(LogLevel::main, file_error_text(TXT(unable_remove), assembled));
-    return ok ? 0 : 1;
+    return ok ? PostResult::posted : PostResult::failed;
 }
 
 }  // namespace kavrin

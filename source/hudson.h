@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "config.h"
+#include "msgtext.h"
 #include "runstate.h"
 
 namespace dos {
@@ -31,13 +32,14 @@ constexpr size_t kHudsonBlockSize = 256;
 constexpr size_t kHudsonBlockText = 255;  // characters a text block holds
 constexpr unsigned kHudsonBoards = 200;
 constexpr uint32_t kHudsonMaxBlocks = 65400;  // no message is posted into a larger msgtxt.bbs
+constexpr uint16_t kHudsonMaxNumber = 65535;  // the highest message number there is
 
 // The path of one file of the base: the echomail path (with its trailing backslash)
 // and the file's name.
 std::string hudson_path(std::string_view echo_path, HudsonFile file);
 
-// The five files of a base, open for one part. msginfo.bbs is held with the write
-// lock from before the others are opened until after they are closed.
+// The five files of a base, open for one part, each held with the write lock.
+// msginfo.bbs is taken first and given up last.
 struct HudsonFiles {
     std::array<std::unique_ptr<dos::DosFile>, kHudsonFileCount> file;
     dos::DosFile& operator[](HudsonFile which) { return *file[static_cast<int>(which)]; }
@@ -45,10 +47,12 @@ struct HudsonFiles {
     ~HudsonFiles();
 };
 
-// Opens the five files: msginfo.bbs first with the write lock, waiting while another
-// node holds it, then the others for appending. False with none open, after the
-// report of the file that could not be opened. Reports go to the screen and the log,
-// and to the notify log unless `notify` says the notify message is being posted.
+// Opens the five files, each with the write lock: msginfo.bbs first, then the others
+// for appending. While another program holds any of them, none is held and the lock
+// prompt waits for that file. False with none open, after the report of the file that
+// could not be opened (a link among them is left alone). Reports go to the screen and
+// the log, and to the notify log unless `notify` says the notify message is being
+// posted.
 [[nodiscard]] bool open_hudson_files(std::string_view echo_path, bool notify, HudsonFiles& files);
 
 // The text blocks of one message as they are filled: the whole blocks to be written
@@ -75,21 +79,20 @@ struct HudsonPart {
     std::string trailer;
 };
 
-enum class PostResult { posted, failed };
-
 // Writes one part as the next message of the base in `echo_path`: text blocks,
-// header, addressee entry, index entry, then the base record, all under the write lock
-// on msginfo.bbs. A base whose files do not fit together, a msgtxt.bbs that is too
-// large, a board outside 1-200 or a failed open, read or write is reported (as by
-// open_hudson_files) and gives `failed`; a failed write leaves the base as it was.
+// header, addressee entry, index entry, then the base record, each onto the disk, all
+// under the write locks. A base whose files do not fit together, a msgtxt.bbs that is
+// too large, a base at the highest message number, a board outside 1-200 or a failed
+// open, read, write or fsync is reported (as by open_hudson_files) and gives
+// `failed`; a failed write or fsync leaves the base as it was.
 [[nodiscard]] PostResult write_hudson_part(const MsgCfg& msg, std::string_view echo_path,
                                            const HudsonPart& part, bool notify);
 
 // Posts `msg` (its text read from run.msg_text_name) into the Hudson base in ECHOPATH:
 // the message assembled and split as for the other message bases, each part the next
 // message of the base with its control lines and the tear, Origin and SEEN-BY lines in
-// its text. 0 when every part was written, 1 when the message was given up after the
-// parts already written. Failures are reported as write_hudson_part says.
-int post_hudson(Config& cfg, RunState& run, MsgCfg& msg, bool notify);
+// its text. `failed` when the message was given up after the parts already written;
+// failures are reported as write_hudson_part says.
+[[nodiscard]] PostResult post_hudson(Config& cfg, RunState& run, MsgCfg& msg, bool notify);
 
 }  // namespace kavrin

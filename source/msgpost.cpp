@@ -39,14 +39,23 @@ kit::Address kit_address(const fido_addr& a) {
     return {a.zone, a.net, a.node, a.point};
 }
 
-// The Origin text from the area's origin file: its first line, cut and trimmed.
-bool read_origin_file(MsgCfg& msg, Section kind) {
+// What the area's origin file gave: the Origin text, nothing, or a link left alone.
+enum class OriginFile { read, none, link };
+
+// The Origin text from the area's origin file: its first line, cut and trimmed. A
+// link is not read (it could show any file of the host in a posted message): it is
+// reported as the failure of the posting.
+OriginFile read_origin_file(MsgCfg& msg, Section kind, bool notify) {
     const std::string shown = msg.area_path + (kind == Section::squish ? ".SQO" : "\\ORIGIN.");
     logfprintf(LogLevel::detail, TXT(read_origin_from), shown.c_str());
     // A DOS name with an empty extension is the bare name on the host.
     const std::string name = kind == Section::squish ? shown : msg.area_path + "\\ORIGIN";
-    auto file = dos::DosFile::open(name, "rt", dos::ShareMode::deny_write);
-    if (!file) return false;
+    auto file = dos::DosFile::open(name, "rt", dos::ShareMode::deny_write, dos::LinkRule::refuse);
+    if (!file) {
+        if (!dos::link_refused()) return OriginFile::none;
+        report(format_text(TXT(is_link), name.c_str()), notify);
+        return OriginFile::link;
+    }
     std::string line;
     bool truncated = false;
     if (!file->read_line(line, kOriginFileLine, truncated)) line.clear();
@@ -54,7 +63,7 @@ bool read_origin_file(MsgCfg& msg, Section kind) {
     if (line.size() > kOriginLen) line.resize(kOriginLen);
     trim(line);
     msg.origin = line;
-    return true;
+    return OriginFile::read;
 }
 
 std::string part_subject(const std::string& subject, unsigned part, unsigned parts) {
@@ -78,8 +87,10 @@ kit::MessageHeader make_xmsg(const MsgCfg& msg, Section kind, unsigned part, uns
 }
 
 // The report of an area the kit could not open or create.
-std::string area_error_text(kit::KitError error, const std::string& path) {
+std::string area_error_text(kit::KitError error, const std::string& path, const std::string& link) {
     switch (error) {
+        case kit::KitError::link:
+            return format_text(TXT(is_link), link.c_str());
         case kit::KitError::damaged:
             return format_text(TXT(squish_defective), path.c_str());
         case kit::KitError::no_memory:
@@ -130,20 +141,25 @@ bool write_msgapi_parts(dos::DosFile& file, MsgCfg& msg, Section kind, unsigned 
 
 }  // namespace
 
-int post_fidosquish(Config& cfg, RunState& run, Section kind, MsgCfg& msg, bool notify) {
+PostResult post_fidosquish(Config& cfg, RunState& run, Section kind, MsgCfg& msg, bool notify) {
     strip_trailing_backslashes(msg.area_path);
-    if (msg.origin.empty() && !read_origin_file(msg, kind))
-        msg.origin = std::string(kDefaultOrigin).substr(0, kOriginLen);
+    if (msg.origin.empty()) {
+        const OriginFile origin = read_origin_file(msg, kind, notify);
+        if (origin == OriginFile::link) return PostResult::failed;
+        if (origin == OriginFile::none)
+            msg.origin = std::string(kDefaultOrigin).substr(0, kOriginLen);
+    }
 
     const kit::AreaType type =
         kind == Section::squish ? kit::AreaType::squish : kit::AreaType::msg_dir;
     kit::KitError error = kit::KitError::none;
+    std::string link;
     // Another node posting into the same area holds it; its message goes in whole first.
-    auto area = retry_while_locked(msg.area_path,
-                                   [&] { return kit::Area::open(msg.area_path, type, error); });
+    auto area = retry_while_locked(
+        msg.area_path, [&] { return kit::Area::open(msg.area_path, type, error, &link); });
     if (!area) {
-        report(area_error_text(error, msg.area_path), notify);
-        return 1;
+        report(area_error_text(error, msg.area_path, link), notify);
+        return PostResult::failed;
     }
 
     const std::string assembled =
@@ -151,7 +167,7 @@ int post_fidosquish(Config& cfg, RunState& run, Section kind, MsgCfg& msg, bool 
     auto file = assemble_message(assembled, run.msg_text_name, msg, cfg);
     if (!file) {
         area->close();
-        return 1;
+        return PostResult::failed;
     }
     bool ok =
         write_msgapi_parts(*file, msg, kind, cfg.announce_cfg.msg_max_len, *area, run, notify);
@@ -164,7 +180,7 @@ int post_fidosquish(Config& cfg, RunState& run, Section kind, MsgCfg& msg, bool 
         report(file_error_text(TXT(cant_write), msg.area_path), notify);
         ok = false;
     }
-    return ok ? 0 : 1;
+    return ok ? PostResult::posted : PostResult::failed;
 }
 
 }  // namespace kavrin

@@ -4,15 +4,18 @@
 #pragma once
 
 #include "config.h"
+#include "msgtext.h"
 #include "readcfg.h"
 #include "runstate.h"
 
 namespace kavrin {
 
 // Posts `msg` (its text read from run.msg_text_name) as `kind` Section::netmail or
-// Section::squish: 0 when every part was written, 1 when the message was given up.
-// Failures are reported at output level 0 and noted for the notify message, except
-// while the notify message itself (`notify`) is posted.
-int post_fidosquish(Config& cfg, RunState& run, Section kind, MsgCfg& msg, bool notify);
+// Section::squish: `posted` when every part was written and is on the disk, `failed`
+// when the message was given up (an area or origin file that is a link among the
+// reasons). Failures are reported at output level 0 and noted for the notify message,
+// except while the notify message itself (`notify`) is posted.
+[[nodiscard]] PostResult post_fidosquish(Config& cfg, RunState& run, Section kind, MsgCfg& msg,
+                                         bool notify);
 
 }  // namespace kavrin

@@ -72,7 +72,8 @@ std::unique_ptr<dos::DosFile> assemble_message(const std::string& path,
     return open_for_reading(path);
 }
 
-std::vector<std::string> split_parts(dos::DosFile& file, int conversion, unsigned max_len) {
+std::vector<std::string> split_parts(dos::DosFile& file, int conversion, unsigned max_len,
+                                     size_t room) {
     const size_t budget = max_len > kPartReserve ? max_len - kPartReserve : 0;
     std::vector<std::string> parts(1);
     std::string piece, line;
@@ -86,10 +87,10 @@ std::vector<std::string> split_parts(dos::DosFile& file, int conversion, unsigne
                 closed = false;
             }
             std::string& part = parts.back();
-            size_t take = std::min(rest.size(), kPartTextRoom - part.size());
+            size_t take = std::min(rest.size(), room - part.size());
             part.append(rest.substr(0, take));
             rest.remove_prefix(take);
-            if (part.size() > budget || part.size() == kPartTextRoom) closed = true;
+            if (part.size() > budget || part.size() == room) closed = true;
         }
     }
     return parts;

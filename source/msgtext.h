@@ -35,9 +35,15 @@ std::unique_ptr<dos::DosFile> assemble_message(const std::string& path,
 // posting writes: each line trimmed at its end, its byte 1 replaced, converted by
 // `conversion` and ended by CR. A part is complete once it holds more than
 // `max_len` - 300 characters; the line that crosses stays in it. No part holds more
-// than kPartTextRoom characters: a line that does not fit goes on in the next part. A
+// than `room` characters (the text buffer of the *.MSG and Squish writers; the Hudson
+// base has no such buffer): a line that does not fit goes on in the next part. A
 // part is counted only when text follows; an empty message is one empty part.
-std::vector<std::string> split_parts(dos::DosFile& file, int conversion, unsigned max_len);
+std::vector<std::string> split_parts(dos::DosFile& file, int conversion, unsigned max_len,
+                                     size_t room = kPartTextRoom);
+
+// Whether a message was posted into its message base: every part written and on the
+// disk, or given up (reported) after the parts already written.
+enum class PostResult { posted, failed };
 
 // Logs "To", "From" and "Subject" of a message definition (output level 1).
 void log_msg_header(const MsgCfg& msg);

@@ -79,15 +79,15 @@ void run_section(Config& cfg, RunState& run, Section kind, unsigned number) {
     switch (kind) {
         case Section::netmail:
             logprintf(LogLevel::main, TXT(creating_fido_message), number);
-            post_fidosquish(cfg, run, kind, cfg.netmail_cfg, false);
+            (void)post_fidosquish(cfg, run, kind, cfg.netmail_cfg, false);
             break;
         case Section::echomail:
             logprintf(LogLevel::main, TXT(creating_echo_message), number);
-            post_hudson(cfg, run, cfg.echomail_cfg, false);
+            (void)post_hudson(cfg, run, cfg.echomail_cfg, false);
             break;
         case Section::squish:
             logprintf(LogLevel::main, TXT(creating_squish_message), number);
-            post_fidosquish(cfg, run, kind, cfg.squish_cfg, false);
+            (void)post_fidosquish(cfg, run, kind, cfg.squish_cfg, false);
             break;
         case Section::filelist:
             process_base(cfg, run, true, number);

@@ -271,7 +271,8 @@ uint32_t squish_hash(std::string_view to) {
     return hash & 0x7FFFFFFFu;
 }
 
-std::unique_ptr<Area> Area::open(std::string_view path, AreaType type, KitError& error) {
+std::unique_ptr<Area> Area::open(std::string_view path, AreaType type, KitError& error,
+                                 std::string* refused_link) {
     error = KitError::none;
     std::unique_ptr<Area> area(new Area);
     area->type_ = type;
@@ -288,9 +289,18 @@ std::unique_ptr<Area> Area::open(std::string_view path, AreaType type, KitError&
 
     const std::string sqd = area->path_ + ".sqd";
     const std::string sqi = area->path_ + ".sqi";
+    // A file of the area that is a link would have the message written wherever the
+    // link points: it is named and left alone.
+    auto refused = [&](const std::string& file) {
+        if (!link_refused()) return false;
+        error = KitError::link;
+        if (refused_link) *refused_link = file;
+        return true;
+    };
     for (;;) {
-        area->data_ = DosFile::open(sqd, "r+b", ShareMode::deny_all);
+        area->data_ = DosFile::open(sqd, "r+b", ShareMode::deny_all, LinkRule::refuse);
         if (area->data_) break;
+        if (refused(sqd)) return nullptr;
         if (DosFile::last_open_was_lock_conflict()) {
             error = KitError::other;
             return nullptr;
@@ -302,7 +312,7 @@ std::unique_ptr<Area> Area::open(std::string_view path, AreaType type, KitError&
         }
         // A new area. Another writer may create it at the same moment: the one whose
         // exclusive create fails opens what the other made.
-        area->data_ = DosFile::open(sqd, "w+xb", ShareMode::deny_all);
+        area->data_ = DosFile::open(sqd, "w+xb", ShareMode::deny_all, LinkRule::refuse);
         if (area->data_) break;
         if (!last_error_is(DosError::file_exists)) {
             error = KitError::cannot_create;
@@ -314,21 +324,28 @@ std::unique_ptr<Area> Area::open(std::string_view path, AreaType type, KitError&
     const int64_t size = area->data_->size();
     if (size == 0) {
         // Never written (just made here, or by a writer that stopped before its first
-        // byte): the area starts with its base header and an empty index.
+        // byte): the area starts with its base header and an empty index, both on the
+        // disk with their directory entries before a message refers to them.
         std::string name = area->path_;
         size_t cut = name.find_last_of("\\/:");
         if (cut != std::string::npos) name.erase(0, cut + 1);
         base = new_base_header(name);
-        area->index_ = DosFile::open(sqi, "wb+", ShareMode::deny_none);
-        if (!area->index_ || !area->data_->write_at(0, base.data(), base.size()) ||
-            !area->data_->flush()) {
+        area->index_ = DosFile::open(sqi, "wb+", ShareMode::deny_none, LinkRule::refuse);
+        if (!area->index_) {
+            if (!refused(sqi)) error = KitError::cannot_create;
+            return nullptr;
+        }
+        if (!area->data_->write_at(0, base.data(), base.size()) || !area->index_->sync() ||
+            !area->data_->sync()) {
             error = KitError::cannot_create;
             return nullptr;
         }
+        area->data_->sync_directory();
         return area;
     }
-    area->index_ = DosFile::open(sqi, "r+b", ShareMode::deny_none);
+    area->index_ = DosFile::open(sqi, "r+b", ShareMode::deny_none, LinkRule::refuse);
     if (!area->index_) {
+        if (refused(sqi)) return nullptr;
         error = last_error_is(DosError::file_not_found) ? KitError::damaged : error_of_open();
         return nullptr;
     }
@@ -375,13 +392,16 @@ bool Area::write_msg_file(const MessageHeader& header, std::string_view control,
             if (last_error_is(DosError::file_exists)) continue;
             return false;
         }
-        if (file->write(contents.data(), contents.size()) != contents.size() || !file->close()) {
+        // The message counts as written once it is on the disk.
+        if (file->write(contents.data(), contents.size()) != contents.size() || !file->sync() ||
+            !file->close()) {
             const int error = doserrno;
             file.reset();
             remove_file(name);
             doserrno = error;
             return false;
         }
+        file->sync_directory();
         last_number_ = number;
         return true;
     }
@@ -389,10 +409,11 @@ bool Area::write_msg_file(const MessageHeader& header, std::string_view control,
     return false;
 }
 
-// The frame goes at the end of the data, then its index entry, then the link from the
-// old last frame, then the base header. Until the link is written nothing refers to
-// the new frame; when the header then cannot be written, the link is taken back, as
-// an area whose last frame points on is refused as damaged.
+// The frame goes at the end of the data, then its index entry, both onto the disk;
+// then the link from the old last frame and the base header, onto the disk as well.
+// Until the link is written nothing refers to the new frame. When a step fails, the
+// link and the header are taken back (an area whose last frame points on is refused
+// as damaged) and the files cut to the sizes they had.
 bool Area::write_squish(const MessageHeader& header, std::string_view control,
                         std::string_view text) {
     std::string base(sqbase::kSize, '\0');
@@ -418,7 +439,29 @@ bool Area::write_squish(const MessageHeader& header, std::string_view control,
     frame.u32(sqframe::kControlLength, uint32_t(ctrl.size()));
     frame.u16(sqframe::kType, 0);
     const std::string bytes = frame.bytes() + xmsg_bytes(header, umsgid) + ctrl + body;
-    if (!data_->write_at(end, bytes.data(), bytes.size())) return false;
+
+    const int64_t data_size = data_->size();
+    const int64_t index_size = index_->size();
+    if (data_size < 0 || index_size < 0) return false;
+    RecordBytes next(4);
+    bool linked = false;
+    // The way back when a step fails: the link and the base header as they were, both
+    // files cut to their old sizes, so that the area keeps every byte it had.
+    auto undo = [&]() {
+        const int error = doserrno;
+        if (linked) {
+            (void)data_->write_at(0, base.data(), base.size());
+            if (last != 0) {
+                next.u32(0, 0);
+                (void)data_->write_at(last + sqframe::kNext, next.bytes().data(), 4);
+            }
+        }
+        (void)data_->truncate(data_size);
+        (void)index_->truncate(index_size);
+        doserrno = error;
+        return false;
+    };
+    if (!data_->write_at(end, bytes.data(), bytes.size())) return undo();
 
     RecordBytes entry(kIndexEntrySize);
     entry.u32(0, end);
@@ -426,13 +469,13 @@ bool Area::write_squish(const MessageHeader& header, std::string_view control,
     entry.u32(8, squish_hash(header.to.substr(0, kToSize - 1)));
     if (!index_->write_at(int64_t(count) * int64_t(kIndexEntrySize), entry.bytes().data(),
                           kIndexEntrySize) ||
-        !index_->flush())
-        return false;
+        !index_->sync() || !data_->sync())
+        return undo();
 
-    RecordBytes next(4);
+    linked = true;
     if (last != 0) {
         next.u32(0, end);
-        if (!data_->write_at(last + sqframe::kNext, next.bytes().data(), 4)) return false;
+        if (!data_->write_at(last + sqframe::kNext, next.bytes().data(), 4)) return undo();
     }
     std::string new_base = base;
     auto put = [&new_base](size_t offset, uint32_t v) {
@@ -444,16 +487,7 @@ bool Area::write_squish(const MessageHeader& header, std::string_view control,
     if (get_u32(base, sqbase::kBeginFrame) == 0) put(sqbase::kBeginFrame, end);
     put(sqbase::kLastFrame, end);
     put(sqbase::kEndFrame, end + uint32_t(bytes.size()));
-    if (!data_->write_at(0, new_base.data(), new_base.size())) {
-        if (last != 0) {
-            const int error = doserrno;
-            next.u32(0, 0);
-            (void)data_->write_at(last + sqframe::kNext, next.bytes().data(), 4);
-            doserrno = error;
-        }
-        return false;
-    }
-    if (!data_->flush()) return false;
+    if (!data_->write_at(0, new_base.data(), new_base.size()) || !data_->sync()) return undo();
     last_number_ = count + 1;
     return true;
 }

@@ -55,6 +55,7 @@ enum class KitError {
     damaged = 2,  // a Squish area whose files do not hold together
     no_memory = 3,
     cannot_create = 5,  // missing and cannot be made (doserrno tells)
+    link = 6,           // a file of the area is a symbolic link: left alone
 };
 
 // The hash of an addressee in the Squish index.
@@ -67,8 +68,11 @@ class Area {
     // write-locked from here to close(), so that another writer waits and every
     // message is added whole; while another holds it, the open fails with doserrno 5
     // and DosFile::last_open_was_lock_conflict(). A Squish area that does not hold
-    // together is never written into: KitError::damaged.
-    static std::unique_ptr<Area> open(std::string_view path, AreaType type, KitError& error);
+    // together is never written into: KitError::damaged. A file of the area that is a
+    // symbolic link is never opened through it: KitError::link, with doserrno 5 and
+    // link_refused(), and the link's path in `refused_link` when one is given.
+    static std::unique_ptr<Area> open(std::string_view path, AreaType type, KitError& error,
+                                      std::string* refused_link = nullptr);
     ~Area();
     Area(const Area&) = delete;
     Area& operator=(const Area&) = delete;
@@ -77,8 +81,8 @@ class Area {
     // each begin with the byte 1, separated by nothing or by CR or LF; `text` is the
     // message text with CR line ends (no terminating zero). False with doserrno when
     // a write failed; the area then holds no part of this message.
-    bool write_message(const MessageHeader& header, std::string_view control,
-                       std::string_view text);
+    [[nodiscard]] bool write_message(const MessageHeader& header, std::string_view control,
+                                     std::string_view text);
     // Releases the area; false when a pending write failed.
     bool close();
 

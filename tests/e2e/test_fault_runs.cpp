@@ -2,15 +2,19 @@
 // replaces fails (KAVRIN_FAULT): the area file, its backup, the extra area file, the
 // area-directory list and the last-run marker. The file stays as it was byte for
 // byte, no temporary file stays beside it, and the run reports the failure with its
-// text and exit level. Device errors are repeated by the critical-error series.
+// text and exit level. Device errors are repeated by the critical-error series. And
+// runs in which a posting into a message base fails by a write, an fsync or a link.
 #include <gtest/gtest.h>
 #include <utime.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "support/hudsonread.h"
+#include "support/msgread.h"
 #include "support/program_home.h"
 #include "support/testutil.h"
 
@@ -32,6 +36,14 @@ const std::string kLevel1 = "No errors, no message(s) created. Exiting with erro
 const std::string kLevel2 = "Error! Exiting with errorlevel=2.";
 
 using testutil::set_mtime;
+
+// A run on a board whose root is drive D:, with the failures `faults` armed.
+RunResult run_with_faults(const testutil::ProgramHome& board, const std::string& faults) {
+    return board.run(KAVRIN_EXE, {},
+                     {"TMPDIR", "SBBS", "QBBS", "PB", "RA", "KAVRIN_DRIVE_D=" + board.root.path(),
+                      "KAVRIN_FAULT=" + faults, "ASAN_OPTIONS=exitcode=99",
+                      "UBSAN_OPTIONS=exitcode=99:halt_on_error=1"});
+}
 
 // A QuickBBS board on drive D: with one area whose area file is rewritten (it changed
 // since the last run), kept as filesbbs.bak, listed once more as a Remote Access
@@ -64,13 +76,7 @@ struct Board : testutil::ProgramHome {
         set_mtime(home + "/lastrun.kvr", kLastRunTime);
     }
 
-    RunResult run(const std::string& faults) const {
-        return ProgramHome::run(
-            KAVRIN_EXE, {},
-            {"TMPDIR", "SBBS", "QBBS", "PB", "RA", "KAVRIN_DRIVE_D=" + root.path(),
-             "KAVRIN_FAULT=" + faults, "ASAN_OPTIONS=exitcode=99",
-             "UBSAN_OPTIONS=exitcode=99:halt_on_error=1"});
-    }
+    RunResult run(const std::string& faults) const { return run_with_faults(*this, faults); }
 
     // The files of the board and the home directory that a run replaces, with their
     // contents.
@@ -231,5 +237,145 @@ TEST(Faults, DeviceErrorsOfAReplacementAreRepeated) {
         EXPECT_EQ(contains(r.output, "Can't write"), c.level == 2) << r.output;
         EXPECT_FALSE(contains(r.output, "Unable to move")) << r.output;
         EXPECT_EQ(board.leftovers(), std::vector<std::string>{});
+    }
+}
+
+namespace {
+
+// A board whose runs post into all three kinds of message base at once: the *.MSG
+// directory d:\netmail, the Squish area d:\squish\files (its Origin text from
+// files.sqo) and the Hudson base in d:\hudson, each holding the message of an
+// earlier run.
+struct PostingBoard : testutil::ProgramHome {
+    PostingBoard() {
+        write_file(home + "/kavrin.cfg",
+                   "[SYSTEM]\nBBSTYPE QBBS\nAREALISTPATH d:\\board\nTEXTWINDOW NO\n"
+                   "BBSADDRESS 2:240/5\n"
+                   "[MAINTENANCE]\nUPDATEAREAFILE NO\n"
+                   "[ANNOUNCE]\nMINFILES 1\nMSGTYPE FIDO,ECHO,SQUISH\nECHOPATH d:\\hudson\n"
+                   "[NETMAIL]\nNETPATH d:\\netmail\n"
+                   "[ECHOMAIL]\nBOARD 3\n"
+                   "[SQUISH]\nSQUISHPATH d:\\squish\\files\nORIGIN\n"
+                   "[FILELIST]\nCREATEFILELIST NO\n");
+        write_file(root / "board/FLSEARCH.CTL", "D:\\FILES\\UTIL 10 Utilities\r\n");
+        for (const char* dir : kBases) testutil::make_dirs(root / dir);
+        testutil::make_dirs(root / "outside");
+        write_file(root / "squish/files.sqo", "Joe's origin\r\n");
+        write_file(home + "/msghead.txt", "NEW FILES\r\n");
+        write_file(home + "/msgfoot.txt", "THAT IS ALL\r\n");
+    }
+    void upload(const std::string& name) {
+        write_file(root / ("files/util/" + name), std::string(1000, 'x'));
+        set_mtime(root / ("files/util/" + name), kRunDay);
+        area_file += name + " A new file\r\n";
+        write_file(root / "files/util/FILES.BBS", area_file);
+    }
+    RunResult run(const std::string& faults) const { return run_with_faults(*this, faults); }
+    // The files of one base's directory with their contents.
+    std::map<std::string, std::string> files_of(const std::string& dir) const {
+        std::map<std::string, std::string> files;
+        for (const std::string& name : testutil::names_in(root / dir))
+            files[name] = testutil::is_symlink(root / (dir + "/" + name))
+                              ? "link"
+                              : read_file(root / (dir + "/" + name));
+        return files;
+    }
+    // The messages each base holds.
+    std::vector<size_t> messages() const {
+        return {msgread::read_msg_dir(root / "netmail").messages.size(),
+                testutil::read_hudson_base(root / "hudson").messages.size(),
+                msgread::read_squish(root / "squish/files").messages.size()};
+    }
+
+    static constexpr const char* kBases[] = {"netmail", "hudson", "squish"};
+    static constexpr int64_t kRunDay = 733968000;  // 1993-04-05, the day of the runs
+    std::string area_file;
+};
+
+}  // namespace
+
+// A write or an fsync of a message base that fails, or a file of a base that is a
+// symbolic link, fails that posting: it is reported, the base keeps every byte (the
+// file a link points to too), and the other bases get their messages.
+TEST(Faults, AFailedPostingLeavesItsBaseAsItWas) {
+    PostingBoard prepared;
+    prepared.upload("OLD.ZIP");
+    RunResult recording = prepared.run("");
+    ASSERT_EQ(recording.exit_code, 1) << recording.output;
+    prepared.upload("FIRST.ZIP");
+    RunResult first = prepared.run("");
+    ASSERT_EQ(first.exit_code, 0) << first.output;
+    ASSERT_EQ(prepared.messages(), (std::vector<size_t>{1, 1, 1}));
+
+    const std::string squish = "\"d:\\squish\\files\"! Error no ";
+    const std::string netmail = "\"d:\\netmail\"! Error no ";
+    struct Case {
+        const char* faults;
+        const char* link;  // a file of a base made a link to d:\outside\target
+        bool dangling;     // no target there; and the base is new
+        size_t base;       // the base that fails, in kBases
+        std::string report;
+    } cases[] = {
+        {"write@netmail:1:ENOSPC", "", false, 0, "Can't write " + netmail},
+        {"fsync@netmail:1:EIO", "", false, 0, "Can't write " + netmail},
+        {"write@msgtxt.bbs:1:ENOSPC", "", false, 1, "Can't write \"d:\\hudson\\msgtxt.bbs\"!"},
+        {"fsync@msgtxt.bbs:1:EIO", "", false, 1, "Can't write \"d:\\hudson\\msgtxt.bbs\"!"},
+        {"fsync@msginfo.bbs:1:EIO", "", false, 1, "Can't write \"d:\\hudson\\msginfo.bbs\"!"},
+        {"write@files.sqd:1:ENOSPC", "", false, 2, "Can't write " + squish},
+        {"fsync@files.sqd:1:EIO", "", false, 2, "Can't write " + squish},
+        {"fsync@files.sqi:1:EIO", "", false, 2, "Can't write " + squish},
+        {"", "hudson/msghdr.bbs", false, 1, "\"d:\\hudson\\msghdr.bbs\" is a link, left alone."},
+        {"", "hudson/msgtxt.bbs", true, 1, "\"d:\\hudson\\msgtxt.bbs\" is a link, left alone."},
+        {"", "squish/files.sqi", false, 2, "\"d:\\squish\\files.sqi\" is a link, left alone."},
+        {"", "squish/files.sqi", true, 2, "\"d:\\squish\\files.sqi\" is a link, left alone."},
+        {"", "squish/files.sqd", false, 2, "\"d:\\squish\\files.sqd\" is a link, left alone."},
+        {"", "squish/files.sqo", false, 2, "\"d:\\squish\\files.SQO\" is a link, left alone."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.faults) + c.link + (c.dangling ? " to nowhere" : ""));
+        PostingBoard board;
+        std::filesystem::copy(prepared.root.path(), board.root.path(),
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+        board.area_file = prepared.area_file;
+        board.upload("SECOND.ZIP");
+        const std::string base = PostingBoard::kBases[c.base];
+        const std::string target = board.root / "outside/target";
+        if (c.dangling) {
+            for (const std::string& name : testutil::names_in(board.root / base))
+                std::filesystem::remove(board.root / (base + "/" + name));
+        }
+        if (*c.link) {
+            if (!c.dangling)
+                write_file(target, "outside the board\r\n" + read_file(board.root / c.link));
+            std::filesystem::remove(board.root / c.link);
+            std::filesystem::create_symlink(target, board.root / c.link);
+        }
+        const auto before = board.files_of(base);
+        const std::string target_before = c.dangling ? "" : read_file(target);
+        std::vector<size_t> expected = board.messages();
+        for (size_t k = 0; k < expected.size(); ++k) {
+            if (k != c.base) ++expected[k];
+        }
+
+        RunResult r = board.run(c.faults);
+        EXPECT_TRUE(matches(squeezed(r.output), squeezed(c.report))) << r.output;
+        EXPECT_TRUE(matches(squeezed(read_file(board.home + "/kavrin.log")), squeezed(c.report)));
+        // A new base keeps the files it made before the link was refused: empty, they
+        // are a new base to the next run.
+        auto after = board.files_of(base);
+        std::erase_if(after, [&before](const auto& file) {
+            return file.second.empty() && !before.count(file.first);
+        });
+        EXPECT_EQ(after, before);
+        if (*c.link) {
+            EXPECT_EQ(testutil::file_exists(target), !c.dangling);
+            if (!c.dangling) {
+                EXPECT_EQ(read_file(target), target_before);
+            }
+        }
+        if (!c.dangling) {
+            EXPECT_EQ(board.messages(), expected) << r.output;
+        }
     }
 }

@@ -473,6 +473,32 @@ TEST(MessageRuns, HudsonPartsIntoNewAndExistingBase) {
     EXPECT_EQ(base.active[29], 2);
 }
 
+// A Hudson part holds what MSGMAXLEN allows, also beyond the text buffer of the
+// *.MSG and Squish writers (about 16.7 KB).
+TEST(MessageRuns, HudsonPartsTakeAllOfMsgMaxLen) {
+    Board b;
+    std::string header;
+    for (int i = 0; i < 230; ++i) header += std::string(77, char('a' + i % 26)) + "\r\n";
+    write_file(b.home + "/msghead.txt", header);
+    b.option("ANNOUNCE", "MSGTYPE ECHO");
+    b.option("ANNOUNCE", "MSGMAXLEN 20");
+    b.option("ANNOUNCE", "ECHOPATH " + b.root / "hudson");
+    b.option("ECHOMAIL", "BOARD 12");
+    testutil::make_dirs(b.root / "hudson");
+    b.first_run();
+    b.upload("NEW.ZIP", "A new tool");
+    RunResult r = b.go();
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const testutil::HudsonBase base = testutil::read_hudson_base(b.root / "hudson");
+    ASSERT_EQ(hudson_problem(base), "");
+    ASSERT_EQ(base.messages.size(), 1u);
+    const std::string& text = base.messages[0].text;
+    EXPECT_GT(text.size(), 18000u);
+    EXPECT_TRUE(contains(text, "NEW.ZIP")) << text;
+    EXPECT_TRUE(contains(text, "THAT IS ALL\r")) << text;
+    EXPECT_FALSE(contains(text, "SPLIT"));
+}
+
 TEST(MessageRuns, FailedHudsonPostsAreReportedAndNoted) {
     {
         SCOPED_TRACE("a failed write: noted for the notify message, the base left empty");
@@ -509,6 +535,27 @@ TEST(MessageRuns, FailedHudsonPostsAreReportedAndNoted) {
         EXPECT_EQ(r.exit_code, 2) << r.output;
         EXPECT_TRUE(contains(r.output, "Hudson board no 201 is not within 1-200.")) << r.output;
         EXPECT_EQ(testutil::names_in(b.root / "hudson").size(), 0u);
+    }
+    {
+        SCOPED_TRACE("BOARD -3 in a numbered definition: refused, shown as it was given");
+        Board b;
+        testutil::make_dirs(b.root / "hudson");
+        b.option("SYSTEM", "LOGLEVEL DEBUG");
+        b.option("ANNOUNCE", "MSGTYPE ECHO");
+        b.option("ANNOUNCE", "ECHOPATH " + b.root / "hudson");
+        b.option("ECHOMAIL", "BOARD 3");
+        b.option("ECHOMAIL", "MSGNO 2");
+        b.option("ECHOMAIL", "BOARD -3");
+        b.first_run();
+        b.upload("NEW.ZIP", "New");
+        RunResult r = b.go();
+        const std::string log = read_file(b.home + "/kavrin.log");
+        EXPECT_TRUE(contains(log, "Posting echomail message in board no -3.")) << log;
+        EXPECT_TRUE(contains(log, "Hudson board no -3 is not within 1-200.")) << log;
+        EXPECT_TRUE(contains(r.output, "Hudson board no -3 is not within 1-200.")) << r.output;
+        const testutil::HudsonBase base = testutil::read_hudson_base(b.root / "hudson");
+        ASSERT_EQ(base.messages.size(), 1u);
+        EXPECT_EQ(base.messages[0].board, 3);
     }
 }
 

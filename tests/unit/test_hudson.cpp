@@ -20,6 +20,7 @@
 #include "source/charconvert.h"
 #include "source/hudson.h"
 #include "source/output.h"
+#include "source/textcase.h"
 #include "support/bytes.h"
 #include "support/capture.h"
 #include "support/hudsonread.h"
@@ -259,11 +260,19 @@ TEST_F(HudsonTest, BoardOutsideTheTableIsRefused) {
     struct Case {
         unsigned board;
         bool notify;  // posting the notify message: its failures are not noted again
+        int shown;    // the board as the report shows it: as it was given
     };
-    const Case cases[] = {{0, false}, {201, false}, {255, true}, {0x107, false}};
+    const Case cases[] = {
+        {0, false, 0},
+        {201, false, 201},
+        {255, true, 255},
+        {0x107, false, 263},
+        // BOARD -3 is kept in the 16-bit field as 65533.
+        {65533, false, -3},
+    };
     for (const Case& c : cases) {
         msg.board = c.board;
-        const std::string report = "Hudson board no " + std::to_string(c.board) +
+        const std::string report = "Hudson board no " + std::to_string(c.shown) +
                                    " is not within 1-200. Skipped posting message!";
         EXPECT_EQ(write_hudson_part(msg, echo, {"k\n", "text", "t\r"}, c.notify),
                   PostResult::failed);
@@ -295,14 +304,19 @@ TEST_F(HudsonTest, ControlLinesAreConvertedTheSplitTextIsNot) {
 TEST_F(HudsonTest, FailedWriteIsAFailedPostAndLeavesTheBase) {
     ASSERT_EQ(post("first"), PostResult::posted);
     const std::string before = files();
-    for (const char* name : kNames) {
-        dos::faults::arm({dos::faults::Op::write, name, 1, 1, ENOSPC});
-        EXPECT_EQ(post(std::string(600, 's')), PostResult::failed) << name;
-        dos::faults::disarm();
-        EXPECT_EQ(files(), before) << name;
-        EXPECT_NE(capture.logged().find("Can't write \"" + echo + name + "\"! Error no"),
-                  std::string::npos)
-            << name;
+    // A write that fails, or a part that cannot be put on the disk.
+    for (const auto& [op, error] :
+         {std::pair{dos::faults::Op::write, ENOSPC}, std::pair{dos::faults::Op::fsync, EIO}}) {
+        for (const char* name : kNames) {
+            dos::faults::arm({op, name, 1, 1, error});
+            EXPECT_EQ(post(std::string(600, 's')), PostResult::failed) << name;
+            EXPECT_EQ(dos::faults::failures(), 1u) << name;
+            dos::faults::disarm();
+            EXPECT_EQ(files(), before) << name;
+            EXPECT_EQ(count_of(capture.logged(), "Can't write \"" + echo + name + "\"! Error no"),
+                      op == dos::faults::Op::write ? 1u : 2u)
+                << name;
+        }
     }
     ASSERT_EQ(post("second"), PostResult::posted);
     const testutil::HudsonBase read = testutil::read_hudson_base(base.path());
@@ -382,6 +396,91 @@ TEST_F(HudsonTest, TwoNodesPostingAtOnceLeaveTheBaseWhole) {
     }
     EXPECT_EQ(next_block, read.blocks);
     EXPECT_EQ(seen.size(), size_t(2 * kParts));
+}
+
+// A file of the base that is a symbolic link is never written through: the posting
+// fails, the link is named, and the file it points to (or would create) stays as it is.
+TEST_F(HudsonTest, LinksAreLeftAlone) {
+    testutil::TempDir outside;
+    const std::string target = outside / "target";
+    for (const char* name : kNames) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(post("first"), PostResult::posted);
+        write_file(target, read_file(base / name));
+        ASSERT_EQ(unlink((base / name).c_str()), 0);
+        ASSERT_EQ(symlink(target.c_str(), (base / name).c_str()), 0);
+        const std::string before = files();
+        EXPECT_EQ(post("second"), PostResult::failed);
+        EXPECT_EQ(files(), before);
+        EXPECT_EQ(count_of(capture.logged(), "\"" + echo + name + "\" is a link, left alone."), 1u);
+        for (const char* each : kNames) ASSERT_EQ(unlink((base / each).c_str()), 0);
+    }
+    // A link to nowhere in a new base: nothing is created through it.
+    ASSERT_EQ(unlink(target.c_str()), 0);
+    ASSERT_EQ(symlink(target.c_str(), (base / "msgtxt.bbs").c_str()), 0);
+    EXPECT_EQ(post("first"), PostResult::failed);
+    EXPECT_FALSE(testutil::file_exists(target));
+    EXPECT_TRUE(testutil::is_symlink(base / "msgtxt.bbs"));
+}
+
+// Another program that holds any one of the five files locked is waited for, like a
+// node holding msginfo.bbs: the post goes in once the lock is gone. The poster is a
+// child; the lock is taken here, and given up once the child reports the wait.
+TEST_F(HudsonTest, ALockOnAnyFileOfTheBaseIsWaitedFor) {
+    for (const char* name : {"msghdr.bbs", "msgtxt.bbs"}) {
+        SCOPED_TRACE(name);
+        for (const char* each : kNames) unlink((base / each).c_str());
+        ASSERT_EQ(post("first"), PostResult::posted);
+        auto held = dos::DosFile::open(base / name, "r+b", dos::ShareMode::deny_write);
+        ASSERT_TRUE(held);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            held.reset();  // the child's copy; the lock stays with this process's open
+            _exit(post("second") == PostResult::posted ? 0 : 1);
+        }
+        const std::string waiting = "\"" + lowname(echo + name) + "\" locked - retrying access.";
+        int status = 0;
+        bool ended = false;
+        while (capture.logged().find(waiting) == std::string::npos) {
+            if (waitpid(child, &status, WNOHANG) == child) {
+                ended = true;
+                break;
+            }
+            usleep(1000);
+        }
+        EXPECT_FALSE(ended) << "posted without waiting for the lock";
+        EXPECT_EQ(testutil::read_hudson_base(base.path()).messages.size(), ended ? 2u : 1u);
+        held.reset();
+        if (!ended) {
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const testutil::HudsonBase read = testutil::read_hudson_base(base.path());
+        EXPECT_EQ(read.problem, "");
+        EXPECT_EQ(read.highest, 2);
+    }
+}
+
+// Message numbers are 16-bit: a base whose highest number is 65535 takes no further
+// message (it would be number 0).
+TEST_F(HudsonTest, BaseAtTheHighestNumberIsRefused) {
+    ASSERT_EQ(post("first"), PostResult::posted);
+    std::string info = read_file(base / "msginfo.bbs");
+    info[2] = '\xFF';  // highest: 65535
+    info[3] = '\xFF';
+    write_file(base / "msginfo.bbs", info);
+    const std::string before = files();
+    EXPECT_EQ(post("second"), PostResult::failed);
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(count_of(capture.logged(),
+                       "Hudson base holds message no 65535, the highest number there is. "
+                       "Skipped posting message!"),
+              1u);
+    info[3] = '\xFE';  // 65279: there is room
+    write_file(base / "msginfo.bbs", info);
+    ASSERT_EQ(post("second"), PostResult::posted);
+    EXPECT_EQ(testutil::read_hudson_base(base.path()).highest, 65280);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // read back by a reader made from the formats' layouts; damaged areas are refused,
 // a held area waits for its writer and a failed write leaves the area as it was.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "platform/doserr.h"
 #include "platform/dosfile.h"
@@ -198,17 +201,24 @@ TEST(MsgBase, AnOpenSquishAreaIsHeldAgainstOtherWriters) {
 }
 
 TEST(MsgBase, AFailedWriteLeavesTheAreaAsItWas) {
+    using dos::faults::Op;
     struct Case {
         const char* what;
         AreaType type;
-        const char* file;  // the file whose write fails
+        Op op;             // the write or the fsync that fails
+        const char* file;  // of this file
         unsigned nth;
     } cases[] = {
-        {"squish frame", AreaType::squish, "area.sqd", 1},
-        {"squish index", AreaType::squish, "area.sqi", 1},
-        {"squish link", AreaType::squish, "area.sqd", 2},
-        {"squish header", AreaType::squish, "area.sqd", 3},
-        {"msg file", AreaType::msg_dir, "", 1},
+        {"squish frame", AreaType::squish, Op::write, "area.sqd", 1},
+        {"squish index", AreaType::squish, Op::write, "area.sqi", 1},
+        {"squish link", AreaType::squish, Op::write, "area.sqd", 2},
+        {"squish header", AreaType::squish, Op::write, "area.sqd", 3},
+        {"msg file", AreaType::msg_dir, Op::write, "", 1},
+        // A message counts as written only once it is on the disk.
+        {"squish frame on the disk", AreaType::squish, Op::fsync, "area.sqd", 1},
+        {"squish index on the disk", AreaType::squish, Op::fsync, "area.sqi", 1},
+        {"squish header on the disk", AreaType::squish, Op::fsync, "area.sqd", 2},
+        {"msg file on the disk", AreaType::msg_dir, Op::fsync, "", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -217,9 +227,16 @@ TEST(MsgBase, AFailedWriteLeavesTheAreaAsItWas) {
         auto area = open_area(path, c.type);
         ASSERT_TRUE(area);
         ASSERT_TRUE(area->write_message(header("All", "Before"), kControl, "before\r"));
-        dos::faults::arm({dos::faults::Op::write, c.file, c.nth, 1, 28});
+        auto area_files = [&] {
+            return c.type == AreaType::squish ? read_file(path + ".sqd") + read_file(path + ".sqi")
+                                              : ::testing::PrintToString(testutil::names_in(path));
+        };
+        const std::string before = area_files();
+        dos::faults::arm({c.op, c.file, c.nth, 1, c.op == Op::write ? 28 : 5});
         EXPECT_FALSE(area->write_message(header("All", "Failed"), kControl, "failed\r"));
+        EXPECT_EQ(dos::faults::failures(), 1u);
         dos::faults::disarm();
+        EXPECT_EQ(area_files(), before);
         // The next run opens the area anew: what the failed message left must not
         // make it look damaged.
         area->close();
@@ -233,6 +250,56 @@ TEST(MsgBase, AFailedWriteLeavesTheAreaAsItWas) {
         ASSERT_EQ(read.messages.size(), 2u);
         EXPECT_EQ(read.messages[0].subject, "Before");
         EXPECT_EQ(read.messages[1].subject, "After");
+    }
+}
+
+// A file of an area that is a symbolic link is never written through: the open is
+// refused, names the link, and the file the link points to (or would create) stays
+// as it is.
+TEST(MsgBase, LinksInAnAreaAreLeftAlone) {
+    struct Case {
+        const char* what;
+        bool existing;     // the area holds a message before the link is made
+        const char* link;  // the file of the area made a link
+        bool dangling;     // to a file that is not there
+    } cases[] = {
+        {"index to a file outside", true, ".sqi", false},
+        {"data to a file outside", true, ".sqd", false},
+        {"index to nowhere beside new data", false, ".sqi", true},
+        {"data to nowhere", false, ".sqd", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testutil::TempDir dir;
+        testutil::make_dirs(dir / "board");
+        testutil::make_dirs(dir / "outside");
+        const std::string base = dir / "board/files";
+        const std::string target = dir / "outside/target";
+        if (c.existing) {
+            auto area = open_area(base, AreaType::squish);
+            ASSERT_TRUE(area);
+            ASSERT_TRUE(area->write_message(header("All", "One"), kControl, "1\r"));
+            ASSERT_TRUE(area->close());
+        }
+        const std::string link = base + c.link;
+        if (!c.dangling) {
+            write_file(target, read_file(link));
+            std::remove(link.c_str());
+        }
+        ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+        const std::string before = c.dangling ? "" : read_file(target);
+
+        KitError error = KitError::none;
+        std::string refused;
+        EXPECT_FALSE(Area::open(base, AreaType::squish, error, &refused));
+        EXPECT_EQ(error, KitError::link);
+        EXPECT_TRUE(dos::link_refused());
+        EXPECT_EQ(refused, link);
+        EXPECT_TRUE(testutil::is_symlink(link));
+        EXPECT_EQ(testutil::file_exists(target), !c.dangling);
+        if (!c.dangling) {
+            EXPECT_EQ(read_file(target), before);
+        }
     }
 }
 
