@@ -134,21 +134,25 @@ void index_file_entries(AreaPass& pass) {
 
 // Keeps the previous area file as "filesbbs.bak" in the download directory, as a
 // hard link or a copy of the file being replaced, so the area file itself is never
-// away. Without an old area file there is no backup (and an older one goes).
-void back_up_area_file(AreaPass& pass, dos::ReplaceFile& out, std::string_view path) {
+// away. Without an old area file there is no backup (and an older one goes). A backup
+// that fails is reported and the area file written all the same; where its name is a
+// link, which someone put there, the report is returned for the run to end with.
+std::string back_up_area_file(AreaPass& pass, dos::ReplaceFile& out, std::string_view path) {
     const std::string backup = pass.area.download_dir + kBackupName;
     if (backup.size() > kPathLen) {
         logprintf(LogLevel::main, TXT(list_path_too_long), backup.c_str());
-        return;
+        return {};
     }
-    if (out.backup_old(backup)) return;
+    if (out.backup_old(backup)) return {};
     if (dos::last_error_is(dos::DosError::file_not_found)) {
         if (!remove_if_present(backup)) {
             logtext(LogLevel::main, file_error_text(TXT(unable_remove), backup));
         }
-        return;
+        return {};
     }
-    logtext(LogLevel::main, file_error_text(TXT(unable_move), dos::link_refused() ? backup : path));
+    if (dos::link_refused()) return file_error_text(TXT(unable_move), backup);
+    logtext(LogLevel::main, file_error_text(TXT(unable_move), path));
+    return {};
 }
 
 bool binary_form(BoardType type) {
@@ -411,12 +415,17 @@ void write_text_area_file(AreaPass& pass, std::string_view path, const AreaFileL
         return;
     }
     if (mode == kWriteAreaFile && changed_since_read(pass, *out, path)) return;
-    if (maint.backup_area_file != 0 && mode == kWriteAreaFile) back_up_area_file(pass, *out, path);
+    std::string backup_failed;
+    if (maint.backup_area_file != 0 && mode == kWriteAreaFile)
+        backup_failed = back_up_area_file(pass, *out, path);
     AreaSection section{
         cfg, pass.area, pass.table(), pass.index, int32_t{pass.run.today_day}, pass.buffers};
     write_area_section(out->file(), path, maint.output, area_file_form(cfg, layout, pass.area),
                        section);
     if (!out->commit()) end_run_file(ExitLevel::error, TXT(cant_write), path);
+    // The area file is written, as the files it lists are; the backup refused for a
+    // link ends the run as an error.
+    if (!backup_failed.empty()) end_run(ExitLevel::error, std::move(backup_failed));
 }
 
 void write_wme_area_file(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,

@@ -13,6 +13,7 @@ namespace {
 constexpr std::string_view kArchive = "%archive%";
 constexpr std::string_view kTempPath = "%temppath%";
 constexpr std::string_view kDescrFiles = "%descrfiles%";
+constexpr int kSignalLevelBase = 128;  // a shell's exit level for a child ended by a signal
 
 bool placeholder_at(std::string_view word, size_t at, std::string_view placeholder) {
     return equal_ignore_case(word.substr(at, placeholder.size()), placeholder);
@@ -114,11 +115,12 @@ dos::ChildEnd run_command(const std::vector<std::string>& argv) {
     const std::string text = command_text(argv);
     logprintf(LogLevel::detail, TXT(executing), text.c_str());
     const dos::ChildEnd end = dos::spawn_program(argv, true);
+    // A child ended by a signal shows the level a shell gives it: 128 and the signal.
+    logprintf(LogLevel::debug, TXT(shell_returns),
+              end.signalled() ? kSignalLevelBase + end.signal : end.level);
     if (end.signalled()) {
         logprintf(LogLevel::main, TXT(child_signalled), argv.empty() ? "" : argv[0].c_str(),
                   end.signal);
-    } else {
-        logprintf(LogLevel::debug, TXT(shell_returns), end.level);
     }
     // A break while the child ran ends the run here, before anything it left is read.
     dos::check_break();

@@ -179,9 +179,11 @@ bool description_from_archive(AreaPass& pass, AreaStreams& streams, FileEntry& e
         return false;
     }
     const std::string name = lowname(entry.name);
-    const std::string archive = pass.area.download_dir + name;
+    // The file the entry was judged by; a link is never unpacked, whatever it points at.
+    const std::string archive = judged_file(pass, entry.name).path;
     dos::FileStatus status;
-    if (archive.size() > kPathLen || !dos::file_status(archive, status) || !status.is_regular) {
+    if (archive.size() > kPathLen || !dos::file_status(archive, status, true) ||
+        !status.is_regular || status.is_symlink) {
         return false;
     }
     const unpack_cmd_entry* command = unpack_command_for(cfg, entry.name);
@@ -239,7 +241,7 @@ void add_graphics_info(AreaPass& pass, AreaStreams& streams, FileEntry& entry, s
         return;  // the info is there already
     }
     GraphicsInfo info;
-    if (!graphics_info(pass.area.download_dir + entry.name, info)) return;
+    if (!graphics_info(judged_file(pass, entry.name).path, info)) return;
     const std::string info_text = graphics_info_text(info);
     const std::string name = lowname(entry.name);
     logprintf(LogLevel::detail, TXT(graphics_info_added), name.c_str(), info_text.c_str(),

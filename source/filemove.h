@@ -11,6 +11,14 @@ namespace kavrin {
 // that is a symbolic link is reported and left alone.
 int move_file(std::string_view source, std::string_view target);
 
+// How a move to a name that must be free ended.
+enum class FreeMove { moved, name_taken, failed };
+
+// Moves a file to `target` as move_file does, but never over an existing file: with
+// `target` taken nothing is done or reported (name_taken); failed after a reported
+// failure.
+FreeMove move_file_to_free_name(std::string_view source, std::string_view target);
+
 // Removes a file; one that is not there is no error. False (doserrno set) when it
 // could not be removed.
 [[nodiscard]] bool remove_if_present(std::string_view path);

@@ -227,8 +227,6 @@ class AreaReader {
 
     void handle_line(std::string& line);
     void store_pending();
-    // The area's directory as listed for the files of the area file.
-    AreaDirectory& directory() { return directory_; }
     int counter_mode() const { return layout_.format.dl_counter; }
 
   private:
@@ -240,7 +238,7 @@ class AreaReader {
     void continue_entry(std::string_view line, char c, size_t white);
     void start_comment(std::string_view line);
     void start_file(std::string_view line, size_t name_end);
-    void find_on_disk(FileEntry& entry, std::string_view name);
+    void find_on_disk(FileEntry& entry);
     void set_text(std::string_view text);
 
     std::string_view finish_file_entry(FileEntry& entry);
@@ -256,7 +254,6 @@ class AreaReader {
     size_t text_len_ = 0;
     bool pending_ = false;
     std::string description_;  // the description of the file entry being finished
-    AreaDirectory directory_;
 };
 
 void AreaReader::handle_line(std::string& line) {
@@ -421,14 +418,17 @@ void AreaReader::start_file(std::string_view line, size_t name_end) {
         size_from_line = entry.size != 0;
     }
     ++area_.counters.rated;
-    if (!size_from_line) find_on_disk(entry, word);
+    if (!size_from_line) find_on_disk(entry);
     set_text(description);
     pending_ = true;
 }
 
-void AreaReader::find_on_disk(FileEntry& entry, std::string_view name) {
-    if (!directory_.listed()) directory_.list(area_.download_dir);
-    const dos::DirEntry* found = directory_.find(name);
+// The file is looked up by the entry's name, as every later step that works on the
+// file finds it (judged_file).
+void AreaReader::find_on_disk(FileEntry& entry) {
+    AreaDirectory& directory = pass_.directory;
+    if (!directory.listed()) directory.list(area_.download_dir);
+    const dos::DirEntry* found = directory.find(entry.name);
     if (found == nullptr) {
         entry.size = kMissingMarker;
         return;
@@ -474,68 +474,6 @@ void AreaReader::store_pending() {
 
 }  // namespace
 
-// ---- AreaDirectory ----
-
-void AreaDirectory::list(std::string_view dos_dir) {
-    clear();
-    listed_ = true;
-    // The directory's own order: an area file looks its files up by name, so no sort
-    // is needed unless the entries are walked in order (at()).
-    if (!dos::list_directory(dos_dir, entries_, dos::ListOrder::as_listed)) entries_.clear();
-    size_t buckets = 16;
-    while (buckets < 2 * entries_.size()) buckets *= 2;
-    buckets_.assign(buckets, 0);
-    chained_.assign(entries_.size(), 0);
-    hashes_.resize(entries_.size());
-    // Chained from the back, so that each bucket keeps its entries in listed order.
-    for (size_t k = entries_.size(); k-- > 0;) {
-        hashes_[k] = caseless_hash(entries_[k].name);
-        uint32_t& head = buckets_[hashes_[k] & (buckets - 1)];
-        chained_[k] = head;
-        head = static_cast<uint32_t>(k + 1);
-    }
-}
-
-const dos::DirEntry* AreaDirectory::find(std::string_view name) const {
-    if (buckets_.empty()) return nullptr;
-    const uint64_t hash = caseless_hash(name);
-    const dos::DirEntry* match = nullptr;
-    for (uint32_t k = buckets_[hash & (buckets_.size() - 1)]; k != 0; k = chained_[k - 1]) {
-        // The whole hash kept per entry turns away a bucket's other names unread.
-        if (hashes_[k - 1] != hash) continue;
-        const dos::DirEntry& entry = entries_[k - 1];
-        if (!equal_ignore_case(entry.name, name)) continue;
-        if (entry.name == name) {
-            match = &entry;
-            break;
-        }
-        if (match == nullptr || entry.name < match->name) match = &entry;  // byte order
-    }
-    if (match == nullptr || (match->attributes & dos::kAttrDirectory) != 0) return nullptr;
-    return match;
-}
-
-const dos::DirEntry& AreaDirectory::at(size_t i) const {
-    if (ordered_.size() != entries_.size()) {
-        ordered_.resize(entries_.size());
-        for (uint32_t k = 0; k < ordered_.size(); ++k) ordered_[k] = k;
-        std::sort(ordered_.begin(), ordered_.end(), [this](uint32_t a, uint32_t b) {
-            const int c = dos::compare_ignore_case(entries_[a].name, entries_[b].name);
-            return c != 0 ? c < 0 : entries_[a].name < entries_[b].name;
-        });
-    }
-    return entries_[ordered_[i]];
-}
-
-void AreaDirectory::clear() {
-    entries_.clear();
-    buckets_.clear();
-    chained_.clear();
-    hashes_.clear();
-    ordered_.clear();
-    listed_ = false;
-}
-
 // ---- Reading an area ----
 
 AreaRead getactdir(AreaPass& pass) {
@@ -549,6 +487,7 @@ AreaRead getactdir(AreaPass& pass) {
     area.unchanged = true;
     pass.area_file_read = AreaFileRead();
     pass.descript_ion_open = false;
+    pass.directory.clear();
     AreaFile file;
     if (!open_area_file(pass, file)) return AreaRead::passed_over;
     logprintf(LogLevel::screen, "%s", TXT(processing_listfile));
@@ -613,7 +552,7 @@ AreaRead getactdir(AreaPass& pass) {
     if (maint.add_new_files != 0 && (area.kind != 1 || maint.add_from_cdrom != 0) &&
         !pass.list_only) {
         logprintf(LogLevel::screen, "%s", TXT(searching_missing));
-        add_new_files(pass, streams, reader.directory(), reader.counter_mode());
+        add_new_files(pass, streams, pass.directory, reader.counter_mode());
     }
 
     streams.comment_list.reset();
@@ -627,6 +566,25 @@ AreaRead getactdir(AreaPass& pass) {
     progress.close();
     logfprintf(LogLevel::detail, TXT(area_totals), table.count, static_cast<long>(table.pool_used));
     return AreaRead::read;
+}
+
+JudgedFile judged_file(AreaPass& pass, std::string_view name) {
+    AreaDirectory& directory = pass.directory;
+    if (!directory.listed()) directory.list(pass.area.download_dir);
+    JudgedFile judged;
+    const dos::DirEntry* found = directory.find(name, &judged.matches);
+    judged.path = pass.area.download_dir + (found != nullptr ? found->name : lowname(name));
+    return judged;
+}
+
+std::string file_to_change(AreaPass& pass, std::string_view name) {
+    JudgedFile judged = judged_file(pass, name);
+    if (judged.matches <= 1) return std::move(judged.path);
+    const std::string lower = lowname(name);
+    logprintf(LogLevel::main, TXT(several_names_left), pass.area.download_dir.c_str(),
+              lower.c_str());
+    notify_log(TXT(several_names_left), pass.area.download_dir.c_str(), lower.c_str());
+    return {};
 }
 
 void check_table_room(AreaPass& pass, int index) {

@@ -28,33 +28,6 @@ struct AreaStreams {
     DescriptionList comment_lines;
 };
 
-// The download directory of an area, listed once; files are looked up in it by name
-// ignoring the case of ASCII letters (an exact match wins, else the first match in
-// byte order), as the path translation would find them.
-class AreaDirectory {
-  public:
-    // Lists the directory (a directory that cannot be read lists nothing).
-    void list(std::string_view dos_dir);
-    bool listed() const { return listed_; }
-    // The entry of a file (not a directory) of that name ignoring case: the one of
-    // exactly that name if there is one, else the first of them in byte order; or null.
-    const dos::DirEntry* find(std::string_view name) const;
-    // The entries in name order (ignoring case, equal names by bytes), put in that
-    // order on the first call of at().
-    size_t size() const { return entries_.size(); }
-    const dos::DirEntry& at(size_t i) const;
-    void clear();
-
-  private:
-    // As the directory gave them; found by a hash of their names ignoring case.
-    std::vector<dos::DirEntry> entries_;
-    std::vector<uint32_t> buckets_;          // per hash bucket: its first entry + 1, 0 for none
-    std::vector<uint32_t> chained_;          // per entry: the next of its bucket + 1, 0 for none
-    std::vector<uint64_t> hashes_;           // per entry: the hash of its name ignoring case
-    mutable std::vector<uint32_t> ordered_;  // entries in name order, made for at()
-    bool listed_ = false;
-};
-
 // What getactdir did with the area in work.
 enum class AreaRead {
     passed_over,  // its area file or its DESCRIPT.ION could not be opened (reported)
@@ -67,6 +40,21 @@ enum class AreaRead {
 // Copies `text` into the description pool as entry `index`'s description and fixes
 // where the next entry's text begins. A full table or pool ends the run (level 3).
 void store_description(AreaPass& pass, int index, std::string_view text);
+
+// The file on disk that an entry of the area in work stands for: the one its size and
+// date were taken from, under the name it has on disk. The area's directory is listed
+// when it was not.
+struct JudgedFile {
+    std::string path;  // the area directory and the name on disk; with none, the
+                       // entry's name in lower case
+    int matches = 0;   // names in the directory that match the entry's ignoring case
+};
+JudgedFile judged_file(AreaPass& pass, std::string_view name);
+
+// The path of the file to kill, trash or repack for the entry `name`. Empty when
+// several names in the directory match it ignoring case: which of them the sysop
+// means no one can tell, so none is touched, and the warning says so.
+std::string file_to_change(AreaPass& pass, std::string_view name);
 
 // Ends the run when the file table has no room for entry `index` (level 3).
 void check_table_room(AreaPass& pass, int index);

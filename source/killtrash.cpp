@@ -30,6 +30,8 @@ constexpr size_t kRuleLineLen = 255;      // characters of a rule line that are 
 constexpr size_t kMaxCountEntries = 100;  // files of one action under MAXCOUNT rules
 constexpr int32_t kSecondsPerDay = 86400;
 constexpr size_t kTimeTextSize = 41;  // the time of day in a trash record, with its zero
+constexpr size_t kBaseLen = 8;        // characters of a DOS name's base
+constexpr int kMaxTrashNumber = 999;  // numbered twins tried in the trash
 constexpr char kTrashList[] = "files.bbs";
 constexpr char kDescriptIon[] = "descript.ion";
 // The items of a rule line and where their numbers start.
@@ -231,7 +233,8 @@ void remove_file_entry(AreaPass& pass, AreaStreams* streams, int index, const st
 // Deletes the file and removes its entry: false (reported) when it cannot be deleted,
 // and the entry stays.
 bool kill_file(AreaPass& pass, AreaStreams* streams, int index, const std::string& reason) {
-    const std::string path = pass.area.download_dir + lowname(pass.table().file[index].name);
+    const std::string path = file_to_change(pass, pass.table().file[index].name);
+    if (path.empty()) return false;
     if (!dos::remove_file(path)) {
         logtext(LogLevel::main, file_error_text(TXT(unable_remove), path));
         return false;
@@ -258,12 +261,44 @@ std::unique_ptr<dos::DosFile> open_trash_list(const std::string& path) {
 }
 
 // The record of a trashed file: who, when, why, then its area-file line or lines.
+// The name of the n-th numbered twin of a file name: the base cut to make room for
+// "~n" within its 8 characters, the extension kept ("OLD~1.ZIP", "LONGNA~1.ZIP").
+std::string numbered_name(std::string_view name, int n) {
+    const size_t dot = name.find('.');
+    const std::string_view base = name.substr(0, dot);
+    const std::string suffix = "~" + std::to_string(n);
+    std::string numbered(base.substr(0, kBaseLen - std::min(kBaseLen, suffix.size())));
+    numbered += suffix;
+    if (dot != std::string_view::npos) numbered += name.substr(dot);
+    return numbered;
+}
+
+// Moves the file into TRASHPATH under its own name or, where the trash holds a file
+// of that name already (which stays), the first free numbered one. The name it got;
+// empty after a reported failure.
+std::string move_to_trash(const std::string& source, const std::string& trash_path,
+                          const std::string& name) {
+    for (int n = 0; n <= kMaxTrashNumber; ++n) {
+        const std::string stored = n == 0 ? name : numbered_name(name, n);
+        switch (move_file_to_free_name(source, trash_path + lowname(stored))) {
+            case FreeMove::moved:
+                return stored;
+            case FreeMove::failed:
+                return {};
+            case FreeMove::name_taken:
+                break;
+        }
+    }
+    dos::set_doserrno(dos::DosError::file_exists);
+    logtext(LogLevel::main, file_error_text(TXT(unable_move), source));
+    return {};
+}
+
 std::string trash_record(AreaPass& pass, const FileEntry& entry, const std::string& reason) {
     const Config& cfg = pass.cfg;
-    std::string date = format_today(cfg.system_cfg);
-    rtrim(date);
-    std::string time = format_now(cfg.system_cfg.time_format.c_str(), kTimeTextSize);
-    rtrim(time);
+    // Date and time as they are formatted, each with the blank it ends with.
+    const std::string date = format_today(cfg.system_cfg);
+    const std::string time = format_now(cfg.system_cfg.time_format.c_str(), kTimeTextSize);
     std::string record = format_text(TXT(trash_record), date.c_str(), time.c_str(),
                                      pass.area.number, pass.area.name.c_str(), reason.c_str());
     const LineForm form = area_file_form(cfg, board_area_file_layout(cfg), pass.area);
@@ -295,7 +330,7 @@ void apply_maxcount(AreaPass& pass, AreaStreams& streams, RuleAction action,
         for (int index = 0; index < table.count; ++index) {
             if (entry.name != table.file[index].name) continue;
             if (action == RuleAction::trash) {
-                trash_file(pass, &streams, index, reason);
+                (void)trash_file(pass, &streams, index, reason);
             } else {
                 kill_file(pass, &streams, index, reason);
             }
@@ -372,7 +407,8 @@ void killtrash_dldatetime(AreaPass& pass, AreaStreams& streams) {
         if (killtrash_check(RuleAction::trash, entry, facts, uint16_t(maint.trash_days),
                             uint16_t(maint.trash_dlds), rules.trash_all, rules.no_trash, rules,
                             reason)) {
-            trash_file(pass, &streams, index, reason);
+            // A file that is due for the trash is never killed instead.
+            if (!trash_file(pass, &streams, index, reason)) ++index;
             continue;
         }
         if (killtrash_check(RuleAction::kill, entry, facts, uint16_t(maint.kill_days),
@@ -389,22 +425,36 @@ void killtrash_dldatetime(AreaPass& pass, AreaStreams& streams) {
         apply_maxcount(pass, streams, RuleAction::kill, rules.kill_counts);
 }
 
-void trash_file(AreaPass& pass, AreaStreams* streams, int index, const std::string& reason) {
+bool trash_file(AreaPass& pass, AreaStreams* streams, int index, const std::string& reason) {
     const std::string& trash_path = pass.cfg.maint_cfg.trash_path;
     const FileEntry& entry = pass.table().file[index];
-    const std::string name = lowname(entry.name);
+    const std::string source = file_to_change(pass, entry.name);
+    if (source.empty()) return false;
     const std::string list_path = trash_path + kTrashList;
     std::unique_ptr<dos::DosFile> list = open_trash_list(list_path);
-    // A failed move is reported by the move; the entry goes all the same, as the
-    // callers rely on it being gone.
-    (void)move_file(pass.area.download_dir + name, trash_path + name);
-    if (!list->write_text(trash_record(pass, entry, reason)) || !list->close()) {
+    // A file that did not reach the trash is neither recorded nor dropped: the run
+    // ends with the file in its area and listed.
+    const std::string stored = move_to_trash(source, trash_path, entry.name);
+    if (stored.empty()) {
+        end_run(ExitLevel::error,
+                format_text(TXT(unable_trash), lowname(entry.name).c_str(), pass.area.number));
+    }
+    FileEntry recorded = entry;
+    std::memset(recorded.name, 0, sizeof recorded.name);
+    stored.copy(recorded.name, kNameLen);
+    if (!list->write_text(trash_record(pass, recorded, reason)) || !list->close()) {
         end_run_file(ExitLevel::error, TXT(cant_write), kTrashList);
     }
     report_removal(pass, TXT(trashed_file), entry.name, reason);
+    if (stored != entry.name) {
+        const std::string lower = lowname(entry.name), kept = lowname(stored);
+        logprintf(LogLevel::main, TXT(trashed_as), lower.c_str(), kept.c_str());
+        notify_log(TXT(trashed_as), lower.c_str(), kept.c_str());
+    }
     const std::string upper = entry.name;
     drop_descript_line(pass, streams, upper);
     remove_entry(pass, index);
+    return true;
 }
 
 }  // namespace kavrin

@@ -30,10 +30,14 @@ bool parse_rule_line(std::string_view text, RuleLine& rule);
 // its streams still open.
 void killtrash_dldatetime(AreaPass& pass, AreaStreams& streams);
 
-// Moves entry `index` of the file table to TRASHPATH, records it in the trash
-// directory's "files.bbs", reports it with `reason` and removes the entry (also when
-// the move failed: the move reports that). With `streams` null the area was read
-// already: its DESCRIPT.ION is opened again to drop the file's line.
-void trash_file(AreaPass& pass, AreaStreams* streams, int index, const std::string& reason);
+// Moves entry `index` of the file table to TRASHPATH (under a free numbered name
+// where the trash holds one of its name already), records it in the trash
+// directory's "files.bbs", reports it with `reason` and removes the entry. With
+// `streams` null the area was read already: its DESCRIPT.ION is opened again to drop
+// the file's line. False, the entry kept, when several files match its name ignoring
+// case (warned); a move that fails is reported and ends the run (level 2) with the
+// file in its area, unrecorded.
+[[nodiscard]] bool trash_file(AreaPass& pass, AreaStreams* streams, int index,
+                              const std::string& reason);
 
 }  // namespace kavrin

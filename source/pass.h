@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "areadir.h"
 #include "boardlists.h"
 #include "config.h"
 #include "platform/dosfile.h"
@@ -54,6 +55,9 @@ struct AreaPass {
     // The area's DESCRIPT.ION was open while the area was read: renaming a repacked
     // file keeps its line.
     bool descript_ion_open = false;
+    // The download directory of the area in work as listed when its area file was
+    // read: the files its entries were judged by.
+    AreaDirectory directory;
     FileIndex index{};        // pointers into the file table, null-ended
     TemplateBuffers buffers;  // reused for every line written
     ListStreams lists;        // open while the pass makes a file list

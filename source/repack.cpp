@@ -10,6 +10,7 @@
 #include "descriptions.h"
 #include "descrmark.h"
 #include "fileline.h"
+#include "getfiles.h"
 #include "killtrash.h"
 #include "messages.h"
 #include "output.h"
@@ -117,12 +118,12 @@ RepackOutcome failed_level(const Config& cfg, int level, int& shown) {
 // Runs the archiver on the file. A command that had to be cut, an archiver that could
 // not be started and one ended by a signal never trash the file: neither says
 // anything about the archive.
-RepackOutcome run_repacker(AreaPass& pass, const FileEntry& entry) {
+RepackOutcome run_repacker(AreaPass& pass, const FileEntry& entry, const std::string& source) {
     const Config& cfg = pass.cfg;
     const std::string name = lowname(entry.name);
     RepackOutcome outcome;
     std::string archive;
-    if (!dos::to_host_path(pass.area.download_dir + name, archive)) archive.clear();
+    if (!dos::to_host_path(source, archive)) archive.clear();
     const FilledCommand filled = fill_repack_command(cfg.repack_cfg.command, archive);
     if (filled.too_long || archive.empty() || filled.argv.empty()) {
         logprintf(LogLevel::main, TXT(command_too_long), name.c_str());
@@ -173,8 +174,8 @@ bool repacked_size(const std::string& path, uint32_t& size) {
 
 RepackResult fail(AreaPass& pass, FileEntry& entry, const RepackOutcome& outcome) {
     ++pass.run.totals.skipped;
-    if (outcome.trash) {
-        trash_file(pass, nullptr, static_cast<int>(&entry - pass.table().file), outcome.reason);
+    if (outcome.trash &&
+        trash_file(pass, nullptr, static_cast<int>(&entry - pass.table().file), outcome.reason)) {
         show_panel(pass);
         return RepackResult::trashed;
     }
@@ -189,7 +190,8 @@ void remove_header_txt(const AreaPass& pass) {
     if (!dos::remove_file(path)) logtext(LogLevel::main, file_error_text(TXT(unable_remove), path));
 }
 
-RepackResult convert(AreaPass& pass, FileEntry& entry, const std::string& new_name) {
+RepackResult convert(AreaPass& pass, FileEntry& entry, const std::string& source,
+                     const std::string& new_name) {
     const Config& cfg = pass.cfg;
     const std::string old_name = entry.name;
     const std::string old_lower = lowname(old_name);
@@ -204,7 +206,7 @@ RepackResult convert(AreaPass& pass, FileEntry& entry, const std::string& new_na
         return fail(pass, entry,
                     refused(old_lower, format_text(TXT(repack_target_exists), new_lower.c_str())));
     }
-    const RepackOutcome outcome = run_repacker(pass, entry);
+    const RepackOutcome outcome = run_repacker(pass, entry, source);
     if (!outcome.converted) return fail(pass, entry, outcome);
 
     uint32_t new_size = 0;
@@ -239,6 +241,19 @@ RepackResult convert(AreaPass& pass, FileEntry& entry, const std::string& new_na
 RepackResult repack_file(AreaPass& pass, FileEntry& entry) {
     const RepackCfg& repack = pass.cfg.repack_cfg;
     const std::string name = lowname(entry.name);
+    // The archive is the file the entry was judged by; where several files match its
+    // name (warned), none is handed over, nor is a link: the archiver would unpack
+    // what it points at.
+    const std::string source = file_to_change(pass, entry.name);
+    dos::FileStatus status;
+    const bool link =
+        !source.empty() && dos::file_status(source, status, true) && status.is_symlink;
+    if (link) logtext(LogLevel::main, format_text(TXT(is_link), source.c_str()));
+    if (source.empty() || link) {
+        ++pass.run.totals.skipped;
+        show_panel(pass);
+        return RepackResult::failed;
+    }
     logprintf(LogLevel::main, TXT(repacking_file), name.c_str(), repack.extension.c_str());
     const std::string new_name = repacked_name(entry, repack.extension);
     if (new_name.empty()) {
@@ -249,7 +264,7 @@ RepackResult repack_file(AreaPass& pass, FileEntry& entry) {
     }
     const bool header = !repack.archive_header.empty();
     if (header) write_header_txt(pass, entry, new_name);
-    const RepackResult result = convert(pass, entry, new_name);
+    const RepackResult result = convert(pass, entry, source, new_name);
     if (header) remove_header_txt(pass);
     return result;
 }

@@ -191,6 +191,57 @@ TEST(Descriptions, ALinkedDescriptionFileIsNotRead) {
     expect_no_work_left(board);
 }
 
+// The archive that is unpacked is the file the entry was judged by: of GOOD.ZIP
+// (listed) and good.zip (a fresh upload) the listed one. A data file that is a link
+// is never unpacked: what it points at lies outside the board.
+TEST(Descriptions, TheUnpackedFileIsTheListedOneAndNeverALink) {
+    {
+        Board board;
+        board.maint(kUnzipAll).maint("USEFILE_ID MISSING").maint("DESCRFILENAME file_id.diz");
+        board.archive("zip", "GOOD.ZIP", {{"file_id.diz", "The listed one\r\n"}});
+        board.archive("zip", "good.zip", {{"file_id.diz", "The fresh one\r\n"}});
+        board.area_file({"GOOD.ZIP"});
+        RunResult r = board.run();
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_EQ(board.area_file(), dos_text({"GOOD.ZIP     The listed one"})) << board.log();
+    }
+    {
+        Board board;
+        board.maint(kUnzipAll).maint("USEFILE_ID MISSING").maint("DESCRFILENAME file_id.diz");
+        board.archive("zip", "OUT.ZIP", {{"file_id.diz", "From outside\r\n"}});
+        const std::string outside = board.home() + "/out.zip";
+        ASSERT_EQ(rename(board.area_path("OUT.ZIP").c_str(), outside.c_str()), 0);
+        ASSERT_EQ(symlink(outside.c_str(), board.area_path("FOO.ZIP").c_str()), 0);
+        board.area_file({"FOO.ZIP"});
+        RunResult r = board.run();
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_EQ(board.area_file(), dos_text({"FOO.ZIP      No description available"}))
+            << board.log();
+        EXPECT_FALSE(contains(board.log(), "Executing")) << board.log();
+        EXPECT_TRUE(file_exists(outside));
+    }
+}
+
+// An unpacker ended by a signal is reported with the level a shell gives it, 128 and
+// the signal's number, then with the signal.
+TEST(Descriptions, AnUnpackerEndedByASignal) {
+    Board board;
+    const std::string unpacker = board.home() + "/unpacker";
+    write_file(unpacker, "#!/bin/sh\nkill -KILL $$\n");
+    chmod(unpacker.c_str(), 0755);
+    board.maint("UNPACKCOMMAND zip," + unpacker + " %archive% %temppath%");
+    board.maint("USEFILE_ID MISSING").maint("DESCRFILENAME file_id.diz");
+    board.archive("zip", "FOO.ZIP", {{"file_id.diz", "From the zip\r\n"}});
+    board.area_file({"FOO.ZIP"});
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    const std::string log = board.log();
+    const size_t level = log.find("Shell returns errorlevel 137.");
+    EXPECT_NE(level, std::string::npos) << log;
+    EXPECT_LT(level, log.find("was ended by signal 9.")) << log;
+    expect_no_work_left(board);
+}
+
 // DESCRIPT.ION gives descriptions (a pattern line too), takes the lines of the others,
 // and is never added as a file; the comment list with its ";" comments comes next;
 // IGNOREFILE keeps files out; the counters are summed into the area and the run.

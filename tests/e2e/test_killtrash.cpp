@@ -8,6 +8,7 @@
 #include <utime.h>
 
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -41,14 +42,7 @@ struct Board : testutil::ProgramHome {
     void file(const std::string& name, int days, const std::string& descr,
               const char* contents = "x") {
         lines.push_back(descr.empty() ? name : name + " " + descr);
-        if (contents == nullptr) return;
-        const std::string path = area + "/" + name;
-        write_file(path, contents);
-        const int64_t time = kNow - days * kDay;
-        struct utimbuf t {
-            time, time
-        };
-        utime(path.c_str(), &t);
+        if (contents != nullptr) unlisted(name, days, contents);
     }
     void rule(const std::string& name, const std::string& text) {
         write_file(home + "/" + name, text);
@@ -64,9 +58,20 @@ struct Board : testutil::ProgramHome {
         for (const std::string& line : repack) cfg += line + "\n";
         cfg += "[ANNOUNCE]\nCREATEMESSAGE NO\nUPDATELIST NO\n[FILELIST]\nCREATEFILELIST NO\n";
         write_file(home + "/kavrin.cfg", cfg);
-        return run(
-            KAVRIN_EXE, {},
-            {"TMPDIR", "ASAN_OPTIONS=exitcode=99", "UBSAN_OPTIONS=exitcode=99:halt_on_error=1"});
+        std::vector<std::string> environment{"TMPDIR", "ASAN_OPTIONS=exitcode=99",
+                                             "UBSAN_OPTIONS=exitcode=99:halt_on_error=1"};
+        environment.insert(environment.end(), env.begin(), env.end());
+        return run(KAVRIN_EXE, {}, environment);
+    }
+    // A file on disk only, `days` old.
+    void unlisted(const std::string& name, int days, const char* contents = "x") {
+        const std::string path = area + "/" + name;
+        write_file(path, contents);
+        const int64_t time = kNow - days * kDay;
+        struct utimbuf t {
+            time, time
+        };
+        utime(path.c_str(), &t);
     }
     // The names the area file lists, in order.
     Names listed() const {
@@ -95,6 +100,7 @@ struct Board : testutil::ProgramHome {
     std::vector<std::string> maint{"TRASHPATH " + trash};
     std::vector<std::string> repack;
     std::vector<std::string> lines;
+    std::vector<std::string> env;  // added to the run's environment
 };
 
 struct Listed {
@@ -223,33 +229,66 @@ TEST(KillTrash, TrashRecordAndDescriptIon) {
     b.file("NEW.ZIP", 1, "A new tool");
     RunResult r = b.go();
     EXPECT_EQ(r.exit_code, 1) << r.output;
-    EXPECT_EQ(read_file(b.trash + "/files.bbs"),
-              "EARLIER.ZIP  trashed before\r\n-\r\n- Trashed 05-04-93/12:05:09 PM from area no 1. "
-              "(\"Utilities\")\r\n- Reason: File older than 30 days.\r\n-\r\n"
-              "OLD.ZIP      [3] An old tool\r\n");
+    // The run's clock starts at kNow and goes on: the time of day is whatever it was.
+    const std::string list = std::regex_replace(
+        read_file(b.trash + "/files.bbs"), std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}"), "hh:mm:ss");
+    EXPECT_EQ(
+        list,
+        "EARLIER.ZIP  trashed before\r\n-\r\n- Trashed 05-04-93 /hh:mm:ss PM  from area no 1. "
+        "(\"Utilities\")\r\n- Reason: File older than 30 days.\r\n-\r\n"
+        "OLD.ZIP      [3] An old tool\r\n");
     EXPECT_EQ(read_file(b.area + "/descript.ion"), "NEW.ZIP A new tool\r\n");
     EXPECT_EQ(read_file(b.trash + "/old.zip"), "x");
     EXPECT_EQ(b.listed(), Names{"NEW.ZIP"});
 }
 
-// A link in the trash directory under the file's name is left alone: the move fails
-// and says so, the file stays in the area, its entry goes. A "files.bbs" that is a
-// link ends the run before anything is moved.
-TEST(KillTrash, LinksInTheTrashDirectoryAreLeftAlone) {
-    {
+// A trash that cannot happen - the file or the trash directory's name for it is a
+// link, or the move fails - moves nothing, records nothing and ends the run with
+// level 2: the file stays in its area and listed. A "files.bbs" that is a link ends
+// the run before anything is moved.
+TEST(KillTrash, TrashThatFailsMovesAndRecordsNothing) {
+    struct Case {
+        const char* what;
+        const char* link_in;  // "trash" or "files": old.zip there is a link; or null
+        const char* fault;    // KAVRIN_FAULT of the run, or null
+        const char* logged;
+    } cases[] = {
+        {"a link in the trash under the file's name", "trash", nullptr,
+         "trash\\old.zip\" is a link, left alone."},
+        {"the file itself is a link", "files", nullptr, "files\\OLD.ZIP\" is a link, left alone."},
+        {"a move that fails", nullptr, "rename@old.zip:1:EPERM", "Unable to move \""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         Board b;
         b.maint.push_back("TRASHFILE DAYS 30");
         const std::string elsewhere = b.root / "elsewhere.txt";
         write_file(elsewhere, "mine");
-        ASSERT_EQ(symlink(elsewhere.c_str(), (b.trash + "/old.zip").c_str()), 0);
-        b.file("OLD.ZIP", 40, "old");
+        if (c.link_in != nullptr && std::string(c.link_in) == "files") {
+            b.file("OLD.ZIP", 40, "old", nullptr);
+            const int64_t time = kNow - 40 * kDay;
+            struct utimbuf t {
+                time, time
+            };
+            utime(elsewhere.c_str(), &t);
+            ASSERT_EQ(symlink(elsewhere.c_str(), (b.area + "/OLD.ZIP").c_str()), 0);
+        } else {
+            b.file("OLD.ZIP", 40, "old");
+        }
+        if (c.link_in != nullptr && std::string(c.link_in) == "trash") {
+            ASSERT_EQ(symlink(elsewhere.c_str(), (b.trash + "/old.zip").c_str()), 0);
+        }
+        if (c.fault != nullptr) b.env.push_back(std::string("KAVRIN_FAULT=") + c.fault);
         RunResult r = b.go();
-        EXPECT_EQ(r.exit_code, 1) << r.output;
-        EXPECT_TRUE(contains(b.log(), "trash\\old.zip\" is a link, left alone.")) << b.log();
+        EXPECT_EQ(r.exit_code, 2) << r.output;
+        const std::string log = b.log();
+        EXPECT_TRUE(contains(log, c.logged)) << log;
+        EXPECT_TRUE(contains(log, "Unable to trash \"old.zip\". (Area no 1)")) << log;
+        EXPECT_FALSE(contains(log, "Trashed \"old.zip\"")) << log;
         EXPECT_EQ(read_file(elsewhere), "mine");
         EXPECT_EQ(b.on_disk(), Names{"OLD.ZIP"});
-        EXPECT_TRUE(b.listed().empty());
-        EXPECT_TRUE(contains(read_file(b.trash + "/files.bbs"), "OLD.ZIP      old\r\n"));
+        EXPECT_EQ(b.listed(), Names{"OLD.ZIP"});
+        EXPECT_FALSE(contains(read_file(b.trash + "/files.bbs"), "OLD.ZIP"));
     }
     {
         Board b;
@@ -264,6 +303,72 @@ TEST(KillTrash, LinksInTheTrashDirectoryAreLeftAlone) {
         EXPECT_EQ(read_file(elsewhere), "mine");
         EXPECT_EQ(b.on_disk(), Names{"OLD.ZIP"});
         EXPECT_EQ(names_in(b.trash), Names{"files.bbs"});
+    }
+}
+
+// A backup of the area file that cannot be made (its name is a link) is an error of
+// the run: the area file is written all the same, the link left alone.
+TEST(KillTrash, ABackupThatCannotBeMadeIsAnError) {
+    Board b;
+    b.maint.push_back("BACKUPAREAFILE YES");
+    b.maint.push_back("KILLFILE DAYS 30");
+    const std::string elsewhere = b.root / "elsewhere.txt";
+    write_file(elsewhere, "mine");
+    ASSERT_EQ(symlink(elsewhere.c_str(), (b.area + "/filesbbs.bak").c_str()), 0);
+    b.file("OLD.ZIP", 40, "old");
+    b.file("NEW.ZIP", 1, "new");
+    RunResult r = b.go();
+    EXPECT_EQ(r.exit_code, 2) << r.output;
+    EXPECT_TRUE(contains(b.log(), "filesbbs.bak\" is a link, left alone.")) << b.log();
+    EXPECT_FALSE(contains(b.log(), "No errors")) << b.log();
+    EXPECT_EQ(read_file(elsewhere), "mine");
+    EXPECT_EQ(b.listed(), Names{"NEW.ZIP"});
+}
+
+// A file of the same name in the trash already (in any case) is kept: the next one
+// goes in under the first free numbered name, which its record lists.
+TEST(KillTrash, AnEarlierFileInTheTrashIsKept) {
+    Board b;
+    b.maint.push_back("TRASHFILE DAYS 30");
+    write_file(b.trash + "/OLD.ZIP", "earlier");
+    write_file(b.trash + "/old~1.zip", "earlier too");
+    b.file("OLD.ZIP", 40, "old", "newer");
+    b.file("LONGNAME.ZIP", 40, "long", "newer long");
+    write_file(b.trash + "/longname.zip", "earlier long");
+    RunResult r = b.go();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_EQ(read_file(b.trash + "/OLD.ZIP"), "earlier");
+    EXPECT_EQ(read_file(b.trash + "/old~1.zip"), "earlier too");
+    EXPECT_EQ(read_file(b.trash + "/old~2.zip"), "newer");
+    EXPECT_EQ(read_file(b.trash + "/longname.zip"), "earlier long");
+    EXPECT_EQ(read_file(b.trash + "/longna~1.zip"), "newer long");
+    EXPECT_TRUE(b.listed().empty());
+    const std::string list = read_file(b.trash + "/files.bbs");
+    EXPECT_TRUE(contains(list, "\r\nOLD~2.ZIP    old\r\n")) << list;
+    EXPECT_TRUE(contains(list, "\r\nLONGNA~1.ZIP long\r\n")) << list;
+    EXPECT_TRUE(contains(b.log(), "Trashed \"old.zip\". (Area no 1)")) << b.log();
+    EXPECT_TRUE(contains(b.log(), "\"old.zip\" kept in the trash as \"old~2.zip\".")) << b.log();
+}
+
+// Two files whose names differ only in case (an old listed GOOD0.ZIP and a fresh
+// upload good0.zip) both match the one entry: neither is killed, trashed or
+// repacked, and the warning says the file was left alone.
+TEST(KillTrash, NamesThatDifferOnlyInCaseAreLeftAlone) {
+    for (const char* setting : {"KILLFILE DAYS 30", "TRASHFILE DAYS 30"}) {
+        SCOPED_TRACE(setting);
+        Board b;
+        b.maint.push_back(setting);
+        b.file("GOOD0.ZIP", 40, "old", "old one");
+        b.unlisted("good0.zip", 1, "fresh one");
+        b.file("OTHER.ZIP", 40, "other");
+        RunResult r = b.go();
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_EQ(b.listed(), Names{"GOOD0.ZIP"}) << b.log();
+        EXPECT_EQ(read_file(b.area + "/GOOD0.ZIP"), "old one");
+        EXPECT_EQ(read_file(b.area + "/good0.zip"), "fresh one");
+        EXPECT_FALSE(file_exists(b.trash + "/good0.zip"));
+        EXPECT_TRUE(contains(b.log(), "Several names in")) << b.log();
+        EXPECT_TRUE(contains(b.log(), "left alone.")) << b.log();
     }
 }
 
@@ -371,6 +476,7 @@ TEST(Repack, FailuresTrashOnlyByConfiguredLevels) {
         const char* command;  // arguments behind the program
         bool trashed;
         const char* logged;
+        const char* also = "";  // a second line the log holds
     } cases[] = {
         {"level 3 trashes", "exit 3", "%s", true,
          "Unable to repack \"foo.arj\"! Error no 3: Bad archive."},
@@ -378,7 +484,8 @@ TEST(Repack, FailuresTrashOnlyByConfiguredLevels) {
         {"an unknown level trashes", "exit 7", "%s", true, "Error no 7: Unknown error code (7).."},
         {"a program that cannot start", nullptr, "%s", false,
          "Unable to repack \"foo.arj\"! Error no "},
-        {"an archiver killed by a signal", "kill -KILL $$", "%s", false, "ended by signal 9."},
+        {"an archiver killed by a signal", "kill -KILL $$", "%s", false, "ended by signal 9.",
+         "Shell returns errorlevel 137."},
         {"success without the new file", "exit 0", "%s", false,
          "\"foo.zip\" not found after repacking."},
         {"a new name that is taken", "touch \"$KAVRIN/ran\"", "%s", false,
@@ -405,6 +512,7 @@ TEST(Repack, FailuresTrashOnlyByConfiguredLevels) {
         RunResult r = b.go();
         EXPECT_EQ(r.exit_code, 1) << r.output;
         EXPECT_TRUE(contains(b.log(), c.logged)) << b.log();
+        EXPECT_TRUE(contains(b.log(), c.also)) << b.log();
         EXPECT_FALSE(file_exists(b.home + "/ran"));
         if (c.trashed) {
             EXPECT_TRUE(b.listed().empty());
@@ -416,6 +524,42 @@ TEST(Repack, FailuresTrashOnlyByConfiguredLevels) {
             EXPECT_EQ(read_file(b.area + "/FOO.ARJ"), "x");
             EXPECT_EQ(read_file(b.home + "/kavrin.old"), "FOO      ARJ A 1\r\n");
         }
+    }
+}
+
+// The archiver is never handed an archive that is a link (it would unpack what the
+// link points at), nor one of two files whose names differ only in case: the warning
+// says it was left alone.
+TEST(Repack, ALinkOrACaseTwinIsNotRepacked) {
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "a link" : "a case twin");
+        RepackBoard b;
+        b.repack = {
+            "REPACKCOMMAND " + b.script("repacker", "#!/bin/sh\ntouch \"$KAVRIN/ran\"\n") + " %s",
+            "REPACKEXTENSION ZIP"};
+        const std::string outside = b.root / "outside.arj";
+        write_file(outside, "outside");
+        if (link) {
+            b.file("FOO.ARJ", 1, "Foo", nullptr);
+            ASSERT_EQ(symlink(outside.c_str(), (b.area + "/FOO.ARJ").c_str()), 0);
+        } else {
+            b.file("FOO.ARJ", 1, "Foo", "listed");
+            b.unlisted("foo.arj", 1, "fresh");
+        }
+        RunResult r = b.go();
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_FALSE(file_exists(b.home + "/ran"));
+        const std::string log = b.log();
+        if (link) {
+            EXPECT_TRUE(contains(log, "FOO.ARJ\" is a link, left alone.")) << log;
+        } else {
+            EXPECT_TRUE(contains(log, "Several names in")) << log;
+            EXPECT_TRUE(contains(log, "left alone.")) << log;
+            EXPECT_EQ(read_file(b.area + "/FOO.ARJ"), "listed");
+            EXPECT_EQ(read_file(b.area + "/foo.arj"), "fresh");
+        }
+        EXPECT_EQ(b.listed(), Names{"FOO.ARJ"});
+        EXPECT_EQ(read_file(outside), "outside");
     }
 }
 

@@ -60,6 +60,33 @@ TEST(MoveFile, RenamesReplacesAndCrossesFileSystems) {
     EXPECT_EQ(read_file(b), "second");
 }
 
+// A move to a free name never replaces: a taken name (in any case, on this file
+// system or another) leaves both files as they were and reports nothing.
+TEST(MoveFile, AMoveToAFreeNameNeverReplaces) {
+    OutputCapture out;
+    char shm_templ[] = "/dev/shm/kavrin-test-XXXXXX";
+    ASSERT_NE(mkdtemp(shm_templ), nullptr);
+    const std::string source = out.dir() / "new.zip";
+    for (const std::string& dir : {out.dir().path(), std::string(shm_templ)}) {
+        SCOPED_TRACE(dir);
+        write_file(source, "new");
+        write_file(dir + "/OLD.ZIP", "earlier");
+        EXPECT_EQ(move_file_to_free_name(source, dir + "/old.zip"), FreeMove::name_taken);
+        EXPECT_EQ(read_file(source), "new");
+        EXPECT_EQ(read_file(dir + "/OLD.ZIP"), "earlier");
+        EXPECT_EQ(move_file_to_free_name(source, dir + "/old~1.zip"), FreeMove::moved);
+        EXPECT_FALSE(file_exists(source));
+        EXPECT_EQ(read_file(dir + "/old~1.zip"), "new");
+        if (dir != out.dir().path()) {  // no copy left beside the target
+            EXPECT_EQ(testutil::names_in(dir), (std::vector<std::string>{"OLD.ZIP", "old~1.zip"}));
+        }
+    }
+    EXPECT_EQ(out.logged(), "");
+    unlink((std::string(shm_templ) + "/OLD.ZIP").c_str());
+    unlink((std::string(shm_templ) + "/old~1.zip").c_str());
+    rmdir(shm_templ);
+}
+
 // A link as the source or the target of a move is reported under its own name and
 // left alone, and so is what it names.
 TEST(MoveFile, LeavesLinksAlone) {

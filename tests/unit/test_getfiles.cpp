@@ -86,7 +86,7 @@ TEST_F(GetFiles, ClassifiesLinesAndFindsFilesIgnoringCase) {
         "   fourth line",
         " \bA header line does not end the description",
         "  fifth",
-        "bar.zip exact case",
+        "bar.zip listed in lower case",
         "Bar.Zip first in byte order",
         "GONE.ZIP not on disk",
         "SUB.ZIP a directory",
@@ -110,7 +110,7 @@ TEST_F(GetFiles, ClassifiesLinesAndFindsFilesIgnoringCase) {
     EXPECT_EQ(dump(),
               "# === Utilities ===\n"
               "FOO.ZIP 100|Tool for foo\\nsecond line\\nthird line\\nfourth line\\nfifth\n"
-              "BAR.ZIP 300|exact case\n"
+              "BAR.ZIP 200|listed in lower case\n"
               "BAR.ZIP 200|first in byte order\n"
               "GONE.ZIP missing|not on disk\n"
               "SUB.ZIP missing|a directory\n"
@@ -137,7 +137,7 @@ TEST_F(GetFiles, ClassifiesLinesAndFindsFilesIgnoringCase) {
     EXPECT_EQ(foo.flags, 0);
     EXPECT_EQ(area().counters.rated, 7);
     EXPECT_EQ(area().counters.files, 3);
-    EXPECT_EQ(area().counters.size, 600u);
+    EXPECT_EQ(area().counters.size, 500u);
     EXPECT_TRUE(logged("Area totals: 18 lines/"));
 }
 
@@ -179,6 +179,12 @@ TEST_F(GetFiles, TheDirectoryFindsNamesInAnyOrderAsAPlainScan) {
         const dos::DirEntry* got = directory.find(name);
         EXPECT_EQ(got, expected) << name << " found " << (got ? got->name : "nothing") << ", not "
                                  << (expected ? expected->name : "nothing");
+        int matches = -1;
+        EXPECT_EQ(directory.find(name, &matches), expected) << name;
+        int counted = 0;
+        for (size_t i = 0; i < directory.size(); ++i)
+            counted += equal_ignore_case(directory.at(i).name, name) ? 1 : 0;
+        EXPECT_EQ(matches, counted) << name;
     }
     std::vector<dos::DirEntry> ordered;
     ASSERT_TRUE(dos::list_directory(area().download_dir, ordered, dos::ListOrder::ignoring_case));
