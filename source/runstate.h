@@ -6,6 +6,7 @@
 #include <string>
 
 #include "memory.h"
+#include "platform/dirlock.h"
 #include "platform/dosfile.h"
 #include "types.h"
 
@@ -13,6 +14,7 @@ namespace kavrin {
 
 struct RunState {
     std::string home_dir;                       // lower case, trailing backslash, at most 79
+    std::unique_ptr<dos::DirectoryLock> home_lock;  // held from start-up to the process end
     uint16_t today_day = 0;                     // days since 1970 at start
     int32_t lastrun_time = 0;                   // time stamp of lastrun.kvr, 0 when missing
     std::unique_ptr<dos::DosFile> log_file;     // the log once it is open
