@@ -10,9 +10,9 @@ namespace dos {
 class DirectoryLock {
   public:
     enum class Result {
-        taken,      // the lock is ours
-        held,       // another process holds it: try again later
-        unavailable // the directory cannot be locked (missing, no locks on it)
+        taken,       // the lock is ours
+        held,        // another process holds it: try again later
+        unavailable  // the directory cannot be locked (missing, no locks on it)
     };
     // One try, never waiting; on `taken` the lock is in `lock` until it goes or the
     // process ends. Children never inherit it.

@@ -138,7 +138,6 @@ ChildEnd wait_for_group(pid_t pid) {
     return end;
 }
 
-
 ChildEnd start_and_wait(const std::string& program, const std::vector<std::string>& argv) {
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
@@ -166,8 +165,8 @@ ChildEnd start_and_wait(const std::string& program, const std::vector<std::strin
     posix_spawnattr_setsigmask(&attr, &none);
     // A group of its own, led by the child: what it starts can be ended with it.
     posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr,
-                             POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(
+        &attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
     adopt_orphans();
 
     pid_t pid = 0;

@@ -14,7 +14,6 @@ namespace kavrin {
 
 struct RunState {
     std::string home_dir;                       // lower case, trailing backslash, at most 79
-    std::unique_ptr<dos::DirectoryLock> home_lock;  // held from start-up to the process end
     uint16_t today_day = 0;                     // days since 1970 at start
     int32_t lastrun_time = 0;                   // time stamp of lastrun.kvr, 0 when missing
     std::unique_ptr<dos::DosFile> log_file;     // the log once it is open
@@ -32,6 +31,8 @@ struct RunState {
     RunTotals totals;
     bool exit_entered = false;  // the exit routine's first-entry flag
     uint32_t msgid_next = 0;    // above every MSGID serial given out in this run
+    // The home directory, held from start-up to the end of the process.
+    std::unique_ptr<dos::DirectoryLock> home_lock;
 };
 
 }  // namespace kavrin
