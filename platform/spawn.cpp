@@ -1,16 +1,19 @@
 // Child programs: found on PATH, started with posix_spawnp from an argument vector
-// (never a shell), standard input, output and error on /dev/null.
+// (never a shell), standard input, output and error on /dev/null, each leading a
+// process group of its own that a break ends as a whole.
 #include "platform/spawn.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/breaks.h"
@@ -23,6 +26,11 @@ extern char** environ;
 namespace dos {
 
 namespace {
+
+// How long a child's group has after SIGTERM before it is killed.
+constexpr auto kGracePeriod = std::chrono::seconds(2);
+// The longest pause between two looks at a running child.
+constexpr int kPollMs = 20;
 
 int error_for_spawn(int host_errno) {
     switch (host_errno) {
@@ -76,6 +84,60 @@ std::string find_program(const std::string& name, int* error) {
     return {};
 }
 
+// The children a child leaves when it ends become ours rather than init's, so that
+// the wait below can see and collect every member of the child's group.
+void adopt_orphans() {
+    static const bool adopted = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+    static_cast<void>(adopted);
+}
+
+// Waits for the child `pid`, the leader of its own process group. A break ends the
+// whole group: SIGTERM first, SIGKILL for whatever is left after the grace period, and
+// the wait goes on until nobody of the group is left, so that nothing the child
+// started (a wrapper script's archiver) can change a file once the run has moved on.
+// The group is ours to signal: a terminal's Ctrl-C reaches only the program's own
+// group, and is passed on here. A child that ends by itself is not waited for beyond
+// its own end.
+ChildEnd wait_for_group(pid_t pid) {
+    int status = 0;
+    bool child_ended = false;
+    bool stopping = false, killed = false;
+    auto deadline = std::chrono::steady_clock::now();
+    int delay = 1;  // short children are reaped quickly; long ones polled every 20 ms
+    for (;;) {
+        int st = 0;
+        const pid_t done = ::waitpid(-pid, &st, WNOHANG);
+        if (done == pid) {
+            status = st;
+            child_ended = true;
+            continue;
+        }
+        if (done > 0) continue;  // one of the child's own children, left to us
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            if (errno == ECHILD && child_ended) break;  // nobody of the group is left
+            set_doserrno(DosError::invalid_argument);
+            return {};
+        }
+        if (break_pending() && !stopping) {
+            ::kill(-pid, SIGTERM);
+            stopping = true;
+            deadline = std::chrono::steady_clock::now() + kGracePeriod;
+        }
+        if (child_ended && !stopping) break;
+        if (stopping && !killed && std::chrono::steady_clock::now() >= deadline) {
+            ::kill(-pid, SIGKILL);
+            killed = true;
+        }
+        sleep_ms(delay);
+        delay = std::min(delay * 2, kPollMs);
+    }
+    ChildEnd end;
+    if (WIFEXITED(status)) end.level = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
+    return end;
+}
+
 ChildEnd start_and_wait(const std::string& program, const std::vector<std::string>& argv) {
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
@@ -101,7 +163,11 @@ ChildEnd start_and_wait(const std::string& program, const std::vector<std::strin
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    // A group of its own, led by the child: what it starts can be ended with it.
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(
+        &attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+    adopt_orphans();
 
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, program.c_str(), &actions, &attr, args.data(), environ);
@@ -112,34 +178,13 @@ ChildEnd start_and_wait(const std::string& program, const std::vector<std::strin
         return {};
     }
 
-    // The wait looks at the break flag: a break ends the child (an unpacker that hangs
-    // would keep the run waiting for ever), and the run's own check then acts on it.
-    int status = 0;
-    bool ended = false;
-    int delay = 1;  // short children are reaped quickly; long ones polled every 20 ms
-    for (;;) {
-        pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) break;
-        if (done < 0 && errno != EINTR) {
-            set_doserrno(DosError::invalid_argument);
-            return {};
-        }
-        if (break_pending() && !ended) {
-            ::kill(pid, SIGTERM);
-            ended = true;
-        }
-        sleep_ms(delay);
-        delay = std::min(delay * 2, 20);
-    }
-    ChildEnd end;
-    if (WIFEXITED(status)) end.level = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
-    return end;
+    return wait_for_group(pid);
 }
-
 }  // namespace
 
 ChildEnd spawn_program(const std::vector<std::string>& argv, bool save_screen) {
+    // A break that is already pending ends the run before a child can start.
+    check_break();
     doserrno = 0;
     if (argv.empty()) {
         set_doserrno(DosError::file_not_found);

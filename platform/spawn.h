@@ -1,5 +1,6 @@
 // Child programs from an argument vector: found on PATH, started with posix_spawnp,
-// never through a shell; standard input, output and error are /dev/null.
+// never through a shell; standard input, output and error are /dev/null. Each child
+// leads a process group of its own, which a break ends as a whole.
 #pragma once
 
 #include <string>
@@ -20,6 +21,9 @@ struct ChildEnd {
 
 // Runs argv[0] with its arguments (at most 49 after the program) and waits. The DOS
 // error number is cleared first, so that a stale failure never decides the outcome.
+// A pending break is checked before the child starts. A break while it runs sends
+// SIGTERM to the child's whole group, SIGKILL after a grace period of two seconds, and
+// returns once nobody of the group is left; the caller's break check then ends the run.
 // The console's screen is saved before and repainted after when `save_screen`.
 ChildEnd spawn_program(const std::vector<std::string>& argv, bool save_screen);
 

@@ -1,12 +1,14 @@
 // Files another node may hold locked.
 #include "lockwait.h"
 
+#include "dospath.h"
 #include "messages.h"
 #include "output.h"
 #include "platform/breaks.h"
 #include "platform/console.h"
 #include "platform/process.h"
 #include "platform/speaker.h"
+#include "runend.h"
 #include "textcase.h"
 
 namespace kavrin {
@@ -14,6 +16,25 @@ namespace kavrin {
 std::unique_ptr<dos::DosFile> open_shared(std::string_view path, const char* mode,
                                           dos::ShareMode share, dos::LinkRule links) {
     return retry_while_locked(path, [&] { return dos::DosFile::open(path, mode, share, links); });
+}
+
+std::unique_ptr<dos::DirectoryLock> lock_home_dir(const std::string& home_dir) {
+    std::string dir = home_dir;
+    strip_trailing_backslashes(dir);
+    if (dir.empty()) dir = home_dir;  // the root
+    std::unique_ptr<dos::DirectoryLock> lock;
+    int counter = -1;
+    for (;;) {
+        switch (dos::DirectoryLock::try_take(dir, lock)) {
+            case dos::DirectoryLock::Result::taken:
+                return lock;
+            case dos::DirectoryLock::Result::unavailable:
+                return nullptr;
+            case dos::DirectoryLock::Result::held:
+                break;
+        }
+        if (wait_locked(dir, counter) != 1) end_run_file(ExitLevel::error, TXT(cant_open), dir);
+    }
 }
 
 int wait_locked(std::string_view path, int& counter) {

@@ -15,6 +15,7 @@
 #include "exitprog.h"
 #include "fileline.h"
 #include "filemove.h"
+#include "lockwait.h"
 #include "memory.h"
 #include "messages.h"
 #include "oldfiles.h"
@@ -277,6 +278,8 @@ void make_messages(RunState& run, Config& cfg, int argc, char** argv) {
               run.cpu_text.c_str());
     if (run.share_active) logprintf(LogLevel::debug, "%s", TXT(shared_environment));
 
+    // Another copy on this home runs to its end first: its lastrun.kvr is this run's.
+    run.home_lock = lock_home_dir(run.home_dir);
     read_last_run(run);
     allocall(run.buffers);
 

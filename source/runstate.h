@@ -6,6 +6,7 @@
 #include <string>
 
 #include "memory.h"
+#include "platform/dirlock.h"
 #include "platform/dosfile.h"
 #include "types.h"
 
@@ -30,6 +31,8 @@ struct RunState {
     RunTotals totals;
     bool exit_entered = false;  // the exit routine's first-entry flag
     uint32_t msgid_next = 0;    // above every MSGID serial given out in this run
+    // The home directory, held from start-up to the end of the process.
+    std::unique_ptr<dos::DirectoryLock> home_lock;
 };
 
 }  // namespace kavrin

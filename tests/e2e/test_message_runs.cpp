@@ -1,16 +1,23 @@
 // Whole runs that post the announcement and the notify message into *.MSG directories,
 // Squish areas and the Hudson base, read back with readers made from the formats:
 // parts and their subjects, control lines, the text between its header and footer
-// files, origin files, conversions, numbered definitions, failed posts, and two runs
-// posting into one Squish area or one Hudson base at once.
+// files, origin files, conversions, numbered definitions, failed posts, two runs
+// posting into one Squish area or one Hudson base at once, and copies sharing one
+// home taking turns.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "source/charconvert.h"
@@ -53,6 +60,10 @@ struct Board : testutil::ProgramHome {
     }
     pid_t start_run(const std::string& output) {
         write_config();
+        return start_copy(output);
+    }
+    // Starts a run on the board as it is written.
+    pid_t start_copy(const std::string& output) {
         return start(KAVRIN_EXE, {}, with_sanitizers({}), output);
     }
     // The first run records the board; the uploads after it are announced.
@@ -94,6 +105,15 @@ void run_both_at_once(Board (&boards)[2]) {
     for (int i = 0; i < 2; ++i) pids[i] = boards[i].start_run(boards[i].root / "out.txt");
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(testutil::wait_program(pids[i]), 0) << read_file(boards[i].root / "out.txt");
+}
+
+// Waits until the file `path` holds `text`: a generous bound, checked often.
+bool wait_for_text(const std::string& path, const std::string& text) {
+    for (int i = 0; i < 1200; ++i) {
+        if (contains(read_file(path), text)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 std::string problems(const msgread::Area& area) {
@@ -615,6 +635,64 @@ TEST(MessageRuns, TwoRunsPostIntoOneHudsonBaseAtOnce) {
     EXPECT_EQ(base.total, base.messages.size());
     EXPECT_EQ(base.active[0], per_board[0]);
     EXPECT_EQ(base.active[1], per_board[1]);
+}
+
+// Three copies started together on one home take turns: while another copy holds the
+// home, each waits with the locked message, then runs in full. One announces the new
+// file; the others find it announced.
+TEST(MessageRuns, CopiesSharingAHomeTakeTurns) {
+    Board b;
+    testutil::make_dirs(b.root / "netmail");
+    b.option("ANNOUNCE", "MSGTYPE FIDO");
+    b.option("NETMAIL", "NETPATH " + b.root / "netmail");
+    b.first_run();
+    b.upload("NEW.ZIP", "A new tool");
+    b.write_config();
+
+    // This test holds the home as a copy of the program does, so that all three
+    // surely start while it is taken.
+    const int held = open(b.home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    constexpr int kCopies = 3;
+    pid_t pids[kCopies];
+    std::string outputs[kCopies];
+    for (int i = 0; i < kCopies; ++i) {
+        outputs[i] = b.root / ("out" + std::to_string(i) + ".txt");
+        pids[i] = b.start_copy(outputs[i]);
+    }
+    const std::string waiting = "\"" + b.home + "\" locked - retrying access.";
+    bool all_waiting = true;
+    for (int i = 0; i < kCopies; ++i) {
+        all_waiting = all_waiting && wait_for_text(outputs[i], waiting);
+        EXPECT_TRUE(all_waiting) << read_file(outputs[i]);
+    }
+    close(held);
+    std::vector<int> levels;
+    for (int i = 0; i < kCopies; ++i) levels.push_back(testutil::wait_program(pids[i]));
+    ASSERT_TRUE(all_waiting);
+    std::sort(levels.begin(), levels.end());
+    EXPECT_EQ(levels, (std::vector<int>{0, 1, 1}))
+        << read_file(outputs[0]) << read_file(outputs[1]) << read_file(outputs[2]);
+
+    msgread::Area net = msgread::read_msg_dir(b.root / "netmail");
+    ASSERT_TRUE(net.problems.empty()) << problems(net);
+    ASSERT_EQ(net.messages.size(), 1u);
+    EXPECT_TRUE(contains(net.messages[0].text, "NEW.ZIP")) << net.messages[0].text;
+    // Four whole runs in the log, one after the other: each banner is followed by its
+    // run's closing line before the next banner.
+    const std::string log = read_file(b.home + "/kavrin.log");
+    const std::string banner = "** The Quessamire/386", closing = "** Terminated";
+    int runs = 0;
+    for (size_t pos = log.find(banner); pos != std::string::npos; pos = log.find(banner, pos + 1)) {
+        ++runs;
+        const size_t end = log.find(closing, pos);
+        ASSERT_NE(end, std::string::npos) << log;
+        EXPECT_GT(log.find(banner, pos + 1), end) << log;
+    }
+    EXPECT_EQ(runs, 4) << log;
+    EXPECT_EQ(read_file(b.home + "/lastrun.kvr"), "\"The Quessamire\" V1.11-1");
+    EXPECT_TRUE(testutil::names_in(b.tmp).empty());
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // Child programs: exit levels, signals, programs that are not there, arguments that
 // stay whole, the argument limit and the child's standard descriptors.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,4 +137,43 @@ TEST(Spawn, ABreakEndsTheChild) {
     EXPECT_LT(took, std::chrono::seconds(5));
     EXPECT_TRUE(dos::break_pending());
     dos::clear_break();
+}
+
+// A break ends the child's whole process group: a wrapper's own children go with it,
+// and a child that ignores SIGTERM is killed after the grace period. All of them are
+// gone when the call returns.
+TEST(Spawn, ABreakEndsTheChildsWholeGroup) {
+    struct Case {
+        const char* start;  // the wrapper's first commands
+        int signal;         // what ended the wrapper
+    };
+    const Case cases[] = {
+        {"", SIGTERM},
+        {"trap '' INT TERM HUP;", SIGKILL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        testutil::TempDir dir;
+        const std::string pids = dir / "pids";
+        const std::string script = std::string(c.start) + "sleep 60 & echo $$ $! > " + pids +
+                                   ".new; mv " + pids + ".new " + pids + "; wait";
+        dos::clear_break();
+        std::thread breaker([&pids] {
+            testutil::wait_for_file(pids, 60000);
+            dos::raise_break_for_test();
+        });
+        const dos::ChildEnd end = dos::spawn_program({"sh", "-c", script}, false);
+        breaker.join();
+        EXPECT_EQ(end.signal, c.signal);
+        std::istringstream ids(testutil::read_file(pids));
+        int count = 0;
+        for (long id; ids >> id; ++count) {
+            errno = 0;
+            EXPECT_EQ(kill(pid_t(id), 0), -1) << id;
+            EXPECT_EQ(errno, ESRCH) << id;
+            kill(pid_t(id), SIGKILL);
+        }
+        EXPECT_EQ(count, 2);
+        dos::clear_break();
+    }
 }

@@ -1,0 +1,29 @@
+// A directory held by one copy of the program at a time: an exclusive lock on the
+// directory itself, so that no lock file is ever made or left behind.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+namespace dos {
+
+class DirectoryLock {
+  public:
+    enum class Result {
+        taken,       // the lock is ours
+        held,        // another process holds it: try again later
+        unavailable  // the directory cannot be locked (missing, no locks on it)
+    };
+    // One try, never waiting; on `taken` the lock is in `lock` until it goes or the
+    // process ends. Children never inherit it.
+    static Result try_take(std::string_view dos_path, std::unique_ptr<DirectoryLock>& lock);
+    ~DirectoryLock();
+    DirectoryLock(const DirectoryLock&) = delete;
+    DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+  private:
+    explicit DirectoryLock(int fd) : fd_(fd) {}
+    int fd_;
+};
+
+}  // namespace dos
