@@ -56,6 +56,10 @@ constexpr size_t access_mode = 26;
 
 constexpr uint8_t kHostMsDos = 0;
 constexpr uint8_t kFlagGarbled = 0x01;
+// In the main header: the archive is one volume of several. In a local header: the
+// file goes on in the next volume, or began in the previous one.
+constexpr uint8_t kFlagVolume = 0x04;
+constexpr uint8_t kFlagContinued = 0x08;
 constexpr uint8_t kFlagSlashSeparator = 0x10;
 constexpr uint8_t kMethodStored = 0;
 constexpr uint8_t kMethodFastest = 4;
@@ -73,6 +77,8 @@ constexpr LangText version{"Version not supported: %d, ",
                            "Version wird nicht unterst\x81tzt: %d, "};
 constexpr LangText garbled{"File is password encrypted, ",
                            "Datei ist mit Pa\xE1wort gesch\x81tzt, "};
+constexpr LangText split{"File is split across volumes, ",
+                         "Datei ist auf mehrere Archivteile verteilt, "};
 constexpr LangText method{"Method not supported: %d, ", "Methode wird nicht unterst\x81tzt: %d, "};
 constexpr LangText file_type{"File type not supported: %d, ",
                              "Filetyp wird nicht unterst\x81tzt: %d, "};
@@ -91,6 +97,8 @@ constexpr LangText crc_ok{"CRC OK\n\r", "CRC OK\n\r"};
 constexpr LangText crc_error{"CRC error!\n\r", "CRC Fehler!\n\r"};
 constexpr LangText not_archive{"\"%s\" is not a \"The Quessamire\" installation archive!",
                                "\"%s\" ist kein \"The Quessamire\" Installationsarchiv!"};
+constexpr LangText volume{"\"%s\" is part of a multi-volume archive!",
+                          "\"%s\" ist Teil eines mehrteiligen Archivs!"};
 constexpr LangText bad_comment{"Invalid comment header", "Kommentar-Header ung\x81ltig"};
 constexpr LangText bad_header{"Bad header", "Header defekt"};
 constexpr LangText header_crc{"Header CRC error!", "CRC-Fehler im Header!"};
@@ -256,6 +264,7 @@ class ArchiveReader final : public DecodeIo {
     bool foreign() const { return entry_.host != kHostMsDos; }
 
     std::string archive_name_;
+    uint8_t archive_flags_ = 0;  // the main header's
     std::string target_;
     Language language_;
     UnpackView& view_;
@@ -334,6 +343,9 @@ int ArchiveReader::read_archive() {
     if (first < 0) fatal(text::not_archive, archive_name_.c_str());
     if (!archive_->seek(first)) fatal(text::read_error);
     if (!read_entry_header(true)) fatal(text::bad_comment);
+    // A volume holds pieces of files, which would be written cut short.
+    if (entry_.flags & kFlagVolume) fatal(text::volume, archive_name_.c_str());
+    archive_flags_ = entry_.flags;
     show(text::created, format_dos_datetime(entry_.datetime, language_).c_str());
     while (read_entry_header(false)) extract_entry();
     archive_.reset();
@@ -420,7 +432,10 @@ void ArchiveReader::take_header_fields(size_t size) {
         strip_high_bits(e.name);
         strip_high_bits(e.comment);
     }
-    if (e.flags & kFlagSlashSeparator) std::replace(e.name.begin(), e.name.end(), '/', '\\');
+    // The path flag, the entry's own or the main header's, says that "/" stands for
+    // the DOS backslash.
+    if ((e.flags | archive_flags_) & kFlagSlashSeparator)
+        std::replace(e.name.begin(), e.name.end(), '/', '\\');
 }
 
 // ---------------------------------------------------------------------------
@@ -432,6 +447,8 @@ bool ArchiveReader::check_entry() {
         show(text::version, int(entry_.extract_version));
     } else if (entry_.flags & kFlagGarbled) {
         show(text::garbled);
+    } else if (entry_.flags & (kFlagVolume | kFlagContinued)) {
+        show(text::split);
     } else if (entry_.method > kMethodFastest ||
                (entry_.method == kMethodFastest &&
                 entry_.archiver_version == kFirstArchiverVersion)) {

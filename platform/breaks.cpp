@@ -48,10 +48,13 @@ void install_break_handlers() {
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
 
+    // A closed pipe and a file-size limit (ulimit -f) fail the write with EPIPE or
+    // EFBIG, reported as any failed write is, instead of ending the process unseen.
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, nullptr);
+    sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 void set_break_hook(BreakHook hook) {

@@ -8,7 +8,7 @@ namespace dos {
 
 using BreakHook = void (*)();
 
-// Installs the signal handlers (and ignores SIGPIPE).
+// Installs the signal handlers (and ignores SIGPIPE and SIGXFSZ).
 void install_break_handlers();
 // The hook run by check_break() when a break is pending (it normally throws).
 void set_break_hook(BreakHook hook);

@@ -61,7 +61,8 @@ void textbackground(int colour);  // 0-7
 // column, LF to the next row (scrolling the window), BS one column back, BEL rings,
 // other bytes are cells; the cursor wraps at the window's right edge.
 // The plain renderer prints completed lines to stdout as UTF-8 (a text ending in CR
-// or BS that is to be overwritten is not printed).
+// that is to be overwritten is not printed, nor a text holding BS, which redraws in
+// place).
 void cputs(std::string_view text);
 
 // Direct cell access in whole-screen coordinates (1-based), for windows and tests.

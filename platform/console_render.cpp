@@ -356,24 +356,35 @@ bool terminal_read_keys(std::deque<int>& keys, int timeout_ms) {
 
 namespace {
 
-// The line being written and where the next character goes. After a CR or BS the
-// text from the cursor on is to be overwritten: the next character cuts it there, so
-// that a progress text ended by CR is never printed.
+// The line being written and where the next character goes. After a CR the line is
+// to be overwritten: the next character cuts it there, so that a progress text ended
+// by CR is never printed.
 std::string g_line;
 size_t g_column = 0;
 bool g_overwrite = false;
+// A redraw was left out and nothing was printed since: the line end that closes it
+// on the screen would print an empty line.
+bool g_after_redraw = false;
 
 }  // namespace
 
 void plain_text(std::string_view text) {
+    // A text that backs up over what was written redraws it in place (a part counter,
+    // a spinner, a countdown): without a terminal it is left out, so that every line
+    // printed is whole.
+    if (text.find('\b') != std::string_view::npos) {
+        g_after_redraw = true;
+        return;
+    }
     for (char c : text) {
+        if (c == '\n' && g_after_redraw && g_line.empty()) {
+            g_after_redraw = false;
+            continue;
+        }
+        if (c != '\r') g_after_redraw = false;
         switch (c) {
             case '\r':
                 g_column = 0;
-                g_overwrite = true;
-                break;
-            case '\b':
-                if (g_column > 0) --g_column;
                 g_overwrite = true;
                 break;
             case '\a':
@@ -403,6 +414,7 @@ void plain_reset() {
     g_line.clear();
     g_column = 0;
     g_overwrite = false;
+    g_after_redraw = false;
 }
 
 }  // namespace render

@@ -3,6 +3,7 @@
 #include "platform/doserr.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace dos {
 
@@ -50,48 +51,56 @@ constexpr const char* kErrorTexts[kErrorTextCount] = {
 
 constexpr const char* kUnknownErrorText = "Unknown error";
 
-DosError error_from_errno(int host_errno, bool missing_directory) {
+// The DOS number of a host error, or -1 for one that DOS has no number for.
+int dos_number_of(int host_errno, bool missing_directory) {
     switch (host_errno) {
         case ENOENT:
-            return missing_directory ? DosError::path_not_found : DosError::file_not_found;
+            return error_number(missing_directory ? DosError::path_not_found
+                                                  : DosError::file_not_found);
         case ENOTDIR:
-            return DosError::path_not_found;
+            return error_number(DosError::path_not_found);
         case EMFILE:
         case ENFILE:
-            return DosError::too_many_open_files;
+            return error_number(DosError::too_many_open_files);
         case EACCES:
         case EPERM:
-        case EROFS:
-            return DosError::access_denied;
+            return error_number(DosError::access_denied);
         case EBADF:
-            return DosError::bad_handle;
+            return error_number(DosError::bad_handle);
         case ENOMEM:
-            return DosError::not_enough_memory;
+            return error_number(DosError::not_enough_memory);
         case ENODEV:
         case ENXIO:
-            return DosError::invalid_drive;
+            return error_number(DosError::invalid_drive);
         case EBUSY:
-            return DosError::current_directory;
+            return error_number(DosError::current_directory);
         case EXDEV:
-            return DosError::not_same_device;
+            return error_number(DosError::not_same_device);
         case EINVAL:
-            return DosError::invalid_argument;
+            return error_number(DosError::invalid_argument);
         case E2BIG:
-            return DosError::arg_list_too_big;
+            return error_number(DosError::arg_list_too_big);
         case ENOEXEC:
-            return DosError::exec_format;
+            return error_number(DosError::exec_format);
         case EEXIST:
         case ENOTEMPTY:
-            return DosError::file_exists;
-        default:  // ENOSPC, EIO and everything else: the unknown error's number
-            return DosError::invalid_argument;
+            return error_number(DosError::file_exists);
+        default:  // ENOSPC, EIO, EFBIG, EROFS and the rest: no DOS number
+            return -1;
     }
 }
 
 }  // namespace
 
 int dos_error_from_errno(int host_errno, bool missing_directory) {
-    return error_number(error_from_errno(host_errno, missing_directory));
+    const int number = dos_number_of(host_errno, missing_directory);
+    if (number >= 0) return number;
+    if (host_errno > 0 && host_errno < kHostErrorSpan) return kHostErrorBase + host_errno;
+    return kUnknownError;
+}
+
+bool is_host_error(int number) {
+    return number > kHostErrorBase && number < kHostErrorBase + kHostErrorSpan;
 }
 
 void set_doserrno_from_errno(int host_errno, bool missing_directory) {
@@ -113,6 +122,10 @@ bool link_refused() {
 }
 
 ErrorReport error_report(int number) {
+    if (is_host_error(number)) {
+        const char* text = ::strerrordesc_np(number - kHostErrorBase);
+        return {kUnknownError, text != nullptr ? text : kUnknownErrorText};
+    }
     if (number < 0 || number >= kErrorTextCount) return {kUnknownError, kUnknownErrorText};
     return {number, kErrorTexts[number]};
 }

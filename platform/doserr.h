@@ -55,8 +55,16 @@ inline void set_doserrno(DosError error) {
 constexpr int kErrorTextCount = 48;
 constexpr int kUnknownError = error_number(DosError::invalid_argument);
 
-// The DOS number for a host errno value (ENOENT 2, EACCES 5, EXDEV 17, ...).
-// `missing_directory` turns ENOENT into 3 (a directory of the path is missing).
+// A host error that DOS has no number for (ENOSPC, EIO, EFBIG, EROFS, ...) is held as
+// kHostErrorBase + errno: it travels through doserrno like a DOS number, is no number
+// of the table, and reports as 19 with the host's own text ("No space left on device").
+constexpr int kHostErrorBase = 0x10000;
+constexpr int kHostErrorSpan = 0x1000;
+bool is_host_error(int number);
+
+// The DOS number for a host errno value (ENOENT 2, EACCES 5, EXDEV 17, ...), or the
+// host error's number above. `missing_directory` turns ENOENT into 3 (a directory of
+// the path is missing).
 int dos_error_from_errno(int host_errno, bool missing_directory = false);
 
 // Sets doserrno from a host errno value.
@@ -70,8 +78,8 @@ bool link_refused();
 // Calls that may refuse a link clear the mark first.
 void clear_link_refused();
 
-// An error number and its text as reports show them: a number outside 0..47
-// becomes 19 with the text "Unknown error".
+// An error number and its text as reports show them: a host error becomes 19 with
+// the host's text; any other number outside 0..47 becomes 19 with "Unknown error".
 struct ErrorReport {
     int number;
     const char* text;

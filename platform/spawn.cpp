@@ -150,12 +150,14 @@ ChildEnd start_and_wait(const std::string& program, const std::vector<std::strin
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 
-    // The child starts with the usual signals: no ignored SIGPIPE, nothing blocked.
+    // The child starts with the usual signals: no ignored SIGPIPE or SIGXFSZ, nothing
+    // blocked.
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
     sigaddset(&defaults, SIGINT);
     sigaddset(&defaults, SIGTERM);
     sigaddset(&defaults, SIGHUP);

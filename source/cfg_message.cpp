@@ -34,8 +34,10 @@ std::string set_attributes(MsgCfg& msg, std::string value) {
         [&msg](const Attribute& found) { (found.flag ? msg.extra_flags : msg.attr) |= found.bit; });
 }
 
+// A value that is no address is refused and leaves the address as it was.
 KeywordRow address_row(const char* keyword, fido_addr& address) {
-    return special_row(keyword, [&address](std::string& v) {
+    return special_row(keyword, [keyword, &address](std::string& v) {
+        if (!is_address_text(v)) return format_text(TXT(cfg_bad_format), keyword);
         parse_address(v, address);
         return std::string();
     });

@@ -43,6 +43,7 @@ const TimeFormat kTimeFormats[] = {
     {'0', "%H:%M:%S ", 9}, {'1', "%H:%M ", 6}, {'2', "%I:%M:%S %p ", 12}, {'3', "%I:%M %p ", 9}};
 
 std::string set_bbs_address(SystemCfg& system, const std::string& value) {
+    if (!is_address_text(value)) return TXT(cfg_bad_address);
     parse_address(value, system.bbs_address);
     const fido_addr own = system.bbs_address;
     if (default_address(system.bbs_address, own)) return TXT(cfg_bad_address);

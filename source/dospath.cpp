@@ -36,6 +36,16 @@ bool is_bare_name(std::string_view name) {
     return !name.empty() && name.find_first_of("\\/") == std::string_view::npos;
 }
 
+std::string with_extension(std::string_view path, std::string_view extension) {
+    const size_t name_start = path.find_last_of("\\/:") + 1;  // npos + 1 is 0
+    const size_t dot = path.rfind('.');
+    const size_t stem_end = dot != std::string_view::npos && dot >= name_start ? dot : path.size();
+    std::string result(path.substr(0, stem_end));
+    result += '.';
+    result += extension;
+    return result;
+}
+
 PathCheck report_missing_path(std::string_view path, std::string_view label) {
     if (path.empty() || dos::path_exists(path)) return PathCheck::ok;
     if (!label.empty()) {

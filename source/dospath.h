@@ -16,6 +16,9 @@ std::string dir_of_path(std::string_view path);
 void strip_trailing_backslashes(std::string& path);
 // Not empty and holding no separator (a drive letter alone does not make a path).
 bool is_bare_name(std::string_view name);
+// The path with its file name's extension replaced by the given one ("ans"), or the
+// extension added when the name has none; a dot in a directory name is no extension.
+std::string with_extension(std::string_view path, std::string_view extension);
 
 // Whether a path the configuration names is there; an empty path counts as there.
 enum class PathCheck {

@@ -7,6 +7,53 @@
 
 namespace kavrin {
 
+namespace {
+
+constexpr unsigned long kMaxAddressNumber = 65535;
+
+// Takes a number of decimal digits that fits an address field from the front of the
+// text.
+bool take_number(std::string_view& text) {
+    size_t digits = 0;
+    unsigned long value = 0;
+    while (digits < text.size() && is_digit(text[digits])) {
+        value = value * 10 + static_cast<unsigned long>(text[digits] - '0');
+        if (value > kMaxAddressNumber) return false;
+        ++digits;
+    }
+    text.remove_prefix(digits);
+    return digits > 0;
+}
+
+// Takes the character from the front of the text when it is there.
+bool take(std::string_view& text, char c) {
+    if (text.empty() || text.front() != c) return false;
+    text.remove_prefix(1);
+    return true;
+}
+
+bool is_domain_char(char c) {
+    return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
+           c == '-' || c == '_';
+}
+
+}  // namespace
+
+bool is_address_text(std::string_view text) {
+    if (text.find(':') != std::string_view::npos && !(take_number(text) && take(text, ':')))
+        return false;
+    if (!(take_number(text) && take(text, '/') && take_number(text))) return false;
+    if (take(text, '.') && !take_number(text)) return false;
+    if (take(text, '@')) {
+        if (text.empty()) return false;
+        for (char c : text) {
+            if (!is_domain_char(c)) return false;
+        }
+        return true;
+    }
+    return text.empty();
+}
+
 void parse_address(std::string_view text, fido_addr& address) {
     constexpr auto npos = std::string_view::npos;
     if (text.find(':') != npos) address.zone = static_cast<uint16_t>(to_long(text));

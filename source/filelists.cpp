@@ -3,6 +3,7 @@
 
 #include "bbstype.h"
 #include "buildinfo.h"
+#include "dospath.h"
 #include "fileline.h"
 #include "messages.h"
 #include "output.h"
@@ -145,8 +146,7 @@ void write_section(AreaPass& pass, dos::ReplaceFile& out, std::string_view path,
 }  // namespace
 
 std::string info_twin_name(std::string_view info_file) {
-    const size_t dot = info_file.rfind('.');
-    return std::string(info_file.substr(0, dot)) + ".ans";
+    return with_extension(info_file, "ans");
 }
 
 void open_file_lists(AreaPass& pass) {

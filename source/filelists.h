@@ -10,7 +10,7 @@
 
 namespace kavrin {
 
-// The ANSI twin of an info file: the name up to its last "." and ".ans".
+// The ANSI twin of an info file: its name with the extension ".ans".
 std::string info_twin_name(std::string_view info_file);
 
 // Opens the two lists with their header files, then the info files with their head.

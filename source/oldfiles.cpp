@@ -291,11 +291,13 @@ std::string lower_key(const char* key) {
     return text;
 }
 
-// A line of a text file, with the report of a cut line.
+// A line of a text file, with the report of a cut line. A line that fills all
+// kLineLen characters leaves no room for its line end and counts as cut.
 bool read_list_line(dos::DosFile& in, std::string& line, const std::string& path) {
     bool truncated = false;
     if (!in.read_line(line, kLineLen, truncated)) return false;
-    if (truncated) logprintf(LogLevel::main, TXT(line_too_long), path.c_str());
+    if (truncated || line.size() == kLineLen)
+        logprintf(LogLevel::main, TXT(line_too_long), path.c_str());
     return true;
 }
 

@@ -38,11 +38,15 @@ const std::string kLevel2 = "Error! Exiting with errorlevel=2.";
 using testutil::set_mtime;
 
 // A run on a board whose root is drive D:, with the failures `faults` armed.
+std::vector<std::string> fault_environment(const testutil::ProgramHome& board,
+                                           const std::string& faults) {
+    return {"TMPDIR", "SBBS", "QBBS", "PB", "RA", "KAVRIN_DRIVE_D=" + board.root.path(),
+            "KAVRIN_FAULT=" + faults, "ASAN_OPTIONS=exitcode=99",
+            "UBSAN_OPTIONS=exitcode=99:halt_on_error=1"};
+}
+
 RunResult run_with_faults(const testutil::ProgramHome& board, const std::string& faults) {
-    return board.run(KAVRIN_EXE, {},
-                     {"TMPDIR", "SBBS", "QBBS", "PB", "RA", "KAVRIN_DRIVE_D=" + board.root.path(),
-                      "KAVRIN_FAULT=" + faults, "ASAN_OPTIONS=exitcode=99",
-                      "UBSAN_OPTIONS=exitcode=99:halt_on_error=1"});
+    return board.run(KAVRIN_EXE, {}, fault_environment(board, faults));
 }
 
 // A QuickBBS board on drive D: with one area whose area file is rewritten (it changed
@@ -77,6 +81,14 @@ struct Board : testutil::ProgramHome {
     }
 
     RunResult run(const std::string& faults) const { return run_with_faults(*this, faults); }
+
+    // A run under a file-size limit of `blocks` (ulimit -f) set by the shell that
+    // starts it.
+    RunResult run_limited(int blocks) const {
+        return ProgramHome::run(
+            "/bin/sh", {"-c", "ulimit -f " + std::to_string(blocks) + " && exec \"$0\"", KAVRIN_EXE},
+            fault_environment(*this, ""));
+    }
 
     // The files of the board and the home directory that a run replaces, with their
     // contents.
@@ -145,7 +157,9 @@ TEST(Faults, AFailedStepOfAReplacementKeepsTheOldFileAndIsReported) {
     const std::string extra_file = "\"d:\\lists\\files.1\"! Error no ";
     // The list in the work directory, named with the process number.
     const std::string dir_list = "\"*/tmp\\temp.000\\dir*.lst\"! Error no ";
-    const std::string full = "19: Invalid argument.";
+    // DOS has no numbers for a full disk and an I/O error: the host's texts show.
+    const std::string full = "19: No space left on device.";
+    const std::string io_error = "19: Input/output error.";
     const std::string denied = "5: Permission denied.";
     struct Case {
         const char* faults;
@@ -157,7 +171,7 @@ TEST(Faults, AFailedStepOfAReplacementKeepsTheOldFileAndIsReported) {
         // the rename. The run ends.
         {"write@files.bbs:1:ENOSPC", Board::kAreaFile, 2, "Can't write " + area_file + full},
         {"write@files.bbs:2:ENOSPC", Board::kAreaFile, 2, "Can't write " + area_file + full},
-        {"fsync@files.bbs:1:EIO", Board::kAreaFile, 2, "Can't write " + area_file + full},
+        {"fsync@files.bbs:1:EIO", Board::kAreaFile, 2, "Can't write " + area_file + io_error},
         {"rename@files.bbs:1:EACCES", Board::kAreaFile, 2, "Can't write " + area_file + denied},
         // Its backup: the link, the copy where no link can be made, the rename over the
         // older backup. Reported against the area file; the run goes on.
@@ -165,17 +179,17 @@ TEST(Faults, AFailedStepOfAReplacementKeepsTheOldFileAndIsReported) {
         {"link@filesbbs.bak:1:EXDEV,write@filesbbs.bak:2:ENOSPC", Board::kBackup, 1,
          "Unable to move " + area_file + full},
         {"link@filesbbs.bak:1:EXDEV,fsync@filesbbs.bak:1:EIO", Board::kBackup, 1,
-         "Unable to move " + area_file + full},
+         "Unable to move " + area_file + io_error},
         {"rename@filesbbs.bak:1:EACCES", Board::kBackup, 1, "Unable to move " + area_file + denied},
         // The extra area file.
         {"write@files.1:1:ENOSPC", Board::kExtraFile, 2, "Can't write " + extra_file + full},
         {"write@files.1:2:ENOSPC", Board::kExtraFile, 2, "Can't write " + extra_file + full},
-        {"fsync@files.1:1:EIO", Board::kExtraFile, 2, "Can't write " + extra_file + full},
+        {"fsync@files.1:1:EIO", Board::kExtraFile, 2, "Can't write " + extra_file + io_error},
         {"rename@files.1:1:EACCES", Board::kExtraFile, 2, "Can't write " + extra_file + denied},
         // The area-directory list is moved from the work directory over the older one:
         // copied beside it and renamed. The run goes on.
         {"write@out:1:ENOSPC", Board::kDirList, 1, "Unable to move " + dir_list + full},
-        {"fsync@out:1:EIO", Board::kDirList, 1, "Unable to move " + dir_list + full},
+        {"fsync@out:1:EIO", Board::kDirList, 1, "Unable to move " + dir_list + io_error},
         {"rename@dirs.lst:2:EACCES", Board::kDirList, 1, "Unable to move " + dir_list + denied},
         // The last-run marker is renewed silently or not at all.
         {"write@lastrun.kvr:1:ENOSPC", Board::kLastRun, 1, ""},
@@ -211,6 +225,22 @@ TEST(Faults, AFailedStepOfAReplacementKeepsTheOldFileAndIsReported) {
             }
         }
     }
+}
+
+// A file-size limit fails the write that passes it, which is reported as a full disk
+// is: the run does not die of the limit's signal, and the old area file stays.
+TEST(Faults, AFileSizeLimitFailsTheWriteAndIsReported) {
+    Board board;
+    const std::string old_area_file = read_file(board.root / Board::kAreaFile);
+    ASSERT_GT(old_area_file.size(), 32u * 1024);
+    RunResult r = board.run_limited(32);
+    EXPECT_EQ(r.exit_code, 2) << r.output;
+    const std::string report =
+        "Can't write \"d:\\files\\util\\files.bbs\"! Error no 19: File too large.";
+    EXPECT_TRUE(contains(squeezed(r.output), squeezed(report))) << r.output;
+    EXPECT_TRUE(contains(r.output, kLevel2)) << r.output;
+    EXPECT_EQ(read_file(board.root / Board::kAreaFile), old_area_file);
+    EXPECT_EQ(board.leftovers(), std::vector<std::string>{});
 }
 
 // A device error that goes away within the four repeats of the critical-error series

@@ -12,6 +12,7 @@
 #include <utime.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -57,6 +58,11 @@ struct Board : testutil::ProgramHome {
     RunResult go(std::vector<std::string> args = {}, std::vector<std::string> env = {}) {
         write_config();
         return run(KAVRIN_EXE, args, with_sanitizers(env));
+    }
+    // A run whose output goes into a pipe, as under cron or in a mailer's batch.
+    RunResult go_into_pipe(std::vector<std::string> env = {}) {
+        write_config();
+        return run("/bin/sh", {"-c", "\"$0\" | cat", KAVRIN_EXE}, with_sanitizers(env));
     }
     pid_t start_run(const std::string& output) {
         write_config();
@@ -346,6 +352,55 @@ TEST(MessageRuns, FailedPostsAreReportedAndNoted) {
             msgread::Area area = msgread::read_squish(b.root / "files");
             EXPECT_TRUE(area.problems.empty()) << problems(area);
             EXPECT_EQ(area.messages.size(), 0u);
+        }
+    }
+}
+
+// Without a terminal the part counters that redraw in place are left out: every line
+// is whole, and a report after a part starts a line of its own.
+TEST(MessageRuns, OutputIntoAPipeHoldsWholeLines) {
+    struct Case {
+        const char* what;
+        const char* msgtype;
+        std::string fault;
+    } cases[] = {
+        {"squish parts", "SQUISH", ""},
+        {"hudson parts", "ECHO", ""},
+        {"failed squish write", "SQUISH", "KAVRIN_FAULT=write@files.sqd:2:ENOSPC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Board b;
+        b.option("ANNOUNCE", std::string("MSGTYPE ") + c.msgtype);
+        b.option("ANNOUNCE", "MSGMAXLEN 1");
+        b.option("ANNOUNCE", "ECHOPATH " + b.root / "hudson");
+        b.option("SQUISH", "SQUISHPATH " + b.root / "files");
+        b.option("ECHOMAIL", "BOARD 1");
+        testutil::make_dirs(b.root / "hudson");
+        b.first_run();
+        for (int i = 0; i < 30; ++i)
+            b.upload("F" + std::to_string(i) + ".ZIP", std::string(60, char('a' + i % 26)));
+        RunResult r = b.go_into_pipe({c.fault});
+        const std::string& out = r.output;
+        EXPECT_EQ(out.find_first_of("\b\r"), std::string::npos) << out;
+        EXPECT_TRUE(contains(out, "001/00")) << out;  // the first part's line
+        size_t start = 0;
+        while (start < out.size()) {
+            size_t end = out.find('\n', start);
+            if (end == std::string::npos) end = out.size();
+            const std::string line = out.substr(start, end - start);
+            start = end + 1;
+            // A counter's digits never stand at the start of a line, and a report
+            // never follows a part number on its line.
+            EXPECT_FALSE(line.size() >= 4 && line[3] == '/' && std::isdigit((unsigned char)line[0]))
+                << line;
+            const size_t report = line.find("Can't");
+            if (report != std::string::npos) {
+                EXPECT_EQ(report, 4u) << line;  // behind the mark
+            }
+        }
+        if (!c.fault.empty()) {
+            EXPECT_TRUE(contains(out, "Can't write")) << out;
         }
     }
 }

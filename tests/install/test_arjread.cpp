@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <random>
@@ -142,7 +143,10 @@ TEST_F(ArjReadTest, DosArchivesOfEveryMethodExtractByteForByte) {
             const struct stat st = stat_of(path);
             EXPECT_EQ(st.st_mtime, kStamp);
             EXPECT_EQ((st.st_mode & 0222) == 0, f.read_only);
-            EXPECT_NE(seen.shown().find("Inhailing \"" + f.name), std::string::npos);
+            // Debian's arj sets the archive's path flag: the name shows as DOS has it.
+            std::string shown_name = f.name;
+            std::replace(shown_name.begin(), shown_name.end(), '/', '\\');
+            EXPECT_NE(seen.shown().find("Inhailing \"" + shown_name), std::string::npos);
         }
         EXPECT_EQ(seen.shown().find("CRC error"), std::string::npos);
         chmod((out / "readonly.txt").c_str(), 0644);
@@ -167,7 +171,7 @@ TEST_F(ArjReadTest, UnixHostEntriesAreUpperCasedWithoutAttributes) {
     EXPECT_EQ(read_file(dir / "out/RAW.BIN"), binary);
     EXPECT_NE(stat_of(dir / "out/SUB/GREET.TXT").st_mode & 0200, 0u);
     const std::string shown = view.shown();
-    EXPECT_NE(shown.find("Inhailing \"sub/greet.txt\"  CRC OK\n\r"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Inhailing \"sub\\greet.txt\"  CRC OK\n\r"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Inhailing \"raw.bin\"  Binary file!  CRC OK\n\r"), std::string::npos)
         << shown;
 }
@@ -209,6 +213,50 @@ TEST_F(ArjReadTest, MessagesOfAWholeArchiveInBothLanguages) {
                                   "bergehe \"a.txt\"\n\r");
 }
 
+// A path flag, the entry's own or the archive's (Debian's arj sets it in the main
+// header), says that "/" stands for the DOS backslash: the name is shown with
+// backslashes in every line. A name without either flag is shown as stored.
+TEST_F(ArjReadTest, ThePathFlagGivesBackslashesInEveryLine) {
+    const std::string made =
+        make_arj("kavrin.dat", {"-2d"}, {{"supfiles/english.arj", "english"}});
+    EXPECT_EQ(unpack(made), 0);
+    EXPECT_NE(view.shown().find("Inhailing \"supfiles\\english.arj\"  CRC OK\n\r"),
+              std::string::npos)
+        << view.shown();
+    EXPECT_EQ(read_file(dir / "out/supfiles/english.arj"), "english");
+
+    RecordingView seen;
+    testutil::TempDir out;
+    Header flagged;
+    flagged.flags = 0x10;
+    const std::string built = write_archive(
+        main_header() + stored_entry("supfiles/english.arj", "english", flagged) +
+        stored_entry("supfiles/english.arj", "again", flagged) +
+        stored_entry("plain/deutsch.arj", "deutsch") + end_marker());
+    EXPECT_EQ(install::unpack_archive(built, out.path(), Language::english, seen), 1);
+    const std::string shown = seen.shown();
+    EXPECT_NE(shown.find("Inhailing \"supfiles\\english.arj\"  CRC OK\n\r"), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("Skipped \"supfiles\\english.arj\"\n\r"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Inhailing \"plain/deutsch.arj\"  CRC OK\n\r"), std::string::npos)
+        << shown;
+    EXPECT_EQ(read_file(out / "supfiles/english.arj"), "english");
+    EXPECT_EQ(read_file(out / "plain/deutsch.arj"), "deutsch");
+}
+
+// A volume of a multi-volume archive holds pieces of files: the first volume is
+// refused as a whole before anything is written.
+TEST_F(ArjReadTest, AVolumeOfAMultiVolumeArchiveIsRefused) {
+    const std::string archive = make_arj(
+        "set.arj", {"-m0", "-v50K"},
+        {{"supfiles/english.arj", "english"}, {"big.dat", mixed_data(120000, 4)}});
+    ASSERT_TRUE(testutil::file_exists(dir / "set.a01"));
+    EXPECT_EQ(unpack_fatal(archive),
+              "\"" + archive + "\" is part of a multi-volume archive!");
+    EXPECT_EQ(testutil::names_in(dir / "out"), std::vector<std::string>{});
+    EXPECT_EQ(view.shown().find("CRC OK"), std::string::npos) << view.shown();
+}
+
 TEST_F(ArjReadTest, AFileWhoseCrcDiffersStaysAndIsCounted) {
     Header h;
     h.name = "bad.txt";
@@ -244,6 +292,10 @@ TEST_F(ArjReadTest, RefusedEntriesAreSkippedAndCountedAndTheNextIsRead) {
          "Method not supported: 4, "},
         {"method 5", with([](Header& h) { h.method = 5; }), "Method not supported: 5, "},
         {"file type 3", with([](Header& h) { h.file_type = 3; }), "File type not supported: 3, "},
+        {"continued in the next volume", with([](Header& h) { h.flags = 0x04; }),
+         "File is split across volumes, "},
+        {"continued from the last volume", with([](Header& h) { h.flags = 0x08; }),
+         "File is split across volumes, "},
         {"parent", with([](Header& h) { h.name = "../evil.txt"; }), ""},
         {"parent inside", with([](Header& h) { h.name = "sub\\..\\..\\evil.txt"; }), ""},
         {"absolute", with([](Header& h) { h.name = "/tmp/evil.txt"; }), ""},

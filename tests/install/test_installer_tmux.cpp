@@ -362,7 +362,7 @@ TEST_F(InstallerTest, EveryAbortKeyEndsWithItsCode) {
           {"\\kavrin", {"C-y", "\\old", "Enter"}},
           {"(u/a/Q)", {"u"}}},
          3,
-         "Unable to install \"E:\\old\\kavrin\"! Error no 19: Invalid argument"},
+         "Unable to install \"E:\\old\\kavrin\"! Error no 19: Input/output error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

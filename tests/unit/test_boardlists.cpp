@@ -451,7 +451,7 @@ TEST_F(BoardList, AReadErrorEndsTheRun) {
         } catch (const RunEnd& end) {
             EXPECT_EQ(end.level, ExitLevel::error);
             EXPECT_EQ(end.text, std::string("Can't read \"") + c.reported +
-                                    "\"! Error no 19: Invalid argument.");
+                                    "\"! Error no 19: Input/output error.");
         }
         close_area_list(list);
         std::filesystem::remove(board / c.file);

@@ -65,9 +65,11 @@ TEST_F(Breaks, SignalsOnlySetTheFlag) {
         ASSERT_EQ(kill(getpid(), sig), 0);
         EXPECT_TRUE(dos::break_pending()) << sig;
     }
-    dos::clear_break();
-    ASSERT_EQ(kill(getpid(), SIGPIPE), 0);  // ignored
-    EXPECT_FALSE(dos::break_pending());
+    for (int sig : {SIGPIPE, SIGXFSZ}) {  // ignored: the failed write is reported
+        dos::clear_break();
+        ASSERT_EQ(kill(getpid(), sig), 0);
+        EXPECT_FALSE(dos::break_pending()) << sig;
+    }
 }
 
 TEST_F(Breaks, ABreakCutsAWaitShort) {

@@ -97,6 +97,9 @@ void run_cases(const std::vector<Case>& cases) {
 std::string range(int value, const char* keyword) {
     return format_text("Value %i is out of range for \"%s\".", value, keyword);
 }
+std::string bad_format(const char* keyword) {
+    return format_text("Incorrect format in \"%s\".", keyword);
+}
 std::string not_valid(const char* item, const char* keyword) {
     return format_text("\"%s\" is not a valid \"%s\" command!", item, keyword);
 }
@@ -114,6 +117,9 @@ TEST_F(SectionTest, System) {
          ""},
         {S, "BBSADDRESS 246/100", FIELD(system_cfg.bbs_address), "246/100", "Invalid BBS address!"},
         {S, "BBSADDRESS 2:246/100\nBBSADDRESS 247/1", FIELD(system_cfg.bbs_address), "2:247/1", ""},
+        {S, "BBSADDRESS 2:240/55l2", FIELD(system_cfg.bbs_address), "0", "Invalid BBS address!"},
+        {S, "BBSADDRESS 2:246/100\nBBSADDRESS 2:240/70000", FIELD(system_cfg.bbs_address),
+         "2:246/100", "Invalid BBS address!"},
         {S, "TIMEFORMAT 3", FIELD(system_cfg.time_format), "%I:%M %p ", ""},
         {S, "TIMEFORMAT 3", FIELD(system_cfg.time_width), "9", ""},
         {S, "TIMEFORMAT 1x", FIELD(system_cfg.time_format), "%H:%M ", ""},
@@ -397,7 +403,10 @@ TEST_F(SectionTest, MessageSections) {
         {N, "ATTRIB PVT,XYZ,CRA", FIELD(netmail_cfg.attr), "1", not_valid("XYZ", "ATTRIB")},
         {N, "ATTRIB", FIELD(netmail_cfg.attr), "0", ""},
         {N, "DESTADDR 1:2/3.4", FIELD(netmail_cfg.dest_addr), "1:2/3.4", ""},
-        {N, "DESTADDR garbage", FIELD(netmail_cfg.dest_addr), "0", ""},
+        {N, "DESTADDR garbage", FIELD(netmail_cfg.dest_addr), "0", bad_format("DESTADDR")},
+        {N, "DESTADDR 2:240/55l2", FIELD(netmail_cfg.dest_addr), "0", bad_format("DESTADDR")},
+        {N, "ORIGADDR 2:240/55l2", FIELD(netmail_cfg.orig_addr), "0", bad_format("ORIGADDR")},
+        {N, "ORIGADDR 2:240/55.1@fidonet", FIELD(netmail_cfg.orig_addr), "2:240/55.1@fidonet", ""},
         {N, "NETPATH D:\\FD\\NETMAIL", FIELD(netmail_cfg.area_path), "d:\\fd\\netmail", ""},
         {N, "NETPATH " + std::string(70, 'N'), FIELD(netmail_cfg.area_path), std::string(65, 'n'),
          ""},
@@ -423,11 +432,13 @@ TEST_F(SectionTest, MessageSections) {
         {E, "NETPATH x", FIELD(echomail_cfg.area_path), "", kUnknownKeyword},
         {E, "ORIGIN " + std::string(60, 'o'), FIELD(echomail_cfg.origin), std::string(49, 'o'), ""},
         {E, "ORIGIN", FIELD(echomail_cfg.origin), "", ""},
+        {E, "ORIGADDR 2:240/5 5", FIELD(echomail_cfg.orig_addr), "0", bad_format("ORIGADDR")},
         {Q, "SQUISHPATH D:\\Squish\\Files", FIELD(squish_cfg.area_path), "d:\\squish\\files", ""},
         {Q, "ORIGIN Joe's", FIELD(squish_cfg.origin), "Joe's", ""},
         {Q, "BOARD 1", FIELD(squish_cfg.board), "0", kUnknownKeyword},
         {Q, "ATTRIB PVT", FIELD(squish_cfg.attr), "256", kUnknownKeyword},
         {Q, "TO Sysop", FIELD(squish_cfg.to), "Sysop", ""},
+        {Q, "ORIGADDR 240/5x", FIELD(squish_cfg.orig_addr), "0", bad_format("ORIGADDR")},
     });
 }
 

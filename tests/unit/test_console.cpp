@@ -249,8 +249,16 @@ TEST(PlainRenderer, PrintsCompletedLinesOnly) {
         con::cputs(long_line + "\r\n");
         con::cputs("\xC9\x84\r\n");
         con::cputs("one\ntwo\r\n");
+        // Texts that back up redraw in place: left out, the lines around them whole.
         con::cputs("count  3\b\b\b  2\b\b\b  0\b\b\b\r");
         con::cputs("abc\b\bZ\r\n");
+        con::cputs("Writing.  (part 001/003) \r\n");
+        con::cputs("\b\b\b\b\b\b\b\b002/003) \b");
+        con::cputs("\xFE Can't write\r\n");
+        con::cputs("Writing part 001/002  \r\n");
+        con::cputs("\b\b\b\b\b\b\b\b002/002  \b");
+        con::cputs("\r\n");  // closes the counter's line on the screen
+        con::cputs("Done\r\n");
         // A text window's output stays in the grid.
         con::window(5, 5, 40, 10);
         con::cputs("inside\r\n");
@@ -258,7 +266,9 @@ TEST(PlainRenderer, PrintsCompletedLinesOnly) {
         con::cputs("Creating messages...\t\t\r");
         con::shutdown();
     });
-    EXPECT_EQ(out, "abc\nNext\n" + long_line + "\n\u2554\u00E4\none\ntwo\naZ\n");
+    EXPECT_EQ(out, "abc\nNext\n" + long_line +
+                       "\n\u2554\u00E4\none\ntwo\nWriting.  (part 001/003) \n\u25A0 Can't write\n"
+                       "Writing part 001/002  \nDone\n");
     con::init(con::Renderer::grid_only);
 }
 

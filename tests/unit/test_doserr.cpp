@@ -64,17 +64,39 @@ TEST(ErrorMapping, HostErrnoToDosNumber) {
     };
     const Case cases[] = {
         {ENOENT, false, 2},   {ENOENT, true, 3},   {ENOTDIR, false, 3},    {EMFILE, false, 4},
-        {ENFILE, false, 4},   {EACCES, false, 5},  {EPERM, false, 5},      {EROFS, false, 5},
-        {EBADF, false, 6},    {ENOMEM, false, 8},  {ENODEV, false, 15},    {ENXIO, false, 15},
-        {EBUSY, false, 16},   {EXDEV, false, 17},  {EINVAL, false, 19},    {E2BIG, false, 20},
-        {ENOEXEC, false, 21}, {EEXIST, false, 35}, {ENOTEMPTY, false, 35}, {ENOSPC, false, 19},
-        {EIO, false, 19},     {EISDIR, false, 19}, {ELOOP, false, 19},     {ENOTDIR, true, 3},
+        {ENFILE, false, 4},   {EACCES, false, 5},  {EPERM, false, 5},      {EBADF, false, 6},
+        {ENOMEM, false, 8},   {ENODEV, false, 15}, {ENXIO, false, 15},     {EBUSY, false, 16},
+        {EXDEV, false, 17},   {EINVAL, false, 19}, {E2BIG, false, 20},     {ENOEXEC, false, 21},
+        {EEXIST, false, 35},  {ENOTEMPTY, false, 35}, {ENOTDIR, true, 3},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(dos::dos_error_from_errno(c.host, c.missing_directory), c.dos) << c.host;
         dos::doserrno = -7;
         dos::set_doserrno_from_errno(c.host, c.missing_directory);
         EXPECT_EQ(dos::doserrno, c.dos) << c.host;
+    }
+}
+
+// A host error that DOS has no number for reports as 19 with the host's own text, so
+// that a full disk reads as a full disk; the number travels through doserrno.
+TEST(ErrorMapping, HostErrorsWithoutADosNumberKeepTheHostsText) {
+    struct Case {
+        int host;
+        const char* text;
+    };
+    const Case cases[] = {
+        {ENOSPC, "No space left on device"}, {EIO, "Input/output error"},
+        {EFBIG, "File too large"},           {EROFS, "Read-only file system"},
+        {EDQUOT, "Disk quota exceeded"},     {EISDIR, "Is a directory"},
+        {ELOOP, "Too many levels of symbolic links"},
+    };
+    for (const Case& c : cases) {
+        dos::set_doserrno_from_errno(c.host);
+        EXPECT_FALSE(dos::last_error_is(dos::DosError::invalid_argument)) << c.host;
+        const dos::ErrorReport report = dos::error_report(dos::doserrno);
+        EXPECT_EQ(report.number, 19) << c.host;
+        EXPECT_STREQ(report.text, c.text) << c.host;
+        EXPECT_STREQ(dos::error_text(dos::dos_error_from_errno(c.host)), c.text) << c.host;
     }
 }
 

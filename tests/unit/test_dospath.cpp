@@ -35,6 +35,22 @@ TEST(PathHelpers, DirectoryPartsAndBackslashes) {
     EXPECT_FALSE(is_bare_name(""));
 }
 
+TEST(PathHelpers, WithExtensionChangesOnlyTheFileNamesOwn) {
+    struct Case {
+        const char* path;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"d:\\lists\\info.txt", "d:\\lists\\info.ans"},
+                          Case{"d:\\lists\\info", "d:\\lists\\info.ans"},
+                          Case{"d:\\list.dir\\info", "d:\\list.dir\\info.ans"},
+                          Case{"/srv/bbs.d/info", "/srv/bbs.d/info.ans"},
+                          Case{"/srv/bbs.d/info.txt", "/srv/bbs.d/info.ans"},
+                          Case{"d:.lists\\info", "d:.lists\\info.ans"},
+                          Case{"c:info", "c:info.ans"},
+                          Case{"info", "info.ans"}})
+        EXPECT_EQ(with_extension(c.path, "ans"), c.expected) << c.path;
+}
+
 TEST(PathHelpers, NameCharacters) {
     for (unsigned char c : std::string("AZaz09_^$~!#%&-{}()@'\x8E\x99\x9A\x84\x94\x81\xE1"))
         EXPECT_TRUE(is_name_char(c)) << int(c);

@@ -35,6 +35,9 @@ std::string lines(size_t count, const char* end) {
 const std::string kLargeText = lines(2000, "\n");
 const std::string kLargeOnDisk = lines(2000, "\r\n");
 const std::string kOld = "old\r\n";
+// The numbers doserrno holds for a full disk and an I/O error, which DOS has none for.
+const int kFull = dos::dos_error_from_errno(ENOSPC);
+const int kIoError = dos::dos_error_from_errno(EIO);
 const std::string kOlderBackup = "older backup";
 
 class FaultsTest : public ::testing::Test {
@@ -108,7 +111,7 @@ TEST_F(FaultsTest, ARuleFailsTheCallsItNames) {
         results.push_back(named->write_at(call, "n", 1));
     }
     EXPECT_EQ(results, (std::vector<bool>{true, false, false, true}));
-    EXPECT_EQ(dos::doserrno, 19);
+    EXPECT_EQ(dos::doserrno, kFull);
     EXPECT_EQ(faults::failures(), 2u);
     EXPECT_EQ(read_file(at("other.dat")), "oooo");
 }
@@ -125,14 +128,14 @@ TEST_F(FaultsTest, AReplacementThatFailsAtAnyStepLeavesTheOldFileAndNoTemporaryF
         Over over = kAny;
     } cases[] = {
         // Over an old file, the first open takes its lock.
-        {"open@files.bbs:2:ENOSPC", kOld, 19, kOldFile},
-        {"open@files.bbs:1:ENOSPC", kOld, 19, kNoFile},
-        {"write@files.bbs:1:ENOSPC", kOld, 19},
-        {"write@files.bbs:1:ENOSPC", kLargeText, 19},
-        {"write@files.bbs:3:ENOSPC", kLargeText, 19},
-        {"write@files.bbs:1:EIO", kOld, 19},  // no critical-error handler: not repeated
-        {"fsync@files.bbs:1:EIO", kOld, 19},
-        {"fsync@files.bbs:1:ENOSPC", kLargeText, 19},
+        {"open@files.bbs:2:ENOSPC", kOld, kFull, kOldFile},
+        {"open@files.bbs:1:ENOSPC", kOld, kFull, kNoFile},
+        {"write@files.bbs:1:ENOSPC", kOld, kFull},
+        {"write@files.bbs:1:ENOSPC", kLargeText, kFull},
+        {"write@files.bbs:3:ENOSPC", kLargeText, kFull},
+        {"write@files.bbs:1:EIO", kOld, kIoError},  // no critical-error handler: not repeated
+        {"fsync@files.bbs:1:EIO", kOld, kIoError},
+        {"fsync@files.bbs:1:ENOSPC", kLargeText, kFull},
         {"rename@files.bbs:1:EACCES", kOld, 5},
         {"rename@files.bbs:1:EBUSY", kLargeText, 16},
     };
@@ -185,11 +188,11 @@ TEST_F(FaultsTest, ABackupThatFailsKeepsTheOlderBackup) {
         int error;  // doserrno afterwards; 0: the backup is made
     } cases[] = {
         {"link@filesbbs.bak:1:EACCES", 5},
-        {"link@filesbbs.bak:1:ENOSPC", 19},
+        {"link@filesbbs.bak:1:ENOSPC", kFull},
         {"link@filesbbs.bak:1:EXDEV", 0},  // copied instead
-        {"link@filesbbs.bak:1:EMLINK,open@filesbbs.bak:1:ENOSPC", 19},
-        {"link@filesbbs.bak:1:EXDEV,write@filesbbs.bak:1:ENOSPC", 19},
-        {"link@filesbbs.bak:1:EPERM,fsync@filesbbs.bak:1:EIO", 19},
+        {"link@filesbbs.bak:1:EMLINK,open@filesbbs.bak:1:ENOSPC", kFull},
+        {"link@filesbbs.bak:1:EXDEV,write@filesbbs.bak:1:ENOSPC", kFull},
+        {"link@filesbbs.bak:1:EPERM,fsync@filesbbs.bak:1:EIO", kIoError},
         {"rename@filesbbs.bak:1:EACCES", 5},
         {"link@filesbbs.bak:1:EXDEV,rename@filesbbs.bak:1:EBUSY", 16},
     };
@@ -227,13 +230,13 @@ TEST_F(FaultsTest, DeviceErrorsAreRepeatedFourTimesAndThenReported) {
         int error;  // doserrno of a call that fails in the end; 0: it is done
     } cases[] = {
         {kStream, "write@dev.dat:1:EIO:4", 0},
-        {kStream, "write@dev.dat:1:EIO:5", 19},
+        {kStream, "write@dev.dat:1:EIO:5", kIoError},
         {kStream, "write@dev.dat:2:ENXIO:4", 0},
         {kStream, "write@dev.dat:2:ENXIO:9", 15},
         {kReplacement, "write@files.bbs:2:EIO:4", 0},
-        {kReplacement, "write@files.bbs:2:EIO:5", 19},
+        {kReplacement, "write@files.bbs:2:EIO:5", kIoError},
         {kBackupCopy, "link:1:EXDEV,write@filesbbs.bak:1:EIO:4", 0},
-        {kBackupCopy, "link:1:EXDEV,write@filesbbs.bak:1:EIO:5", 19},
+        {kBackupCopy, "link:1:EXDEV,write@filesbbs.bak:1:EIO:5", kIoError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);

@@ -36,6 +36,17 @@ TEST(FidoAddr, ParseAddress) {
     EXPECT_EQ(b.domain, std::string(63, 'd'));
 }
 
+TEST(FidoAddr, OnlyTheAddressFormIsAnAddress) {
+    for (const char* text : {"2:240/55", "240/55", "2:240/55.12", "2:240/55@fidonet",
+                             "2:240/55.1@fido-net.org", "65535:65535/65535.65535", "2:240/0"})
+        EXPECT_TRUE(is_address_text(text)) << text;
+    for (const char* text :
+         {"2:240/55l2", "2:24O/55", "2:240/55.", "2:240/55@", "2:240/55 @fidonet", "2:240/55,",
+          "2:240", "240", ":240/55", "2:/55", "2:240/", "2:240/65536", "70000:1/1",
+          "2:240/55@fido net", "2:240/55.1.2", "2:240/55/3", "2:2:240/55", "", "garbage"})
+        EXPECT_FALSE(is_address_text(text)) << text;
+}
+
 TEST(FidoAddr, FormatAddress) {
     struct Case {
         uint16_t zone, net, node, point;

@@ -186,6 +186,29 @@ TEST_F(OldFiles, LongLinesGiveBoundedKeys) {
     EXPECT_EQ(lookup_oldfile("SHORT.ZIP"), kIn);
 }
 
+TEST_F(OldFiles, ALineFillingTheWholeBufferIsReportedAsCut) {
+    struct Case {
+        size_t length;
+        bool reported;
+    };
+    const auto reports = [this] {
+        const std::string text = capture.logged();
+        size_t count = 0;
+        for (size_t at = text.find("Line too long"); at != std::string::npos;
+             at = text.find("Line too long", at + 1))
+            ++count;
+        return count;
+    };
+    for (const Case& c : {Case{254, false}, Case{255, true}, Case{256, true}}) {
+        free_oldfiles();
+        const size_t before = reports();
+        write_file(cfg.announce_cfg.list_file,
+                   dos_lines({"SHORT    ZIP AR", std::string(c.length, 'N')}));
+        EXPECT_EQ(read_oldfiles(cfg, caps), 2u) << c.length;
+        EXPECT_EQ(reports() - before, c.reported ? 1u : 0u) << c.length;
+    }
+}
+
 TEST_F(OldFiles, TheSortFileIsNeverOpenedThroughALinkNorWhileAnotherRunHoldsIt) {
     write_file(cfg.announce_cfg.list_file, dos_lines({"FOO      ZIP"}));
     cfg.system_cfg.disk_sort = 1;

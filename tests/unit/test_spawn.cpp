@@ -101,9 +101,15 @@ TEST(Spawn, TheChildGetsDefaultSignalsEvenWhenWeIgnoreThem) {
     struct sigaction ignore {
     }, old{};
     ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &old);
-    EXPECT_EQ(dos::spawn_program({"sh", "-c", "kill -PIPE $$"}, false).signal, SIGPIPE);
-    sigaction(SIGPIPE, &old, nullptr);
+    struct Case {
+        int signal;
+        const char* command;
+    };
+    for (const Case& c : {Case{SIGPIPE, "kill -PIPE $$"}, Case{SIGXFSZ, "kill -XFSZ $$"}}) {
+        sigaction(c.signal, &ignore, &old);
+        EXPECT_EQ(dos::spawn_program({"sh", "-c", c.command}, false).signal, c.signal);
+        sigaction(c.signal, &old, nullptr);
+    }
 }
 
 TEST(Spawn, TheScreenIsTheSameAfterwards) {
