@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "boardlists.h"
 #include "config.h"
@@ -55,6 +56,10 @@ struct AreaPass {
     // file keeps its line.
     bool descript_ion_open = false;
     FileIndex index{};        // pointers into the file table, null-ended
+    // The area's files to announce and their records in the new-files table, kept from
+    // the decision until they are recorded.
+    std::vector<FileEntry*> selected;
+    std::vector<unsigned> announced_records;
     TemplateBuffers buffers;  // reused for every line written
     ListStreams lists;        // open while the pass makes a file list
 
