@@ -45,8 +45,7 @@ constexpr Named kErrors[] = {
     {"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT},       {"EACCES", EACCES},
     {"EPERM", EPERM},   {"EROFS", EROFS},   {"EXDEV", EXDEV},         {"EMLINK", EMLINK},
     {"ENOENT", ENOENT}, {"EEXIST", EEXIST}, {"EBUSY", EBUSY},         {"ENXIO", ENXIO},
-    {"ENODEV", ENODEV}, {"EMFILE", EMFILE}, {"ENOMEDIUM", ENOMEDIUM},
-    {"KILL", kKillProcess},
+    {"ENODEV", ENODEV}, {"EMFILE", EMFILE}, {"ENOMEDIUM", ENOMEDIUM}, {"KILL", kKillProcess},
 };
 
 // A positive decimal number below 100000.

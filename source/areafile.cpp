@@ -372,7 +372,7 @@ AreaWrite update_area_file(AreaPass& pass) {
     }
     logprintf(LogLevel::screen, "%s", TXT(updating_listfile));
     return write_area_file(pass, pass.area.area_file, pass.cfg.system_cfg.bbs_type,
-                    board_area_file_layout(pass.cfg), kWriteAreaFile);
+                           board_area_file_layout(pass.cfg), kWriteAreaFile);
 }
 
 void write_extra_area_file(AreaPass& pass) {
@@ -396,8 +396,8 @@ AreaWrite write_area_file(AreaPass& pass, std::string_view path, BoardType bbs_t
     }
 }
 
-AreaWrite write_text_area_file(AreaPass& pass, std::string_view path,
-                               const AreaFileLayout& layout, int mode) {
+AreaWrite write_text_area_file(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,
+                               int mode) {
     const Config& cfg = pass.cfg;
     const MaintCfg& maint = cfg.maint_cfg;
     index_all_entries(pass);
@@ -408,7 +408,8 @@ AreaWrite write_text_area_file(AreaPass& pass, std::string_view path,
         report_cant_open(path);
         return AreaWrite::failed;
     }
-    if (mode == kWriteAreaFile && changed_since_read(pass, *out, path)) return AreaWrite::left_alone;
+    if (mode == kWriteAreaFile && changed_since_read(pass, *out, path))
+        return AreaWrite::left_alone;
     if (maint.backup_area_file != 0 && mode == kWriteAreaFile) back_up_area_file(pass, *out, path);
     AreaSection section{
         cfg, pass.area, pass.table(), pass.index, int32_t{pass.run.today_day}, pass.buffers};
@@ -432,7 +433,8 @@ AreaWrite write_wme_area_file(AreaPass& pass, std::string_view path, const AreaF
         report_cant_open(lowname(path));
         return AreaWrite::failed;
     }
-    if (mode == kWriteAreaFile && changed_since_read(pass, *out, path)) return AreaWrite::left_alone;
+    if (mode == kWriteAreaFile && changed_since_read(pass, *out, path))
+        return AreaWrite::left_alone;
     dos::DosFile& file = out->file();
     uint8_t record[kWmeRecordSize];
     auto write_record = [&] {

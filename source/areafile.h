@@ -86,8 +86,8 @@ AreaWrite write_area_file(AreaPass& pass, std::string_view path, BoardType bbs_t
                           const AreaFileLayout& layout, int mode);
 // The text form through the area template. A file that cannot be opened is reported
 // and left as it was; a failed write ends the run (level 2).
-AreaWrite write_text_area_file(AreaPass& pass, std::string_view path,
-                               const AreaFileLayout& layout, int mode);
+AreaWrite write_text_area_file(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,
+                               int mode);
 // The WME form: the file entries sorted by FILEORDER, a record per description line.
 AreaWrite write_wme_area_file(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,
                               int mode);

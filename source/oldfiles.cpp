@@ -478,10 +478,9 @@ void carry_over_unread(Config& cfg, RecordStore& store, const std::vector<unsign
         std::string key = line.substr(0, kKeyLen);
         to_upper_ascii(key);
         set_key(record, key, kKeyLen);
-        record.flags = static_cast<uint16_t>(
-            flags_from_letters(std::string_view(line).substr(kKeyLen + 1,
-                                                             number_at - kKeyLen - 2)) |
-            kCarriedOver);
+        record.flags = static_cast<uint16_t>(flags_from_letters(std::string_view(line).substr(
+                                                 kKeyLen + 1, number_at - kKeyLen - 2)) |
+                                             kCarriedOver);
         record.area = static_cast<uint16_t>(area);
         store.add(cfg, record);
     }

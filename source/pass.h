@@ -55,7 +55,7 @@ struct AreaPass {
     // The area's DESCRIPT.ION was open while the area was read: renaming a repacked
     // file keeps its line.
     bool descript_ion_open = false;
-    FileIndex index{};        // pointers into the file table, null-ended
+    FileIndex index{};  // pointers into the file table, null-ended
     // The area's files to announce and their records in the new-files table, kept from
     // the decision until they are recorded.
     std::vector<FileEntry*> selected;

@@ -222,9 +222,9 @@ void begin_posting(const Config& cfg, Section kind, const std::string& where) {
     if (kind == Section::netmail) letter = kMsgDir;
     if (kind == Section::squish) letter = kSquish;
     if (letter == kMsgDir || letter == kSquish) strip_trailing_backslashes(path);
-    r.under_way = format_text("%c %llu %s", letter,
-                              static_cast<unsigned long long>(base_position(letter, path)),
-                              path.c_str());
+    r.under_way =
+        format_text("%c %llu %s", letter,
+                    static_cast<unsigned long long>(base_position(letter, path)), path.c_str());
     write_record(cfg);
 }
 

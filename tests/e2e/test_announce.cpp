@@ -172,7 +172,7 @@ TEST(Announce, WhatIsRecordedAndWhatDropsOut) {
 TEST(Announce, AnAreaThatCannotBeReadKeepsItsRecords) {
     struct Case {
         const char* what;
-        bool unmounted;    // else the area file cannot be opened
+        bool unmounted;  // else the area file cannot be opened
         const char* fault;
     } cases[] = {
         {"a share not mounted", true, ""},

@@ -5,6 +5,7 @@
 // are drawn from a fixed seed, so every run of the test tries the same ones.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -45,9 +46,9 @@ struct Board : testutil::ProgramHome {
                        "[MAINTENANCE]\nUPDATEAREAFILE YES\nADDNEWFILES YES\n"
                        "IGNOREFILE files.bbs,filesbbs.bak\n"
                        "[ANNOUNCE]\nMINFILES 1\nANNOUNCEMISSING YES\nMSGTYPE " +
-                       types + "\nECHOPATH " + root / "hudson" +
-                       "\n[NETMAIL]\nNETPATH " + root / "netmail" + "\n[ECHOMAIL]\nBOARD 3\n" +
-                       "[SQUISH]\nSQUISHPATH " + root / "squ" + "\n");
+                       types + "\nECHOPATH " + root / "hudson" + "\n[NETMAIL]\nNETPATH " +
+                       root / "netmail" + "\n[ECHOMAIL]\nBOARD 3\n" + "[SQUISH]\nSQUISHPATH " +
+                       root / "squ" + "\n");
     }
 
     RunResult go(const std::string& faults) {
@@ -61,7 +62,8 @@ struct Board : testutil::ProgramHome {
         unsigned msg_dir = 0, hudson = 0, squish = 0;
         for (const msgread::Message& m : msgread::read_msg_dir(root / "netmail").messages)
             msg_dir += contains(m.text, file) ? 1 : 0;
-        for (const testutil::HudsonMessage& m : testutil::read_hudson_base(root / "hudson").messages)
+        for (const testutil::HudsonMessage& m :
+             testutil::read_hudson_base(root / "hudson").messages)
             hudson += contains(m.text, file) ? 1 : 0;
         for (const msgread::Message& m : msgread::read_squish(root / "squ").messages)
             squish += contains(m.text, file) ? 1 : 0;
@@ -89,19 +91,32 @@ TEST(KillRuns, NoAnnouncementIsLostOrPostedTwice) {
         unsigned most;
         const char* base;
     } const points[] = {
-        {"open@kavrin.pst", 4, ""},     {"write@kavrin.pst", 4, ""},
-        {"fsync@kavrin.pst", 4, ""},    {"rename@kavrin.pst", 4, ""},
-        {"open@kavrin.old", 2, ""},     {"write@kavrin.old", 1, ""},
-        {"fsync@kavrin.old", 1, ""},    {"rename@kavrin.old", 1, ""},
-        {"write@files.bbs", 1, ""},     {"rename@files.bbs", 1, ""},
-        {"open@netmail", 2, "FIDO"},    {"write@netmail", 1, "FIDO"},
-        {"open@msginfo.bbs", 1, "ECHO"}, {"open@msghdr.bbs", 1, "ECHO"},
-        {"write@msgtxt.bbs", 1, "ECHO"}, {"write@msghdr.bbs", 1, "ECHO"},
-        {"write@msgtoidx.bbs", 1, "ECHO"}, {"write@msgidx.bbs", 1, "ECHO"},
-        {"write@msginfo.bbs", 1, "ECHO"}, {"open@squ.sqd", 2, "SQUISH"},
-        {"write@squ.sqd", 4, "SQUISH"}, {"write@squ.sqi", 1, "SQUISH"},
-        {"open", 60, ""},               {"write", 60, ""},
-        {"fsync", 6, ""},               {"rename", 6, ""},
+        {"open@kavrin.pst", 4, ""},
+        {"write@kavrin.pst", 4, ""},
+        {"fsync@kavrin.pst", 4, ""},
+        {"rename@kavrin.pst", 4, ""},
+        {"open@kavrin.old", 2, ""},
+        {"write@kavrin.old", 1, ""},
+        {"fsync@kavrin.old", 1, ""},
+        {"rename@kavrin.old", 1, ""},
+        {"write@files.bbs", 1, ""},
+        {"rename@files.bbs", 1, ""},
+        {"open@netmail", 2, "FIDO"},
+        {"write@netmail", 1, "FIDO"},
+        {"open@msginfo.bbs", 1, "ECHO"},
+        {"open@msghdr.bbs", 1, "ECHO"},
+        {"write@msgtxt.bbs", 1, "ECHO"},
+        {"write@msghdr.bbs", 1, "ECHO"},
+        {"write@msgtoidx.bbs", 1, "ECHO"},
+        {"write@msgidx.bbs", 1, "ECHO"},
+        {"write@msginfo.bbs", 1, "ECHO"},
+        {"open@squ.sqd", 2, "SQUISH"},
+        {"write@squ.sqd", 4, "SQUISH"},
+        {"write@squ.sqi", 1, "SQUISH"},
+        {"open", 60, ""},
+        {"write", 60, ""},
+        {"fsync", 6, ""},
+        {"rename", 6, ""},
     };
     std::mt19937 draw(20260421);
     const int count = trials();
@@ -111,8 +126,8 @@ TEST(KillRuns, NoAnnouncementIsLostOrPostedTwice) {
         const Point* point = nullptr;
         while (point == nullptr || !contains(type, point->base))
             point = &points[draw() % (sizeof points / sizeof points[0])];
-        const std::string faults = std::string(point->call) + ":" +
-                                   std::to_string(1 + draw() % point->most) + ":KILL";
+        const std::string faults =
+            std::string(point->call) + ":" + std::to_string(1 + draw() % point->most) + ":KILL";
         SCOPED_TRACE("trial " + std::to_string(trial) + ": MSGTYPE " + type + ", " + faults);
         Board board(type);
         RunResult killed = board.go(faults);
@@ -135,6 +150,7 @@ TEST(KillRuns, NoAnnouncementIsLostOrPostedTwice) {
         if (HasFailure()) break;
     }
     // Most kill points are met; some lie past the end of the run.
+    std::printf("%d of %d runs killed\n", kills, count);
     EXPECT_GT(kills, count / 2);
 }
 

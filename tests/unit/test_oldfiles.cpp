@@ -285,9 +285,10 @@ TEST_F(Rebuild, TheRecordsOfUnreadAreasAreCarriedOver) {
     for (const Store& store : kStores) {
         SCOPED_TRACE(store.what);
         use(store);
-        write_file(cfg.announce_cfg.list_file,
-                   dos_lines({"DISC     ZIP  2", "WAIT     ZIP AR 2", "MOVED    ZIP W 2",
-                              "GONE     ZIP  3", "HAND.ZIP AR 2", "BARE     ZIP", "LATE     ZIP A 21"}));
+        write_file(
+            cfg.announce_cfg.list_file,
+            dos_lines({"DISC     ZIP  2", "WAIT     ZIP AR 2", "MOVED    ZIP W 2",
+                       "GONE     ZIP  3", "HAND.ZIP AR 2", "BARE     ZIP", "LATE     ZIP A 21"}));
         worklist({"> AREANO 1 <", "MOVED    ZIP R", "NEW      ZIP ", "> AREANO 3 <"});
         write_newfiles(cfg, 10, true, {2, 4});
         EXPECT_EQ(read_file(cfg.announce_cfg.list_file),
