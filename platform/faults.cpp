@@ -2,6 +2,7 @@
 #include "platform/faults.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 
 #include "platform/asciicase.h"
@@ -44,7 +45,7 @@ constexpr Named kErrors[] = {
     {"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT},       {"EACCES", EACCES},
     {"EPERM", EPERM},   {"EROFS", EROFS},   {"EXDEV", EXDEV},         {"EMLINK", EMLINK},
     {"ENOENT", ENOENT}, {"EEXIST", EEXIST}, {"EBUSY", EBUSY},         {"ENXIO", ENXIO},
-    {"ENODEV", ENODEV}, {"EMFILE", EMFILE}, {"ENOMEDIUM", ENOMEDIUM},
+    {"ENODEV", ENODEV}, {"EMFILE", EMFILE}, {"ENOMEDIUM", ENOMEDIUM}, {"KILL", kKillProcess},
 };
 
 // A positive decimal number below 100000.
@@ -124,6 +125,9 @@ bool hit(Op op, std::string_view host_path) {
         if (!failing && call >= rule.nth && call - rule.nth < rule.times) failing = &rule;
     }
     if (!failing) return false;
+    // A test of what a killed run leaves behind: the process ends here, before the
+    // call, as if the power had gone.
+    if (failing->error == kKillProcess) std::raise(SIGKILL);
     ++failed_calls;
     errno = failing->error;
     return true;

@@ -35,9 +35,13 @@ void disarm();
 // How many calls the rules armed since the last disarm() have failed.
 unsigned failures();
 
+// The error of a rule that kills the process (SIGKILL) at the call instead of failing it.
+constexpr int kKillProcess = -9;
+
 // Reads rules from a text: rules separated by commas, each "OP[@NAME]:N:ERROR[:TIMES]"
 // with OP one of open, write, fsync, rename, link; ERROR a host error's name (ENOSPC,
-// EIO, EXDEV, ...) or number. False when any part is not understood.
+// EIO, EXDEV, ...) or number, or KILL to kill the process there. False when any part
+// is not understood.
 bool parse(std::string_view text, std::vector<Rule>& rules);
 // Arms the rules of the environment variable KAVRIN_FAULT when it is set; a text
 // that is not understood arms nothing.

@@ -134,7 +134,7 @@ int seekfile_get_newfiles(AreaPass& pass, FileEntry& entry) {
     counters.new_size += entry.size;
     if (announce.update_list) flags |= kFlagAnnounced;
     set_record_flags(index, flags);
-    note_announced(cfg, entry);
+    pass.announced_records.push_back(index);
     return kAnnounceFile;
 }
 
@@ -164,28 +164,50 @@ void append_area_worklist(AreaPass& pass) {
         end_run_file(ExitLevel::error, TXT(cant_write), path);
 }
 
-unsigned get_newfiles(AreaPass& pass) {
+unsigned decide_newfiles(AreaPass& pass) {
     newfiles().count = 0;
+    pass.announced_records.clear();
+    pass.selected.clear();
     FileTable& table = pass.table();
-    unsigned selected = 0;
     int position = 0;
     while (position < table.count) {
         const int result = seekfile_get_newfiles(pass, table.file[position]);
         if (result == kEntryRemoved) continue;
         if (result == kAnnounceFile) {
-            if (selected >= kMaxFiles)
+            if (pass.selected.size() >= kMaxFiles)
                 fatal_at(TXT(array_too_large), "get_newfiles()", kModule, 372);
-            pass.index[selected++] = &table.file[position];
+            pass.selected.push_back(&table.file[position]);
             if (pass.cfg.system_cfg.text_window && info_window.is_open())
                 show_newstats(info_window, pass.area, pass.run.totals);
         }
         ++position;
     }
+    return unsigned(pass.selected.size());
+}
+
+void record_newfiles(AreaPass& pass, bool withheld) {
+    if (withheld) {
+        // The files stay waiting: a later run announces them once the area file
+        // holds them.
+        for (unsigned index : pass.announced_records)
+            set_record_flags(index, static_cast<uint16_t>(record_flags(index) & ~kFlagAnnounced));
+        pass.selected.clear();
+        pass.area.counters.new_files = 0;
+        pass.area.counters.new_size = 0;
+    }
+    size_t selected = 0;
+    for (FileEntry* entry : pass.selected) pass.index[selected++] = entry;
     pass.index[selected] = nullptr;
+    for (const FileEntry* entry : pass.selected) note_announced(pass.cfg, *entry);
     if (selected > 0 && pass.cfg.announce_cfg.create_message && !pass.skip_announce &&
         pass.run.msg_text)
         write_announcement(pass);
     append_area_worklist(pass);
+}
+
+unsigned get_newfiles(AreaPass& pass) {
+    const unsigned selected = decide_newfiles(pass);
+    record_newfiles(pass, false);
     return selected;
 }
 

@@ -15,8 +15,16 @@ constexpr int kEntryRemoved = 2;  // the entry left the table: look at the same 
 constexpr int kDoNotAnnounce = 3;
 
 // Decides about the files of the area in work (an empty table for an area with all
-// tasks skipped): the number of files announced in this area.
+// tasks skipped) and records them at once: the number of files announced in this area.
 unsigned get_newfiles(AreaPass& pass);
+
+// The two halves of get_newfiles, for an area whose area file is written in between:
+// the decision (the number of files to announce), then the area's section of the
+// announcement text, the announced names and the area's block in the work list. With
+// `withheld` (the area file that should list the files was not written) no file of
+// the area is announced, and those that would have been stay waiting.
+unsigned decide_newfiles(AreaPass& pass);
+void record_newfiles(AreaPass& pass, bool withheld);
 
 // Records one entry in the new-files table and decides whether it is announced.
 int seekfile_get_newfiles(AreaPass& pass, FileEntry& entry);

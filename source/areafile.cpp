@@ -367,16 +367,16 @@ std::string extra_area_file_name(const AreaPass& pass) {
     return name;
 }
 
-void update_area_file(AreaPass& pass) {
+AreaWrite update_area_file(AreaPass& pass) {
     if (pass.area_file_read.unsafe_bytes) {
         const char* path = pass.area.area_file.c_str();
         logprintf(LogLevel::main, TXT(not_rewritten_unsafe), path);
         notify_log(TXT(not_rewritten_unsafe), path);
-        return;
+        return AreaWrite::left_alone;
     }
     logprintf(LogLevel::screen, "%s", TXT(updating_listfile));
-    write_area_file(pass, pass.area.area_file, pass.cfg.system_cfg.bbs_type,
-                    board_area_file_layout(pass.cfg), kWriteAreaFile);
+    return write_area_file(pass, pass.area.area_file, pass.cfg.system_cfg.bbs_type,
+                           board_area_file_layout(pass.cfg), kWriteAreaFile);
 }
 
 void write_extra_area_file(AreaPass& pass) {
@@ -384,26 +384,24 @@ void write_extra_area_file(AreaPass& pass) {
     if (name.empty() || equal_ignore_case(name, pass.area.area_file)) return;
     index_all_entries(pass);
     logprintf(LogLevel::screen, "%s", TXT(creating_special_listfile));
-    write_area_file(pass, name, pass.cfg.maint_cfg.extra_area_file_type,
-                    extra_area_file_layout(pass.cfg), kWriteExtraFile);
+    static_cast<void>(write_area_file(pass, name, pass.cfg.maint_cfg.extra_area_file_type,
+                                      extra_area_file_layout(pass.cfg), kWriteExtraFile));
 }
 
-void write_area_file(AreaPass& pass, std::string_view path, BoardType bbs_type,
-                     const AreaFileLayout& layout, int mode) {
+AreaWrite write_area_file(AreaPass& pass, std::string_view path, BoardType bbs_type,
+                          const AreaFileLayout& layout, int mode) {
     switch (bbs_type) {
         case BoardType::wme:
-            write_wme_area_file(pass, path, layout, mode);
-            break;
+            return write_wme_area_file(pass, path, layout, mode);
         case BoardType::wc3:
-            break;  // the file database belongs to the board program
+            return AreaWrite::written;  // the file database belongs to the board program
         default:
-            write_text_area_file(pass, path, layout, mode);
-            break;
+            return write_text_area_file(pass, path, layout, mode);
     }
 }
 
-void write_text_area_file(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,
-                          int mode) {
+AreaWrite write_text_area_file(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,
+                               int mode) {
     const Config& cfg = pass.cfg;
     const MaintCfg& maint = cfg.maint_cfg;
     index_all_entries(pass);
@@ -412,9 +410,10 @@ void write_text_area_file(AreaPass& pass, std::string_view path, const AreaFileL
     std::unique_ptr<dos::ReplaceFile> out = open_replace_shared(path, "wt");
     if (!out) {
         report_cant_open(path);
-        return;
+        return AreaWrite::failed;
     }
-    if (mode == kWriteAreaFile && changed_since_read(pass, *out, path)) return;
+    if (mode == kWriteAreaFile && changed_since_read(pass, *out, path))
+        return AreaWrite::left_alone;
     std::string backup_failed;
     if (maint.backup_area_file != 0 && mode == kWriteAreaFile)
         backup_failed = back_up_area_file(pass, *out, path);
@@ -426,10 +425,11 @@ void write_text_area_file(AreaPass& pass, std::string_view path, const AreaFileL
     // The area file is written, as the files it lists are; the backup refused for a
     // link ends the run as an error.
     if (!backup_failed.empty()) end_run(ExitLevel::error, std::move(backup_failed));
+    return AreaWrite::written;
 }
 
-void write_wme_area_file(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,
-                         int mode) {
+AreaWrite write_wme_area_file(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,
+                              int mode) {
     const Config& cfg = pass.cfg;
     const MaintCfg& maint = cfg.maint_cfg;
     const FileTable& table = pass.table();
@@ -440,9 +440,10 @@ void write_wme_area_file(AreaPass& pass, std::string_view path, const AreaFileLa
     std::unique_ptr<dos::ReplaceFile> out = open_replace_shared(path, "wb");
     if (!out) {
         report_cant_open(lowname(path));
-        return;
+        return AreaWrite::failed;
     }
-    if (mode == kWriteAreaFile && changed_since_read(pass, *out, path)) return;
+    if (mode == kWriteAreaFile && changed_since_read(pass, *out, path))
+        return AreaWrite::left_alone;
     dos::DosFile& file = out->file();
     uint8_t record[kWmeRecordSize];
     auto write_record = [&] {
@@ -482,6 +483,7 @@ void write_wme_area_file(AreaPass& pass, std::string_view path, const AreaFileLa
         if (!written) write_record();
     }
     if (!out->commit()) end_run_file(ExitLevel::error, TXT(cant_write), path);
+    return AreaWrite::written;
 }
 
 std::unique_ptr<dos::ReplaceFile> open_replace_shared(std::string_view path, const char* mode) {

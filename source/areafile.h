@@ -62,9 +62,17 @@ void forget_allfiles_index();
 // be longer than a path is reported and gives none).
 std::string extra_area_file_name(const AreaPass& pass);
 
+// What became of a rewrite of an area file.
+enum class AreaWrite {
+    written,
+    left_alone,  // it holds text the rewrite would lose, or it changed since it was read
+    failed,      // it could not be opened for writing
+};
+
 // Writes the area file in BBSTYPE's form and layout. An area file that holds text its
-// rewrite would lose, or that changed since it was read, is reported and left as it is.
-void update_area_file(AreaPass& pass);
+// rewrite would lose, or that changed since it was read, is reported and left as it is;
+// one that cannot be opened is reported.
+AreaWrite update_area_file(AreaPass& pass);
 // Writes the extra area file in EXTRAAREAFILETYPE's form and layout.
 void write_extra_area_file(AreaPass& pass);
 
@@ -74,15 +82,15 @@ constexpr int kWriteExtraFile = 1;  // the extra area file
 
 // Writes the file table to `path` in the form of `bbs_type` and the layout `layout`:
 // WME records (6), nothing for the WC3.x database (7), text for every other type.
-void write_area_file(AreaPass& pass, std::string_view path, BoardType bbs_type,
-                     const AreaFileLayout& layout, int mode);
+AreaWrite write_area_file(AreaPass& pass, std::string_view path, BoardType bbs_type,
+                          const AreaFileLayout& layout, int mode);
 // The text form through the area template. A file that cannot be opened is reported
 // and left as it was; a failed write ends the run (level 2).
-void write_text_area_file(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,
-                          int mode);
+AreaWrite write_text_area_file(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,
+                               int mode);
 // The WME form: the file entries sorted by FILEORDER, a record per description line.
-void write_wme_area_file(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,
-                         int mode);
+AreaWrite write_wme_area_file(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,
+                              int mode);
 
 // Opens a file that is written beside `path` and renamed over it, waiting (with the
 // lock prompt) while another node holds the old file locked. Null after any other

@@ -103,7 +103,13 @@ void main_pass_area(AreaPass& pass) {
         logprintf(LogLevel::screen, "%s", TXT(searching_announce));
     else if (!pass.skip_repack)
         logprintf(LogLevel::screen, "%s", TXT(searching_repack));
-    get_newfiles(pass);
+    decide_newfiles(pass);
+}
+
+// The area's announcements once its area file is written: withheld when the area file
+// that should list its new files could not be written.
+void record_main_pass_area(AreaPass& pass, bool withheld) {
+    record_newfiles(pass, withheld);
     if (!pass.skip_announce) {
         RunTotals& t = pass.run.totals;
         t.new_files += pass.area.counters.new_files;
@@ -120,7 +126,13 @@ void process_area(AreaPass& pass) {
                    pass.area.name.c_str());
     choose_request_texts(pass);
     if (!pass.list_only && !pass.cfg.system_cfg.areas_dir_list.empty()) append_dirlist(pass);
-    if (getactdir(pass) == AreaRead::passed_over) return;
+    if (getactdir(pass) == AreaRead::passed_over) {
+        if (!pass.list_only) {
+            ++pass.run.areas_skipped;
+            pass.run.unread_areas.push_back(pass.area.number);
+        }
+        return;
+    }
     add_area_to_totals(pass);
 
     if (windows) {
@@ -137,7 +149,10 @@ void process_area(AreaPass& pass) {
         write_area_info(pass);
     }
     if (windows) arearallye.set(60);
-    if (!pass.skip_update && !pass.area.unchanged) update_area_file(pass);
+    AreaWrite written = AreaWrite::written;
+    if (!pass.skip_update && !pass.area.unchanged) written = update_area_file(pass);
+    if (written == AreaWrite::failed && !pass.list_only) ++pass.run.areas_skipped;
+    if (!pass.list_only) record_main_pass_area(pass, written != AreaWrite::written);
     if (windows) arearallye.set(80);
     if (!pass.list_only && pass.cfg.maint_cfg.extra_area_file_type != BoardType::none)
         write_extra_area_file(pass);
@@ -330,6 +345,7 @@ void process_base(Config& cfg, RunState& run, bool list_only, unsigned list_numb
         if (pass.skip_list && pass.skip_announce && pass.skip_update && pass.skip_repack &&
             pass.skip_killtrash) {
             get_newfiles(pass);
+            if (!list_only) run.unread_areas.push_back(pass.area.number);
             continue;
         }
         process_area(pass);

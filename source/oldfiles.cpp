@@ -14,6 +14,7 @@
 #include "platform/dosfile.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
+#include "postrecord.h"
 #include "runend.h"
 #include "sort.h"
 #include "textcase.h"
@@ -31,6 +32,9 @@ constexpr size_t kAnnouncedLineLen = 79;
 constexpr std::string_view kAreaMark = "> AREANO";
 constexpr size_t kAreaNumberColumn = 9;  // where the number of an area line starts
 constexpr uint16_t kInOldList = kFlagInOldList;
+// Marks, during the rebuild only, a record carried over from the old list: where this
+// run recorded the same key, its own record is the one written. Never written out.
+constexpr uint16_t kCarriedOver = 0x4000;
 
 // One record of the subsystem in neutral form.
 struct KeyRecord {
@@ -345,6 +349,18 @@ std::string letters_of(uint16_t flags) {
     return std::string(letters, put_letters(flags, letters));
 }
 
+std::string announced_name_key(std::string_view name) {
+    std::string key;
+    if (name.find('.') != std::string_view::npos) {
+        key = std::string(make_file_key(name).view());
+    } else {
+        key = std::string(name.substr(0, kBareNameLen));
+        key.resize(kKeyLen, ' ');
+    }
+    to_upper_ascii(key);
+    return key;
+}
+
 std::string worklist_path(const Config& cfg) {
     return format_text("%stmp%05u.old", cfg.system_cfg.temp_path.c_str(), dos::process_number());
 }
@@ -386,13 +402,15 @@ uint32_t read_oldfiles(Config& cfg, const Capacities& caps) {
 
 uint16_t lookup_oldfile(std::string_view name) {
     RecordStore& store = oldfiles();
-    if (store.count() == 0) return 0;
     const FileKey key = make_file_key(name);
     char probe[kKeyField] = {};
     std::memcpy(probe, key.text, old_key_length());
+    // A file that an earlier run posted, though that run never wrote the list, is
+    // announced.
+    const uint16_t carried = carried_before(key.text, old_key_length()) ? kFlagAnnounced : 0;
     uint32_t index = 0;
-    if (!store.find(probe, index)) return 0;
-    return static_cast<uint16_t>(store.get(index).flags | kInOldList);
+    if (store.count() == 0 || !store.find(probe, index)) return carried;
+    return static_cast<uint16_t>(store.get(index).flags | kInOldList | carried);
 }
 
 void free_oldfiles() {
@@ -433,6 +451,42 @@ uint32_t load_worklist(Config& cfg, RecordStore& store) {
     }
     in->close();
     return store.count();
+}
+
+// The records of the old list that belong to the areas not read in this run, carried
+// over as they stand. A line without an area number (written by hand) belongs to none.
+void carry_over_unread(Config& cfg, RecordStore& store, const std::vector<unsigned>& areas) {
+    const std::string& path = cfg.announce_cfg.list_file;
+    if (areas.empty() || !dos::path_exists(path)) return;
+    auto in = dos::DosFile::open(path, "rt", dos::ShareMode::deny_write);
+    if (!in) end_run_file(ExitLevel::error, TXT(cant_open), path);
+    std::string line;
+    while (read_list_line(*in, line, path)) {
+        rtrim(line);
+        // "KEY LETTERS AREA": the key's 12 characters, the letters, the area number.
+        if (line.size() <= kKeyLen + 1 || line[kKeyLen] != ' ' ||
+            line.find('.') != std::string::npos)
+            continue;
+        const size_t number_at = line.find_last_of(' ') + 1;
+        if (number_at <= kKeyLen + 1) continue;
+        unsigned area = 0;
+        bool digits = number_at < line.size();
+        for (size_t i = number_at; i < line.size() && digits; ++i) {
+            digits = line[i] >= '0' && line[i] <= '9';
+            area = area * 10 + unsigned(line[i] - '0');
+        }
+        if (!digits || std::find(areas.begin(), areas.end(), area) == areas.end()) continue;
+        KeyRecord record;
+        std::string key = line.substr(0, kKeyLen);
+        to_upper_ascii(key);
+        set_key(record, key, kKeyLen);
+        record.flags = static_cast<uint16_t>(flags_from_letters(std::string_view(line).substr(
+                                                 kKeyLen + 1, number_at - kKeyLen - 2)) |
+                                             kCarriedOver);
+        record.area = static_cast<uint16_t>(area);
+        store.add(cfg, record);
+    }
+    in->close();
 }
 
 // Duplicate names (equal keys) and similar ones (equal base names) among neighbours of
@@ -488,26 +542,17 @@ void check_dupes(RecordStore& store) {
     }
 }
 
-// The key of a name from the announced-names file.
 KeyRecord announced_key(std::string_view name) {
     KeyRecord record;
-    std::string key;
-    if (name.find('.') != std::string_view::npos) {
-        key = std::string(make_file_key(name).view());
-    } else {
-        key = std::string(name.substr(0, kBareNameLen));
-        key.resize(kKeyLen, ' ');
-    }
-    to_upper_ascii(key);
-    set_key(record, key, kKeyLen);
+    set_key(record, announced_name_key(name), kKeyLen);
     return record;
 }
 
-// Too few new files: this run's announced names lose their mark again, so that a
-// later run announces them.
-void revert_announced(const Config& cfg, uint32_t new_files, RecordStore& store) {
+// Too few new files, or no message carried them: this run's announced names lose their
+// mark again, so that a later run announces them.
+void revert_announced(const Config& cfg, bool revert, RecordStore& store) {
     const std::string path = announced_path(cfg);
-    if (!enough_new_files(cfg, new_files)) {
+    if (revert) {
         auto in = dos::DosFile::open(path, "rt", dos::ShareMode::deny_all);
         if (!in && !dos::last_error_is(dos::DosError::file_not_found))
             end_run_file(ExitLevel::error, TXT(cant_open), path);
@@ -542,14 +587,19 @@ void write_oldfiles_list(const Config& cfg, RecordStore& store) {
     dos::DosFile& file = out->file();
     const uint32_t n = store.count();
     KeyRecord current = n > 0 ? store.get(0) : KeyRecord();
+    // Of a run of equal keys only the last record is written; a record of this run
+    // goes before one carried over.
+    KeyRecord chosen = current;
     for (uint32_t i = 0; i < n; ++i) {
         const bool last = i + 1 == n;
         const KeyRecord next = last ? KeyRecord() : store.get(i + 1);
-        // Of a run of equal keys only the last record is written.
         if (last || compare_keys(current.key, next.key) != 0) {
-            if (file.printf("%s %s %u\n", current.key, letters_of(current.flags).c_str(),
-                            unsigned(current.area)) < 0)
+            if (file.printf("%s %s %u\n", chosen.key, letters_of(chosen.flags).c_str(),
+                            unsigned(chosen.area)) < 0)
                 end_run_file(ExitLevel::error, TXT(cant_write), path);
+            chosen = next;
+        } else if ((next.flags & kCarriedOver) == 0 || (chosen.flags & kCarriedOver) != 0) {
+            chosen = next;
         }
         current = next;
     }
@@ -558,7 +608,8 @@ void write_oldfiles_list(const Config& cfg, RecordStore& store) {
 
 }  // namespace
 
-void write_newfiles(Config& cfg, uint32_t new_files) {
+void write_newfiles(Config& cfg, uint32_t new_files, bool carried,
+                    const std::vector<unsigned>& unread_areas) {
     // Without [ANNOUNCE] there is no list to keep.
     if (cfg.announce_cfg.list_file.empty()) return;
     const std::string& sort_path = cfg.system_cfg.sort_path;
@@ -570,9 +621,10 @@ void write_newfiles(Config& cfg, uint32_t new_files) {
     logprintf(LogLevel::screen, "%s", TXT(processing_old_list));
 
     load_worklist(cfg, store);
+    carry_over_unread(cfg, store, unread_areas);
     store.sort();
     if (cfg.system_cfg.notify_type != 0) check_dupes(store);
-    revert_announced(cfg, new_files, store);
+    revert_announced(cfg, !carried || !enough_new_files(cfg, new_files), store);
     write_oldfiles_list(cfg, store);
     store.close_file(true);
 }

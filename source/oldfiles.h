@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config.h"
 #include "memory.h"
@@ -49,8 +50,16 @@ void free_oldfiles();
 bool enough_new_files(const Config& cfg, uint32_t new_files);
 
 // Rebuilds LISTFILE from the run's work list; `new_files` is the run's count of new
-// files. Nothing happens without a LISTFILE (no [ANNOUNCE] section).
-void write_newfiles(Config& cfg, uint32_t new_files);
+// files. Without `carried` no message carried this run's announcement, and its files
+// stay waiting to be announced, as with too few new files. The records of the areas
+// in `unread_areas` (their area files were not read) are carried over from the old
+// LISTFILE as they are. Nothing happens without a LISTFILE (no [ANNOUNCE] section).
+void write_newfiles(Config& cfg, uint32_t new_files, bool carried = true,
+                    const std::vector<unsigned>& unread_areas = {});
+
+// The key of a name as the announced-names file holds it: the FileKey of a dotted
+// name, else its first 11 characters padded to 12; in capitals.
+std::string announced_name_key(std::string_view name);
 
 // The run's work list and the names announced in this run, in the work directory.
 std::string worklist_path(const Config& cfg);

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "areadir.h"
 #include "boardlists.h"
@@ -58,7 +59,11 @@ struct AreaPass {
     // The download directory of the area in work as listed when its area file was
     // read: the files its entries were judged by.
     AreaDirectory directory;
-    FileIndex index{};        // pointers into the file table, null-ended
+    FileIndex index{};  // pointers into the file table, null-ended
+    // The area's files to announce and their records in the new-files table, kept from
+    // the decision until they are recorded.
+    std::vector<FileEntry*> selected;
+    std::vector<unsigned> announced_records;
     TemplateBuffers buffers;  // reused for every line written
     ListStreams lists;        // open while the pass makes a file list
 

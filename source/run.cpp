@@ -30,6 +30,7 @@
 #include "platform/dosmem.h"
 #include "platform/faults.h"
 #include "platform/process.h"
+#include "postrecord.h"
 #include "readcfg.h"
 #include "runend.h"
 #include "runstate.h"
@@ -238,6 +239,9 @@ void make_messages(RunState& run, Config& cfg, int argc, char** argv) {
             end_run_file(ExitLevel::error, TXT(cant_write), run.msg_text_name);
         run.msg_text.reset();
     }
+    // From here until the old files list is written, a record on disk says which
+    // files went out, so that a run ending in between neither loses nor repeats them.
+    start_postings(cfg);
     const int types = cfg.announce_cfg.msg_type;
     if (types & kMsgFido)
         run_sections(cfg, run, Section::netmail, 0, run.all_netmail, "MN", argc, argv);
@@ -245,7 +249,19 @@ void make_messages(RunState& run, Config& cfg, int argc, char** argv) {
         run_sections(cfg, run, Section::echomail, 0, run.all_echomail, "ME", argc, argv);
     if (types & kMsgSquish)
         run_sections(cfg, run, Section::squish, 0, run.all_squish, "MS", argc, argv);
-    if (types & kMsgText) create_text_message(cfg, run);
+    if (types & kMsgText) {
+        begin_posting(cfg, Section::announce, run.msg_text_name);
+        note_posting(cfg, run, create_text_message(cfg, run) == 0);
+    }
+}
+
+// The summary of the failures the run went on after: empty when there were none.
+std::string failure_summary(const RunState& run) {
+    std::string text;
+    if (run.areas_skipped > 0) text += format_text(TXT(summary_areas_skipped), run.areas_skipped);
+    if (run.postings_failed > 0)
+        text += format_text(TXT(summary_postings_failed), run.postings_failed);
+    return text;
 }
 
 [[noreturn]] void run_steps(RunState& run, Config& cfg, int argc, char** argv) {
@@ -314,6 +330,9 @@ void make_messages(RunState& run, Config& cfg, int argc, char** argv) {
         run.no_old_list = 1;
     }
 
+    // What an earlier run posted without writing its old files list, read before
+    // anything of that run is cleared away.
+    read_posting_record(cfg);
     make_work_dir(run, cfg);
     apply_output_settings(cfg);
     std::string& sort_path = cfg.system_cfg.sort_path;
@@ -351,13 +370,19 @@ void make_messages(RunState& run, Config& cfg, int argc, char** argv) {
     }
 
     const uint32_t new_files = run.totals.new_files;
+    ExitLevel level = ExitLevel::no_messages;
     if (cfg.announce_cfg.create_message && enough_new_files(cfg, new_files)) {
         make_messages(run, cfg, argc, argv);
-        write_newfiles(cfg, new_files);
-        exit_program(run, cfg, ExitLevel::messages_created, "");
+        level = ExitLevel::messages_created;
     }
-    write_newfiles(cfg, new_files);
-    exit_program(run, cfg, ExitLevel::no_messages, "");
+    // The files count as announced when a message carried them; when every posting
+    // failed they wait for the next run.
+    const bool carried = run.postings_made > 0 || run.postings_failed == 0;
+    write_newfiles(cfg, new_files, carried, run.unread_areas);
+    drop_posting_record(cfg);
+    const std::string summary = failure_summary(run);
+    if (!summary.empty()) exit_program(run, cfg, ExitLevel::error, summary);
+    exit_program(run, cfg, level, "");
 }
 
 }  // namespace

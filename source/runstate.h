@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "memory.h"
 #include "platform/dirlock.h"
@@ -29,6 +30,12 @@ struct RunState {
     int all_lists = 1, all_netmail = 1, all_echomail = 1, all_squish = 1;
     WorkBuffers buffers;
     RunTotals totals;
+    // Failures the run went on after; any of them ends it with level 2 and a summary.
+    unsigned areas_skipped = 0;    // areas of the main pass whose area file was not read or written
+    unsigned postings_failed = 0;  // messages (and the text message) not posted
+    unsigned postings_made = 0;    // messages (and the text message) posted
+    // Areas of the main pass that were not read: their old records are carried over.
+    std::vector<unsigned> unread_areas;
     bool exit_entered = false;  // the exit routine's first-entry flag
     uint32_t msgid_next = 0;    // above every MSGID serial given out in this run
     // The home directory, held from start-up to the end of the process.

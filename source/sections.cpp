@@ -7,6 +7,7 @@
 #include "messages.h"
 #include "msgpost.h"
 #include "output.h"
+#include "postrecord.h"
 #include "readcfg.h"
 #include "runend.h"
 #include "textcase.h"
@@ -76,31 +77,46 @@ void run_sections(Config& cfg, RunState& run, Section kind, unsigned base, int a
 }
 
 void run_section(Config& cfg, RunState& run, Section kind, unsigned number) {
+    PostResult posted = PostResult::failed;
     switch (kind) {
         case Section::netmail:
             logprintf(LogLevel::main, TXT(creating_fido_message), number);
-            (void)post_fidosquish(cfg, run, kind, cfg.netmail_cfg, false);
+            begin_posting(cfg, kind, cfg.netmail_cfg.area_path);
+            posted = post_fidosquish(cfg, run, kind, cfg.netmail_cfg, false);
             break;
         case Section::echomail:
             logprintf(LogLevel::main, TXT(creating_echo_message), number);
-            (void)post_hudson(cfg, run, cfg.echomail_cfg, false);
+            begin_posting(cfg, kind, cfg.announce_cfg.echo_path);
+            posted = post_hudson(cfg, run, cfg.echomail_cfg, false);
             break;
         case Section::squish:
             logprintf(LogLevel::main, TXT(creating_squish_message), number);
-            (void)post_fidosquish(cfg, run, kind, cfg.squish_cfg, false);
+            begin_posting(cfg, kind, cfg.squish_cfg.area_path);
+            posted = post_fidosquish(cfg, run, kind, cfg.squish_cfg, false);
             break;
         case Section::filelist:
             process_base(cfg, run, true, number);
-            break;
+            return;
         default:
-            break;
+            return;
     }
+    note_posting(cfg, run, posted == PostResult::posted);
+}
+
+void note_posting(const Config& cfg, RunState& run, bool posted) {
+    end_posting(cfg, posted);
+    if (posted)
+        ++run.postings_made;
+    else
+        ++run.postings_failed;
 }
 
 int create_text_message(const Config& cfg, const RunState& run) {
     logprintf(LogLevel::detail, "%s", TXT(creating_text_message));
     if (move_file(run.msg_text_name, cfg.announce_cfg.msg_name) == 0) return 0;
-    logtext(LogLevel::main, file_error_text(TXT(unable_move), run.msg_text_name));
+    const std::string text = file_error_text(TXT(unable_move), run.msg_text_name);
+    logtext(LogLevel::main, text);
+    notify_text(text);
     return 1;
 }
 

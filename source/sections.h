@@ -17,8 +17,13 @@ namespace kavrin {
 void run_sections(Config& cfg, RunState& run, Section kind, unsigned base, int all,
                   std::string_view prefix, int argc, char** argv);
 
-// Makes the definition of `kind` that is loaded.
+// Makes the definition of `kind` that is loaded. A message that was not posted is
+// counted for the run's end; the run goes on.
 void run_section(Config& cfg, RunState& run, Section kind, unsigned number);
+
+// Counts one posting of the run (a message or the text message) as posted or failed,
+// and records it (postrecord.h).
+void note_posting(const Config& cfg, RunState& run, bool posted);
 
 // Moves the announcement text to MSGNAME: 0, or 1 when the move failed (reported).
 int create_text_message(const Config& cfg, const RunState& run);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ struct Board : testutil::ProgramHome {
     struct Area {
         std::string name, dir;
         std::vector<std::string> lines;
+        bool unmounted = false;  // the area's directory is not there
     };
 
     Area& area(const std::string& name) {
@@ -57,9 +59,13 @@ struct Board : testutil::ProgramHome {
     RunResult go(std::vector<std::string> args = {}, std::vector<std::string> env = {}) {
         std::string list;
         for (Area& a : areas) {
-            testutil::make_dirs(a.dir);
-            write_file(a.dir + "/FILES.BBS", dos_text(a.lines));
             list += a.dir + " 10 " + a.name + "\r\n";
+            if (a.unmounted) continue;
+            testutil::make_dirs(a.dir);
+            const std::string area_file = a.dir + "/FILES.BBS";
+            chmod(area_file.c_str(), 0644);
+            write_file(area_file, dos_text(a.lines));
+            chmod(area_file.c_str(), read_only_area_files ? 0444 : 0644);
         }
         write_file(root / "board/flsearch.ctl", list);
         std::string text = "[SYSTEM]\nLOGLEVEL DEBUG\nBBSTYPE QBBS\nAREALISTPATH " + root.path() +
@@ -78,6 +84,7 @@ struct Board : testutil::ProgramHome {
     std::string in_home(const std::string& name) const { return read_file(home + "/" + name); }
 
     std::vector<Area> areas;
+    bool read_only_area_files = false;
     std::map<std::string, std::vector<std::string>> cfg{
         {"ANNOUNCE", {"MINFILES 2", "MSGTYPE TEXT"}},
         {"MAINTENANCE", {"UPDATEAREAFILE NO"}},
@@ -159,21 +166,102 @@ TEST(Announce, WhatIsRecordedAndWhatDropsOut) {
     }
 }
 
-TEST(Announce, AnAreaThatCannotBeReadDropsOutOfTheList) {
-    Board b;
-    Board::Area& a = b.area("Utilities");
-    b.upload(a, "KEEP.ZIP", "Kept");
-    Board::Area& c = b.area("Cdrom");
-    b.upload(c, "DISC.ZIP", "On the disc");
-    ASSERT_EQ(b.go().exit_code, 1);
-    EXPECT_TRUE(contains(b.in_home("kavrin.old"), "DISC     ZIP  2"));
-    chmod((c.dir + "/FILES.BBS").c_str(), 0);
-    std::rename((c.dir + "/FILES.BBS").c_str(), (c.dir + "/gone").c_str());
-    c.lines.clear();
-    b.areas.pop_back();
-    b.areas.push_back({"Cdrom", b.root / "nowhere", {}});
-    b.go();
-    EXPECT_EQ(b.in_home("kavrin.old"), "KEEP     ZIP  1\r\n");
+// An area that is not read one night (its share not mounted, its area file locked)
+// keeps its records as they were: when it is back, nothing of it is announced again.
+// The run that passed it over ends with level 2 and says so.
+TEST(Announce, AnAreaThatCannotBeReadKeepsItsRecords) {
+    struct Case {
+        const char* what;
+        bool unmounted;  // else the area file cannot be opened
+        const char* fault;
+    } cases[] = {
+        {"a share not mounted", true, ""},
+        {"an area file that cannot be opened", false, "KAVRIN_FAULT=open@files.bbs:2:EACCES"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Board b;
+        b.areas.reserve(2);
+        Board::Area& a = b.area("Utilities");
+        b.upload(a, "KEEP.ZIP", "Kept");
+        Board::Area& c = b.area("Cdrom");
+        b.upload(c, "DISC.ZIP", "On the disc");
+        b.upload(c, "LATER.ZIP", "Not yet announced");
+        ASSERT_EQ(b.go().exit_code, 1);
+        // A file of the area waiting to be announced keeps its letters as well.
+        write_file(b.home + "/kavrin.old",
+                   "DISC     ZIP  2\r\nKEEP     ZIP  1\r\nLATER    ZIP AR 2\r\n");
+
+        const Board::Area cdrom = c;
+        if (k.unmounted) b.areas.back() = {"Cdrom", b.root / "nowhere", {}, true};
+        b.upload(a, "NEW1.ZIP", "First");
+        b.upload(a, "NEW2.ZIP", "Second");
+        RunResult r = b.go({}, {k.fault});
+        EXPECT_EQ(r.exit_code, 2) << r.output;
+        EXPECT_TRUE(contains(r.output, "Error: Skipping area no 2.")) << r.output;
+        EXPECT_TRUE(contains(r.output, "1 area(s) skipped, their new files not announced."))
+            << r.output;
+        EXPECT_EQ(b.in_home("kavrin.old"),
+                  "DISC     ZIP  2\r\nKEEP     ZIP  1\r\nLATER    ZIP AR 2\r\n"
+                  "NEW1     ZIP R 1\r\nNEW2     ZIP R 1\r\n");
+        EXPECT_TRUE(contains(b.in_home("message.txt"), "NEW1.ZIP"));
+
+        // Back again: only the file that was waiting is new (one, below MINFILES).
+        b.areas.back() = cdrom;
+        std::remove((b.home + "/message.txt").c_str());
+        r = b.go();
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_FALSE(file_exists(b.home + "/message.txt"));
+        EXPECT_EQ(b.in_home("kavrin.old"),
+                  "DISC     ZIP  2\r\nKEEP     ZIP  1\r\nLATER    ZIP AR 2\r\n"
+                  "NEW1     ZIP R 1\r\nNEW2     ZIP R 1\r\n");
+    }
+}
+
+// An area whose area file cannot be rewritten does not announce the files the area
+// file would have listed: they wait for a run that writes them into it.
+TEST(Announce, AnAreaFileThatCannotBeRewrittenHoldsBackItsAnnouncements) {
+    struct Case {
+        const char* what;
+        bool read_only;
+        const char* fault;
+    } cases[] = {
+        {"a read-only area file", true, ""},
+        {"a refused open", false, "KAVRIN_FAULT=open@files.bbs:2:EACCES"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Board b;
+        b.cfg["MAINTENANCE"] = {"UPDATEAREAFILE YES", "ADDNEWFILES YES",
+                                "IGNOREFILE files.bbs,filesbbs.bak"};
+        b.option("ANNOUNCE", "ANNOUNCEMISSING YES");
+        Board::Area& a = b.area("Utilities");
+        b.upload(a, "KEEP.ZIP", "Kept");
+        ASSERT_EQ(b.go().exit_code, 1);
+        a.lines = {"KEEP.ZIP Kept"};
+        // Two uploads the area file does not list yet.
+        b.upload(a, "NEW1.ZIP", "First");
+        b.upload(a, "NEW2.ZIP", "Second");
+        a.lines = {"KEEP.ZIP Kept"};
+        if (k.read_only) b.read_only_area_files = true;
+        RunResult r = b.go({}, {k.fault});
+        EXPECT_EQ(r.exit_code, 2) << r.output;
+        EXPECT_TRUE(contains(r.output, "Can't open")) << r.output;
+        EXPECT_TRUE(contains(r.output, "1 area(s) skipped, their new files not announced."))
+            << r.output;
+        EXPECT_FALSE(file_exists(b.home + "/message.txt"));
+        EXPECT_EQ(b.in_home("kavrin.old"),
+                  "KEEP     ZIP  1\r\nNEW1     ZIP AR 1\r\nNEW2     ZIP AR 1\r\n");
+        EXPECT_FALSE(contains(read_file(a.dir + "/FILES.BBS"), "NEW1"));
+
+        b.read_only_area_files = false;
+        r = b.go();
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        EXPECT_TRUE(contains(read_file(a.dir + "/FILES.BBS"), "NEW1.ZIP"));
+        EXPECT_TRUE(contains(b.in_home("message.txt"), "NEW2.ZIP"));
+        EXPECT_EQ(b.in_home("kavrin.old"),
+                  "KEEP     ZIP  1\r\nNEW1     ZIP R 1\r\nNEW2     ZIP R 1\r\n");
+    }
 }
 
 TEST(Announce, TheDupeCheckReportsIntoTheNotifyLog) {

@@ -1120,7 +1120,8 @@ TEST(Boards, BackupOfTheAreaFile) {
 
 // Area files that are no plain files of the board: a link out of the board, a FIFO, a
 // link to a device, a read-only file. None is written, none stops the run, and the
-// areas after them are processed; a rewritten area file keeps its owner and mode.
+// areas after them are processed, but the run ends with level 2 and counts them; a
+// rewritten area file keeps its owner and mode.
 TEST(Boards, AreaFilesThatAreLinksOrSpecialFilesAreLeftAlone) {
     Board board(kSBBS);
     const char* const kDirs[] = {"Files/Link", "Files/Fifo", "Files/Zero", "Files/ReadOnly",
@@ -1148,7 +1149,9 @@ TEST(Boards, AreaFilesThatAreLinksOrSpecialFilesAreLeftAlone) {
     chmod(board.path("Files/Util/FILES.BBS").c_str(), 0604);
 
     RunResult r = board.run();
-    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_EQ(r.exit_code, 2) << r.output;
+    EXPECT_TRUE(contains(r.output, "* 4 area(s) skipped, their new files not announced."))
+        << r.output;
     const std::string log = board.log();
     for (const char* line : {
              "\"d:\\files\\link\\files.bbs\" is a link, left alone.",
@@ -1319,7 +1322,8 @@ TEST(Boards, AnAreaWithoutItsAreaFile) {
         board.area("Uploads", "Files/Up").without_area_file().on_disk("Up.Zip", 10);
         board.area("Utilities", "Files/Util").file("Foo.Zip", 2048, "Foo");
         RunResult r = board.run();
-        EXPECT_EQ(r.exit_code, 1) << r.output;
+        // An area passed over ends the run with level 2.
+        EXPECT_EQ(r.exit_code, create ? 1 : 2) << r.output;
         std::vector<std::string> expected = {
             "Using listfile \"d:\\board\\flsearch.bbs\" (SuperBBS-type)."};
         if (create) {

@@ -173,6 +173,10 @@ TEST(Faults, AFailedStepOfAReplacementKeepsTheOldFileAndIsReported) {
         {"write@files.bbs:2:ENOSPC", Board::kAreaFile, 2, "Can't write " + area_file + full},
         {"fsync@files.bbs:1:EIO", Board::kAreaFile, 2, "Can't write " + area_file + io_error},
         {"rename@files.bbs:1:EACCES", Board::kAreaFile, 2, "Can't write " + area_file + denied},
+        // The area file cannot be opened: for reading the area is passed over, for its
+        // rewrite the area goes on without it. Either way the run ends with level 2.
+        {"open@files.bbs:1:EACCES", Board::kAreaFile, 2, "Can't open " + area_file + denied},
+        {"open@files.bbs:2:EACCES", Board::kAreaFile, 2, "Can't open " + area_file + denied},
         // Its backup: the link, the copy where no link can be made, the rename over the
         // older backup. Reported against the area file; the run goes on.
         {"link@filesbbs.bak:1:EACCES", Board::kBackup, 1, "Unable to move " + area_file + denied},

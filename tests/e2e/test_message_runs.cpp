@@ -341,7 +341,7 @@ TEST(MessageRuns, FailedPostsAreReportedAndNoted) {
         }
         b.upload("NEW.ZIP", "New");
         RunResult r = b.go({}, env);
-        EXPECT_EQ(r.exit_code, 0) << r.output;
+        EXPECT_EQ(r.exit_code, 2) << r.output;
         EXPECT_TRUE(contains(r.output, c.report)) << r.output;
         msgread::Area notify = msgread::read_msg_dir(b.root / "notify");
         ASSERT_EQ(notify.messages.size(), 1u) << r.output;
@@ -402,6 +402,82 @@ TEST(MessageRuns, OutputIntoAPipeHoldsWholeLines) {
         if (!c.fault.empty()) {
             EXPECT_TRUE(contains(out, "Can't write")) << out;
         }
+    }
+}
+
+// A posting that fails ends the run with level 2 and the summary. The files that no
+// posted message carried wait to be announced (letter A) and go out with the next run;
+// a file that another definition's message carried counts as announced.
+TEST(MessageRuns, AFailedPostingEndsWithLevel2AndItsFilesWait) {
+    using Step = void (*)(Board&);
+    const Step nothing = [](Board&) {};
+    struct Case {
+        const char* what;
+        const char* types;  // MSGTYPE
+        const char* fault;  // KAVRIN_FAULT of the failing run
+        Step spoil, mend;   // the base made unusable before that run, and mended after it
+        bool carried;
+    } cases[] = {
+        {"a failed Squish write", "SQUISH", "write@squ.sqd:2:ENOSPC", nothing, nothing, false},
+        {"a damaged Squish area", "SQUISH", "",
+         [](Board& b) {
+             write_file(b.root / "squ.sqd", std::string(300, 'Z'));
+             write_file(b.root / "squ.sqi", "");
+         },
+         [](Board& b) {
+             std::remove((b.root / "squ.sqd").c_str());
+             std::remove((b.root / "squ.sqi").c_str());
+         },
+         false},
+        {"a failed *.MSG write", "FIDO", "write@1.msg:1:ENOSPC", nothing, nothing, false},
+        {"a failed msgtxt.bbs write", "ECHO", "write@msgtxt.bbs:1:ENOSPC", nothing, nothing, false},
+        {"a failed msghdr.bbs write", "ECHO", "write@msghdr.bbs:1:ENOSPC", nothing, nothing, false},
+        {"a failed msginfo.bbs write", "ECHO", "write@msginfo.bbs:1:ENOSPC", nothing, nothing,
+         false},
+        {"a read-only Hudson base", "ECHO", "",
+         [](Board& b) {
+             write_file(b.root / "hudson/msginfo.bbs", "");
+             chmod((b.root / "hudson/msginfo.bbs").c_str(), 0444);
+         },
+         [](Board& b) { chmod((b.root / "hudson/msginfo.bbs").c_str(), 0644); }, false},
+        {"a link in the Hudson base", "ECHO", "",
+         [](Board& b) {
+             write_file(b.root / "elsewhere", "");
+             symlink((b.root / "elsewhere").c_str(), (b.root / "hudson/msghdr.bbs").c_str());
+         },
+         [](Board& b) { std::remove((b.root / "hudson/msghdr.bbs").c_str()); }, false},
+        {"Squish fails, netmail carries the files", "FIDO,SQUISH", "write@squ.sqd:2:ENOSPC",
+         nothing, nothing, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Board b;
+        testutil::make_dirs(b.root / "netmail");
+        testutil::make_dirs(b.root / "hudson");
+        b.option("ANNOUNCE", std::string("MSGTYPE ") + c.types);
+        b.option("ANNOUNCE", "ECHOPATH " + b.root / "hudson");
+        b.option("ECHOMAIL", "BOARD 3");
+        b.option("NETMAIL", "NETPATH " + b.root / "netmail");
+        b.option("SQUISH", "SQUISHPATH " + b.root / "squ");
+        b.first_run();
+        b.upload("NEW.ZIP", "New");
+        c.spoil(b);
+        RunResult r = b.go({}, {std::string("KAVRIN_FAULT=") + c.fault});
+        EXPECT_EQ(r.exit_code, 2) << r.output;
+        EXPECT_TRUE(contains(r.output, "1 message(s) not posted.")) << r.output;
+        EXPECT_TRUE(contains(r.output, "Error! Exiting with errorlevel=2.")) << r.output;
+        EXPECT_TRUE(contains(read_file(b.home + "/kavrin.old"),
+                             c.carried ? "NEW      ZIP R 1" : "NEW      ZIP AR 1"))
+            << read_file(b.home + "/kavrin.old");
+        if (std::string(c.what) == "a link in the Hudson base") {
+            EXPECT_EQ(read_file(b.root / "elsewhere"), "");
+        }
+
+        // The next run posts what is still waiting, and only that.
+        c.mend(b);
+        r = b.go();
+        EXPECT_EQ(r.exit_code, c.carried ? 1 : 0) << r.output;
+        EXPECT_TRUE(contains(read_file(b.home + "/kavrin.old"), "NEW      ZIP R 1"));
     }
 }
 
@@ -588,7 +664,7 @@ TEST(MessageRuns, FailedHudsonPostsAreReportedAndNoted) {
         b.first_run();
         b.upload("NEW.ZIP", "New");
         RunResult r = b.go({}, {"KAVRIN_FAULT=write@msghdr.bbs:1:ENOSPC"});
-        EXPECT_EQ(r.exit_code, 0) << r.output;
+        EXPECT_EQ(r.exit_code, 2) << r.output;
         EXPECT_TRUE(contains(r.output, "Can't write")) << r.output;
         msgread::Area notify = msgread::read_msg_dir(b.root / "notify");
         ASSERT_EQ(notify.messages.size(), 1u) << r.output;

@@ -77,6 +77,7 @@ TEST_F(FaultsTest, RulesAreReadFromText) {
         {"fsync@Out:2:5:4", faults::Op::fsync, "Out", 2, 4, EIO},
         {"link:1:EXDEV", faults::Op::link, "", 1, 1, EXDEV},
         {"open@a:1:EMFILE", faults::Op::open, "a", 1, 1, EMFILE},
+        {"write@kavrin.pst:2:KILL", faults::Op::write, "kavrin.pst", 2, 1, faults::kKillProcess},
     };
     for (const Case& c : cases) {
         std::vector<faults::Rule> rules;

@@ -301,6 +301,25 @@ TEST_F(Rebuild, TooFewNewFilesKeepTheirAnnouncedMarkOff) {
     }
 }
 
+// The areas not read in this run keep their records of the old list as they stand; a
+// file this run recorded elsewhere keeps this run's record; a line without an area
+// number belongs to no area.
+TEST_F(Rebuild, TheRecordsOfUnreadAreasAreCarriedOver) {
+    for (const Store& store : kStores) {
+        SCOPED_TRACE(store.what);
+        use(store);
+        write_file(
+            cfg.announce_cfg.list_file,
+            dos_lines({"DISC     ZIP  2", "WAIT     ZIP AR 2", "MOVED    ZIP W 2",
+                       "GONE     ZIP  3", "HAND.ZIP AR 2", "BARE     ZIP", "LATE     ZIP A 21"}));
+        worklist({"> AREANO 1 <", "MOVED    ZIP R", "NEW      ZIP ", "> AREANO 3 <"});
+        write_newfiles(cfg, 10, true, {2, 4});
+        EXPECT_EQ(read_file(cfg.announce_cfg.list_file),
+                  "DISC     ZIP  2\r\nMOVED    ZIP R 1\r\nNEW      ZIP  1\r\n"
+                  "WAIT     ZIP AR 2\r\n");
+    }
+}
+
 TEST_F(Rebuild, TheWorkListKeepsEachAreaHeaderOnALineOfItsOwn) {
     alloc_newfiles();
     RunState run;
