@@ -1,7 +1,8 @@
 // Fuzzes the description files inside archives, FILE_ID.DIZ and DESC.SDI: the input's
 // first byte picks the file's name and the settings that shape its text (USEFILE_ID,
-// KEEPDIZ, AUTOWRAP, STRIPHIASCII, DESCRIPT.ION kept); the rest is the file's text. An
-// area's archive without a description is "unpacked" by a command that copies it as
+// KEEPDIZ, AUTOWRAP, STRIPHIASCII, DESCRIPT.ION kept), the second whether the area
+// file's entry carries a download counter; the rest is the file's text. The area's
+// archive, listed without a description, is "unpacked" by a command that copies it as
 // that file, so the text is read, put into the area file and DESCRIPT.ION, and written
 // back as the pass does it. A run that the program ends (RunEnd) is a rejected input;
 // anything else thrown, and every sanitizer report, is a finding.
@@ -28,11 +29,12 @@ constexpr uint8_t kDescriptIon = 0x80;  // the area keeps a DESCRIPT.ION
 const char* const kWrap[] = {"NONE", "FULL", "SMART", "SMART"};
 const char* const kStrip[] = {"NO", "YES", "IBMTOASC", "NO"};
 
-// An archive without a description and one with its counter only (each one child
-// program per input: the unpacker's start costs more than all the rest).
-const char kAreaFile[] =
-    "FOO.ZIP\r\n"
-    "BAR.ZIP      [3]\r\n";
+// The second byte.
+constexpr uint8_t kCounter = 0x01;
+
+// The archive's entry without a description, bare or with its counter only. One
+// archive: each is unpacked by a child program, whose start costs more than the rest.
+const char* const kAreaFile[] = {"FOO.ZIP\r\n", "FOO.ZIP      [3]\r\n"};
 constexpr int64_t kFileTime = 730000000;
 
 }  // namespace
@@ -40,11 +42,10 @@ constexpr int64_t kFileTime = 730000000;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input input{data, size};
     const uint8_t settings = input.byte();
-    const std::string text(input.rest());
+    const bool counter = (input.byte() & kCounter) != 0;
     // The archive's bytes are the description file the command copies out of it.
-    const std::vector<fuzz::DiskFile> disk = {{"FOO.ZIP", text, kFileTime},
-                                              {"BAR.ZIP", text, kFileTime}};
-    const fuzz::AreaBoard board = fuzz::fresh_area_board(disk, kAreaFile);
+    const std::vector<fuzz::DiskFile> disk = {{"FOO.ZIP", std::string(input.rest()), kFileTime}};
+    const fuzz::AreaBoard board = fuzz::fresh_area_board(disk, kAreaFile[counter ? 1 : 0]);
     const std::string name = settings & kDescSdi ? "desc.sdi" : "file_id.diz";
     std::string maintenance = "UNPACKCOMMAND zip,cp %archive% %temppath%" + name +
                               "\nDESCRFILENAME file_id.diz,desc.sdi\nUSEFILE_ID ";

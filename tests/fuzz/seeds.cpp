@@ -186,10 +186,11 @@ void diz_seeds(const std::string& out) {
         "The finest tool for doing all the things a sysop wants done\r\n"
         "\r\n"
         "      - registered -\r\n";
-    // FILE_ID.DIZ or DESC.SDI; ALWAYS, KEEPDIZ, AUTOWRAP, STRIPHIASCII, DESCRIPT.ION.
+    // FILE_ID.DIZ or DESC.SDI; ALWAYS, KEEPDIZ, AUTOWRAP, STRIPHIASCII, DESCRIPT.ION;
+    // the entry's counter.
     for (uint8_t settings : {0x00, 0x01, 0x12, 0x36, 0x4C, 0x83})
-        seeds.add(selector({settings}) + text);
-    seeds.add(selector({0x10}) + "[12] With a counter\r\n" + std::string(1100, 'x'));
+        seeds.add(selector({settings, uint8_t(settings & 1)}) + text);
+    seeds.add(selector({0x10, 0}) + "[12] With a counter\r\n" + std::string(1100, 'x'));
 }
 
 // A GIF header: the version, the screen's width and height and its flags.
