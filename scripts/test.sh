@@ -34,10 +34,13 @@ export LSAN_OPTIONS="exitcode=99"
 export TZ=UTC LC_ALL=C
 (cd build-test && ctest --output-on-failure -j "$jobs")
 
-# The readers of the configuration, the area lists and the area files under libFuzzer,
-# side by side, from seeds made of the examples and of records of every board type.
-# A finding (a sanitizer report, an uncaught exception, a hang) fails the script; the
-# input is kept in build-fuzz/findings/.
+# Every reader of outside input under libFuzzer (the configuration, the area lists and
+# area files, the old files list, DESCRIPT.ION, the rule lists, templates, description
+# files of archives, picture headers, lastrun.kvr, the message bases, the command line,
+# ARJ archives and the installer's kavrin.dat), as many side by side as there are
+# processors, from seeds made of the examples, of records built from their layouts and
+# of archives made by arj. A finding (a sanitizer report, an uncaught exception, a hang)
+# fails the script; the input is kept in build-fuzz/findings/.
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DKAVRIN_FUZZ=ON -DKAVRIN_TESTS=OFF
 cmake --build build-fuzz -j "$jobs" --target fuzzers
 fuzz_seconds=${KAVRIN_FUZZ_SECONDS:-20}
@@ -55,24 +58,29 @@ for m in 0 1 2 3 4; do
     (cd "$arj_src" && arj a -2d -m$m -r -y "../arjread/m$m.arj" text.txt sub/random.bin empty.dat >/dev/null)
 done
 rm -rf "$arj_src"
-harnesses=(config arealist areafile arjread)
-pids=()
-for h in "${harnesses[@]}"; do
-    mkdir -p "build-fuzz/corpus/$h"
-    build-fuzz/fuzz_$h -seed="$fuzz_seed" -max_total_time="$fuzz_seconds" -timeout=10 \
-        -artifact_prefix="build-fuzz/findings/$h-" "build-fuzz/corpus/$h" "build-fuzz/seeds/$h" \
-        >"build-fuzz/fuzz_$h.log" 2>&1 &
-    pids+=($!)
-done
+harnesses=(config arealist areafile oldfiles descript rules template diz graphinfo lastrun
+    msgbase cmdline arjread installdat)
 failed=0
-for i in "${!harnesses[@]}"; do
-    h=${harnesses[$i]}
-    if wait "${pids[$i]}"; then
-        echo "fuzz_$h: $(grep -E '^Done' "build-fuzz/fuzz_$h.log" || echo done)"
-    else
-        echo "fuzz_$h found a fault (build-fuzz/fuzz_$h.log):" >&2
-        grep -v -E '^#[0-9]+' "build-fuzz/fuzz_$h.log" | tail -n 60 >&2
-        failed=1
-    fi
+# One batch of at most $jobs harnesses at a time, each for $fuzz_seconds.
+for ((first = 0; first < ${#harnesses[@]}; first += jobs)); do
+    batch=("${harnesses[@]:first:jobs}")
+    pids=()
+    for h in "${batch[@]}"; do
+        mkdir -p "build-fuzz/corpus/$h"
+        build-fuzz/fuzz_$h -seed="$fuzz_seed" -max_total_time="$fuzz_seconds" -timeout=10 \
+            -artifact_prefix="build-fuzz/findings/$h-" "build-fuzz/corpus/$h" "build-fuzz/seeds/$h" \
+            >"build-fuzz/fuzz_$h.log" 2>&1 &
+        pids+=($!)
+    done
+    for i in "${!batch[@]}"; do
+        h=${batch[$i]}
+        if wait "${pids[$i]}"; then
+            echo "fuzz_$h: $(grep -E '^Done' "build-fuzz/fuzz_$h.log" || echo done)"
+        else
+            echo "fuzz_$h found a fault (build-fuzz/fuzz_$h.log):" >&2
+            grep -v -E '^#[0-9]+' "build-fuzz/fuzz_$h.log" | tail -n 60 >&2
+            failed=1
+        fi
+    done
 done
 exit "$failed"

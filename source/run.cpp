@@ -113,7 +113,8 @@ void open_startup_log(RunState& run) {
     end_run_file(ExitLevel::error, TXT(cant_write), run.startup_log_name);
 }
 
-// The time of the last run, from lastrun.kvr.
+}  // namespace
+
 void read_last_run(RunState& run) {
     dos::FileStatus status;
     std::string path = run.home_dir + "lastrun.kvr";
@@ -127,6 +128,8 @@ void read_last_run(RunState& run) {
     if (dos::format_time(line, sizeof line, TXT(last_run_on), tm) > 0)
         logtext(LogLevel::debug, line);
 }
+
+namespace {
 
 // The log file replaces the start-up log.
 void open_log_file(RunState& run, Config& cfg) {
