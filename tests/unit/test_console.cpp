@@ -394,12 +394,12 @@ TEST(TerminalRenderer, DrawsAFrameAndReadsKeysInTmux) {
     testutil::RunResult started = tmux.start(exe, "TerminalChild.*");
     ASSERT_EQ(started.exit_code, 0) << started.output;
 
-    bool ready = testutil::wait_for_file(tmux.dir() / "ready", 10000);
+    bool ready = testutil::wait_for_file(tmux.dir() / "ready");
     std::string pane = ready ? tmux.capture_until("row two", true) : "";
     tmux.send_keys({"Up", "a", "Escape"});
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     tmux.send_keys({"q"});
-    bool done = testutil::wait_for_file(tmux.dir() / "keys", 10000);
+    bool done = testutil::wait_for_file(tmux.dir() / "keys");
     tmux.kill();
 
     ASSERT_TRUE(ready) << "the program in tmux did not start";
