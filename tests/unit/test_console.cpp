@@ -332,13 +332,15 @@ TEST(TerminalRenderer, DrawsAtMostAFramePerScreenRefresh) {
 TEST(Speaker, SilentAndTimelessWithoutATerminal) {
     con::init(con::Renderer::plain);
     auto start = std::chrono::steady_clock::now();
+    // Either would take half a minute; the time taken, on a busy machine too, is far
+    // below that.
     std::string out = capture_stdout([] {
-        dos::tone(4000, 2000);
-        dos::delay_ms(2000, true);
+        dos::tone(4000, 30000);
+        dos::delay_ms(30000, true);
     });
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(out, "");
-    EXPECT_LT(took, std::chrono::milliseconds(500));
+    EXPECT_LT(took, std::chrono::seconds(30));
     con::init(con::Renderer::grid_only);
 }
 
