@@ -26,7 +26,7 @@ TextState g_state;
 Renderer g_renderer = Renderer::grid_only;
 uint32_t g_dirty_rows = 0;  // bit n: row n + 1 changed since the last draw
 bool g_bell = false;
-std::deque<int> g_keys;  // keys read or queued by tests, not yet taken
+std::deque<int> g_keys;              // keys read or queued by tests, not yet taken
 std::function<void()> g_key_source;  // tests: asked for keys when none are queued
 
 bool valid_rect(int left, int top, int right, int bottom) {

@@ -89,7 +89,8 @@ class Board {
             {KAVRIN_EXE},
             {"KAVRIN=" + home(), "TMP=" + root_ / "work dir", "TEMP", "TMPDIR", "TZ=UTC",
              "LC_ALL=C", "TERM=dumb", "SBBS", "QBBS", "PB", "RA", "KAVRIN_DRIVE_D=" + root_.path(),
-             testutil::kRunNow, testutil::kRunClockFrozen, "ASAN_OPTIONS=exitcode=99", "UBSAN_OPTIONS=exitcode=99:halt_on_error=1"},
+             testutil::kRunNow, testutil::kRunClockFrozen, "ASAN_OPTIONS=exitcode=99",
+             "UBSAN_OPTIONS=exitcode=99:halt_on_error=1"},
             root_.path());
     }
 

@@ -309,7 +309,8 @@ struct RepackBoard : Board {
         write_file(src + "/" + member, text);
         const std::string arj = testutil::find_on_path("arj");
         ASSERT_FALSE(arj.empty()) << "Debian's arj is needed";
-        RunResult made = testutil::run_program({arj, "a", "-y", area + "/" + name, member}, {}, src);
+        RunResult made =
+            testutil::run_program({arj, "a", "-y", area + "/" + name, member}, {}, src);
         ASSERT_EQ(made.exit_code, 0) << made.output;
     }
 };

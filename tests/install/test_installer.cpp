@@ -48,10 +48,10 @@ constexpr int kBreak = -1;  // Ctrl-C: the break, as the terminal's interrupt ke
 // DOS key codes (an extended key is 0 and its scan code).
 const std::map<std::string, std::vector<int>>& named_keys() {
     static const std::map<std::string, std::vector<int>> keys = {
-        {"Enter", {13}},  {"Escape", {27}},   {"Tab", {9}},      {"BTab", {0, 15}},
-        {"Space", {' '}}, {"BSpace", {8}},    {"Up", {0, 72}},   {"Right", {0, 77}},
+        {"Enter", {13}},   {"Escape", {27}},  {"Tab", {9}},      {"BTab", {0, 15}},
+        {"Space", {' '}},  {"BSpace", {8}},   {"Up", {0, 72}},   {"Right", {0, 77}},
         {"Left", {0, 75}}, {"Home", {0, 71}}, {"End", {0, 79}},  {"IC", {0, 82}},
-        {"DC", {0, 83}},  {"C-y", {25}},      {"C-c", {kBreak}},
+        {"DC", {0, 83}},   {"C-y", {25}},     {"C-c", {kBreak}},
     };
     return keys;
 }
@@ -134,8 +134,7 @@ class Installation {
         const int code = install::install_main();
         EXPECT_EQ(chdir(old_cwd.c_str()), 0);
         con::set_key_source_for_test(nullptr);
-        EXPECT_EQ(next, steps.size()) << "the installer ended before the last step:\n"
-                                      << screen();
+        EXPECT_EQ(next, steps.size()) << "the installer ended before the last step:\n" << screen();
         return code;
     }
 
@@ -213,23 +212,21 @@ TEST_F(InstallerTest, FreshInstallOfEachBuildAndLanguage) {
                                             "supfiles"}));
         EXPECT_EQ(testutil::names_in(run.c("kavrin/supfiles")),
                   (std::vector<std::string>{"deutsch.arj", "english.arj"}));
-        EXPECT_EQ(read_file(run.c("kavrin/kavrin")),
-                  read_file(package().builds() + "/" + c.build));
+        EXPECT_EQ(read_file(run.c("kavrin/kavrin")), read_file(package().builds() + "/" + c.build));
         EXPECT_TRUE(is_executable(run.c("kavrin/kavrin")));
     }
 }
 
 // Installs into C:\kavrin over earlier files, answering the question about them.
 TEST_F(InstallerTest, UpgradeKeepsNumberedBackupsAndAnewReplaces) {
-    const std::vector<std::pair<std::string, std::string>> earlier = {
-        {"kavrin", "old program"},
-        {"kavrin.cfg", "old cfg"},
-        {"kavrin.cf0", "older cfg"},
-        {"readme.txt", "old readme"},
-        {"areas.cfg", "mine"}};
+    const std::vector<std::pair<std::string, std::string>> earlier = {{"kavrin", "old program"},
+                                                                      {"kavrin.cfg", "old cfg"},
+                                                                      {"kavrin.cf0", "older cfg"},
+                                                                      {"readme.txt", "old readme"},
+                                                                      {"areas.cfg", "mine"}};
     struct Case {
         Steps answers;                                              // after the path
-        std::string renamed;  // shown at the completion
+        std::string renamed;                                        // shown at the completion
         std::vector<std::pair<std::string, std::string>> expected;  // name, contents
         std::vector<std::string> names;
     };
@@ -263,8 +260,7 @@ TEST_F(InstallerTest, UpgradeKeepsNumberedBackupsAndAnewReplaces) {
         for (const auto& [name, contents] : c.expected) {
             EXPECT_EQ(read_file(run.c("kavrin/" + name)), contents) << name;
         }
-        EXPECT_EQ(read_file(run.c("kavrin/kavrin")),
-                  read_file(package().builds() + "/kvr286-e"));
+        EXPECT_EQ(read_file(run.c("kavrin/kavrin")), read_file(package().builds() + "/kvr286-e"));
         EXPECT_NE(read_file(run.c("kavrin/kavrin.cfg")), "old cfg");
     }
 }
@@ -304,9 +300,10 @@ TEST_F(InstallerTest, FieldEditorKeys) {
         std::string dir = c.path[0] == '\\' ? c.path.substr(1) : c.path;
         testutil::make_dirs(run.c(dir));
         write_file(run.c(dir + "/kavrin"), "old");
-        EXPECT_EQ(run.run(to_path_field("1", "1") +
-                          Steps{{kPath, c.keys}, {"In \"C:" + c.path + "\" already exists", {"q"}}}),
-                  2);
+        EXPECT_EQ(
+            run.run(to_path_field("1", "1") +
+                    Steps{{kPath, c.keys}, {"In \"C:" + c.path + "\" already exists", {"q"}}}),
+            2);
     }
 }
 
@@ -322,22 +319,31 @@ TEST_F(InstallerTest, EveryAbortKeyEndsWithItsCode) {
     const std::vector<Case> cases = {
         {"language", {}, {{kLanguage, {"Escape"}}}, 3, "INSTALL aborted."},
         {"build", {}, {{kLanguage, {"1"}}, {kBuild, {"3"}}}, 3, "INSTALL aborted."},
-        {"too old", {"KAVRIN_CPU=186"}, {{kLanguage, {"1"}}}, 3, "won't run on a 80186 based machine"},
+        {"too old",
+         {"KAVRIN_CPU=186"},
+         {{kLanguage, {"1"}}},
+         3,
+         "won't run on a 80186 based machine"},
         {"information",
          {},
          {{kLanguage, {"2"}}, {kBuild, {"1"}}, {"Weiter mit", {"x"}}},
          2,
          "INSTALL abgebrochen."},
         {"drive B", {}, to_drive + Steps{{kDrive, {"b"}}}, 3, "INSTALL aborted."},
-        {"unmapped drive", {"KAVRIN_DRIVE_Q="}, to_drive + Steps{{kDrive, {"q"}}}, 3,
+        {"unmapped drive",
+         {"KAVRIN_DRIVE_Q="},
+         to_drive + Steps{{kDrive, {"q"}}},
+         3,
          "Invalid drive!"},
-        {"create", {}, to_drive + Steps{{kDrive, {"Enter"}}, {kPath, {"Enter"}}, {"(y/N)", {"n"}}},
-         2, "INSTALL aborted."},
+        {"create",
+         {},
+         to_drive + Steps{{kDrive, {"Enter"}}, {kPath, {"Enter"}}, {"(y/N)", {"n"}}},
+         2,
+         "INSTALL aborted."},
         {"cannot create",
          {},
-         to_drive + Steps{{kDrive, {"Enter"}},
-                          {kPath, {"C-y", "\\file\\sub", "Enter"}},
-                          {"(y/N)", {"y"}}},
+         to_drive +
+             Steps{{kDrive, {"Enter"}}, {kPath, {"C-y", "\\file\\sub", "Enter"}}, {"(y/N)", {"y"}}},
          2,
          "Unable to create directory! Error no 35: File already exists"},
         {"earlier installation",
@@ -370,8 +376,7 @@ TEST_F(InstallerTest, EveryAbortKeyEndsWithItsCode) {
          "Unable to install \"e:\\old\\kavrin.cfg\"! Error no 5: Permission denied"},
         {"build rename fails",
          {"KAVRIN_FAULT=rename@kavrin:1:EIO"},
-         to_drive +
-             Steps{{kDrive, {"e"}}, {kPath, {"C-y", "\\old", "Enter"}}, {"(u/a/Q)", {"u"}}},
+         to_drive + Steps{{kDrive, {"e"}}, {kPath, {"C-y", "\\old", "Enter"}}, {"(u/a/Q)", {"u"}}},
          3,
          "Unable to install \"E:\\old\\kavrin\"! Error no 19: Invalid argument"},
     };

@@ -5,10 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "install_package.h"
@@ -17,9 +14,7 @@
 
 namespace {
 
-using testutil::file_exists;
 using testutil::read_file;
-using testutil::write_file;
 
 using installtest::Package;
 
@@ -28,8 +23,9 @@ class InstallerRun {
   public:
     explicit InstallerRun(const std::vector<std::string>& env = {})
         : tmux_("kavrin-install" + std::to_string(++runs_)) {
-        std::vector<std::string> args = {"new-session", "-d", "-s", "t",  "-x",
-                                         "80",          "-y", "25", "-c", Package::of_the_builds().dir()};
+        std::vector<std::string> args = {
+            "new-session", "-d", "-s", "t",  "-x",
+            "80",          "-y", "25", "-c", Package::of_the_builds().dir()};
         for (char letter = 'A'; letter <= 'Z'; ++letter) {
             const std::string dir = drives_ / std::string(1, char(letter - 'A' + 'a'));
             testutil::make_dirs(dir);
@@ -44,7 +40,6 @@ class InstallerRun {
     bool started() const { return started_ && tmux_.available(); }
     // The host path of a DOS path below drive C.
     std::string c(const std::string& relative) const { return drives_ / ("c/" + relative); }
-    std::string drive(char letter) const { return drives_ / std::string(1, letter); }
 
     // Waits for `text` on the screen, then sends the keys.
     std::string answer(const std::string& text, const std::vector<std::string>& keys) {
@@ -111,7 +106,8 @@ TEST_F(InstallerTest, AnInstallationOnARealTerminal) {
     EXPECT_EQ(testutil::names_in(run.c("kavrn")),
               (std::vector<std::string>{"kavrin", "kavrin.cfg", "kavrin.doc", "liesmich.txt",
                                         "supfiles"}));
-    EXPECT_EQ(read_file(run.c("kavrn/kavrin")), read_file(Package::of_the_builds().builds() + "/kvr386-d"));
+    EXPECT_EQ(read_file(run.c("kavrn/kavrin")),
+              read_file(Package::of_the_builds().builds() + "/kvr386-d"));
     EXPECT_TRUE(is_executable(run.c("kavrn/kavrin")));
 }
 
