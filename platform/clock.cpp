@@ -1,11 +1,13 @@
-// Calendar time (the host's, or KAVRIN_NOW plus the time since start), local time
-// and the 18.2 Hz ticks since start.
+// Calendar time (the host's, or KAVRIN_NOW plus the time since start, or KAVRIN_NOW
+// standing still under KAVRIN_NOW_FROZEN), local time and the 18.2 Hz ticks since
+// start.
 #include "platform/clock.h"
 
 #include <time.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/breaks.h"
 
@@ -44,19 +46,35 @@ int64_t run_start_time() {
     return start;
 }
 
+// KAVRIN_NOW_FROZEN=1 with KAVRIN_NOW: the run's clock stands at KAVRIN_NOW, so that
+// what a run writes does not depend on how long it takes.
+bool run_clock_frozen() {
+    static const bool frozen = [] {
+        const char* text = ::getenv("KAVRIN_NOW_FROZEN");
+        return run_start_time() >= 0 && text != nullptr && *text != '\0' &&
+               std::string_view(text) != "0";
+    }();
+    return frozen;
+}
+
+// The time since start, or none while the run's clock is frozen.
+int64_t elapsed_ns() {
+    return run_clock_frozen() ? 0 : monotonic_ns() - start_ns();
+}
+
 }  // namespace
 
 int64_t now() {
     if (g_fixed_now >= 0) return g_fixed_now;
     int64_t start = run_start_time();
-    if (start >= 0) return start + (monotonic_ns() - start_ns()) / 1000000000;
+    if (start >= 0) return start + elapsed_ns() / 1000000000;
     return static_cast<int64_t>(::time(nullptr));
 }
 
 int64_t now_hundredths() {
     if (g_fixed_now >= 0) return g_fixed_now * 100;
     int64_t start = run_start_time();
-    if (start >= 0) return start * 100 + (monotonic_ns() - start_ns()) / 10000000;
+    if (start >= 0) return start * 100 + elapsed_ns() / 10000000;
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     return static_cast<int64_t>(ts.tv_sec) * 100 + ts.tv_nsec / 10000000;
@@ -70,7 +88,7 @@ uint32_t ticks_since_start() {
     if (g_fixed_ticks >= 0) return static_cast<uint32_t>(g_fixed_ticks);
     // 18.2 ticks per second = 91 ticks per 5 seconds; microseconds keep the product
     // far from overflowing.
-    int64_t us = (monotonic_ns() - start_ns()) / 1000;
+    int64_t us = elapsed_ns() / 1000;
     return static_cast<uint32_t>(us * 91 / 5000000);
 }
 

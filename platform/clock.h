@@ -1,5 +1,6 @@
 // Calendar time, local time and ticks since start. KAVRIN_NOW (seconds since 1970)
-// starts the clock of a whole run there; tests may also set it directly.
+// starts the clock of a whole run there, and KAVRIN_NOW_FROZEN=1 stops it there (the
+// ticks since start stay 0); tests may also set it directly.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +9,8 @@
 
 namespace dos {
 
-// Seconds since 1970: the host clock, or KAVRIN_NOW plus the time since start.
+// Seconds since 1970: the host clock, or KAVRIN_NOW plus the time since start (KAVRIN_NOW
+// itself when frozen).
 int64_t now();
 // Tests: fixes the clock at `t` (it no longer advances); -1 returns to normal.
 void set_now_for_test(int64_t t);
@@ -16,7 +18,7 @@ void set_now_for_test(int64_t t);
 // second with 0 hundredths).
 int64_t now_hundredths();
 
-// Clock ticks since program start, 18.2 per second.
+// Clock ticks since program start, 18.2 per second (0 while the run's clock is frozen).
 uint32_t ticks_since_start();
 // Tests: the ticks reported from now on.
 void set_ticks_for_test(int64_t ticks);

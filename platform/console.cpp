@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <utility>
 
 #include "platform/breaks.h"
 #include "platform/console_render.h"
@@ -24,7 +26,8 @@ TextState g_state;
 Renderer g_renderer = Renderer::grid_only;
 uint32_t g_dirty_rows = 0;  // bit n: row n + 1 changed since the last draw
 bool g_bell = false;
-std::deque<int> g_keys;  // keys read or queued by tests, not yet taken
+std::deque<int> g_keys;              // keys read or queued by tests, not yet taken
+std::function<void()> g_key_source;  // tests: asked for keys when none are queued
 
 bool valid_rect(int left, int top, int right, int bottom) {
     return left >= 1 && top >= 1 && right <= kColumns && bottom <= kRows && left <= right &&
@@ -302,7 +305,12 @@ int getch() {
             g_keys.pop_front();
             return key;
         }
-        if (g_renderer != Renderer::terminal) return -1;
+        if (g_renderer != Renderer::terminal) {
+            if (!g_key_source) return -1;
+            g_key_source();
+            if (g_keys.empty()) return -1;
+            continue;
+        }
         if (!render::terminal_read_keys(g_keys, -1)) return -1;
         // Woken without a key: a signal, perhaps the break.
         if (g_keys.empty()) dos::check_break();
@@ -311,6 +319,10 @@ int getch() {
 
 void push_key_for_test(int key) {
     g_keys.push_back(key);
+}
+
+void set_key_source_for_test(std::function<void()> source) {
+    g_key_source = std::move(source);
 }
 
 std::string_view row_text_for_test(int y, char* buffer80) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -79,6 +80,10 @@ bool kbhit();
 int getch();  // a key (extended keys: 0 then the scan code); -1 without a terminal
 // Tests can queue keys for kbhit/getch.
 void push_key_for_test(int key);
+// Tests: without a terminal, getch calls `source` when no key is queued, so that a
+// test can answer what the screen shows by queueing keys; if it queues none, getch
+// gives -1 as ever. An empty function ends this.
+void set_key_source_for_test(std::function<void()> source);
 
 // Text of one grid row (CP437 bytes), for tests.
 std::string_view row_text_for_test(int y, char* buffer80);

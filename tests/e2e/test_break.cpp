@@ -52,6 +52,7 @@ struct LockedBoard {
             setenv("LC_ALL", "C", 1);
             setenv("TERM", "dumb", 1);
             setenv("KAVRIN_NOW", "734011509", 1);
+            setenv("KAVRIN_NOW_FROZEN", "1", 1);
             int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             int null_fd = open("/dev/null", O_RDONLY);
             dup2(null_fd, 0);
@@ -66,11 +67,8 @@ struct LockedBoard {
 
     // Waits until the output holds `text`.
     bool wait_for_output(const std::string& text) {
-        for (int i = 0; i < 200; ++i) {
-            if (read_file(out).find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return testutil::wait_for(testutil::kPatience,
+                                  [&] { return read_file(out).find(text) != std::string::npos; });
     }
 
     static int exit_code(pid_t pid) {

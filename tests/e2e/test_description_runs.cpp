@@ -21,8 +21,6 @@ using testutil::write_file;
 
 namespace {
 
-constexpr const char* kNow = "KAVRIN_NOW=734011509";  // 1993-04-05 12:05:09 UTC
-
 // A QuickBBS board with one area "Utilities" in the directory `dir` below the root
 // (mapped as drive D:), its area file FILES.BBS beside the files. The run's temporary
 // directory has a blank in its name.
@@ -56,11 +54,13 @@ class Board {
                  const std::vector<std::pair<std::string, std::string>>& members) {
         const std::string src = root_ / "src";
         testutil::make_dirs(src);
+        const std::string found = testutil::find_on_path(program);
+        ASSERT_FALSE(found.empty()) << program << " is needed";
         std::vector<std::string> argv;
         if (program == "zip") {
-            argv = {testutil::find_on_path("zip"), "-q", "-y", area_path(name)};
+            argv = {found, "-q", "-y", area_path(name)};
         } else {
-            argv = {testutil::find_on_path("arj"), "a", "-y", area_path(name)};
+            argv = {found, "a", "-y", area_path(name)};
         }
         for (const auto& [member, contents] : members) {
             if (contents.rfind("->", 0) == 0) {
@@ -89,7 +89,8 @@ class Board {
             {KAVRIN_EXE},
             {"KAVRIN=" + home(), "TMP=" + root_ / "work dir", "TEMP", "TMPDIR", "TZ=UTC",
              "LC_ALL=C", "TERM=dumb", "SBBS", "QBBS", "PB", "RA", "KAVRIN_DRIVE_D=" + root_.path(),
-             kNow, "ASAN_OPTIONS=exitcode=99", "UBSAN_OPTIONS=exitcode=99:halt_on_error=1"},
+             testutil::kRunNow, testutil::kRunClockFrozen, "ASAN_OPTIONS=exitcode=99",
+             "UBSAN_OPTIONS=exitcode=99:halt_on_error=1"},
             root_.path());
     }
 

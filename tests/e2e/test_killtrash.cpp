@@ -412,8 +412,10 @@ struct RepackBoard : Board {
         const std::string src = root / "src";
         testutil::make_dirs(src);
         write_file(src + "/" + member, text);
-        RunResult made = testutil::run_program(
-            {testutil::find_on_path("arj"), "a", "-y", area + "/" + name, member}, {}, src);
+        const std::string arj = testutil::find_on_path("arj");
+        ASSERT_FALSE(arj.empty()) << "Debian's arj is needed";
+        RunResult made =
+            testutil::run_program({arj, "a", "-y", area + "/" + name, member}, {}, src);
         ASSERT_EQ(made.exit_code, 0) << made.output;
     }
 };

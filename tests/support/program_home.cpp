@@ -18,8 +18,8 @@ std::vector<std::string> command(const std::string& exe, const std::vector<std::
 }  // namespace
 
 std::vector<std::string> ProgramHome::environment(const std::vector<std::string>& env) const {
-    std::vector<std::string> full = {"KAVRIN=" + home, "TMP=" + tmp, "TEMP", "TZ=UTC",
-                                     "LC_ALL=C",       "TERM=dumb",  kRunNow};
+    std::vector<std::string> full = {"KAVRIN=" + home, "TMP=" + tmp, "TEMP",  "TZ=UTC",
+                                     "LC_ALL=C",       "TERM=dumb",  kRunNow, kRunClockFrozen};
     full.insert(full.end(), env.begin(), env.end());
     return full;
 }

@@ -9,14 +9,16 @@
 
 namespace testutil {
 
-// 1993-04-05 12:05:09 UTC, the clock of every run.
+// 1993-04-05 12:05:09 UTC, the clock of every run, standing still for the whole run
+// so that the times a run writes do not depend on how fast the machine is.
 constexpr const char* kRunNow = "KAVRIN_NOW=734011509";
+constexpr const char* kRunClockFrozen = "KAVRIN_NOW_FROZEN=1";
 
 struct ProgramHome {
     ProgramHome();
 
     // Runs `exe` with `args` in the root: KAVRIN and TMP name the home and the
-    // temporary directory, TEMP is unset, TZ=UTC, LC_ALL=C, TERM=dumb and the fixed
+    // temporary directory, TEMP is unset, TZ=UTC, LC_ALL=C, TERM=dumb and the frozen
     // clock; then `env`, whose entries override these.
     RunResult run(const std::string& exe, const std::vector<std::string>& args,
                   const std::vector<std::string>& env) const;

@@ -122,12 +122,17 @@ std::string find_on_path(const std::string& name) {
     return {};
 }
 
-bool wait_for_file(const std::string& path, int ms) {
-    for (int waited = 0; waited < ms; waited += 50) {
-        if (file_exists(path)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+bool wait_for(std::chrono::milliseconds limit, const std::function<bool()>& done) {
+    const auto give_up = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= give_up) return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return file_exists(path);
+    return true;
+}
+
+bool wait_for_file(const std::string& path, std::chrono::milliseconds limit) {
+    return wait_for(limit, [&] { return file_exists(path); });
 }
 
 long dead_pid() {

@@ -3,7 +3,9 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,8 +61,13 @@ struct RunResult {
 };
 // The first executable `name` in PATH; empty when there is none.
 std::string find_on_path(const std::string& name);
-// Waits up to `ms` milliseconds for a file to appear.
-bool wait_for_file(const std::string& path, int ms);
+// How long a test waits for something another process does before it gives up: long,
+// so that a busy machine fails no test, as a wait ends as soon as the event comes.
+constexpr std::chrono::milliseconds kPatience{60000};
+// Asks `done` every 20 ms until it says true, for up to `limit`; its last answer.
+bool wait_for(std::chrono::milliseconds limit, const std::function<bool()>& done);
+// Waits up to `limit` for a file to appear.
+bool wait_for_file(const std::string& path, std::chrono::milliseconds limit = kPatience);
 // The id of a process that has ended (a child that exited and was reaped).
 long dead_pid();
 // The path of the running test program (to start its child tests); empty when it

@@ -2,9 +2,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
-
 namespace testutil {
 
 TmuxSession::TmuxSession(const std::string& socket_prefix)
@@ -32,11 +29,10 @@ void TmuxSession::send_keys(const std::vector<std::string>& keys) {
 
 std::string TmuxSession::capture_until(const std::string& wanted, bool present) {
     std::string pane;
-    for (int i = 0; i < 40; ++i) {
+    wait_for(kPatience, [&] {
         pane = run({"capture-pane", "-p", "-t", "t"}).output;
-        if ((pane.find(wanted) != std::string::npos) == present) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+        return (pane.find(wanted) != std::string::npos) == present;
+    });
     return pane;
 }
 

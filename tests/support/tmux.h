@@ -27,8 +27,8 @@ class TmuxSession {
     // A tmux command on this server.
     RunResult run(std::vector<std::string> args);
     void send_keys(const std::vector<std::string>& keys);
-    // The pane's text, captured again (up to 40 times, 50 ms apart) until `wanted`
-    // is in it (`present`) or no longer in it.
+    // The pane's text, captured again until `wanted` is in it (`present`) or no
+    // longer in it, or until kPatience has passed.
     std::string capture_until(const std::string& wanted, bool present);
     void kill();
 

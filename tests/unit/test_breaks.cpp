@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -73,17 +74,23 @@ TEST_F(Breaks, SignalsOnlySetTheFlag) {
 }
 
 TEST_F(Breaks, ABreakCutsAWaitShort) {
+    // The interrupt comes again until the wait has ended, since a busy machine may run
+    // the sender before the wait begins; a wait that is not cut short takes a minute.
     pthread_t main_thread = pthread_self();
-    std::thread sender([main_thread] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        pthread_kill(main_thread, SIGINT);
+    std::atomic<bool> waited{false};
+    std::thread sender([main_thread, &waited] {
+        while (!waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!waited) pthread_kill(main_thread, SIGINT);
+        }
     });
     auto start = std::chrono::steady_clock::now();
-    dos::sleep_ms(5000);
+    dos::sleep_ms(60000);
     auto took = std::chrono::steady_clock::now() - start;
+    waited = true;
     sender.join();
     EXPECT_TRUE(dos::break_pending());
-    EXPECT_LT(took, std::chrono::milliseconds(2500));
+    EXPECT_LT(took, std::chrono::seconds(30));
 }
 
 // The exit status of `steps` run in a child process.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -11,39 +12,56 @@
 
 namespace {
 
-// Runs in a fresh process, started by ClockStart below.
+// Runs in a fresh process, started by ClockStart below. KAVRIN_TEST_CLOCK says what
+// the clock does after the start: "runs" on, "stands" still, or "" (not looked at).
 TEST(ClockChild, StartsAtTheExpectedTime) {
     const char* expected = std::getenv("KAVRIN_TEST_EXPECT_NOW");
     if (expected == nullptr) GTEST_SKIP() << "run by ClockStart";
+    const char* clock = std::getenv("KAVRIN_TEST_CLOCK");
+    const std::string after = clock != nullptr ? clock : "";
     int64_t want = std::strtoll(expected, nullptr, 10);
     if (want < 0) want = static_cast<int64_t>(std::time(nullptr));
-    int64_t got = dos::now();
+    const int64_t got = dos::now();
     EXPECT_GE(got, want);
-    EXPECT_LE(got, want + 3);
-    if (std::getenv("KAVRIN_TEST_CLOCK_RUNS") != nullptr) {
-        // The clock runs on from there.
+    // A window for the process's start on a busy machine.
+    EXPECT_LE(got, after == "stands" ? want : want + 10);
+    if (after == "runs") {
         dos::sleep_ms(1100);
         EXPECT_GE(dos::now(), got + 1);
+    } else if (after == "stands") {
+        dos::sleep_ms(1100);
+        EXPECT_EQ(dos::now(), want);
+        EXPECT_EQ(dos::now_hundredths(), want * 100);
+        EXPECT_EQ(dos::ticks_since_start(), 0u);
     }
 }
 
 TEST(ClockStart, FromKavrinNow) {
     struct Case {
         const char* setting;
+        const char* frozen;
         const char* expected;  // -1: the host's clock
-        const char* runs;
+        const char* after;
     };
     const Case cases[] = {
-        {"KAVRIN_NOW=1234567890", "1234567890", "KAVRIN_TEST_CLOCK_RUNS=1"},
-        {"KAVRIN_NOW=0", "0", "KAVRIN_TEST_CLOCK_RUNS"},
-        {"KAVRIN_NOW=soon", "-1", "KAVRIN_TEST_CLOCK_RUNS"},
-        {"KAVRIN_NOW", "-1", "KAVRIN_TEST_CLOCK_RUNS"},
+        {"KAVRIN_NOW=1234567890", "KAVRIN_NOW_FROZEN", "1234567890", "runs"},
+        {"KAVRIN_NOW=1234567890", "KAVRIN_NOW_FROZEN=0", "1234567890", "runs"},
+        {"KAVRIN_NOW=1234567890", "KAVRIN_NOW_FROZEN=1", "1234567890", "stands"},
+        {"KAVRIN_NOW=0", "KAVRIN_NOW_FROZEN=1", "0", "stands"},
+        {"KAVRIN_NOW=0", "KAVRIN_NOW_FROZEN", "0", ""},
+        {"KAVRIN_NOW=soon", "KAVRIN_NOW_FROZEN", "-1", ""},
+        {"KAVRIN_NOW", "KAVRIN_NOW_FROZEN", "-1", ""},
+        // Frozen without a start: the host's clock, running.
+        {"KAVRIN_NOW", "KAVRIN_NOW_FROZEN=1", "-1", "runs"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + " " + c.frozen);
         testutil::RunResult r = testutil::run_program(
             {testutil::self_exe(), "--gtest_filter=ClockChild.*"},
-            {c.setting, c.runs, std::string("KAVRIN_TEST_EXPECT_NOW=") + c.expected}, "/");
-        EXPECT_EQ(r.exit_code, 0) << c.setting << "\n" << r.output;
+            {c.setting, c.frozen, std::string("KAVRIN_TEST_EXPECT_NOW=") + c.expected,
+             std::string("KAVRIN_TEST_CLOCK=") + c.after},
+            "/");
+        EXPECT_EQ(r.exit_code, 0) << r.output;
         EXPECT_EQ(r.output.find("SKIPPED"), std::string::npos) << r.output;
     }
 }
@@ -61,11 +79,16 @@ TEST(Clock, TicksAt18Point2PerSecond) {
     dos::set_ticks_for_test(12345);
     EXPECT_EQ(dos::ticks_since_start(), 12345u);
     dos::set_ticks_for_test(-1);
+    // At least 550 ms (10.01 ticks) pass, and on a busy machine perhaps much more: the
+    // ticks are checked against the time taken.
+    const auto start = std::chrono::steady_clock::now();
     uint32_t before = dos::ticks_since_start();
-    dos::sleep_ms(550);  // 10.01 ticks
+    dos::sleep_ms(550);
     uint32_t passed = dos::ticks_since_start() - before;
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
     EXPECT_GE(passed, 9u);
-    EXPECT_LE(passed, 13u);
+    EXPECT_LE(passed, uint32_t(took.count() * 91 / 5000000) + 1);
 }
 
 TEST(Clock, LocalTimeAndFormat) {

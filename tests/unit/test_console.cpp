@@ -342,13 +342,15 @@ TEST(TerminalRenderer, DrawsAtMostAFramePerScreenRefresh) {
 TEST(Speaker, SilentAndTimelessWithoutATerminal) {
     con::init(con::Renderer::plain);
     auto start = std::chrono::steady_clock::now();
+    // Either would take half a minute; the time taken, on a busy machine too, is far
+    // below that.
     std::string out = capture_stdout([] {
-        dos::tone(4000, 2000);
-        dos::delay_ms(2000, true);
+        dos::tone(4000, 30000);
+        dos::delay_ms(30000, true);
     });
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(out, "");
-    EXPECT_LT(took, std::chrono::milliseconds(500));
+    EXPECT_LT(took, std::chrono::seconds(30));
     con::init(con::Renderer::grid_only);
 }
 
@@ -404,12 +406,12 @@ TEST(TerminalRenderer, DrawsAFrameAndReadsKeysInTmux) {
     testutil::RunResult started = tmux.start(exe, "TerminalChild.*");
     ASSERT_EQ(started.exit_code, 0) << started.output;
 
-    bool ready = testutil::wait_for_file(tmux.dir() / "ready", 10000);
+    bool ready = testutil::wait_for_file(tmux.dir() / "ready");
     std::string pane = ready ? tmux.capture_until("row two", true) : "";
     tmux.send_keys({"Up", "a", "Escape"});
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     tmux.send_keys({"q"});
-    bool done = testutil::wait_for_file(tmux.dir() / "keys", 10000);
+    bool done = testutil::wait_for_file(tmux.dir() / "keys");
     tmux.kill();
 
     ASSERT_TRUE(ready) << "the program in tmux did not start";

@@ -1,5 +1,6 @@
 // Files another node may hold locked.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,9 +27,24 @@ TEST(OpenShared, WaitsForALockHeldByAnotherProcess) {
     pid_t child = fork();
     if (child == 0) {
         auto held = dos::DosFile::open(path, "r+b", dos::ShareMode::deny_all);
-        char c = held ? 'y' : 'n';
+        // The lock is let go once the waiting side has opened the file a second time,
+        // which it does only after its first try failed and its wait began. Opens and
+        // closes alternate, so that the kernel does not merge two opens into one event.
+        const int watch = inotify_init1(IN_CLOEXEC);
+        const bool watching =
+            watch >= 0 && inotify_add_watch(watch, path.c_str(), IN_OPEN | IN_CLOSE) >= 0;
+        char c = held && watching ? 'y' : 'n';
         if (write(ready[1], &c, 1) != 1) _exit(2);
-        usleep(700 * 1000);
+        for (int opens = 0; opens < 2;) {
+            alignas(inotify_event) char events[4096];
+            const ssize_t n = read(watch, events, sizeof events);
+            if (n <= 0) _exit(3);
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->mask & IN_OPEN) ++opens;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
         _exit(0);
     }
     char c = 0;

@@ -448,13 +448,13 @@ TEST(TextWindowTerminal, WindowsShowAndTheScreenComesBackInTmux) {
     testutil::RunResult started = tmux.start(exe, "TextWindowTerminalChild.*");
     ASSERT_EQ(started.exit_code, 0) << started.output;
 
-    bool ready = testutil::wait_for_file(tmux.dir() / "ready", 10000);
+    bool ready = testutil::wait_for_file(tmux.dir() / "ready");
     std::string shown = ready ? tmux.capture_until(" 50%", true) : "";
     tmux.send_keys({"c"});
-    bool closed = testutil::wait_for_file(tmux.dir() / "closed", 10000);
+    bool closed = testutil::wait_for_file(tmux.dir() / "closed");
     std::string after = closed ? tmux.capture_until("\u2550", false) : "";
     tmux.send_keys({"q"});
-    bool done = testutil::wait_for_file(tmux.dir() / "done", 10000);
+    bool done = testutil::wait_for_file(tmux.dir() / "done");
     tmux.kill();
 
     ASSERT_TRUE(ready) << "the program in tmux did not start";
