@@ -177,7 +177,7 @@ TEST(BreakDuringChild, TheChildsWholeGroupEnds) {
                        unpacker + " %archive% %temppath%\n");
 
         const pid_t pid = board.start(c.to_group);
-        ASSERT_TRUE(testutil::wait_for_file(pids, 60000)) << read_file(board.out);
+        ASSERT_TRUE(testutil::wait_for_file(pids)) << read_file(board.out);
         std::vector<pid_t> started;
         std::istringstream ids(read_file(pids));
         for (long id; ids >> id;) started.push_back(pid_t(id));

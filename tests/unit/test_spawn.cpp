@@ -165,7 +165,7 @@ TEST(Spawn, ABreakEndsTheChildsWholeGroup) {
                                    ".new; mv " + pids + ".new " + pids + "; wait";
         dos::clear_break();
         std::thread breaker([&pids] {
-            testutil::wait_for_file(pids, 60000);
+            testutil::wait_for_file(pids);
             dos::raise_break_for_test();
         });
         const dos::ChildEnd end = dos::spawn_program({"sh", "-c", script}, false);
