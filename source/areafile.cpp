@@ -136,23 +136,28 @@ void index_file_entries(AreaPass& pass) {
 // hard link or a copy of the file being replaced, so the area file itself is never
 // away. Without an old area file there is no backup (and an older one goes). A backup
 // that fails is reported and the area file written all the same; where its name is a
-// link, which someone put there, the report is returned for the run to end with.
-std::string back_up_area_file(AreaPass& pass, dos::ReplaceFile& out, std::string_view path) {
+// link, which someone put there, the run goes on to end as a failed one.
+void back_up_area_file(AreaPass& pass, dos::ReplaceFile& out, std::string_view path) {
     const std::string backup = pass.area.download_dir + kBackupName;
     if (backup.size() > kPathLen) {
         logprintf(LogLevel::main, TXT(list_path_too_long), backup.c_str());
-        return {};
+        return;
     }
-    if (out.backup_old(backup)) return {};
+    if (out.backup_old(backup)) return;
     if (dos::last_error_is(dos::DosError::file_not_found)) {
         if (!remove_if_present(backup)) {
             logtext(LogLevel::main, file_error_text(TXT(unable_remove), backup));
         }
-        return {};
+        return;
     }
-    if (dos::link_refused()) return file_error_text(TXT(unable_move), backup);
+    if (dos::link_refused()) {
+        const std::string report = file_error_text(TXT(unable_move), backup);
+        logtext(LogLevel::main, report);
+        notify_log("%s", report.c_str());
+        ++pass.run.backups_refused;
+        return;
+    }
     logtext(LogLevel::main, file_error_text(TXT(unable_move), path));
-    return {};
 }
 
 bool binary_form(BoardType type) {
@@ -414,17 +419,12 @@ AreaWrite write_text_area_file(AreaPass& pass, std::string_view path, const Area
     }
     if (mode == kWriteAreaFile && changed_since_read(pass, *out, path))
         return AreaWrite::left_alone;
-    std::string backup_failed;
-    if (maint.backup_area_file != 0 && mode == kWriteAreaFile)
-        backup_failed = back_up_area_file(pass, *out, path);
+    if (maint.backup_area_file != 0 && mode == kWriteAreaFile) back_up_area_file(pass, *out, path);
     AreaSection section{
         cfg, pass.area, pass.table(), pass.index, int32_t{pass.run.today_day}, pass.buffers};
     write_area_section(out->file(), path, maint.output, area_file_form(cfg, layout, pass.area),
                        section);
     if (!out->commit()) end_run_file(ExitLevel::error, TXT(cant_write), path);
-    // The area file is written, as the files it lists are; the backup refused for a
-    // link ends the run as an error.
-    if (!backup_failed.empty()) end_run(ExitLevel::error, std::move(backup_failed));
     return AreaWrite::written;
 }
 

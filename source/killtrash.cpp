@@ -432,12 +432,15 @@ bool trash_file(AreaPass& pass, AreaStreams* streams, int index, const std::stri
     if (source.empty()) return false;
     const std::string list_path = trash_path + kTrashList;
     std::unique_ptr<dos::DosFile> list = open_trash_list(list_path);
-    // A file that did not reach the trash is neither recorded nor dropped: the run
-    // ends with the file in its area and listed.
+    // A file that did not reach the trash is neither recorded nor dropped: it stays in
+    // its area and listed, and the run goes on to end as a failed one.
     const std::string stored = move_to_trash(source, trash_path, entry.name);
     if (stored.empty()) {
-        end_run(ExitLevel::error,
-                format_text(TXT(unable_trash), lowname(entry.name).c_str(), pass.area.number));
+        const std::string shown = lowname(entry.name);
+        logprintf(LogLevel::main, TXT(unable_trash), shown.c_str(), pass.area.number);
+        notify_log(TXT(unable_trash), shown.c_str(), pass.area.number);
+        ++pass.run.files_not_moved;
+        return false;
     }
     FileEntry recorded = entry;
     std::memset(recorded.name, 0, sizeof recorded.name);

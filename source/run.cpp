@@ -264,6 +264,10 @@ std::string failure_summary(const RunState& run) {
     if (run.areas_skipped > 0) text += format_text(TXT(summary_areas_skipped), run.areas_skipped);
     if (run.postings_failed > 0)
         text += format_text(TXT(summary_postings_failed), run.postings_failed);
+    if (run.files_not_moved > 0)
+        text += format_text(TXT(summary_files_not_moved), run.files_not_moved);
+    if (run.backups_refused > 0)
+        text += format_text(TXT(summary_backups_refused), run.backups_refused);
     return text;
 }
 

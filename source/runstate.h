@@ -34,6 +34,8 @@ struct RunState {
     unsigned areas_skipped = 0;    // areas of the main pass whose area file was not read or written
     unsigned postings_failed = 0;  // messages (and the text message) not posted
     unsigned postings_made = 0;    // messages (and the text message) posted
+    unsigned files_not_moved = 0;  // files due for the trash that stayed in their area
+    unsigned backups_refused = 0;  // area files rewritten without their backup
     // Areas of the main pass that were not read: their old records are carried over.
     std::vector<unsigned> unread_areas;
     bool exit_entered = false;  // the exit routine's first-entry flag

@@ -395,6 +395,9 @@ TEST(Faults, AFailedPostingLeavesItsBaseAsItWas) {
         RunResult r = board.run(c.faults);
         EXPECT_TRUE(matches(squeezed(r.output), squeezed(c.report))) << r.output;
         EXPECT_TRUE(matches(squeezed(read_file(board.home + "/kavrin.log")), squeezed(c.report)));
+        // The other bases got their messages, yet the run ends as a failed one.
+        EXPECT_EQ(r.exit_code, 2) << r.output;
+        EXPECT_TRUE(contains(r.output, "1 message(s) not posted.")) << r.output;
         // A new base keeps the files it made before the link was refused: empty, they
         // are a new base to the next run.
         auto after = board.files_of(base);

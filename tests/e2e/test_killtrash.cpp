@@ -275,12 +275,15 @@ TEST(KillTrash, TrashThatFailsMovesAndRecordsNothing) {
         } else {
             b.file("OLD.ZIP", 40, "old");
         }
+        // The run goes on after the failure: the next file due goes to the trash.
+        b.file("OLD2.ZIP", 40, "old too");
         if (c.link_in != nullptr && std::string(c.link_in) == "trash") {
             ASSERT_EQ(symlink(elsewhere.c_str(), (b.trash + "/old.zip").c_str()), 0);
         }
         if (c.fault != nullptr) b.env.push_back(std::string("KAVRIN_FAULT=") + c.fault);
         RunResult r = b.go();
         EXPECT_EQ(r.exit_code, 2) << r.output;
+        EXPECT_TRUE(contains(r.output, "1 file(s) not trashed, left in their area.")) << r.output;
         const std::string log = b.log();
         EXPECT_TRUE(contains(log, c.logged)) << log;
         EXPECT_TRUE(contains(log, "Unable to trash \"old.zip\". (Area no 1)")) << log;
@@ -288,7 +291,9 @@ TEST(KillTrash, TrashThatFailsMovesAndRecordsNothing) {
         EXPECT_EQ(read_file(elsewhere), "mine");
         EXPECT_EQ(b.on_disk(), Names{"OLD.ZIP"});
         EXPECT_EQ(b.listed(), Names{"OLD.ZIP"});
-        EXPECT_FALSE(contains(read_file(b.trash + "/files.bbs"), "OLD.ZIP"));
+        const std::string trash_list = read_file(b.trash + "/files.bbs");
+        EXPECT_FALSE(contains(trash_list, "OLD.ZIP"));
+        EXPECT_TRUE(contains(trash_list, "OLD2.ZIP")) << trash_list;
     }
     {
         Board b;
@@ -319,7 +324,8 @@ TEST(KillTrash, ABackupThatCannotBeMadeIsAnError) {
     b.file("NEW.ZIP", 1, "new");
     RunResult r = b.go();
     EXPECT_EQ(r.exit_code, 2) << r.output;
-    EXPECT_TRUE(contains(b.log(), "filesbbs.bak\" is a link, left alone.")) << b.log();
+    EXPECT_TRUE(contains(b.log(), "filesbbs.bak\" is a link, left")) << b.log();
+    EXPECT_TRUE(contains(r.output, "1 area file(s) rewritten without a backup.")) << r.output;
     EXPECT_FALSE(contains(b.log(), "No errors")) << b.log();
     EXPECT_EQ(read_file(elsewhere), "mine");
     EXPECT_EQ(b.listed(), Names{"NEW.ZIP"});
