@@ -19,7 +19,6 @@ namespace kavrin {
 
 namespace {
 
-constexpr int32_t kSecondsPerDay = 86400;
 constexpr size_t kTimeTextSize = 40;  // the current time of "~$", at most 39 characters
 constexpr int kNameWidth = 40;        // "~A" and "~B"
 constexpr int kRequestWidth = 10;     // "~R"
