@@ -9,6 +9,7 @@
 #include "bbstype.h"
 #include "byteview.h"
 #include "descrmark.h"
+#include "dospath.h"
 #include "fileline.h"
 #include "filemove.h"
 #include "lockwait.h"
@@ -430,7 +431,7 @@ void write_wme_area_file(AreaPass& pass, std::string_view path, const AreaFileLa
 
     std::unique_ptr<dos::ReplaceFile> out = open_replace_shared(path, "wb");
     if (!out) {
-        report_cant_open(lowname(path));
+        report_cant_open(shown_lowname(path));
         return;
     }
     if (mode == kWriteAreaFile && changed_since_read(pass, *out, path)) return;

@@ -7,6 +7,7 @@
 #include "announce.h"
 #include "areaexcept.h"
 #include "areafile.h"
+#include "dospath.h"
 #include "filelists.h"
 #include "filemove.h"
 #include "getfiles.h"
@@ -179,8 +180,8 @@ NextArea next_area(AreaPass& pass) {
         area.area_file.clear();
         area.kind = 0;
         if (read_area_record(pass.list, area, cfg) == kAreaListEnd) return NextArea::list_end;
-        to_lower_ascii(area.download_dir);
-        to_lower_ascii(area.area_file);
+        lower_dos_names(area.download_dir);
+        lower_dos_names(area.area_file);
         // A record without a download directory is passed over; its number is used up.
         if (area.download_dir.empty()) continue;
         if (cfg.system_cfg.bbs_type != cfg.system_cfg.arealist_type &&

@@ -1,6 +1,7 @@
 // Files another node may hold locked.
 #include "lockwait.h"
 
+#include "dospath.h"
 #include "messages.h"
 #include "output.h"
 #include "platform/breaks.h"
@@ -19,7 +20,7 @@ std::unique_ptr<dos::DosFile> open_shared(std::string_view path, const char* mod
 int wait_locked(std::string_view path, int& counter) {
     dos::check_break();
     if (counter == -1) {
-        logprintf(LogLevel::main, TXT(locked_retrying), lowname(path).c_str());
+        logprintf(LogLevel::main, TXT(locked_retrying), shown_lowname(path).c_str());
         logprintf(LogLevel::screen, "%s", TXT(please_wait_esc));
     }
     counter = (counter + 1) % 40;

@@ -39,12 +39,13 @@ kit::Address kit_address(const fido_addr& a) {
     return {a.zone, a.net, a.node, a.point};
 }
 
-// The Origin text from the area's origin file: its first line, cut and trimmed.
-bool read_origin_file(MsgCfg& msg, Section kind) {
-    const std::string shown = msg.area_path + (kind == Section::squish ? ".SQO" : "\\ORIGIN.");
-    logfprintf(LogLevel::detail, TXT(read_origin_from), shown.c_str());
+// The Origin text from the area's origin file: its first line, cut and trimmed. `area`
+// is the area's path as the kit is given it.
+bool read_origin_file(MsgCfg& msg, Section kind, const std::string& area) {
+    const std::string dos_name = area + (kind == Section::squish ? ".SQO" : "\\ORIGIN.");
+    logfprintf(LogLevel::detail, TXT(read_origin_from), shown_path(dos_name).c_str());
     // A DOS name with an empty extension is the bare name on the host.
-    const std::string name = kind == Section::squish ? shown : msg.area_path + "\\ORIGIN";
+    const std::string name = kind == Section::squish ? dos_name : area + "\\ORIGIN";
     auto file = dos::DosFile::open(name, "rt", dos::ShareMode::deny_write);
     if (!file) return false;
     std::string line;
@@ -132,15 +133,18 @@ bool write_msgapi_parts(dos::DosFile& file, MsgCfg& msg, Section kind, unsigned 
 
 int post_fidosquish(Config& cfg, RunState& run, Section kind, MsgCfg& msg, bool notify) {
     strip_trailing_backslashes(msg.area_path);
-    if (msg.origin.empty() && !read_origin_file(msg, kind))
+    // A Squish area's files are its last name with DOS extensions joined on.
+    const std::string area_path =
+        kind == Section::squish ? with_dos_last_name(msg.area_path) : msg.area_path;
+    if (msg.origin.empty() && !read_origin_file(msg, kind, area_path))
         msg.origin = std::string(kDefaultOrigin).substr(0, kOriginLen);
 
     const kit::AreaType type =
         kind == Section::squish ? kit::AreaType::squish : kit::AreaType::msg_dir;
     kit::KitError error = kit::KitError::none;
     // Another node posting into the same area holds it; its message goes in whole first.
-    auto area = retry_while_locked(msg.area_path,
-                                   [&] { return kit::Area::open(msg.area_path, type, error); });
+    auto area =
+        retry_while_locked(msg.area_path, [&] { return kit::Area::open(area_path, type, error); });
     if (!area) {
         report(area_error_text(error, msg.area_path), notify);
         return 1;

@@ -138,7 +138,7 @@ TEST(Faults, AFailedStepOfAReplacementKeepsTheOldFileAndIsReported) {
     const std::string area_file = "\"d:\\files\\util\\files.bbs\"! Error no ";
     const std::string extra_file = "\"d:\\lists\\files.1\"! Error no ";
     // The list in the work directory, named with the process number.
-    const std::string dir_list = "\"*/tmp\\temp.000\\dir*.lst\"! Error no ";
+    const std::string dir_list = "\"*/tmp/temp.000/dir*.lst\"! Error no ";
     const std::string full = "19: Invalid argument.";
     const std::string denied = "5: Permission denied.";
     struct Case {
