@@ -159,7 +159,8 @@ void open_arealist(AreaPass& pass) {
     const BoardType type = cfg.system_cfg.arealist_type;
     std::string path = cfg.system_cfg.arealist_path;
     pass.area_count = open_area_list(pass.list, type, path, pass.area, cfg);
-    logprintf(LogLevel::debug, TXT(using_listfile), path.c_str(), board_type_name(type));
+    logprintf(LogLevel::debug, TXT(using_listfile), shown_path(path).c_str(),
+              board_type_name(type));
     if (!screen_windows(cfg)) return;
     if (totalrallye.open(15, 3, 14, 2, 2, 75) != 0)
         fatal_at(TXT(out_of_memory), "open_arealist(): totalrallye.open", kModule, 157);

@@ -66,6 +66,8 @@ std::string with_dos_last_name(std::string_view path) {
 std::string shown_path(std::string_view path) {
     std::string host;
     if (!is_host_path(path) || !dos::to_host_path(path, host)) return std::string(path);
+    // A directory keeps its trailing separator.
+    if (is_separator(path.back()) && (host.empty() || host.back() != '/')) host += '/';
     return host;
 }
 

@@ -27,8 +27,8 @@ void lower_dos_names(std::string& path);
 std::string with_dos_last_name(std::string_view path);
 
 // A path as a report names it. A host path is shown as the host has it, to be pasted
-// into a shell: "/" between the names, each name that exists as it is on disk; a DOS
-// path and a bare name as given.
+// into a shell: "/" between the names, each name that exists as it is on disk, a
+// directory's trailing separator kept; a DOS path and a bare name as given.
 std::string shown_path(std::string_view path);
 // The same, with the DOS names lower-cased first (lower_dos_names).
 std::string shown_lowname(std::string_view path);

@@ -111,7 +111,8 @@ bool write_msgapi_parts(dos::DosFile& file, MsgCfg& msg, Section kind, unsigned 
     const std::vector<std::string> parts = split_parts(file, msg.conversion, max_len);
     const unsigned count = unsigned(parts.size());
     log_msg_header(msg);
-    logprintf(LogLevel::screen, TXT(writing_message_parts), msg.area_path.c_str(), count);
+    logprintf(LogLevel::screen, TXT(writing_message_parts), shown_path(msg.area_path).c_str(),
+              count);
     bool ok = true;
     for (unsigned part = 1; part <= count && ok; ++part) {
         logprintf(LogLevel::screen, TXT(writing_message_part), part, count);

@@ -171,6 +171,13 @@ TEST(Run, MixedCaseHostDirectoriesAreTheOnesNamed) {
     EXPECT_EQ(names_in(h.home), std::vector<std::string>{"kavrin.cfg"});
     EXPECT_FALSE(file_exists(tmp + leftover));
     EXPECT_TRUE(file_exists(h.tmp + leftover));
+
+    // The old files list below it, found ignoring case, is named as it is on disk.
+    write_file(home + "/KAVRIN.CFG",
+               read_file(h.home + "/kavrin.cfg") + "[ANNOUNCE]\nMSGHEADER\nMSGFOOTER\n");
+    write_file(home + "/KAVRIN.OLD", "");
+    RunResult listed = h.run({}, {"KAVRIN=" + home, "TMP=" + tmp});
+    EXPECT_TRUE(contains(listed.output, "Reading \"" + home + "/KAVRIN.OLD\".")) << listed.output;
 }
 
 // Reports name files on the host as a shell finds them: the host path as written, "/"

@@ -78,7 +78,8 @@ TEST_F(AreaFiles, TextLinesKeepAtMost1022Characters) {
         {"LF alone, a lone CR kept", "one\ntwo\rthree\r\n", {"one", "two\rthree"}, 0},
         {"Ctrl-Z ends the text", "one\r\n\x1Ahidden\r\n", {"one"}, 0},
     };
-    const std::string warning = "\"" + area().area_file + "\": Line too long - truncated!";
+    const std::string warning =
+        "\"" + testutil::slashed(area().area_file) + "\": Line too long - truncated!";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const size_t before = count_logged(warning);

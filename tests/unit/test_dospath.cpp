@@ -81,7 +81,7 @@ TEST(PathHelpers, ReportsShowHostPathsAsOnDisk) {
         {d + "/Home\\kavrin.cfg", d + "/Home/KAVRIN.CFG", d + "/Home/KAVRIN.CFG"},
         {d + "/Home\\temp.000\\TMP00001.MSG", d + "/Home/temp.000/TMP00001.MSG",
          d + "/Home/temp.000/tmp00001.msg"},
-        {d + "/Home/", d + "/Home", d + "/Home"},
+        {d + "/Home\\", d + "/Home/", d + "/Home/"},
         {"C:\\BBS\\Files.BBS", "C:\\BBS\\Files.BBS", "c:\\bbs\\files.bbs"},
         {"KAVRIN.CFG", "KAVRIN.CFG", "kavrin.cfg"},
         {"", "", ""},

@@ -534,7 +534,7 @@ TEST_F(GetFiles, AutocreateMakesAnEmptyAreaFileOutsideListOnlyPasses) {
     EXPECT_TRUE(file_exists(host(area().area_file)));
     EXPECT_EQ(area_file_text(), "");
     EXPECT_EQ(table().count, 0);
-    EXPECT_TRUE(logged("Created \"" + area().area_file + "\" for area no 7."));
+    EXPECT_TRUE(logged("Created \"" + testutil::slashed(area().area_file) + "\" for area no 7."));
     EXPECT_TRUE(logged("Area totals: 0 lines/0 bytes description texts"));
 }
 
