@@ -158,8 +158,20 @@ std::unique_ptr<DosFile> DosFile::open_host(const std::string& host_path, const 
     // O_NONBLOCK keeps a FIFO from stopping the open; it is taken off again below.
     int flags = m.flags | O_CLOEXEC | O_NONBLOCK;
     if (links == LinkRule::refuse) flags |= O_NOFOLLOW;
-    int fd =
-        faults::fail(faults::Op::open, host_path) ? -1 : ::open(host_path.c_str(), flags, 0666);
+    // A new file made exclusively under a sharing mode is made under a temporary name
+    // and given its own once its lock is held (below): no other run ever finds it under
+    // its name without the lock.
+    const bool publish = (flags & O_EXCL) && share != ShareMode::deny_none;
+    std::string made = host_path;
+    int fd = -1;
+    if (!faults::fail(faults::Op::open, host_path)) {
+        if (!publish) fd = ::open(host_path.c_str(), flags, 0666);
+        for (int attempt = 0; publish && attempt < kTempNameAttempts && fd < 0; ++attempt) {
+            made = hostfs::temp_name(hostfs::parent_of(host_path));
+            fd = ::open(made.c_str(), flags, 0666);
+            if (fd < 0 && errno != EEXIST) break;
+        }
+    }
     if (fd < 0) {
         if (errno == ELOOP && links == LinkRule::refuse) {
             refuse_link();
@@ -171,6 +183,7 @@ std::unique_ptr<DosFile> DosFile::open_host(const std::string& host_path, const 
     if (m.flags & O_CREAT) hostfs::forget_parent_directory(host_path);
     auto fail_open = [&](int err) -> std::unique_ptr<DosFile> {
         ::close(fd);
+        if (publish) ::unlink(made.c_str());
         set_doserrno_from_errno(err);
         return nullptr;
     };
@@ -193,6 +206,7 @@ std::unique_ptr<DosFile> DosFile::open_host(const std::string& host_path, const 
             int err = errno;
             if (err == EAGAIN || err == EACCES) {
                 ::close(fd);
+                if (publish) ::unlink(made.c_str());
                 set_doserrno(DosError::access_denied);
                 last_lock_conflict = true;
                 return nullptr;
@@ -201,6 +215,16 @@ std::unique_ptr<DosFile> DosFile::open_host(const std::string& host_path, const 
             // sharing would use it; anything else is an error.
             if (err != ENOLCK && err != EINVAL && err != EOPNOTSUPP) return fail_open(err);
         }
+    }
+    if (publish) {
+        if (hostfs::rename_no_replace(made, host_path) != 0) {
+            const int err = errno;
+            ::close(fd);
+            ::unlink(made.c_str());
+            hostfs::set_path_error(err, host_path);
+            return nullptr;
+        }
+        hostfs::forget_parent_directory(host_path);
     }
     if (m.truncate && ftruncate(fd, 0) != 0) return fail_open(errno);
     if (m.append && m.text &&

@@ -72,13 +72,21 @@ class HostPathBuilder {
 
     void add_verbatim(std::string_view component) { push(component, true); }
 
+    // A host name: taken as written, as the host's own calls take it. "." stays, ".."
+    // climbs as in a DOS path.
+    void add_exact(std::string_view component) {
+        if (component.empty() || component == ".") return;
+        if (component == "..") {
+            climb();
+            return;
+        }
+        push(component, true);
+    }
+
     void add(std::string_view component) {
         if (component.empty() || component == ".") return;
         if (component == "..") {
-            if (!marks_.empty()) {
-                path_.resize(marks_.back().length);
-                marks_.pop_back();
-            }
+            climb();
             return;
         }
         if (!marks_.empty() && !marks_.back().found) {
@@ -125,6 +133,12 @@ class HostPathBuilder {
         bool found;
     };
 
+    void climb() {
+        if (marks_.empty()) return;
+        path_.resize(marks_.back().length);
+        marks_.pop_back();
+    }
+
     void push(std::string_view component, bool found) {
         marks_.push_back({path_.size(), found});
         if (path_.empty() || path_.back() != '/') path_ += '/';
@@ -164,21 +178,6 @@ void set_two_path_error(int err, const std::string& from, const std::string& to)
     }
 }
 
-// Renames unless `to` exists (then EEXIST in errno).
-int rename_no_replace(const std::string& from, const std::string& to) {
-    int result = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-    if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-        // A file system without the flag: look first, then rename.
-        struct stat st;
-        if (lstat(to.c_str(), &st) == 0) {
-            errno = EEXIST;
-            return -1;
-        }
-        result = rename(from.c_str(), to.c_str());
-    }
-    return result;
-}
-
 }  // namespace
 
 namespace {
@@ -198,6 +197,7 @@ Resolved resolve(std::string_view dos_path, std::string& host_path, struct stat&
         return Resolved::without_status;
     }
     std::string_view rest = dos_path;
+    std::string_view host_names;  // taken as written
     std::string root = "/";
     std::string cwd;
     if (has_drive(dos_path)) {
@@ -211,12 +211,21 @@ Resolved resolve(std::string_view dos_path, std::string& host_path, struct stat&
         }
         root = drive_root(std::move(mapped));
         rest = dos_path.substr(2);
-    } else if (!is_separator(dos_path[0])) {
-        cwd = current_directory();
+    } else {
+        // A host path: up to its first backslash, the names the host has; the DOS
+        // names the program joins on with a backslash follow. A bare name is a DOS
+        // name in the current directory.
+        if (!is_separator(dos_path[0])) cwd = current_directory();
+        const bool bare = dos_path.find_first_of("\\/") == std::string_view::npos;
+        const size_t dos_names = bare ? 0 : dos_path.find('\\');
+        host_names = dos_path.substr(0, dos_names);
+        rest =
+            dos_names == std::string_view::npos ? std::string_view() : dos_path.substr(dos_names);
     }
     HostPathBuilder builder(root);
     // The current directory is taken as the host has it; ".." may climb out of it.
     for_each_component(cwd, [&](std::string_view c) { builder.add_verbatim(c); });
+    for_each_component(host_names, [&](std::string_view c) { builder.add_exact(c); });
     std::vector<std::string_view> components;
     bool climbs = false;
     for_each_component(rest, [&](std::string_view c) {
@@ -438,7 +447,7 @@ bool make_work_directory(std::string_view dos_path) {
     const std::string mark = hostfs::join(staging, hostfs::owner_mark_name());
     int fd = open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 || close(fd) != 0) err = errno;
-    if (err == 0 && rename_no_replace(staging, host) != 0) err = errno;
+    if (err == 0 && hostfs::rename_no_replace(staging, host) != 0) err = errno;
     if (err != 0) {
         unlink(mark.c_str());
         rmdir(staging.c_str());
@@ -498,7 +507,7 @@ bool rename_path(std::string_view from, std::string_view to, bool replace) {
     if (!may_change(host_to)) return false;
     int result = faults::fail(faults::Op::rename, host_to) ? -1
                  : replace ? rename(host_from.c_str(), host_to.c_str())
-                           : rename_no_replace(host_from, host_to);
+                           : hostfs::rename_no_replace(host_from, host_to);
     if (result != 0) {
         set_two_path_error(errno, host_from, host_to);
         return false;
@@ -600,6 +609,13 @@ void remove_leftovers_beside(std::string_view dos_path) {
     std::string host;
     const int number = doserrno;
     if (to_host_path(dos_path, host)) hostfs::remove_dead_leftovers(hostfs::parent_of(host));
+    doserrno = number;
+}
+
+void remove_unlocked_files(std::string_view dos_dir, NameTest matches) {
+    std::string host;
+    const int number = doserrno;
+    if (to_host_path(dos_dir, host)) hostfs::remove_unlocked_files(host, matches);
     doserrno = number;
 }
 

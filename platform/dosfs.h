@@ -1,5 +1,6 @@
 // DOS paths over a case-sensitive host disk: drive map, separators, case-insensitive
-// lookup of each component, and the file-system operations the program needs.
+// lookup of each DOS name (host paths are taken as written), and the file-system
+// operations the program needs.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,10 @@ namespace dos {
 // and each existing component is found ignoring the case of ASCII letters (an exact
 // match wins; among several others the first in byte order, with one warning on
 // stderr). Components that do not exist keep their spelling.
+// A path without a drive letter is a host path up to its first backslash: those names
+// (and the current directory of a relative one) are taken exactly as written; the
+// names from the first backslash on are DOS names joined onto it, found as above. A
+// bare name (no separator, no drive) is a DOS name in the current directory.
 // Returns false with doserrno 15 for an unmapped drive letter.
 bool to_host_path(std::string_view dos_path, std::string& host_path);
 
@@ -105,6 +110,12 @@ std::string temp_name_beside(std::string_view dos_path);
 // files, and work directories with their owner mark), once per directory and run;
 // a live run's are never touched. Replacing a file there does the same.
 void remove_leftovers_beside(std::string_view dos_path);
+
+// Removes the regular files of a directory whose names `matches` accepts and that no
+// open holds locked: what runs that are gone left there, where each run holds its own
+// such file locked while it lives. Links are never followed.
+using NameTest = bool (*)(std::string_view name);
+void remove_unlocked_files(std::string_view dos_dir, NameTest matches);
 
 // Forgets cached directory listings (the lookup caches what it listed).
 void forget_directory_cache();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <set>
@@ -410,6 +411,20 @@ std::string join(const std::string& dir, std::string_view name) {
     return out;
 }
 
+int rename_no_replace(const std::string& from, const std::string& to) {
+    int result = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+        // A file system without the flag: look first, then rename.
+        struct stat st;
+        if (lstat(to.c_str(), &st) == 0) {
+            errno = EEXIST;
+            return -1;
+        }
+        result = rename(from.c_str(), to.c_str());
+    }
+    return result;
+}
+
 void set_path_error(int host_errno, const std::string& host_path) {
     bool missing_directory = false;
     if (host_errno == ENOENT) {
@@ -566,34 +581,57 @@ bool process_alive(long pid) {
     return kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
-void remove_dead_leftovers(const std::string& host_dir) {
-    static std::set<std::string> swept;
-    if (!swept.insert(host_dir).second) return;
+namespace {
+
+// Removes the entries of a host directory that `candidate` names and `gone` (asked with
+// the open directory) finds left by a run that is gone; the caller's doserrno stays.
+template <typename Candidate, typename Gone>
+void sweep_directory(const std::string& host_dir, Candidate candidate, Gone gone) {
     const std::vector<std::string>* listed = directory_names_as_listed(host_dir);
     if (!listed) return;
-    // Only names of leftovers are looked at further; they are copied, as the removals
-    // change the cache.
-    std::vector<std::string> candidates;
+    // Only candidates are looked at further; they are copied, as the removals change
+    // the cache.
+    std::vector<std::string> names;
     for (const std::string& name : *listed) {
-        long pid = 0;
-        if (temp_owner(name, pid) || is_work_directory_name(name)) candidates.push_back(name);
+        if (candidate(name)) names.push_back(name);
     }
-    if (candidates.empty()) return;
+    if (names.empty()) return;
     int dir_fd = open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd < 0) return;
     const int number = doserrno;  // the clean-up is no call of the caller's
     bool removed = false;
-    for (const std::string& name : candidates) {
-        long pid = 0;
-        if (temp_owner(name, pid)) {
-            if (!process_alive(pid)) removed |= remove_leftover(dir_fd, name);
-        } else if (dead_work_directory(dir_fd, name)) {
-            removed |= remove_leftover(dir_fd, name);
-        }
+    for (const std::string& name : names) {
+        if (gone(dir_fd, name)) removed |= remove_leftover(dir_fd, name);
     }
     close(dir_fd);
     if (removed) forget_directory(host_dir);
     doserrno = number;
+}
+
+}  // namespace
+
+void remove_unlocked_files(const std::string& host_dir, bool (*matches)(std::string_view name)) {
+    // A regular file: remove_leftover takes it unless somebody holds it locked.
+    sweep_directory(host_dir, matches, [](int dir_fd, const std::string& name) {
+        struct stat st;
+        return fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+    });
+}
+
+void remove_dead_leftovers(const std::string& host_dir) {
+    static std::set<std::string> swept;
+    if (!swept.insert(host_dir).second) return;
+    sweep_directory(
+        host_dir,
+        [](const std::string& name) {
+            long pid = 0;
+            return temp_owner(name, pid) || is_work_directory_name(name);
+        },
+        [](int dir_fd, const std::string& name) {
+            long pid = 0;
+            if (temp_owner(name, pid)) return !process_alive(pid);
+            return dead_work_directory(dir_fd, name);
+        });
 }
 
 }  // namespace dos::hostfs

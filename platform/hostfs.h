@@ -46,6 +46,9 @@ std::string_view base_name(const std::string& host_path);
 // dir + "/" + name, without doubling the slash after "/".
 std::string join(const std::string& dir, std::string_view name);
 
+// Renames unless `to` exists (then -1 with EEXIST in errno), as rename(2) otherwise.
+int rename_no_replace(const std::string& from, const std::string& to);
+
 // Sets doserrno for a failed call on `host_path`: ENOENT becomes 3 when the
 // directory that should hold the path is missing, else 2.
 void set_path_error(int host_errno, const std::string& host_path);
@@ -77,6 +80,10 @@ bool process_alive(long pid);
 // A live run's entries, a temporary file another process holds locked, and work
 // directories without an owner mark are left alone; links are never followed.
 void remove_dead_leftovers(const std::string& host_dir);
+
+// Removes the regular files of a host directory whose names `matches` accepts and that
+// no open holds locked; links are never followed.
+void remove_unlocked_files(const std::string& host_dir, bool (*matches)(std::string_view name));
 
 // Removes the entries of the directory open as `dir_fd` as dos::empty_directory
 // describes; `shown` is its DOS-style path for reports.

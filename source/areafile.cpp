@@ -9,6 +9,7 @@
 #include "bbstype.h"
 #include "byteview.h"
 #include "descrmark.h"
+#include "dospath.h"
 #include "fileline.h"
 #include "filemove.h"
 #include "lockwait.h"
@@ -222,8 +223,9 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
         file.stream = open_shared(file.path, binary ? "ab+" : "at+", dos::ShareMode::deny_write,
                                   dos::LinkRule::refuse);
         if (file.stream) {
-            logprintf(LogLevel::main, TXT(created_for_area), file.path.c_str(), area.number);
-            notify_log(TXT(created_for_area), file.path.c_str(), area.number);
+            const std::string shown = shown_path(file.path);
+            logprintf(LogLevel::main, TXT(created_for_area), shown.c_str(), area.number);
+            notify_log(TXT(created_for_area), shown.c_str(), area.number);
         }
     } else {
         file.stream = open_shared(file.path, binary ? "rb" : "rt", dos::ShareMode::deny_write);
@@ -267,7 +269,7 @@ bool read_text_line(AreaFile& file, std::string& line) {
     }
     // The table holds texts up to their first NUL.
     if (file.stream->line_held_nul()) file.read.unsafe_bytes = true;
-    if (truncated) logprintf(LogLevel::main, TXT(line_too_long), file.path.c_str());
+    if (truncated) logprintf(LogLevel::main, TXT(line_too_long), shown_path(file.path).c_str());
     return true;
 }
 
@@ -439,7 +441,7 @@ AreaWrite write_wme_area_file(AreaPass& pass, std::string_view path, const AreaF
 
     std::unique_ptr<dos::ReplaceFile> out = open_replace_shared(path, "wb");
     if (!out) {
-        report_cant_open(lowname(path));
+        report_cant_open(shown_lowname(path));
         return AreaWrite::failed;
     }
     if (mode == kWriteAreaFile && changed_since_read(pass, *out, path))

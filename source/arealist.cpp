@@ -7,6 +7,7 @@
 #include "announce.h"
 #include "areaexcept.h"
 #include "areafile.h"
+#include "dospath.h"
 #include "filelists.h"
 #include "filemove.h"
 #include "getfiles.h"
@@ -173,7 +174,8 @@ void open_arealist(AreaPass& pass) {
     const BoardType type = cfg.system_cfg.arealist_type;
     std::string path = cfg.system_cfg.arealist_path;
     pass.area_count = open_area_list(pass.list, type, path, pass.area, cfg);
-    logprintf(LogLevel::debug, TXT(using_listfile), path.c_str(), board_type_name(type));
+    logprintf(LogLevel::debug, TXT(using_listfile), shown_path(path).c_str(),
+              board_type_name(type));
     if (!screen_windows(cfg)) return;
     if (totalrallye.open(15, 3, 14, 2, 2, 75) != 0)
         fatal_at(TXT(out_of_memory), "open_arealist(): totalrallye.open", kModule, 157);
@@ -194,8 +196,8 @@ NextArea next_area(AreaPass& pass) {
         area.area_file.clear();
         area.kind = 0;
         if (read_area_record(pass.list, area, cfg) == kAreaListEnd) return NextArea::list_end;
-        to_lower_ascii(area.download_dir);
-        to_lower_ascii(area.area_file);
+        lower_dos_names(area.download_dir);
+        lower_dos_names(area.area_file);
         // A record without a download directory is passed over; its number is used up.
         if (area.download_dir.empty()) continue;
         if (cfg.system_cfg.bbs_type != cfg.system_cfg.arealist_type &&

@@ -58,13 +58,13 @@ std::vector<KeywordRow> announce_rows(Config& cfg) {
         text_row("ANNOUNCENEVER", a.announce_never, kCfgListLen, CaseRule::lower),
         yes_no_row("ANNOUNCEMISSING", a.announce_missing),
         special_row("MINFILES", [&a](std::string& v) { return set_min_files(a, v); }),
-        text_row("LISTFILE", a.list_file, kPathLen, CaseRule::lower),
+        text_row("LISTFILE", a.list_file, kPathLen, CaseRule::path),
         choice_row("SCANMODE", a.scan_mode, "NORMAL", "STRICT"),
         message_types_row("MSGTYPE", a.msg_type),
         special_row("MSGMAXLEN", [&a](std::string& v) { return set_msg_max_len(a, v); }),
         text_row("SKIPANNOUNCE", a.skip_announce, kCfgListLen, CaseRule::upper),
-        text_row("MSGNAME", a.msg_name, kPathLen, CaseRule::lower),
-        text_row("NETPATH", a.net_path, kCfgDirLen, CaseRule::lower),
+        text_row("MSGNAME", a.msg_name, kPathLen, CaseRule::path),
+        text_row("NETPATH", a.net_path, kCfgDirLen, CaseRule::path),
         directory_row("ECHOPATH", a.echo_path, kCfgDirLen),
     };
     // The announcement's layout.

@@ -122,7 +122,7 @@ std::vector<KeywordRow> maintenance_rows(Config& cfg) {
         directory_row("TRASHPATH", m.trash_path, kCfgDirLen),
         text_row("SKIPKILLTRASH", m.skip_kill_trash, kCfgListLen, CaseRule::upper),
         // The area file's layout.
-        text_row("AREAHEADER", m.output.area_template, kPathLen, CaseRule::lower),
+        text_row("AREAHEADER", m.output.area_template, kPathLen, CaseRule::path),
         order_row("FILEORDER", m.output),
         choice_row("FILEDLCOUNTER", f.dl_counter, "IGNORE", "STRIP", "FIT"),
         number_row("FILEMAXLINES", f.max_lines, 0, 32767, 1),

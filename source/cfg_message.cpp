@@ -78,19 +78,19 @@ std::vector<KeywordRow> message_rows(MsgCfg& msg, Section section) {
         text_row("TO", msg.to, kCfgNameLen),
         text_row("SUBJECT", msg.subject, kSubjectLen),
         address_row("ORIGADDR", msg.orig_addr),
-        text_row("PRIVHEADER", msg.priv_header, kCfgListLen, CaseRule::lower),
-        text_row("PRIVFOOTER", msg.priv_footer, kCfgListLen, CaseRule::lower),
+        text_row("PRIVHEADER", msg.priv_header, kCfgListLen, CaseRule::path),
+        text_row("PRIVFOOTER", msg.priv_footer, kCfgListLen, CaseRule::path),
         choice_row("CONVERSION", msg.conversion, "NONE", "STRIP", "IBMTOASC"),
     };
     if (netmail) {
         rows.push_back(address_row("DESTADDR", msg.dest_addr));
         rows.push_back(
             special_row("ATTRIB", [&msg](std::string& v) { return set_attributes(msg, v); }));
-        rows.push_back(text_row("NETPATH", msg.area_path, kCfgDirLen, CaseRule::lower));
+        rows.push_back(text_row("NETPATH", msg.area_path, kCfgDirLen, CaseRule::path));
     }
     if (echomail) rows.push_back(board_row(msg.board));
     if (echomail || squish) rows.push_back(text_row("ORIGIN", msg.origin, kOriginLen));
-    if (squish) rows.push_back(text_row("SQUISHPATH", msg.area_path, kPathLen, CaseRule::lower));
+    if (squish) rows.push_back(text_row("SQUISHPATH", msg.area_path, kPathLen, CaseRule::path));
     return rows;
 }
 

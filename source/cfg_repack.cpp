@@ -71,7 +71,7 @@ std::vector<KeywordRow> repack_rows(Config& cfg) {
     return {
         text_row("REPACKCOMMAND", r.command, kCfgListLen),
         special_row("REPACKEXTENSION", [&r](std::string& v) { return set_extension(r, v); }),
-        text_row("ARCHIVEHEADER", r.archive_header, kPathLen, CaseRule::lower),
+        text_row("ARCHIVEHEADER", r.archive_header, kPathLen, CaseRule::path),
         text_block_row("HEADERINFO", r.header_info, kHeaderInfoLen - 1),
         text_row("SKIPREPACK", r.skip_repack, kCfgListLen, CaseRule::upper),
         // The comment file's layout.

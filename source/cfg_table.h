@@ -36,7 +36,9 @@ enum class ValueKind {
     special,        // `special` does the work
 };
 
-enum class CaseRule { keep, lower, upper };
+// How a text value's case is changed: `path` lower-cases the DOS names of a path (or
+// of each path of a comma list) and keeps a host path's own names as written.
+enum class CaseRule { keep, lower, upper, path };
 
 struct WordBit {
     const char* word;

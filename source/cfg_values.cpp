@@ -23,9 +23,23 @@ void cut(std::string& text, size_t limit) {
     if (text.size() > limit) text.resize(limit);
 }
 
+// The DOS names of each path of a comma list lower-cased; a host path's own names keep
+// their case.
+void lower_dos_names_of_list(std::string& text) {
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos) end = text.size();
+        std::string item = text.substr(start, end - start);
+        lower_dos_names(item);
+        text.replace(start, end - start, item);
+        start = end + 1;
+    }
+}
+
 void apply_case(std::string& text, CaseRule rule) {
     if (rule == CaseRule::lower) to_lower_ascii(text);
     if (rule == CaseRule::upper) to_upper_ascii(text);
+    if (rule == CaseRule::path) lower_dos_names_of_list(text);
 }
 
 // A directory setting: cut so that the path with its trailing backslash still fits
@@ -273,9 +287,9 @@ void append_layout_rows(std::vector<KeywordRow>& rows, const LayoutKeywords& key
     rows.insert(
         rows.end(),
         {
-            text_row(keywords.header, output.header_files, kCfgListLen, CaseRule::lower),
-            text_row("AREAHEADER", output.area_template, kPathLen, CaseRule::lower),
-            text_row(keywords.footer, output.footer_files, kCfgListLen, CaseRule::lower),
+            text_row(keywords.header, output.header_files, kCfgListLen, CaseRule::path),
+            text_row("AREAHEADER", output.area_template, kPathLen, CaseRule::path),
+            text_row(keywords.footer, output.footer_files, kCfgListLen, CaseRule::path),
             order_row(keywords.order, output),
             choice_row(keywords.dl_counter, f.dl_counter, "IGNORE", "STRIP"),
             number_row(keywords.max_lines, f.max_lines, 0, 32767, kLayoutMaxLines),
@@ -309,7 +323,7 @@ KeywordRow text_row(const char* keyword, std::string& field, size_t limit, CaseR
 }
 
 KeywordRow directory_row(const char* keyword, std::string& field, size_t limit) {
-    KeywordRow row = text_row(keyword, field, limit, CaseRule::lower);
+    KeywordRow row = text_row(keyword, field, limit, CaseRule::path);
     row.kind = ValueKind::directory;
     return row;
 }

@@ -15,17 +15,66 @@ bool is_separator(char c) {
     return c == '\\' || c == '/';
 }
 
+namespace {
+
+bool has_drive_letter(std::string_view path) {
+    return path.size() >= 2 && path[1] == ':' && lower_ascii(path[0]) >= 'a' &&
+           lower_ascii(path[0]) <= 'z';
+}
+
+// A path of the host: no drive letter, and not a bare name.
+bool is_host_path(std::string_view path) {
+    return !has_drive_letter(path) && path.find_first_of("\\/") != std::string_view::npos;
+}
+
+}  // namespace
+
 void add_backslash(std::string& path) {
-    if (path.empty() || !is_separator(path.back())) path += '\\';
-    to_lower_ascii(path);
+    // A host directory given with a trailing "/" ends in a backslash as well: the names
+    // joined onto it are DOS names.
+    if (!path.empty() && path.back() == '/') {
+        path.back() = '\\';
+    } else if (path.empty() || path.back() != '\\') {
+        path += '\\';
+    }
+    lower_dos_names(path);
 }
 
 std::string dir_of_path(std::string_view path) {
     size_t last = path.find_last_of("\\/");
     if (last == std::string_view::npos) return "\\";
-    std::string dir(path.substr(0, last + 1));
-    to_lower_ascii(dir);
+    std::string dir(path.substr(0, last));
+    dir += '\\';
+    lower_dos_names(dir);
     return dir;
+}
+
+void lower_dos_names(std::string& path) {
+    const size_t dos_names = is_host_path(path) ? path.find('\\') : 0;
+    for (size_t i = dos_names; i < path.size(); ++i) path[i] = lower_ascii(path[i]);
+}
+
+std::string with_dos_last_name(std::string_view path) {
+    std::string result(path);
+    const size_t slash = result.rfind('/');
+    if (is_host_path(result) && result.find('\\') == std::string::npos &&
+        slash != std::string::npos)
+        result[slash] = '\\';
+    return result;
+}
+
+std::string shown_path(std::string_view path) {
+    std::string host;
+    if (!is_host_path(path) || !dos::to_host_path(path, host)) return std::string(path);
+    // A directory keeps its trailing separator.
+    if (is_separator(path.back()) && (host.empty() || host.back() != '/')) host += '/';
+    return host;
+}
+
+std::string shown_lowname(std::string_view path) {
+    std::string lowered(path);
+    lower_dos_names(lowered);
+    return shown_path(lowered);
 }
 
 void strip_trailing_backslashes(std::string& path) {
@@ -51,7 +100,7 @@ PathCheck report_missing_path(std::string_view path, std::string_view label) {
     if (!label.empty()) {
         dos::ErrorReport err = dos::error_report(dos::doserrno);
         logprintf(LogLevel::main, TXT(path_error), std::string(label).c_str(),
-                  lowname(path).c_str(), err.number, err.text);
+                  shown_lowname(path).c_str(), err.number, err.text);
         dos::tone(2000, 50);
     }
     return PathCheck::missing;
@@ -65,14 +114,14 @@ PathCheck check_dir(std::string_view path, std::string_view label) {
     if (dos::is_directory(dir)) return PathCheck::ok;
     if (dos::last_error_is(dos::DosError::none)) dos::set_doserrno(dos::DosError::path_not_found);
     dos::ErrorReport err = dos::error_report(dos::doserrno);
-    logprintf(LogLevel::main, TXT(path_error), std::string(label).c_str(), dir.c_str(), err.number,
-              err.text);
+    logprintf(LogLevel::main, TXT(path_error), std::string(label).c_str(), shown_path(dir).c_str(),
+              err.number, err.text);
     return PathCheck::missing;
 }
 
 PathCheck resolve_home_dir(std::string& path, std::string_view label, const std::string& home_dir) {
     if (is_bare_name(path)) path = home_dir + path;
-    to_lower_ascii(path);
+    lower_dos_names(path);
     return check_dir(path, label);
 }
 
@@ -84,7 +133,7 @@ PathCheck resolve_home_file(std::string& result, std::string_view name, std::str
             return PathCheck::ok;
         }
         result = home_dir + std::string(name);
-        to_lower_ascii(result);
+        lower_dos_names(result);
     } else {
         result = std::string(name);
     }

@@ -1,6 +1,7 @@
 // DOS paths in the program's own terms: separators (backslash and "/"), the directory part
 // and the trailing backslash, names placed into the home directory, checks that a path
-// or its directory exists, and the characters of 8.3 names. Paths are lower case.
+// or its directory exists, paths as reports show them, and the characters of 8.3 names.
+// DOS names are lower case; the names of a host path keep the case they were given in.
 #pragma once
 
 #include <string>
@@ -9,11 +10,28 @@
 namespace kavrin {
 
 bool is_separator(char c);
-// "c:\bbs\" style: appends a backslash unless present (empty -> "\"), lower-cases.
+// "c:\bbs\" style: appends a backslash unless present (empty -> "\"; a trailing "/"
+// becomes one), lower-cases the DOS names (lower_dos_names).
 void add_backslash(std::string& path);
-// Up to and including the last separator, lower-cased; none -> "\".
+// Up to the last separator, then a backslash, DOS names lower-cased; none -> "\".
 std::string dir_of_path(std::string_view path);
 void strip_trailing_backslashes(std::string& path);
+// Lower-cases the DOS names of a path: all of a DOS path (one with a drive letter) or
+// of a bare name; of a host path (no drive letter, a separator) only the names from its
+// first backslash on, which the program joined onto it. Host names keep their case.
+void lower_dos_names(std::string& path);
+
+// The path with its last name a DOS name, for a base onto which DOS extensions are
+// joined (a Squish area's): a host path's last "/" becomes a backslash, unless DOS
+// names are joined onto it already.
+std::string with_dos_last_name(std::string_view path);
+
+// A path as a report names it. A host path is shown as the host has it, to be pasted
+// into a shell: "/" between the names, each name that exists as it is on disk, a
+// directory's trailing separator kept; a DOS path and a bare name as given.
+std::string shown_path(std::string_view path);
+// The same, with the DOS names lower-cased first (lower_dos_names).
+std::string shown_lowname(std::string_view path);
 // Not empty and holding no separator (a drive letter alone does not make a path).
 bool is_bare_name(std::string_view name);
 // The path with its file name's extension replaced by the given one ("ans"), or the
@@ -31,8 +49,8 @@ enum class PathCheck {
 [[nodiscard]] PathCheck report_missing_path(std::string_view path, std::string_view label);
 // Whether the path is empty or its directory exists; a missing one is reported.
 [[nodiscard]] PathCheck check_dir(std::string_view path, std::string_view label);
-// Files the run creates: a bare name goes into the home directory; lower-cased; its
-// directory must exist (checked as check_dir does).
+// Files the run creates: a bare name goes into the home directory; DOS names
+// lower-cased; its directory must exist (checked as check_dir does).
 PathCheck resolve_home_dir(std::string& path, std::string_view label, const std::string& home_dir);
 // Files the run reads: a bare name found in the current directory stays as it is,
 // else it goes into the home directory; the file must exist (checked as

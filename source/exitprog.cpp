@@ -117,6 +117,16 @@ void set_notify_poster(NotifyPoster poster) {
     notify_poster() = poster ? poster : post_notify;
 }
 
+void drop_startup_log(RunState& run) {
+    if (!run.startup_log) return;
+    if (output().log_stream == run.startup_log.get()) output().log_stream = nullptr;
+    run.startup_log->close();
+    run.startup_log.reset();
+    dos::doserrno = 0;
+    if (!remove_if_present(run.startup_log_name))
+        logtext(LogLevel::main, file_error_text(TXT(unable_remove), run.startup_log_name));
+}
+
 const char* exit_level_text(ExitLevel level) {
     switch (level) {
         case ExitLevel::messages_created:
@@ -152,11 +162,7 @@ void exit_program(RunState& run, Config& cfg, ExitLevel level, const std::string
         run.msg_text->close();
         run.msg_text.reset();
     }
-    if (run.startup_log) {
-        if (output().log_stream == run.startup_log.get()) output().log_stream = nullptr;
-        run.startup_log->close();
-        run.startup_log.reset();
-    }
+    drop_startup_log(run);
 
     renew_lastrun(run);
 

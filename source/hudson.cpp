@@ -9,6 +9,7 @@
 
 #include "byteview.h"
 #include "charconvert.h"
+#include "dospath.h"
 #include "kludges.h"
 #include "lockwait.h"
 #include "messages.h"
@@ -360,8 +361,9 @@ PostResult write_part_locked(const MsgCfg& msg, std::string_view echo_path, cons
     }
     if (new_base) {
         const std::string path(echo_path);
-        logfprintf(LogLevel::main, TXT(hudson_created), path.c_str());
-        notify_log(TXT(hudson_created), path.c_str());
+        const std::string shown = shown_path(path);
+        logfprintf(LogLevel::main, TXT(hudson_created), shown.c_str());
+        notify_log(TXT(hudson_created), shown.c_str());
     }
     return PostResult::posted;
 }

@@ -40,7 +40,7 @@ std::unique_ptr<dos::DirectoryLock> lock_home_dir(const std::string& home_dir) {
 int wait_locked(std::string_view path, int& counter) {
     dos::check_break();
     if (counter == -1) {
-        logprintf(LogLevel::main, TXT(locked_retrying), lowname(path).c_str());
+        logprintf(LogLevel::main, TXT(locked_retrying), shown_lowname(path).c_str());
         logprintf(LogLevel::screen, "%s", TXT(please_wait_esc));
     }
     counter = (counter + 1) % 40;

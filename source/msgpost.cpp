@@ -42,18 +42,18 @@ kit::Address kit_address(const fido_addr& a) {
 // What the area's origin file gave: the Origin text, nothing, or a link left alone.
 enum class OriginFile { read, none, link };
 
-// The Origin text from the area's origin file: its first line, cut and trimmed. A
-// link is not read (it could show any file of the host in a posted message): it is
-// reported as the failure of the posting.
-OriginFile read_origin_file(MsgCfg& msg, Section kind, bool notify) {
-    const std::string shown = msg.area_path + (kind == Section::squish ? ".SQO" : "\\ORIGIN.");
-    logfprintf(LogLevel::detail, TXT(read_origin_from), shown.c_str());
+// The Origin text from the area's origin file: its first line, cut and trimmed. `area`
+// is the area's path as the kit is given it. A link is not read (it could show any
+// file of the host in a posted message): it is reported as the failure of the posting.
+OriginFile read_origin_file(MsgCfg& msg, Section kind, const std::string& area, bool notify) {
+    const std::string dos_name = area + (kind == Section::squish ? ".SQO" : "\\ORIGIN.");
+    logfprintf(LogLevel::detail, TXT(read_origin_from), shown_path(dos_name).c_str());
     // A DOS name with an empty extension is the bare name on the host.
-    const std::string name = kind == Section::squish ? shown : msg.area_path + "\\ORIGIN";
+    const std::string name = kind == Section::squish ? dos_name : area + "\\ORIGIN";
     auto file = dos::DosFile::open(name, "rt", dos::ShareMode::deny_write, dos::LinkRule::refuse);
     if (!file) {
         if (!dos::link_refused()) return OriginFile::none;
-        report(format_text(TXT(is_link), name.c_str()), notify);
+        report(format_text(TXT(is_link), shown_path(name).c_str()), notify);
         return OriginFile::link;
     }
     std::string line;
@@ -121,7 +121,8 @@ bool write_msgapi_parts(dos::DosFile& file, MsgCfg& msg, Section kind, unsigned 
     const std::vector<std::string> parts = split_parts(file, msg.conversion, max_len);
     const unsigned count = unsigned(parts.size());
     log_msg_header(msg);
-    logprintf(LogLevel::screen, TXT(writing_message_parts), msg.area_path.c_str(), count);
+    logprintf(LogLevel::screen, TXT(writing_message_parts), shown_path(msg.area_path).c_str(),
+              count);
     bool ok = true;
     for (unsigned part = 1; part <= count && ok; ++part) {
         logprintf(LogLevel::screen, TXT(writing_message_part), part, count);
@@ -143,8 +144,11 @@ bool write_msgapi_parts(dos::DosFile& file, MsgCfg& msg, Section kind, unsigned 
 
 PostResult post_fidosquish(Config& cfg, RunState& run, Section kind, MsgCfg& msg, bool notify) {
     strip_trailing_backslashes(msg.area_path);
+    // A Squish area's files are its last name with DOS extensions joined on.
+    const std::string area_path =
+        kind == Section::squish ? with_dos_last_name(msg.area_path) : msg.area_path;
     if (msg.origin.empty()) {
-        const OriginFile origin = read_origin_file(msg, kind, notify);
+        const OriginFile origin = read_origin_file(msg, kind, area_path, notify);
         if (origin == OriginFile::link) return PostResult::failed;
         if (origin == OriginFile::none)
             msg.origin = std::string(kDefaultOrigin).substr(0, kOriginLen);
@@ -156,7 +160,7 @@ PostResult post_fidosquish(Config& cfg, RunState& run, Section kind, MsgCfg& msg
     std::string link;
     // Another node posting into the same area holds it; its message goes in whole first.
     auto area = retry_while_locked(
-        msg.area_path, [&] { return kit::Area::open(msg.area_path, type, error, &link); });
+        msg.area_path, [&] { return kit::Area::open(area_path, type, error, &link); });
     if (!area) {
         report(area_error_text(error, msg.area_path, link), notify);
         return PostResult::failed;

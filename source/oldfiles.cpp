@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "byteview.h"
+#include "dospath.h"
 #include "filekey.h"
 #include "filemove.h"
 #include "messages.h"
@@ -301,7 +302,7 @@ bool read_list_line(dos::DosFile& in, std::string& line, const std::string& path
     bool truncated = false;
     if (!in.read_line(line, kLineLen, truncated)) return false;
     if (truncated || line.size() == kLineLen)
-        logprintf(LogLevel::main, TXT(line_too_long), path.c_str());
+        logprintf(LogLevel::main, TXT(line_too_long), shown_path(path).c_str());
     return true;
 }
 
@@ -384,7 +385,7 @@ uint32_t read_oldfiles(Config& cfg, const Capacities& caps) {
 
     const std::string& path = cfg.announce_cfg.list_file;
     if (path.empty() || !dos::path_exists(path)) return 0;
-    logprintf(LogLevel::screen, TXT(reading_list), path.c_str());
+    logprintf(LogLevel::screen, TXT(reading_list), shown_path(path).c_str());
     auto in = dos::DosFile::open(path, "rt", dos::ShareMode::deny_write);
     if (!in) end_run_file(ExitLevel::error, TXT(cant_open), path);
 

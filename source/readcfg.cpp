@@ -11,6 +11,7 @@
 #include "cfg_table.h"
 #include "checkcfg.h"
 #include "decimal.h"
+#include "dospath.h"
 #include "messages.h"
 #include "output.h"
 #include "platform/clock.h"
@@ -119,7 +120,8 @@ class CfgPass {
             // A line that filled the whole buffer counts as too long, even when its
             // line feed came right after it.
             if (truncated || text.size() >= kLineLen) {
-                logtext(LogLevel::main, format_text(TXT(line_too_long), cfg_name_.c_str()));
+                logtext(LogLevel::main,
+                        format_text(TXT(line_too_long), shown_path(cfg_name_).c_str()));
             }
             ++line;
             trim(text);

@@ -11,6 +11,7 @@
 #include "cmdline.h"
 #include "cpu.h"
 #include "critical.h"
+#include "decimal.h"
 #include "dospath.h"
 #include "exitprog.h"
 #include "fileline.h"
@@ -52,11 +53,13 @@ void control_break() {
 
 void check_path_length(const std::string& path, size_t limit) {
     if (path.size() > limit)
-        end_run(ExitLevel::error, format_text(TXT(path_too_long), path.c_str(), int(limit)));
+        end_run(ExitLevel::error,
+                format_text(TXT(path_too_long), shown_path(path).c_str(), int(limit)));
 }
 
 // The home directory, from KAVRIN or the program's own directory. An empty
-// KAVRIN counts as unset, as "SET KAVRIN=" removes the variable under DOS.
+// KAVRIN counts as unset, as "SET KAVRIN=" removes the variable under DOS. A host
+// path keeps its case: only DOS names are lower-cased.
 void find_home_dir(RunState& run) {
     if (!dos::get_env("KAVRIN").empty()) {
         run.home_dir = dos::get_env("KAVRIN");
@@ -66,7 +69,6 @@ void find_home_dir(RunState& run) {
     } else {
         run.home_dir = dir_of_path(dos::program_path());
     }
-    to_lower_ascii(run.home_dir);
     check_path_length(run.home_dir, kHomeDirLen);
 }
 
@@ -95,9 +97,26 @@ void report_memory_setting() {
               static_cast<unsigned long>(dos::kDefaultArenaBytes));
 }
 
+// A start-up log's name: "tmp", the five-digit process number, ".log".
+bool is_startup_log_name(std::string_view name) {
+    constexpr std::string_view kPrefix = "tmp";
+    constexpr std::string_view kSuffix = ".log";
+    constexpr size_t kDigits = 5;
+    if (name.size() != kPrefix.size() + kDigits + kSuffix.size()) return false;
+    if (!equal_ignore_case(name.substr(0, kPrefix.size()), kPrefix)) return false;
+    if (!equal_ignore_case(name.substr(kPrefix.size() + kDigits), kSuffix)) return false;
+    for (char c : name.substr(kPrefix.size(), kDigits)) {
+        if (!is_digit(c)) return false;
+    }
+    return true;
+}
+
 // The start-up log in the home directory, created exclusively so that two
-// nodes never share one; a taken name moves the process number on.
+// nodes never share one; a taken name moves the process number on. A run holds its
+// start-up log locked until it removes it: one that nobody holds was left by a run
+// that was killed, and goes first.
 void open_startup_log(RunState& run) {
+    dos::remove_unlocked_files(run.home_dir, is_startup_log_name);
     for (int attempt = 0; attempt < 100; ++attempt) {
         run.startup_log_name =
             format_text("%stmp%05u.log", run.home_dir.c_str(), dos::process_number());
@@ -135,7 +154,7 @@ namespace {
 void open_log_file(RunState& run, Config& cfg) {
     std::string& name = cfg.system_cfg.log_file;
     if (name.empty()) name = "kavrin.log";
-    to_lower_ascii(name);
+    lower_dos_names(name);
     if (resolve_home_dir(name, "LOGFILE", run.home_dir) == PathCheck::missing)
         end_run_file(ExitLevel::error, TXT(cant_write), name);
     run.log_file = dos::DosFile::open(name, "at", dos::ShareMode::deny_write);
@@ -161,15 +180,6 @@ void write_log_banner(RunState& run, Config& cfg) {
     }
 }
 
-// The start-up log goes.
-void drop_startup_log(RunState& run) {
-    run.startup_log->close();
-    run.startup_log.reset();
-    dos::doserrno = 0;
-    if (!remove_if_present(run.startup_log_name))
-        logtext(LogLevel::main, file_error_text(TXT(unable_remove), run.startup_log_name));
-}
-
 // The run's private work directory.
 void make_work_dir(RunState& run, Config& cfg) {
     std::string dir = make_temp_dir(cfg.system_cfg.temp_path);
@@ -185,12 +195,13 @@ void make_work_dir(RunState& run, Config& cfg) {
 void read_configuration(RunState& run, Config& cfg, int argc, char** argv) {
     std::string name;
     resolve_home_file(name, cfg.cfg_name, "", run.home_dir);
-    to_lower_ascii(name);
+    lower_dos_names(name);
     cfg.cfg_name = name;
-    logprintf(LogLevel::debug, TXT(using_configuration), cfg.cfg_name.c_str());
+    const std::string shown = shown_path(cfg.cfg_name);
+    logprintf(LogLevel::debug, TXT(using_configuration), shown.c_str());
     int errors = readcfg(cfg, run.home_dir);
     if (errors != 0)
-        end_run(ExitLevel::error, format_text(TXT(cfg_errors_found), errors, cfg.cfg_name.c_str()));
+        end_run(ExitLevel::error, format_text(TXT(cfg_errors_found), errors, shown.c_str()));
     cmdline_second(cfg, run.list_number, argc, argv);
 }
 
@@ -311,6 +322,7 @@ std::string failure_summary(const RunState& run) {
     } else if (cmdline_first(cfg, run.all_lists, run.all_netmail, run.all_echomail, run.all_squish,
                              argc, argv) == CmdlineResult::help_shown) {
         // The help screen ends the program at once.
+        drop_startup_log(run);
         con::shutdown();
         std::exit(1);
     }
@@ -352,7 +364,7 @@ std::string failure_summary(const RunState& run) {
             format_text("%stmp%05u.msg", cfg.system_cfg.temp_path.c_str(), dos::process_number());
         run.msg_text = dos::DosFile::open(run.msg_text_name, "wt", dos::ShareMode::deny_all);
         if (!run.msg_text)
-            end_run_file(ExitLevel::error, TXT(cant_open), lowname(run.msg_text_name));
+            end_run_file(ExitLevel::error, TXT(cant_open), shown_lowname(run.msg_text_name));
     }
 
     const Capacities caps = calcmem(cfg.announce_cfg.scan_mode == 1 ? 17 : 13, 6400, sort_path);

@@ -1,6 +1,7 @@
 // Raising the end of a run with a finished text.
 #include "runend.h"
 
+#include "dospath.h"
 #include "messages.h"
 #include "output.h"
 #include "platform/doserr.h"
@@ -13,7 +14,7 @@ void end_run(ExitLevel level, std::string text) {
 }
 
 std::string file_error_text(const char* format, std::string_view name) {
-    std::string n(name);
+    const std::string n = shown_path(name);
     // A link the layer would not go through is no error of the file: it is left alone.
     if (dos::link_refused()) return format_text(TXT(is_link), n.c_str());
     dos::ErrorReport err = dos::error_report(dos::doserrno);

@@ -33,8 +33,9 @@ struct RunEnd {
 // outside the table).
 [[noreturn]] void end_run_file(ExitLevel level, const char* format, std::string_view name);
 
-// Fills a file error format with a name and the current DOS error; where the failed
-// call refused a symbolic link, the text says the file is a link left alone instead.
+// Fills a file error format with a name (a host path as shown_path shows it) and the
+// current DOS error; where the failed call refused a symbolic link, the text says the
+// file is a link left alone instead.
 std::string file_error_text(const char* format, std::string_view name);
 
 // Internal failures: names the source module and line ("In module %s at line %d:"),

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "descrmark.h"
+#include "dospath.h"
 #include "fileline.h"
 #include "messages.h"
 #include "output.h"
@@ -26,7 +27,7 @@ constexpr int kRequestWidth = 10;     // "~R"
 constexpr size_t kGatheredLines = 32 * 1024;
 
 [[noreturn]] void cant_write(std::string_view path) {
-    end_run_file(ExitLevel::error, TXT(cant_write), lowname(path));
+    end_run_file(ExitLevel::error, TXT(cant_write), shown_lowname(path));
 }
 
 void put(dos::DosFile& out, std::string_view text, std::string_view path) {
@@ -167,7 +168,7 @@ std::unique_ptr<dos::ReplaceFile> open_output(std::string_view path, const outpu
     // Written beside the old output and put in its place when finished, so a board
     // never sees a half-written list.
     std::unique_ptr<dos::ReplaceFile> out = dos::ReplaceFile::open(path, "wt");
-    if (!out) end_run_file(ExitLevel::error, TXT(cant_open), lowname(path));
+    if (!out) end_run_file(ExitLevel::error, TXT(cant_open), shown_lowname(path));
     copy_text_files(out->file(), path, header_list.empty() ? def.header_files : header_list);
     return out;
 }

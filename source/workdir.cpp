@@ -1,6 +1,7 @@
 // The run's work directory.
 #include "workdir.h"
 
+#include "dospath.h"
 #include "messages.h"
 #include "output.h"
 #include "platform/dosfs.h"
@@ -23,7 +24,7 @@ int delete_tree(std::string_view dir, bool recurse) {
     // or ".." (unpackers fill these directories from uploaded archives) never reaches
     // anything outside.
     auto report = [](const std::string& path, void*) {
-        logtext(LogLevel::main, file_error_text(TXT(unable_remove), lowname(path)));
+        logtext(LogLevel::main, file_error_text(TXT(unable_remove), shown_lowname(path)));
     };
     return dos::empty_directory(dir, recurse, report, nullptr);
 }

@@ -270,7 +270,7 @@ TEST(TwoRuns, OverOneBoardAtOnce) {
                 } else {
                     // A file of the home that the other run holds: the log or the
                     // configuration's error log.
-                    EXPECT_TRUE(testutil::contains(output, board.home + "\\") &&
+                    EXPECT_TRUE(testutil::contains(output, board.home + "/") &&
                                 testutil::contains(output, "\"! Error no 5:"))
                         << output;
                 }

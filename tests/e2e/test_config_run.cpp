@@ -53,7 +53,7 @@ TEST(ConfigRun, BadLinesAreReportedByNumberIntoTheErrorLog) {
     EXPECT_TRUE(contains(errlog, "Line    3: ")) << errlog;
     EXPECT_TRUE(contains(errlog, "Line no 5: \"FOOBAR\" is not a valid \"[SYSTEM]\" command!\r\n"))
         << errlog;
-    EXPECT_TRUE(contains(r.output, "* 2 error(s) found in " + b.home + "\\kavrin.cfg")) << r.output;
+    EXPECT_TRUE(contains(r.output, "* 2 error(s) found in " + b.home + "/kavrin.cfg")) << r.output;
 }
 
 TEST(ConfigRun, TheCheckAfterReadingEndsWithLevel2) {
@@ -80,4 +80,24 @@ TEST(ConfigRun, AConfigurationNamedByAnAbsolutePath) {
     RunResult r = b.run({"-C" + b.root.path() + "/elsewhere/my.cfg"});
     EXPECT_EQ(r.exit_code, 1) << r.output;
     EXPECT_TRUE(file_exists(b.home + "/other.log"));
+}
+
+// The name after -C is a host path, taken as written: "Home" is not its lower-case twin
+// "home" (the home directory here), nor is a missing "HOME" replaced by either.
+TEST(ConfigRun, AConfigurationNamedInMixedCaseIsTheOneNamed) {
+    Board b;
+    write_file(b.root / "board/flsearch.ctl", "");
+    write_file(b.root / "Home/t.cfg",
+               "[SYSTEM]\nLOGFILE mixed.log\nTEXTWINDOW NO\nBBSTYPE QBBS\n"
+               "AREALISTPATH " +
+                   b.root.path() + "/board\n");
+    RunResult r = b.run({"-CHome/t.cfg"});
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_TRUE(file_exists(b.home + "/mixed.log"));
+
+    RunResult missing = b.run({"-CHOME/t.cfg"});
+    EXPECT_EQ(missing.exit_code, 2) << missing.output;
+    EXPECT_TRUE(
+        contains(missing.output, "Can't open \"" + b.root.path() + "/HOME/t.cfg\"! Error no 3"))
+        << missing.output;
 }

@@ -156,7 +156,7 @@ TEST(Faults, AFailedStepOfAReplacementKeepsTheOldFileAndIsReported) {
     const std::string area_file = "\"d:\\files\\util\\files.bbs\"! Error no ";
     const std::string extra_file = "\"d:\\lists\\files.1\"! Error no ";
     // The list in the work directory, named with the process number.
-    const std::string dir_list = "\"*/tmp\\temp.000\\dir*.lst\"! Error no ";
+    const std::string dir_list = "\"*/tmp/temp.000/dir*.lst\"! Error no ";
     // DOS has no numbers for a full disk and an I/O error: the host's texts show.
     const std::string full = "19: No space left on device.";
     const std::string io_error = "19: Input/output error.";

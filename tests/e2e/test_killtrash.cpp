@@ -304,7 +304,7 @@ TEST(KillTrash, TrashThatFailsMovesAndRecordsNothing) {
         b.file("OLD.ZIP", 40, "old");
         RunResult r = b.go();
         EXPECT_EQ(r.exit_code, 2) << r.output;
-        EXPECT_TRUE(contains(b.log(), "trash\\files.bbs\" is a link, left alone.")) << b.log();
+        EXPECT_TRUE(contains(b.log(), "trash/files.bbs\" is a link, left alone.")) << b.log();
         EXPECT_EQ(read_file(elsewhere), "mine");
         EXPECT_EQ(b.on_disk(), Names{"OLD.ZIP"});
         EXPECT_EQ(names_in(b.trash), Names{"files.bbs"});

@@ -1,5 +1,7 @@
 // Whole runs of the program: start-up, the log, the exit routine and its files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -75,7 +77,7 @@ TEST(Run, AMissingHomeDirectoryIsReportedAndTheRunEndsWithLevel2) {
     EXPECT_TRUE(
         contains(r.output, "Workpath from environment \"" + h.root.path() + "/nowhere\": Error no"))
         << r.output;
-    EXPECT_TRUE(contains(r.output, "Can't write \"" + h.root.path() + "/nowhere\\tmp"));
+    EXPECT_TRUE(contains(r.output, "Can't write \"" + h.root.path() + "/nowhere/tmp"));
     EXPECT_TRUE(contains(r.output, "Error! Exiting with errorlevel=2."));
 }
 
@@ -92,6 +94,11 @@ TEST(Run, AnEmptyHomeVariableCountsAsUnset) {
     EXPECT_EQ(r.exit_code, 1) << r.output;
     EXPECT_TRUE(file_exists(h.root / "prog/kavrin.log"));
     EXPECT_TRUE(file_exists(h.root / "prog/lastrun.kvr"));
+    // The help screen leaves no start-up log in the program's directory either.
+    RunResult help = h.run({"/?"}, {"KAVRIN="}, program.c_str());
+    EXPECT_EQ(help.exit_code, 1) << help.output;
+    EXPECT_EQ(names_in(h.root / "prog"),
+              (std::vector<std::string>{"kavrin", "kavrin.cfg", "kavrin.log", "lastrun.kvr"}));
 }
 
 TEST(Run, AMemorySizeThatCannotBeUsedIsReportedAndTheDefaultUsed) {
@@ -124,10 +131,8 @@ TEST(Run, TooLittleMemoryEndsWithLevel3NamingTheObject) {
     EXPECT_TRUE(contains(r.output, "In module source\\memory at line 350:")) << r.output;
     EXPECT_TRUE(contains(r.output, "allocall(): file.filedescr: Out of memory!"));
     EXPECT_TRUE(contains(r.output, "Fatal error! Exiting with errorlevel=3."));
-    // The run ended before the log file was opened: the start-up log stays.
-    std::vector<std::string> left = names_in(h.home);
-    EXPECT_TRUE(std::any_of(left.begin(), left.end(),
-                            [](const std::string& n) { return n.rfind("tmp", 0) == 0; }));
+    // The run ended before the log file was opened: its start-up log goes all the same.
+    EXPECT_EQ(names_in(h.home), (std::vector<std::string>{"kavrin.cfg", "lastrun.kvr"}));
 }
 
 TEST(Run, TemporaryDirectoryPathThatDoesNotFitEndsWithLevel2) {
@@ -146,4 +151,87 @@ TEST(Run, TheFourBuildsDifferInTheirBannersAndTexts) {
     RunResult german = h.run({}, {}, KAVRIN_EXE_DE);
     EXPECT_TRUE(contains(german.output, "Keine Fehler, keine Nachricht(en) erzeugt."))
         << german.output;
+}
+
+// A home or temporary directory named in mixed case is the one named, though a twin in
+// lower case stands beside it; the run's own names are found below it ignoring case.
+TEST(Run, MixedCaseHostDirectoriesAreTheOnesNamed) {
+    Home h;
+    const std::string home = h.root / "Home";
+    const std::string tmp = h.root / "Tmp";
+    write_file(home + "/KAVRIN.CFG", read_file(h.home + "/kavrin.cfg"));
+    // What a killed run left in each temporary directory: the run sweeps the one it uses.
+    const std::string leftover = "/.kvr" + std::to_string(testutil::dead_pid()) + ".1.tmp";
+    write_file(tmp + leftover, "x");
+    write_file(h.tmp + leftover, "x");
+    RunResult r = h.run({}, {"KAVRIN=" + home, "TMP=" + tmp});
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_EQ(names_in(home),
+              (std::vector<std::string>{"KAVRIN.CFG", "kavrin.log", "lastrun.kvr"}));
+    EXPECT_EQ(names_in(h.home), std::vector<std::string>{"kavrin.cfg"});
+    EXPECT_FALSE(file_exists(tmp + leftover));
+    EXPECT_TRUE(file_exists(h.tmp + leftover));
+
+    // The old files list below it, found ignoring case, is named as it is on disk.
+    write_file(home + "/KAVRIN.CFG",
+               read_file(h.home + "/kavrin.cfg") + "[ANNOUNCE]\nMSGHEADER\nMSGFOOTER\n");
+    write_file(home + "/KAVRIN.OLD", "");
+    RunResult listed = h.run({}, {"KAVRIN=" + home, "TMP=" + tmp});
+    EXPECT_TRUE(contains(listed.output, "Reading \"" + home + "/KAVRIN.OLD\".")) << listed.output;
+}
+
+// Reports name files on the host as a shell finds them: the host path as written, "/"
+// between the names.
+TEST(Run, ReportsNameHostPathsAsTheHostHasThem) {
+    Home h;
+    const std::string home = h.root / "BBS/Home";
+    testutil::make_dirs(home);
+    RunResult r = h.run({}, {"KAVRIN=" + home});
+    EXPECT_EQ(r.exit_code, 2) << r.output;
+    EXPECT_TRUE(contains(r.output, "Can't open \"" + home + "/kavrin.cfg\"! Error no 2"))
+        << r.output;
+
+    // A file of the work directory, below a temporary directory in mixed case.
+    write_file(h.home + "/kavrin.cfg",
+               read_file(h.home + "/kavrin.cfg") + "[ANNOUNCE]\nCREATEMESSAGE YES\n");
+    for (const char* name : {"/kavrin.old", "/msghead.txt", "/msgfoot.txt"})
+        write_file(h.home + name, "");
+    const std::string tmp = h.root / "BBS/Tmp";
+    testutil::make_dirs(tmp);
+    RunResult t = h.run({}, {"TMP=" + tmp, "KAVRIN_FAULT=open@temp.000:1:EACCES"});
+    EXPECT_EQ(t.exit_code, 2) << t.output;
+    EXPECT_TRUE(contains(t.output, "Can't open \"" + tmp + "/temp.000/tmp")) << t.output;
+}
+
+// No run leaves its start-up log behind, however early it ends; one that a killed run
+// left is removed by the next run, while one a live run holds stays.
+TEST(Run, NoRunLeavesAStartUpLogBehind) {
+    Home h;
+    write_file(h.home + "/bad.cfg", "[SYSTEM]\nFOOBAR 1\n");
+    const std::string live = h.home + "/tmp99997.log";
+    int fd = open(live.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
+    struct Case {
+        std::vector<std::string> args;
+        int level;
+    };
+    const Case cases[] = {
+        {{"/?"}, 1}, {{"-Q"}, 2}, {{"-Cmissing.cfg"}, 2}, {{"-Cbad.cfg"}, 2}, {{}, 1},
+    };
+    for (const Case& c : cases) {
+        write_file(h.home + "/tmp99998.log", "a killed run's");
+        RunResult r = h.run(c.args);
+        EXPECT_EQ(r.exit_code, c.level) << r.output;
+        std::vector<std::string> logs;
+        for (const std::string& name : names_in(h.home)) {
+            if (name.rfind("tmp", 0) == 0) logs.push_back(name);
+        }
+        EXPECT_EQ(logs, std::vector<std::string>{"tmp99997.log"})
+            << (c.args.empty() ? "" : c.args[0]);
+    }
+    close(fd);
 }

@@ -85,6 +85,13 @@ std::vector<std::string> names_in(const std::string& dir) {
     return names;
 }
 
+std::string slashed(std::string path) {
+    for (char& c : path) {
+        if (c == '\\') c = '/';
+    }
+    return path;
+}
+
 std::string dos_text(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";

@@ -38,6 +38,9 @@ void make_dirs(const std::string& path);
 void set_mtime(const std::string& path, int64_t mtime);
 // The names in a host directory, sorted.
 std::vector<std::string> names_in(const std::string& dir);
+// A host path with DOS names joined on by backslashes, as a report shows it (each
+// name spelt as on disk): with "/" between the names.
+std::string slashed(std::string path);
 // Lines as a DOS text file holds them: each ended by CR LF.
 std::string dos_text(const std::vector<std::string>& lines);
 

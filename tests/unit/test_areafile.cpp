@@ -78,7 +78,8 @@ TEST_F(AreaFiles, TextLinesKeepAtMost1022Characters) {
         {"LF alone, a lone CR kept", "one\ntwo\rthree\r\n", {"one", "two\rthree"}, 0},
         {"Ctrl-Z ends the text", "one\r\n\x1Ahidden\r\n", {"one"}, 0},
     };
-    const std::string warning = "\"" + area().area_file + "\": Line too long - truncated!";
+    const std::string warning =
+        "\"" + testutil::slashed(area().area_file) + "\": Line too long - truncated!";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const size_t before = count_logged(warning);
@@ -290,7 +291,8 @@ TEST_F(AreaFiles, AnAreaFileThatCannotBeWrittenIsReported) {
     ASSERT_EQ(read_area(), AreaRead::read);
     const std::string missing = root + "nowhere\\files.bbs";
     write_text_area_file(pass, missing, board_area_file_layout(cfg()), kWriteAreaFile);
-    EXPECT_TRUE(logged("Can't open \"" + missing + "\"! Error no 3: Path not found."));
+    EXPECT_TRUE(
+        logged("Can't open \"" + testutil::slashed(missing) + "\"! Error no 3: Path not found."));
 }
 
 TEST_F(AreaFiles, TheWriterWaitsForAnotherNodesLock) {
@@ -303,8 +305,9 @@ TEST_F(AreaFiles, TheWriterWaitsForAnotherNodesLock) {
     // Esc gives the wait up: the area file stays.
     con::push_key_for_test(27);
     update_area_file(pass);
-    EXPECT_TRUE(logged("\"" + area().area_file + "\" locked - retrying access."));
-    EXPECT_TRUE(logged("Can't open \"" + area().area_file + "\"! Error no 5: Permission denied."));
+    const std::string shown = testutil::slashed(area().area_file);
+    EXPECT_TRUE(logged("\"" + shown + "\" locked - retrying access."));
+    EXPECT_TRUE(logged("Can't open \"" + shown + "\"! Error no 5: Permission denied."));
     EXPECT_EQ(area_file_text(), dos_text({"FOO.ZIP   Foo"}));
 
     // Once the other node lets go, the area file is written.

@@ -60,7 +60,7 @@ TEST_F(BoardTypes, FirstVariableWins) {
     resolve();
     EXPECT_EQ(system.arealist_type, BoardType::superbbs);
     EXPECT_EQ(system.bbs_type, BoardType::superbbs);
-    EXPECT_EQ(system.arealist_path, "/sbbs/");
+    EXPECT_EQ(system.arealist_path, "/sbbs\\");
 }
 
 TEST_F(BoardTypes, NothingAnywhereMeansSuperBBS) {
@@ -85,7 +85,7 @@ TEST_F(BoardTypes, AreaListTypeConfigured) {
     setenv("PB", "/pb", 1);
     system.arealist_type = BoardType::remote_access;
     resolve();
-    EXPECT_EQ(system.arealist_path, "/ra\\");
+    EXPECT_EQ(system.arealist_path, "/RA\\");         // a host path keeps its case
     EXPECT_EQ(system.bbs_type, BoardType::proboard);  // the first variable that is set
 }
 

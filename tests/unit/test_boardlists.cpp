@@ -413,7 +413,7 @@ TEST_F(BoardList, AListThatCannotBeOpenedEndsTheRun) {
             ADD_FAILURE() << c.name << " opened";
         } catch (const RunEnd& end) {
             EXPECT_EQ(end.level, ExitLevel::error);
-            EXPECT_EQ(end.text, "Can't open \"" + base + c.name +
+            EXPECT_EQ(end.text, "Can't open \"" + testutil::slashed(base) + c.name +
                                     "\"! Error no 2: No such file or directory.");
         }
     }
@@ -422,7 +422,7 @@ TEST_F(BoardList, AListThatCannotBeOpenedEndsTheRun) {
         open(BoardType::wc3);
         ADD_FAILURE() << "filearea.dat opened";
     } catch (const RunEnd& end) {
-        EXPECT_EQ(end.text, "Can't open \"" + base +
+        EXPECT_EQ(end.text, "Can't open \"" + testutil::slashed(base) +
                                 "filearea.dat\"! Error no 2: No such file or directory.");
     }
 }

@@ -622,7 +622,9 @@ TEST_F(SectionTest, EveryRowBehavesAsItsTableSays) {
                     const std::string value = "aB" + std::string(row.limit + 5, 'x');
                     EXPECT_EQ(cfg_section_keyword(cfg, section, kw, value), "") << where;
                     std::string expected = value.substr(0, row.limit);
-                    if (row.case_rule == CaseRule::lower) expected = lower_copy(expected);
+                    // A bare name is a DOS name: lower-cased by both rules.
+                    if (row.case_rule == CaseRule::lower || row.case_rule == CaseRule::path)
+                        expected = lower_copy(expected);
                     if (row.case_rule == CaseRule::upper) expected = upper_copy(expected);
                     EXPECT_EQ(*row.text, expected) << where;
                     break;

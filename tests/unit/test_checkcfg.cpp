@@ -75,7 +75,7 @@ const std::string kAnnounce = "[ANNOUNCE]\nMSGHEADER\nMSGFOOTER\n";
 
 TEST_F(CheckCfg, CleanConfigurationPasses) {
     EXPECT_EQ(check("[SYSTEM]\nAREALISTPATH " + home + "\n"), 0) << logged();
-    EXPECT_EQ(cfg.maint_cfg.extra_list_path, lhome);
+    EXPECT_EQ(cfg.maint_cfg.extra_list_path, lhome.substr(0, lhome.size() - 1) + "\\");
     EXPECT_EQ(cfg.rule_files.kill_all, "");
     EXPECT_EQ(cfg.rule_files.comment_list, "");
     EXPECT_NE(logged().find("Drive C: has "), std::string::npos);

@@ -122,19 +122,54 @@ TEST_F(DosFsTest, DriveLettersMapToTheirOwnDirectories) {
     EXPECT_EQ(host("D:\\..\\..\\area"), at("other/Area"));
 }
 
+// A path without a drive letter is the host's up to its first backslash: those names
+// are taken exactly as written, as a shell would; the DOS names the program joins on
+// with a backslash are found ignoring case below them.
 TEST_F(DosFsTest, HostPathsWithoutDriveLetter) {
+    write_file(at("Home/KAVRIN.CFG"), "upper");
+    write_file(at("home/kavrin.cfg"), "lower");
     write_file(at("BBS/Files/a.txt"), "a");
-    EXPECT_EQ(host(root_.path() + "/bbs/files/A.TXT"), at("BBS/Files/a.txt"));
-    EXPECT_EQ(host(root_.path() + "\\bbs/FILES\\"), at("BBS/Files"));
+    struct Case {
+        std::string given;
+        const char* host;  // below the root
+    };
+    const std::string r = root_.path();
+    const Case cases[] = {
+        {r + "/Home\\kavrin.cfg", "/Home/KAVRIN.CFG"},
+        {r + "/home\\KAVRIN.CFG", "/home/kavrin.cfg"},
+        {r + "/Home/", "/Home"},
+        {r + "/Home\\", "/Home"},
+        // Host names that are not there as written are not matched to another case.
+        {r + "/HOME\\kavrin.cfg", "/HOME/kavrin.cfg"},
+        {r + "/Home/kavrin.cfg", "/Home/kavrin.cfg"},
+        {r + "/bbs/files/A.TXT", "/bbs/files/A.TXT"},
+        {r + "/BBS/Files\\A.TXT", "/BBS/Files/a.txt"},
+        // From the first backslash on every name is a DOS name, whichever separator follows.
+        {r + "\\bbs/FILES\\", "/BBS/Files"},
+        {r + "/BBS\\files\\..\\FILES\\a.TXT", "/BBS/Files/a.txt"},
+        {r + "/BBS/x/../Files\\A.TXT", "/BBS/Files/a.txt"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(host(c.given), r + c.host) << c.given;
 
     std::string old_cwd = dos::current_directory();
     ASSERT_EQ(chdir(at("BBS").c_str()), 0);
     std::string cwd = dos::current_directory();
-    EXPECT_EQ(host("files\\a.txt"), cwd + "/Files/a.txt");
-    EXPECT_EQ(host("FILES/../files/A.TXT"), cwd + "/Files/a.txt");
+    EXPECT_EQ(host("Files\\A.TXT"), cwd + "/Files/a.txt");
+    EXPECT_EQ(host("files\\a.txt"), cwd + "/files/a.txt");
+    EXPECT_EQ(host("Files/A.TXT"), cwd + "/Files/A.TXT");
+    EXPECT_EQ(host("FILES"), cwd + "/Files");  // a bare name is a DOS name
     // A relative host path may leave the current directory.
     EXPECT_EQ(host("..\\bbs"), cwd);
+    EXPECT_EQ(host("../BBS/Files\\A.TXT"), cwd + "/Files/a.txt");
     ASSERT_EQ(chdir(old_cwd.c_str()), 0);
+    // What the layer reports of a host path is what it finds there.
+    EXPECT_FALSE(dos::path_exists(r + "/HOME\\kavrin.cfg"));
+    EXPECT_TRUE(dos::path_exists(r + "/Home\\kavrin.cfg"));
+    auto in = dos::DosFile::open(r + "/Home\\Kavrin.Cfg", "rt", dos::ShareMode::deny_none);
+    ASSERT_TRUE(in);
+    char text[8] = {};
+    EXPECT_EQ(in->read(text, 5), 5u);
+    EXPECT_EQ(std::string(text), "upper");
 }
 
 TEST_F(DosFsTest, SeveralCaseMatchesTakeTheFirstInByteOrderWithOneWarning) {

@@ -49,7 +49,7 @@ TEST(MoveFile, RenamesReplacesAndCrossesFileSystems) {
     rmdir(shm_templ);
 
     // A target that is the source under another spelling: nothing is lost.
-    EXPECT_EQ(move_file(b, out.dir() / "B.TXT"), 0);
+    EXPECT_EQ(move_file(b, out.dir().path() + "\\B.TXT"), 0);
     EXPECT_EQ(read_file(b), "second");
 
     EXPECT_EQ(move_file(out.dir() / "missing.txt", b), 1);

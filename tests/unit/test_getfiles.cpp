@@ -517,8 +517,8 @@ TEST_F(GetFiles, TheAreaFileIsChangedWhenNewerThanTheLastRun) {
 TEST_F(GetFiles, AnAreaFileThatCannotBeOpenedPassesTheAreaOver) {
     area().number = 3;
     EXPECT_EQ(read_area(), AreaRead::passed_over);
-    EXPECT_TRUE(
-        logged("Can't open \"" + area().area_file + "\"! Error no 2: No such file or directory."));
+    EXPECT_TRUE(logged("Can't open \"" + testutil::slashed(area().area_file) +
+                       "\"! Error no 2: No such file or directory."));
     EXPECT_TRUE(logged("Error: Skipping area no 3."));
     EXPECT_FALSE(file_exists(host(area().area_file)));
 }
@@ -540,7 +540,7 @@ TEST_F(GetFiles, AutocreateMakesAnEmptyAreaFileOutsideListOnlyPasses) {
     EXPECT_TRUE(file_exists(host(area().area_file)));
     EXPECT_EQ(area_file_text(), "");
     EXPECT_EQ(table().count, 0);
-    EXPECT_TRUE(logged("Created \"" + area().area_file + "\" for area no 7."));
+    EXPECT_TRUE(logged("Created \"" + testutil::slashed(area().area_file) + "\" for area no 7."));
     EXPECT_TRUE(logged("Area totals: 0 lines/0 bytes description texts"));
 }
 
@@ -561,8 +561,8 @@ TEST_F(GetFiles, TheCommentListMustOpen) {
     cfg().rule_files.comment_list = root + "comment.lst";
     RunEnd end = run_end([&] { read_area(); });
     EXPECT_EQ(end.level, ExitLevel::error);
-    EXPECT_EQ(end.text,
-              "Can't open \"" + root + "comment.lst\"! Error no 2: No such file or directory.");
+    EXPECT_EQ(end.text, "Can't open \"" + testutil::slashed(root) +
+                            "comment.lst\"! Error no 2: No such file or directory.");
 
     write_file(board / "comment.lst", "*.zip A zip\r\n");
     EXPECT_EQ(read_area(), AreaRead::read);

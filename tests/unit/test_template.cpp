@@ -506,7 +506,7 @@ TEST_F(TemplateTest, FilesThatCannotBeOpenedEndTheRun) {
         {"info file", path("OUT.TXT"), "", "", missing,
          "Can't open \"" + missing + "\"! Error no 2: No such file or directory."},
         {"output", path("NoDir/LIST.TXT"), "", "", "",
-         "Can't open \"" + lower_copy(path("NoDir/LIST.TXT")) + "\"! Error no 3: Path not found."},
+         "Can't open \"" + path("NoDir/LIST.TXT") + "\"! Error no 3: Path not found."},
     };
     for (const Case& c : cases) {
         output_def def = list_def();
