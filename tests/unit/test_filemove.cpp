@@ -61,7 +61,8 @@ TEST(MoveFile, RenamesReplacesAndCrossesFileSystems) {
 }
 
 // A move to a free name never replaces: a taken name (in any case, on this file
-// system or another) leaves both files as they were and reports nothing.
+// system or another) leaves both files as they were and reports nothing. The names
+// joined onto the directory are DOS names, matched ignoring case.
 TEST(MoveFile, AMoveToAFreeNameNeverReplaces) {
     OutputCapture out;
     char shm_templ[] = "/dev/shm/kavrin-test-XXXXXX";
@@ -71,10 +72,10 @@ TEST(MoveFile, AMoveToAFreeNameNeverReplaces) {
         SCOPED_TRACE(dir);
         write_file(source, "new");
         write_file(dir + "/OLD.ZIP", "earlier");
-        EXPECT_EQ(move_file_to_free_name(source, dir + "/old.zip"), FreeMove::name_taken);
+        EXPECT_EQ(move_file_to_free_name(source, dir + "\\old.zip"), FreeMove::name_taken);
         EXPECT_EQ(read_file(source), "new");
         EXPECT_EQ(read_file(dir + "/OLD.ZIP"), "earlier");
-        EXPECT_EQ(move_file_to_free_name(source, dir + "/old~1.zip"), FreeMove::moved);
+        EXPECT_EQ(move_file_to_free_name(source, dir + "\\old~1.zip"), FreeMove::moved);
         EXPECT_FALSE(file_exists(source));
         EXPECT_EQ(read_file(dir + "/old~1.zip"), "new");
         if (dir != out.dir().path()) {  // no copy left beside the target
