@@ -239,14 +239,16 @@ bool take_back_cut_off_link(DosFile& data, const std::string& base) {
     const uint32_t last = get_u32(base, sqbase::kLastFrame);
     const uint32_t end = get_u32(base, sqbase::kEndFrame);
     const int64_t size = data.size();
-    if (count == 0 || last < sqbase::kSize || end < last || size < int64_t(end) + int64_t(sqframe::kSize))
+    if (count == 0 || last < sqbase::kSize || end < last ||
+        size < int64_t(end) + int64_t(sqframe::kSize))
         return true;
     std::string frame(sqframe::kSize, '\0'), cut_off(sqframe::kSize, '\0');
     if (!data.read_at(last, frame.data(), frame.size()) ||
         !data.read_at(end, cut_off.data(), cut_off.size()))
         return true;
     if (get_u32(frame, sqframe::kIdOff) != sqframe::kId || get_u32(frame, sqframe::kNext) != end ||
-        get_u32(cut_off, sqframe::kIdOff) != sqframe::kId || get_u32(cut_off, sqframe::kPrev) != last)
+        get_u32(cut_off, sqframe::kIdOff) != sqframe::kId ||
+        get_u32(cut_off, sqframe::kPrev) != last)
         return true;
     const RecordBytes none(4);  // a zero link
     return data.write_at(last + sqframe::kNext, none.bytes().data(), 4) && data.sync();

@@ -28,10 +28,10 @@ namespace {
 // The uploads of a board whose messages fit one part, and the further ones of a board
 // whose messages take several.
 const std::vector<std::string> kNewFiles = {"NEW1.ZIP", "NEW2.ZIP"};
-const std::vector<std::string> kMoreNewFiles = {
-    "NEW3.ZIP",  "NEW4.ZIP",  "NEW5.ZIP",  "NEW6.ZIP",  "NEW7.ZIP",  "NEW8.ZIP",
-    "NEW9.ZIP",  "NEW10.ZIP", "NEW11.ZIP", "NEW12.ZIP", "NEW13.ZIP", "NEW14.ZIP",
-    "NEW15.ZIP", "NEW16.ZIP", "NEW17.ZIP", "NEW18.ZIP"};
+const std::vector<std::string> kMoreNewFiles = {"NEW3.ZIP",  "NEW4.ZIP",  "NEW5.ZIP",  "NEW6.ZIP",
+                                                "NEW7.ZIP",  "NEW8.ZIP",  "NEW9.ZIP",  "NEW10.ZIP",
+                                                "NEW11.ZIP", "NEW12.ZIP", "NEW13.ZIP", "NEW14.ZIP",
+                                                "NEW15.ZIP", "NEW16.ZIP", "NEW17.ZIP", "NEW18.ZIP"};
 
 // The messages of one base and how many postings they make: a message of several parts
 // has a SPLIT line with its part and the number of parts ("02/03"). A posting cut off
@@ -99,8 +99,7 @@ struct Board : testutil::ProgramHome {
                        "[ANNOUNCE]\nMINFILES 1\nANNOUNCEMISSING YES\nMSGTYPE " +
                        types + (long_messages ? "\nMSGMAXLEN 1" : "") + "\nECHOPATH " +
                        root / "hudson" + "\n[NETMAIL]\nNETPATH " + root / "netmail" +
-                       "\n[ECHOMAIL]\nBOARD 3\n" + "[SQUISH]\nSQUISHPATH " + root / "squ" +
-                       "\n");
+                       "\n[ECHOMAIL]\nBOARD 3\n" + "[SQUISH]\nSQUISHPATH " + root / "squ" + "\n");
     }
 
     RunResult go(const std::string& faults) {
@@ -129,7 +128,6 @@ int trials() {
     const char* text = std::getenv("KAVRIN_KILL_TRIALS");
     return text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : 30;
 }
-
 
 // Kill points: a call, the file it is about, and how many such calls a run makes at
 // most; `base` names the MSGTYPE word the file belongs to.
@@ -183,9 +181,8 @@ void kill_trials(bool long_messages, const std::vector<Point>& points, uint32_t 
                 const unsigned n = base.naming(file);
                 total += n;
                 if (n > 1) {
-                    EXPECT_TRUE(n == 2 && base.cut_off())
-                        << file << " posted " << n << " times\n"
-                        << killed.output << next.output;
+                    EXPECT_TRUE(n == 2 && base.cut_off()) << file << " posted " << n << " times\n"
+                                                          << killed.output << next.output;
                 }
             }
             EXPECT_GE(total, 1u) << file << " never posted\n" << killed.output << next.output;
@@ -194,8 +191,7 @@ void kill_trials(bool long_messages, const std::vector<Point>& points, uint32_t 
         if (::testing::Test::HasFailure()) break;
     }
     // Most kill points are met; some lie past the end of the run.
-    std::printf("%d of %d runs killed, %d messages cut off between parts\n", kills, count,
-                cut_off);
+    std::printf("%d of %d runs killed, %d messages cut off between parts\n", kills, count, cut_off);
     EXPECT_GT(kills, count / 2);
     if (long_messages) {
         EXPECT_GT(cut_off, 0);
@@ -281,4 +277,3 @@ TEST(KillRuns, AFailedWriteOfTheOldFilesListPostsNothingTwice) {
         EXPECT_FALSE(testutil::file_exists(board.home + "/kavrin.pst"));
     }
 }
-
