@@ -20,6 +20,7 @@
 #include "platform/dosfile.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
+#include "postrecord.h"
 #include "runend.h"
 #include "textformat.h"
 
@@ -482,6 +483,7 @@ PostResult post_hudson(Config& cfg, RunState& run, MsgCfg& msg, bool notify) {
     const std::vector<std::string> parts =
         split_parts(*file, msg.conversion, cfg.announce_cfg.msg_max_len, SIZE_MAX);
     const unsigned count = unsigned(parts.size());
+    posting_parts(cfg, count);
     logprintf(LogLevel::detail, TXT(hudson_posting), board_as_given(msg.board));
     log_msg_header(msg);
     logprintf(LogLevel::screen, TXT(hudson_writing_parts), count);

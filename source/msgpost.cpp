@@ -11,6 +11,7 @@
 #include "platform/dosfs.h"
 #include "platform/msgbase/msgbase.h"
 #include "platform/process.h"
+#include "postrecord.h"
 #include "runend.h"
 #include "textedit.h"
 #include "textformat.h"
@@ -103,7 +104,7 @@ std::string area_error_text(kit::KitError error, const std::string& path, const 
 }
 
 // Writes every part; false (reported) when the kit could not write one.
-bool write_msgapi_parts(dos::DosFile& file, MsgCfg& msg, Section kind, unsigned max_len,
+bool write_msgapi_parts(const Config& cfg, dos::DosFile& file, MsgCfg& msg, Section kind,
                         kit::Area& area, RunState& run, bool notify) {
     const int64_t now = dos::now();
     const std::tm written = dos::local_time(now);
@@ -118,8 +119,10 @@ bool write_msgapi_parts(dos::DosFile& file, MsgCfg& msg, Section kind, unsigned 
 
     // Split once, with the measure the parts are written with: the subjects and SPLIT
     // lines need the count before the first part goes out.
-    const std::vector<std::string> parts = split_parts(file, msg.conversion, max_len);
+    const std::vector<std::string> parts =
+        split_parts(file, msg.conversion, cfg.announce_cfg.msg_max_len);
     const unsigned count = unsigned(parts.size());
+    posting_parts(cfg, count);
     log_msg_header(msg);
     logprintf(LogLevel::screen, TXT(writing_message_parts), shown_path(msg.area_path).c_str(),
               count);
@@ -173,8 +176,7 @@ PostResult post_fidosquish(Config& cfg, RunState& run, Section kind, MsgCfg& msg
         area->close();
         return PostResult::failed;
     }
-    bool ok =
-        write_msgapi_parts(*file, msg, kind, cfg.announce_cfg.msg_max_len, *area, run, notify);
+    bool ok = write_msgapi_parts(cfg, *file, msg, kind, *area, run, notify);
     file->close();
     file.reset();
     dos::doserrno = 0;

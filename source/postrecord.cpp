@@ -5,6 +5,7 @@
 //   P key               a file of this run's announcement
 //   C -                 a message of this run was posted: the P files are carried
 //   B kind position path  a posting under way, and where its base stood before it
+//   N parts             the messages the posting under way writes (one when missing)
 // The record is replaced as a whole (written beside it, flushed, renamed) at every
 // step, so a run that ends anywhere leaves the record of the step before or after.
 #include "postrecord.h"
@@ -15,6 +16,7 @@
 
 #include "byteview.h"
 #include "dospath.h"
+#include "hudson.h"
 #include "messages.h"
 #include "oldfiles.h"
 #include "output.h"
@@ -26,6 +28,7 @@
 #include "textcase.h"
 #include "textedit.h"
 #include "textformat.h"
+#include "valuescan.h"
 
 namespace kavrin {
 namespace {
@@ -36,6 +39,7 @@ constexpr char kSettled = 'K';
 constexpr char kPending = 'P';
 constexpr char kCarried = 'C';
 constexpr char kUnderWay = 'B';
+constexpr char kParts = 'N';
 // The kinds of a posting under way.
 constexpr char kHudson = 'H';
 constexpr char kMsgDir = 'M';
@@ -51,6 +55,7 @@ struct PostingRecord {
     bool keeping = false;              // this run writes a record
     bool carried = false;              // a posting of this run was made
     std::string under_way;             // "kind position path" of the posting under way
+    unsigned parts = 1;                // the messages the posting under way writes
 };
 
 PostingRecord& record() {
@@ -101,9 +106,16 @@ uint64_t base_position(char kind, const std::string& path) {
     }
 }
 
+// How far one message moves a base's position.
+uint64_t message_step(char kind) {
+    return kind == kHudson ? kHudsonHeaderSize : 1;
+}
+
 // Whether the posting a dead run had under way was made: its base went past the
-// position it had before (the announcement text was moved away).
-bool posting_was_made(const std::string& under_way) {
+// position it had before by all of its `parts` messages (the announcement text was
+// moved away). A message cut off between its parts was not made: its files go out
+// again whole.
+bool posting_was_made(const std::string& under_way, unsigned parts) {
     if (under_way.size() < 3) return false;
     const char kind = under_way[0];
     size_t at = 2;
@@ -113,7 +125,7 @@ bool posting_was_made(const std::string& under_way) {
     if (at >= under_way.size()) return false;
     const std::string path = under_way.substr(at + 1);
     if (kind == kTextMessage) return !dos::path_exists(path);
-    return base_position(kind, path) > position;
+    return base_position(kind, path) >= position + uint64_t(parts) * message_step(kind);
 }
 
 void write_record(const Config& cfg) {
@@ -123,7 +135,10 @@ void write_record(const Config& cfg) {
     for (const std::string& key : r.settled) text += std::string(1, kSettled) + " " + key + "\n";
     for (const std::string& key : r.pending) text += std::string(1, kPending) + " " + key + "\n";
     if (r.carried) text += std::string(1, kCarried) + " -\n";
-    if (!r.under_way.empty()) text += std::string(1, kUnderWay) + " " + r.under_way + "\n";
+    if (!r.under_way.empty()) {
+        text += std::string(1, kUnderWay) + " " + r.under_way + "\n";
+        text += format_text("%c %u\n", kParts, r.parts);
+    }
     auto out = dos::ReplaceFile::open(path, "wt");
     if (!out) end_run_file(ExitLevel::error, TXT(cant_open), path);
     if (!out->file().write_text(text) || !out->commit())
@@ -156,6 +171,7 @@ void read_posting_record(const Config& cfg) {
     std::vector<std::string> pending;
     bool carried = false;
     std::string under_way;
+    unsigned parts = 1;
     std::string line;
     bool truncated = false;
     while (in->read_line(line, kRecordLine, truncated)) {
@@ -174,12 +190,18 @@ void read_posting_record(const Config& cfg) {
             case kUnderWay:
                 under_way = value;
                 break;
+            case kParts: {
+                long read = 0;
+                if (scan_number(value, read) && read > 1 && read <= long(UINT32_MAX))
+                    parts = unsigned(read);
+                break;
+            }
             default:
                 break;
         }
     }
     in->close();
-    if (carried || (!under_way.empty() && posting_was_made(under_way)))
+    if (carried || (!under_way.empty() && posting_was_made(under_way, parts)))
         r.settled.insert(r.settled.end(), pending.begin(), pending.end());
     settle(r.settled);
     if (!r.settled.empty())
@@ -222,9 +244,17 @@ void begin_posting(const Config& cfg, Section kind, const std::string& where) {
     if (kind == Section::netmail) letter = kMsgDir;
     if (kind == Section::squish) letter = kSquish;
     if (letter == kMsgDir || letter == kSquish) strip_trailing_backslashes(path);
+    r.parts = 1;
     r.under_way =
         format_text("%c %llu %s", letter,
                     static_cast<unsigned long long>(base_position(letter, path)), path.c_str());
+    write_record(cfg);
+}
+
+void posting_parts(const Config& cfg, unsigned parts) {
+    PostingRecord& r = record();
+    if (!r.keeping || r.carried || r.under_way.empty() || parts == r.parts) return;
+    r.parts = parts;
     write_record(cfg);
 }
 

@@ -18,8 +18,9 @@ std::string posting_record_path(const Config& cfg);
 
 // Reads the record an earlier run left. The files its messages carried count as
 // announced in this run; a posting that was under way when that run ended counted as
-// made when its message base holds more messages than before it (a text message:
-// when the announcement text had been moved).
+// made when its message base holds all of its messages more than before it (a text
+// message: when the announcement text had been moved). A message cut off between its
+// parts counts as not made: its files go out again whole, some of them twice.
 void read_posting_record(const Config& cfg);
 
 // Whether an earlier run's message carried the file of `key` (its FileKey), compared
@@ -28,13 +29,15 @@ bool carried_before(const char* key, size_t key_length);
 
 // Around the postings of this run. Only a run that marks what it announced (UPDATELIST)
 // keeps a record: start_postings takes the keys of the names announced in this run;
-// begin_posting records where the base stands before one posting, end_posting whether
+// begin_posting records where the base stands before one posting, posting_parts how
+// many messages (parts) it writes, before the first is written; end_posting whether
 // it was made. The first posting made settles that the files were carried.
 // `kind` is Section::netmail, Section::echomail or Section::squish, with the *.MSG
 // directory, the echomail path or the Squish area as `where`; Section::announce is the
 // text message, with the announcement text that is moved as `where`.
 void start_postings(const Config& cfg);
 void begin_posting(const Config& cfg, Section kind, const std::string& where);
+void posting_parts(const Config& cfg, unsigned parts);
 void end_posting(const Config& cfg, bool posted);
 
 // The old files list has been written: the record goes.

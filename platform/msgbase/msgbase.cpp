@@ -229,6 +229,31 @@ bool squish_area_whole(DosFile& data, DosFile& index, const std::string& base) {
            last + sqframe::kSize + get_u32(frame, sqframe::kFrameLength) <= end;
 }
 
+// A writer ended after it linked the area's last frame to its new frame at the end and
+// before it wrote the base header that counts it: the header still names the old last
+// frame, which points at a frame of that writer behind the end. The link is taken
+// back, so that the message counts as never written (as a failed write leaves it);
+// the next message goes where it was. False when the link could not be written.
+bool take_back_cut_off_link(DosFile& data, const std::string& base) {
+    const uint32_t count = get_u32(base, sqbase::kNumMsgs);
+    const uint32_t last = get_u32(base, sqbase::kLastFrame);
+    const uint32_t end = get_u32(base, sqbase::kEndFrame);
+    const int64_t size = data.size();
+    if (count == 0 || last < sqbase::kSize || end < last ||
+        size < int64_t(end) + int64_t(sqframe::kSize))
+        return true;
+    std::string frame(sqframe::kSize, '\0'), cut_off(sqframe::kSize, '\0');
+    if (!data.read_at(last, frame.data(), frame.size()) ||
+        !data.read_at(end, cut_off.data(), cut_off.size()))
+        return true;
+    if (get_u32(frame, sqframe::kIdOff) != sqframe::kId || get_u32(frame, sqframe::kNext) != end ||
+        get_u32(cut_off, sqframe::kIdOff) != sqframe::kId ||
+        get_u32(cut_off, sqframe::kPrev) != last)
+        return true;
+    const RecordBytes none(4);  // a zero link
+    return data.write_at(last + sqframe::kNext, none.bytes().data(), 4) && data.sync();
+}
+
 KitError error_of_open() {
     if (last_error_is(DosError::not_enough_memory)) return KitError::no_memory;
     return KitError::other;
@@ -350,6 +375,7 @@ std::unique_ptr<Area> Area::open(std::string_view path, AreaType type, KitError&
         return nullptr;
     }
     if (!area->data_->read_at(0, base.data(), base.size()) ||
+        !take_back_cut_off_link(*area->data_, base) ||
         !squish_area_whole(*area->data_, *area->index_, base)) {
         error = KitError::damaged;
         doserrno = 0;

@@ -253,6 +253,34 @@ TEST(MsgBase, AFailedWriteLeavesTheAreaAsItWas) {
     }
 }
 
+// A writer killed after it linked its new frame and before it wrote the base header
+// leaves the old header, with its last frame pointing at the frame behind the end. The
+// next open takes that link back: the cut-off message was never written.
+TEST(MsgBase, AMessageCutOffBeforeItsBaseHeaderIsTakenBack) {
+    constexpr size_t kBaseHeaderSize = 256;
+    testutil::TempDir dir;
+    const std::string path = dir / "area";
+    auto area = open_area(path, AreaType::squish);
+    ASSERT_TRUE(area);
+    ASSERT_TRUE(area->write_message(header("All", "Before"), kControl, "before\r"));
+    const std::string old_header = read_file(path + ".sqd").substr(0, kBaseHeaderSize);
+    ASSERT_TRUE(area->write_message(header("All", "Cut off"), kControl, "cut off\r"));
+    area->close();
+    std::string sqd = read_file(path + ".sqd");
+    sqd.replace(0, kBaseHeaderSize, old_header);
+    write_file(path + ".sqd", sqd);
+
+    area = open_area(path, AreaType::squish);
+    ASSERT_TRUE(area);
+    ASSERT_TRUE(area->write_message(header("All", "After"), kControl, "after\r"));
+    area->close();
+    msgread::Area read = msgread::read_squish(path);
+    EXPECT_TRUE(read.problems.empty()) << ::testing::PrintToString(read.problems);
+    ASSERT_EQ(read.messages.size(), 2u);
+    EXPECT_EQ(read.messages[0].subject, "Before");
+    EXPECT_EQ(read.messages[1].subject, "After");
+}
+
 // A file of an area that is a symbolic link is never written through: the open is
 // refused, names the link, and the file the link points to (or would create) stays
 // as it is.
