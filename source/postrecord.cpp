@@ -51,6 +51,7 @@ constexpr size_t kSquishCountEnd = 8;
 
 struct PostingRecord {
     std::vector<std::string> settled;  // sorted keys carried by earlier runs
+    std::vector<bool> honoured;        // per settled key: a read area's file took it
     std::vector<std::string> pending;  // this run's keys
     bool keeping = false;              // this run writes a record
     bool carried = false;              // a posting of this run was made
@@ -215,7 +216,11 @@ bool carried_before(const char* key, size_t key_length) {
                                [key_length](const std::string& a, std::string_view b) {
                                    return std::string_view(a).substr(0, key_length) < b;
                                });
-    return at != keys.end() && std::string_view(*at).substr(0, key_length) == probe;
+    if (at == keys.end() || std::string_view(*at).substr(0, key_length) != probe) return false;
+    std::vector<bool>& honoured = record().honoured;
+    honoured.resize(keys.size());
+    honoured[size_t(at - keys.begin())] = true;
+    return true;
 }
 
 void start_postings(const Config& cfg) {
@@ -266,8 +271,26 @@ void end_posting(const Config& cfg, bool posted) {
     write_record(cfg);
 }
 
-void drop_posting_record(const Config& cfg) {
+void drop_posting_record(const Config& cfg, bool areas_unread) {
     if (cfg.announce_cfg.list_file.empty()) return;
+    PostingRecord& r = record();
+    if (areas_unread) {
+        // The files an earlier run carried in an area this run did not read are not in
+        // the list yet: their keys stay on record until a run reads their area.
+        r.honoured.resize(r.settled.size());
+        std::vector<std::string> waiting;
+        for (size_t i = 0; i < r.settled.size(); ++i) {
+            if (!r.honoured[i]) waiting.push_back(r.settled[i]);
+        }
+        if (!waiting.empty()) {
+            PostingRecord kept;
+            kept.settled = std::move(waiting);
+            r = std::move(kept);
+            write_record(cfg);
+            r = PostingRecord();
+            return;
+        }
+    }
     const std::string path = posting_record_path(cfg);
     dos::doserrno = 0;
     if (!dos::remove_file(path) && !dos::last_error_is(dos::DosError::file_not_found))

@@ -40,7 +40,9 @@ void begin_posting(const Config& cfg, Section kind, const std::string& where);
 void posting_parts(const Config& cfg, unsigned parts);
 void end_posting(const Config& cfg, bool posted);
 
-// The old files list has been written: the record goes.
-void drop_posting_record(const Config& cfg);
+// The old files list has been written: the record goes. When areas were left unread
+// (`areas_unread`), the keys an earlier run carried that no read area's file took
+// stay on record for the run that reads them.
+void drop_posting_record(const Config& cfg, bool areas_unread);
 
 }  // namespace kavrin

@@ -398,7 +398,7 @@ std::string failure_summary(const RunState& run) {
     // failed they wait for the next run.
     const bool carried = run.postings_made > 0 || run.postings_failed == 0;
     write_newfiles(cfg, new_files, carried, run.unread_areas);
-    drop_posting_record(cfg);
+    drop_posting_record(cfg, !run.unread_areas.empty());
     const std::string summary = failure_summary(run);
     if (!summary.empty()) exit_program(run, cfg, ExitLevel::error, summary);
     exit_program(run, cfg, level, "");

@@ -277,3 +277,29 @@ TEST(KillRuns, AFailedWriteOfTheOldFilesListPostsNothingTwice) {
         EXPECT_FALSE(testutil::file_exists(board.home + "/kavrin.pst"));
     }
 }
+
+// A run whose old files list failed leaves its record. A next run that cannot read the
+// area of the files it carried keeps their keys on record for the run that reads that
+// area again, which then posts nothing twice.
+TEST(KillRuns, ARecordOutlivesARunThatCannotReadItsArea) {
+    Board board("FIDO,ECHO,SQUISH");
+    const std::string docs = board.root / "files/docs";
+    testutil::make_dirs(docs);
+    write_file(docs + "/DOC.ZIP", std::string(1000, 'x'));
+    write_file(docs + "/FILES.BBS", "DOC.ZIP A document\r\n");
+    write_file(board.root / "board/flsearch.ctl",
+               read_file(board.root / "board/flsearch.ctl") + docs + " 10 Documents\r\n");
+    RunResult r = board.go("rename@kavrin.old:1:EACCES");
+    EXPECT_EQ(r.exit_code, 2) << r.output;
+    r = board.go("open@files.bbs:1:EACCES");  // the first area cannot be read
+    EXPECT_EQ(r.exit_code, 2) << r.output;
+    r = board.go("");
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    for (const char* file : {"NEW1.ZIP", "NEW2.ZIP", "DOC.ZIP"})
+        for (const Postings& base : board.bases()) EXPECT_EQ(base.naming(file), 1u) << file;
+    const std::string list = read_file(board.home + "/kavrin.old");
+    EXPECT_TRUE(contains(list, "NEW1     ZIP R 1") && contains(list, "NEW2     ZIP R 1") &&
+                contains(list, "DOC      ZIP R 2"))
+        << list;
+    EXPECT_FALSE(testutil::file_exists(board.home + "/kavrin.pst"));
+}
