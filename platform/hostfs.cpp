@@ -411,18 +411,35 @@ std::string join(const std::string& dir, std::string_view name) {
     return out;
 }
 
+namespace {
+bool rename_flag_unsupported = false;
+}  // namespace
+
+void rename_without_flag_for_test(bool on) {
+    rename_flag_unsupported = on;
+}
+
 int rename_no_replace(const std::string& from, const std::string& to) {
-    int result = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-    if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-        // A file system without the flag: look first, then rename.
-        struct stat st;
-        if (lstat(to.c_str(), &st) == 0) {
-            errno = EEXIST;
-            return -1;
-        }
-        result = rename(from.c_str(), to.c_str());
+    if (!rename_flag_unsupported) {
+        int result = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+        if (result == 0 || (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP))
+            return result;
     }
-    return result;
+    // A file system without the flag (NFS, some FUSE file systems): a hard link is made
+    // only where the name is free, at once, so another node's file of that name is
+    // never replaced; then the old name goes.
+    if (link(from.c_str(), to.c_str()) == 0) {
+        unlink(from.c_str());
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return -1;
+    // Nor hard links (or a directory): look first, then rename.
+    struct stat st;
+    if (lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return rename(from.c_str(), to.c_str());
 }
 
 void set_path_error(int host_errno, const std::string& host_path) {

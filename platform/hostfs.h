@@ -48,6 +48,8 @@ std::string join(const std::string& dir, std::string_view name);
 
 // Renames unless `to` exists (then -1 with EEXIST in errno), as rename(2) otherwise.
 int rename_no_replace(const std::string& from, const std::string& to);
+// Tests: rename_no_replace acts as on a file system without RENAME_NOREPLACE.
+void rename_without_flag_for_test(bool on);
 
 // Sets doserrno for a failed call on `host_path`: ENOENT becomes 3 when the
 // directory that should hold the path is missing, else 2.

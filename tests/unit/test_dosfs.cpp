@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/doserr.h"
 #include "platform/dosfile.h"
 #include "platform/dosfs.h"
+#include "platform/hostfs.h"
 #include "support/testutil.h"
 
 namespace {
@@ -352,13 +354,25 @@ TEST_F(DosFsTest, SuccessLeavesTheErrorNumberAlone) {
 }
 
 TEST_F(DosFsTest, RenameKeepsAnExistingTargetUnlessAskedToReplace) {
+    // Also where the file system has no rename that refuses a taken name (NFS): the
+    // name is then taken by a hard link, which cannot replace a file made meanwhile.
+    for (const bool without_flag : {true, false}) {
+        SCOPED_TRACE(without_flag ? "without RENAME_NOREPLACE" : "with RENAME_NOREPLACE");
+        dos::hostfs::rename_without_flag_for_test(without_flag);
+        write_file(at("a/from.txt"), "from");
+        write_file(at("a/To.txt"), "to");
+        dos::doserrno = 0;
+        EXPECT_FALSE(dos::rename_path("c:\\a\\from.txt", "c:\\a\\TO.TXT"));
+        EXPECT_EQ(dos::doserrno, 35);
+        EXPECT_EQ(read_file(at("a/from.txt")), "from");
+        EXPECT_EQ(read_file(at("a/To.txt")), "to");
+        EXPECT_TRUE(dos::rename_path("c:\\a\\from.txt", "c:\\a\\new.txt"));
+        EXPECT_FALSE(file_exists(at("a/from.txt")));
+        EXPECT_EQ(read_file(at("a/new.txt")), "from");
+        std::remove(at("a/new.txt").c_str());
+    }
+    dos::hostfs::rename_without_flag_for_test(false);
     write_file(at("a/from.txt"), "from");
-    write_file(at("a/To.txt"), "to");
-    dos::doserrno = 0;
-    EXPECT_FALSE(dos::rename_path("c:\\a\\from.txt", "c:\\a\\TO.TXT"));
-    EXPECT_EQ(dos::doserrno, 35);
-    EXPECT_EQ(read_file(at("a/from.txt")), "from");
-    EXPECT_EQ(read_file(at("a/To.txt")), "to");
 
     EXPECT_TRUE(dos::rename_path("c:\\a\\from.txt", "c:\\a\\TO.TXT", true));
     EXPECT_FALSE(file_exists(at("a/from.txt")));
