@@ -24,8 +24,8 @@
 #include "platform/doserr.h"
 #include "platform/dosfile.h"
 #include "platform/dosfs.h"
+#include "platform/msgbase/msgbase.h"
 #include "runend.h"
-#include "textcase.h"
 #include "textedit.h"
 #include "textformat.h"
 #include "valuescan.h"
@@ -85,20 +85,11 @@ uint64_t base_position(char kind, const std::string& path) {
             if (!dos::list_directory(path, entries, dos::ListOrder::as_listed)) return 0;
             uint64_t highest = 0;
             for (const dos::DirEntry& entry : entries) {
-                const std::string& name = entry.name;
-                const size_t dot = name.find('.');
                 // A file claimed but never written (its run killed in between) is no
                 // message.
-                if (entry.size == 0 || dot == 0 || dot == std::string::npos ||
-                    !equal_ignore_case(std::string_view(name).substr(dot), ".msg"))
-                    continue;
-                uint64_t number = 0;
-                bool digits = true;
-                for (size_t i = 0; i < dot && digits; ++i) {
-                    digits = name[i] >= '0' && name[i] <= '9' && number < 0xFFFFFFFFu;
-                    number = number * 10 + uint64_t(name[i] - '0');
-                }
-                if (digits) highest = std::max(highest, number);
+                uint32_t number = 0;
+                if (entry.size != 0 && dos::msgbase::msg_file_number(entry.name, number))
+                    highest = std::max(highest, uint64_t{number});
             }
             return highest;
         }

@@ -92,20 +92,28 @@ bool highest_msg_number(const std::string& dir, uint32_t& highest) {
     }
     highest = 0;
     while (const dirent* e = ::readdir(d)) {
-        const char* name = e->d_name;
-        uint64_t n = 0;
-        size_t i = 0;
-        while (name[i] >= '0' && name[i] <= '9' && i < 10) n = n * 10 + uint64_t(name[i++] - '0');
-        if (i == 0 || name[i] != '.') continue;
-        const char* ext = name + i + 1;
-        if ((ext[0] | 0x20) != 'm' || (ext[1] | 0x20) != 's' || (ext[2] | 0x20) != 'g' ||
-            ext[3] != '\0')
-            continue;
-        if (n > highest && n < 0xFFFFFFFFu) highest = uint32_t(n);
+        uint32_t n = 0;
+        if (msg_file_number(e->d_name, n) && n > highest) highest = n;
     }
     ::closedir(d);
     return true;
 }
+
+}  // namespace
+
+bool msg_file_number(std::string_view name, uint32_t& number) {
+    uint64_t n = 0;
+    size_t i = 0;
+    while (i < name.size() && i < 10 && name[i] >= '0' && name[i] <= '9')
+        n = n * 10 + uint64_t(name[i++] - '0');
+    if (i == 0 || n >= 0xFFFFFFFFu || name.size() != i + 4 || name[i] != '.') return false;
+    const std::string_view ext = name.substr(i + 1);
+    if ((ext[0] | 0x20) != 'm' || (ext[1] | 0x20) != 's' || (ext[2] | 0x20) != 'g') return false;
+    number = uint32_t(n);
+    return true;
+}
+
+namespace {
 
 std::string msg_header_bytes(const MessageHeader& h) {
     RecordBytes r(msg::kSize);

@@ -38,6 +38,10 @@ DosStamp dos_stamp(const std::tm& tm);
 // The FTS-0001 date text "DD Mon YY  HH:MM:SS".
 std::string fts_date_text(const std::tm& tm);
 
+// The number of a *.MSG file's name ("N.MSG" in any case, N of at most ten digits and
+// below 0xFFFFFFFF); false for any other name.
+bool msg_file_number(std::string_view name, uint32_t& number);
+
 // What the caller gives for each message; texts longer than their fields are cut.
 struct MessageHeader {
     uint32_t attr = 0;  // the ATTRIB bits
