@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "source/sort.h"
+#include "filebase/sort.h"
+#include "filebase/sort_internal.h"
 
 namespace {
 

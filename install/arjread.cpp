@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "install/arjdecode.h"
+#include "model/byteview.h"
 #include "platform/doserr.h"
 #include "platform/dosfile.h"
 #include "platform/dosfs.h"
-#include "source/byteview.h"
 
 namespace install {
 

@@ -8,7 +8,7 @@
 
 #include "platform/console.h"
 #include "platform/speaker.h"
-#include "source/memory.h"
+#include "runtime/memory.h"
 
 namespace install {
 

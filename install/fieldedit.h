@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "source/textwin.h"
+#include "ui/textwin.h"
 
 namespace install {
 

@@ -16,9 +16,9 @@
 #include "platform/doserr.h"
 #include "platform/dosfs.h"
 #include "platform/speaker.h"
-#include "source/cpu.h"
-#include "source/textformat.h"
-#include "source/textwin.h"
+#include "runtime/cpu.h"
+#include "text/textformat.h"
+#include "ui/textwin.h"
 
 namespace install {
 

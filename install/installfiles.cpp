@@ -11,7 +11,7 @@
 #include "platform/dirscan.h"
 #include "platform/doserr.h"
 #include "platform/dosfs.h"
-#include "source/textformat.h"
+#include "text/textformat.h"
 
 namespace install {
 

@@ -9,7 +9,7 @@
 #include "platform/dosmem.h"
 #include "platform/faults.h"
 #include "platform/process.h"
-#include "source/cpu.h"
+#include "runtime/cpu.h"
 
 int main() {
     dos::ensure_standard_descriptors();

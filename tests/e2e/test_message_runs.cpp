@@ -21,11 +21,11 @@
 #include <thread>
 #include <vector>
 
-#include "source/charconvert.h"
 #include "support/hudsonread.h"
 #include "support/msgread.h"
 #include "support/program_home.h"
 #include "support/testutil.h"
+#include "text/charconvert.h"
 
 using testutil::contains;
 using testutil::read_file;

@@ -3,15 +3,16 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "config/checkcfg.h"
+#include "config/readcfg.h"
+#include "filebase/areafile.h"
+#include "filebase/pass.h"
 #include "fuzz_support.h"
+#include "maint/getfiles.h"
 #include "platform/dosfs.h"
-#include "source/areafile.h"
-#include "source/checkcfg.h"
-#include "source/getfiles.h"
-#include "source/memory.h"
-#include "source/pass.h"
-#include "source/readcfg.h"
-#include "source/runend.h"
+#include "run/workbuffers.h"
+#include "runtime/memory.h"
+#include "runtime/runend.h"
 #include "support/testutil.h"
 
 namespace fuzz {

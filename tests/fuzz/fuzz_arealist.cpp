@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <string>
 
+#include "filebase/boardlists.h"
 #include "fuzz_support.h"
-#include "source/boardlists.h"
-#include "source/dospath.h"
-#include "source/runend.h"
-#include "source/textcase.h"
+#include "runtime/runend.h"
 #include "support/boardbuild.h"
 #include "support/testutil.h"
+#include "text/dospath.h"
+#include "text/textcase.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "config/cmdline.h"
+#include "config/readcfg.h"
 #include "fuzz_support.h"
-#include "source/cmdline.h"
-#include "source/readcfg.h"
-#include "source/runend.h"
-#include "source/sections.h"
+#include "run/sections.h"
+#include "runtime/runend.h"
 #include "support/testutil.h"
 
 namespace {

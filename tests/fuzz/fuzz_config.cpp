@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string>
 
+#include "config/checkcfg.h"
+#include "config/readcfg.h"
 #include "fuzz_support.h"
-#include "source/checkcfg.h"
-#include "source/readcfg.h"
-#include "source/runend.h"
+#include "runtime/runend.h"
 #include "support/testutil.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "descr/graphinfo.h"
 #include "fuzz_support.h"
-#include "source/graphinfo.h"
 #include "support/testutil.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -12,7 +12,7 @@
 
 #include "fuzz_support.h"
 #include "platform/dosfs.h"
-#include "source/run.h"
+#include "run/run.h"
 #include "support/testutil.h"
 
 namespace {

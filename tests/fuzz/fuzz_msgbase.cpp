@@ -13,11 +13,11 @@
 #include <string>
 #include <string_view>
 
+#include "config/readcfg.h"
 #include "fuzz_support.h"
-#include "source/hudson.h"
-#include "source/msgpost.h"
-#include "source/readcfg.h"
-#include "source/runend.h"
+#include "msgbase/hudson.h"
+#include "msgbase/msgpost.h"
+#include "runtime/runend.h"
 #include "support/testutil.h"
 
 namespace {

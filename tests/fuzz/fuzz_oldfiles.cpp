@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string>
 
+#include "announce/oldfiles.h"
 #include "fuzz_support.h"
-#include "source/memory.h"
-#include "source/oldfiles.h"
-#include "source/runend.h"
+#include "runtime/memory.h"
+#include "runtime/runend.h"
 #include "support/testutil.h"
 
 namespace {

@@ -11,13 +11,13 @@
 #include <filesystem>
 #include <memory>
 
+#include "config/output_settings.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dosfile.h"
 #include "platform/dosmem.h"
 #include "platform/hostfs.h"
-#include "source/output.h"
-#include "source/output_settings.h"
+#include "runtime/output.h"
 
 namespace fuzz {
 namespace {

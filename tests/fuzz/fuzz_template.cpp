@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "filebase/template.h"
 #include "fuzz_support.h"
-#include "source/runend.h"
-#include "source/template.h"
+#include "runtime/runend.h"
 #include "support/testutil.h"
 
 namespace {

@@ -12,8 +12,8 @@
 
 #include "fuzz_support.h"
 #include "install/arj_fixture.h"
+#include "msgbase/hudson.h"
 #include "platform/msgbase/msgbase.h"
-#include "source/hudson.h"
 #include "support/boardbuild.h"
 #include "support/testutil.h"
 

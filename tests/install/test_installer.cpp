@@ -22,7 +22,7 @@
 #include "platform/console.h"
 #include "platform/dosmem.h"
 #include "platform/faults.h"
-#include "source/cpu.h"
+#include "runtime/cpu.h"
 #include "support/testutil.h"
 
 namespace {

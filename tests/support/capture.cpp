@@ -4,7 +4,7 @@
 
 #include "platform/console.h"
 #include "platform/dosfile.h"
-#include "source/output.h"
+#include "runtime/output.h"
 
 namespace testutil {
 

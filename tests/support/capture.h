@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "source/output.h"
+#include "runtime/output.h"
 #include "testutil.h"
 
 namespace dos {

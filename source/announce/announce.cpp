@@ -1,0 +1,214 @@
+// New files and the announce decision.
+#include "announce/announce.h"
+
+#include <cstring>
+
+#include "announce/oldfiles.h"
+#include "config/bbstype.h"
+#include "filebase/fileline.h"
+#include "filebase/newfiles.h"
+#include "files/wildcard.h"
+#include "maint/repack.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/runend.h"
+#include "text/descrmark.h"
+#include "text/filekey.h"
+#include "text/textformat.h"
+#include "text/valuescan.h"
+#include "ui/statpanel.h"
+#include "ui/textwin.h"
+
+namespace kavrin {
+namespace {
+
+constexpr const char* kModule = "source\\announce";
+constexpr unsigned kMaxRecorded = kMaxFiles - 1;  // files one area can record
+
+// A record of the new-files table: the key (zero-terminated) in 13 bytes at offset 0,
+// the flags as a little-endian u16 at offset 13.
+constexpr size_t kKeyOffset = 0;
+constexpr size_t kFlagsOffset = 13;
+
+uint8_t* record_at(unsigned index) {
+    return newfiles().records + size_t(index) * kNewFileRecordSize;
+}
+
+void set_record_flags(unsigned index, uint16_t flags) {
+    uint8_t* record = record_at(index);
+    record[kFlagsOffset] = static_cast<uint8_t>(flags & 0xFF);
+    record[kFlagsOffset + 1] = static_cast<uint8_t>(flags >> 8);
+}
+
+uint16_t record_flags(unsigned index) {
+    const uint8_t* record = record_at(index);
+    return static_cast<uint16_t>(record[kFlagsOffset] | (record[kFlagsOffset + 1] << 8));
+}
+
+const char* record_key(unsigned index) {
+    return reinterpret_cast<const char*>(record_at(index) + kKeyOffset);
+}
+
+void set_record_key(unsigned index, const FileEntry& entry) {
+    put_file_key(entry.name, reinterpret_cast<char*>(record_at(index) + kKeyOffset));
+}
+
+// Appends a record with the entry's key and no flags: its index.
+unsigned add_record(const FileEntry& entry) {
+    NewFilesTable& table = newfiles();
+    const unsigned index = table.count;
+    uint8_t* record = record_at(index);
+    std::memset(record, 0, kNewFileRecordSize);
+    set_record_key(index, entry);
+    if (++table.count > kMaxRecorded)
+        fatal_at(TXT(array_too_large), "seekfile_get_newfiles(): newfiles", kModule, 412);
+    return index;
+}
+
+// ANNOUNCENEVER is matched against the key, where a blank stands in place of the dot:
+// README* and *TXT both keep README.TXT back, a pattern with a dot matches nothing.
+bool never_announced(const Config& cfg, const char* key) {
+    for (const std::string& pattern : split_list(cfg.announce_cfg.announce_never)) {
+        if (match_name(pattern, key, "ANNOUNCENEVER") == kMatch) return true;
+    }
+    return false;
+}
+
+void note_announced(const Config& cfg, const FileEntry& entry) {
+    const std::string path = announced_path(cfg);
+    auto file = dos::DosFile::open(path, "at", dos::ShareMode::deny_all, dos::LinkRule::refuse);
+    if (!file) end_run_file(ExitLevel::error, TXT(cant_open), path);
+    if (!file->write_text(std::string(entry.name) + "\n") || !file->close())
+        end_run_file(ExitLevel::error, TXT(cant_write), path);
+}
+
+void write_announcement(AreaPass& pass) {
+    RunState& run = pass.run;
+    const Config& cfg = pass.cfg;
+    const AnnounceCfg& announce = cfg.announce_cfg;
+    const LineForm form =
+        line_form(cfg, kKindMessage, announce.output.format, board_area_file_layout(cfg));
+    AreaSection section{cfg,         pass.area, pass.table(), pass.index, int32_t{run.today_day},
+                        pass.buffers};
+    write_area_section(*run.msg_text, run.msg_text_name, announce.output, form, section);
+}
+
+}  // namespace
+
+int seekfile_get_newfiles(AreaPass& pass, FileEntry& entry) {
+    const Config& cfg = pass.cfg;
+    const AnnounceCfg& announce = cfg.announce_cfg;
+    if (entry.is_comment() || entry.size == kMissingMarker) return kDoNotAnnounce;
+    uint16_t flags = entry.flags;
+    // Without an old files list nothing is announced or repacked in this run, and
+    // every file is recorded as both.
+    if (pass.run.no_old_list) flags |= kFlagRepacked | kFlagAnnounced;
+    // The description (as it is before a repack) is searched for the missing mark
+    // only for a file that could be announced.
+    const bool held_back = (flags & kFlagAnnounced) != 0 || pass.skip_announce;
+    const bool describable =
+        !held_back && (announce.announce_missing != 0 ||
+                       has_description(pass.table().filedescr(entry), cfg.maint_cfg.missing_descr));
+    const unsigned index = add_record(entry);
+
+    if ((flags & kFlagRepacked) == 0 && !pass.cfg.repack_cfg.command.empty() && !pass.skip_repack) {
+        switch (repack_file(pass, entry)) {
+            case RepackResult::converted:
+                set_record_key(index, entry);
+                break;
+            case RepackResult::trashed:
+                --newfiles().count;
+                return kEntryRemoved;
+            case RepackResult::failed:
+                break;  // not tried again in later runs
+        }
+        flags |= kFlagRepacked;
+    }
+
+    if (held_back || !describable || never_announced(cfg, record_key(index))) {
+        set_record_flags(index, flags);
+        return kDoNotAnnounce;
+    }
+    AreaCounters& counters = pass.area.counters;
+    ++counters.new_files;
+    counters.new_size += entry.size;
+    if (announce.update_list) flags |= kFlagAnnounced;
+    set_record_flags(index, flags);
+    pass.announced_records.push_back(index);
+    return kAnnounceFile;
+}
+
+void append_area_worklist(AreaPass& pass) {
+    const std::string path = worklist_path(pass.cfg);
+    std::string block = format_text("> AREANO %u <\n", pass.area.number);
+    const NewFilesTable& table = newfiles();
+    // A line per record: the key, a blank, the flags' letters.
+    constexpr size_t kKeyLen = kKeyField - 1;
+    constexpr size_t kLineMax = kKeyLen + 1 + kFlagLettersMax + 1;
+    // Written in place into room for the longest lines, cut to what they took.
+    size_t used = block.size();
+    block.resize(used + size_t{table.count} * kLineMax);
+    for (unsigned i = 0; i < table.count; ++i) {
+        char* line = block.data() + used;
+        std::memcpy(line, record_key(i), kKeyLen);
+        size_t n = kKeyLen;
+        line[n++] = ' ';
+        n += put_letters(record_flags(i), line + n);
+        line[n++] = '\n';
+        used += n;
+    }
+    block.resize(used);
+    auto file = dos::DosFile::open(path, "at", dos::ShareMode::deny_all, dos::LinkRule::refuse);
+    if (!file) end_run_file(ExitLevel::error, TXT(cant_open), path);
+    if (!file->write_text(block) || !file->close())
+        end_run_file(ExitLevel::error, TXT(cant_write), path);
+}
+
+unsigned decide_newfiles(AreaPass& pass) {
+    newfiles().count = 0;
+    pass.announced_records.clear();
+    pass.selected.clear();
+    FileTable& table = pass.table();
+    int position = 0;
+    while (position < table.count) {
+        const int result = seekfile_get_newfiles(pass, table.file[position]);
+        if (result == kEntryRemoved) continue;
+        if (result == kAnnounceFile) {
+            if (pass.selected.size() >= kMaxFiles)
+                fatal_at(TXT(array_too_large), "get_newfiles()", kModule, 372);
+            pass.selected.push_back(&table.file[position]);
+            if (pass.cfg.system_cfg.text_window && info_window.is_open())
+                show_newstats(info_window, pass.area, pass.run.totals);
+        }
+        ++position;
+    }
+    return unsigned(pass.selected.size());
+}
+
+void record_newfiles(AreaPass& pass, bool withheld) {
+    if (withheld) {
+        // The files stay waiting: a later run announces them once the area file
+        // holds them.
+        for (unsigned index : pass.announced_records)
+            set_record_flags(index, static_cast<uint16_t>(record_flags(index) & ~kFlagAnnounced));
+        pass.selected.clear();
+        pass.area.counters.new_files = 0;
+        pass.area.counters.new_size = 0;
+    }
+    size_t selected = 0;
+    for (FileEntry* entry : pass.selected) pass.index[selected++] = entry;
+    pass.index[selected] = nullptr;
+    for (const FileEntry* entry : pass.selected) note_announced(pass.cfg, *entry);
+    if (selected > 0 && pass.cfg.announce_cfg.create_message && !pass.skip_announce &&
+        pass.run.msg_text)
+        write_announcement(pass);
+    append_area_worklist(pass);
+}
+
+unsigned get_newfiles(AreaPass& pass) {
+    const unsigned selected = decide_newfiles(pass);
+    record_newfiles(pass, false);
+    return selected;
+}
+
+}  // namespace kavrin

@@ -1,0 +1,633 @@
+// The old files list: reading, lookups, and the rebuild with the duplicate check.
+#include "announce/oldfiles.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "announce/postrecord.h"
+#include "filebase/sort.h"
+#include "files/filemove.h"
+#include "model/byteview.h"
+#include "platform/doserr.h"
+#include "platform/dosfile.h"
+#include "platform/dosfs.h"
+#include "platform/process.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/runend.h"
+#include "text/dospath.h"
+#include "text/filekey.h"
+#include "text/textcase.h"
+#include "text/textedit.h"
+#include "text/textformat.h"
+
+namespace kavrin {
+namespace {
+
+constexpr const char* kModule = "source\\oldfiles";
+constexpr size_t kKeyLen = 12;       // the whole key (STRICT)
+constexpr size_t kNormalKeyLen = 8;  // the base name (NORMAL)
+constexpr size_t kBareNameLen = 11;  // an announced name without a dot
+constexpr size_t kAnnouncedLineLen = 79;
+constexpr std::string_view kAreaMark = "> AREANO";
+constexpr size_t kAreaNumberColumn = 9;  // where the number of an area line starts
+constexpr uint16_t kInOldList = kFlagInOldList;
+// Marks, during the rebuild only, a record carried over from the old list: where this
+// run recorded the same key, its own record is the one written. Never written out.
+constexpr uint16_t kCarriedOver = 0x4000;
+
+// One record of the subsystem in neutral form.
+struct KeyRecord {
+    char key[kKeyField] = {};
+    uint16_t flags = 0;
+    uint16_t area = 0;
+};
+
+// Where the fields of a record lie: the key (zero-terminated, zero-filled) in a field
+// of `key_room` bytes at offset 0, the flags as a little-endian u16 right after it,
+// the area number likewise after the flags when the record has one.
+struct Layout {
+    size_t key_room;
+    size_t size;
+    bool has_area;
+};
+
+constexpr Layout kOldNormal{9, kOldRecordNormal, false};
+constexpr Layout kOldStrict{13, kOldRecordStrict, false};
+constexpr Layout kOldOnDisk{13, kSortFileRecord, false};
+constexpr Layout kDupe{13, kDupeRecord, true};
+
+void put_u16(uint8_t* out, uint16_t value) {
+    out[0] = static_cast<uint8_t>(value & 0xFF);
+    out[1] = static_cast<uint8_t>(value >> 8);
+}
+
+// Every record is built from a zero-filled buffer.
+void encode(const Layout& layout, const KeyRecord& record, uint8_t* out) {
+    std::memset(out, 0, layout.size);
+    const size_t length = std::min(std::strlen(record.key), layout.key_room - 1);
+    std::memcpy(out, record.key, length);
+    put_u16(out + layout.key_room, record.flags);
+    if (layout.has_area) put_u16(out + layout.key_room + 2, record.area);
+}
+
+KeyRecord decode(const Layout& layout, const uint8_t* in) {
+    const ByteView view(in, layout.size);
+    KeyRecord record;
+    const std::string key = view.zero_text(0, layout.key_room - 1);
+    std::memcpy(record.key, key.data(), std::min(key.size(), kKeyField - 1));
+    record.flags = view.u16(layout.key_room);
+    if (layout.has_area) record.area = view.u16(layout.key_room + 2);
+    return record;
+}
+
+// The key of `text`, cut to `length` characters.
+void set_key(KeyRecord& record, std::string_view text, size_t length) {
+    std::memset(record.key, 0, sizeof record.key);
+    const size_t n = std::min({text.size(), length, kKeyField - 1});
+    std::memcpy(record.key, text.data(), n);
+}
+
+// The sort file is shared by the nodes of a board: it is opened exclusively, and never
+// through a link, so that a link planted under its fixed name cannot make a run write
+// somewhere else.
+std::unique_ptr<dos::DosFile> create_sort_file(const std::string& path) {
+    auto file = dos::DosFile::open(path, "wb+", dos::ShareMode::deny_all, dos::LinkRule::refuse);
+    if (!file) end_run_file(ExitLevel::error, TXT(cant_open), path);
+    return file;
+}
+
+// A table of records: in memory up to its capacity, then in the sort file.
+class RecordStore {
+  public:
+    RecordStore(const char* alloc_what, const char* full_what)
+        : alloc_what_(alloc_what), full_what_(full_what) {}
+
+    // Starts an empty table with records of `ram` in memory and `disk` in the file.
+    // The memory is capped at what one request can have; under DISKSORT the table is
+    // on disk from the start.
+    void begin(Config& cfg, const Capacities& caps, const Layout& ram, const Layout& disk) {
+        close_file(false);
+        ram_ = ram;
+        disk_ = disk;
+        path_ = cfg.system_cfg.sort_path;
+        drive_ = caps.drive;
+        disk_capacity_ = caps.disk_records;
+        count_ = 0;
+        if (cfg.system_cfg.disk_sort != 0) {
+            file_ = create_sort_file(path_);
+            return;
+        }
+        capacity_ = std::min<uint32_t>(caps.memory_records, kRequestLimit / ram_.size);
+        if (capacity_ == 0) return;
+        table_ = static_cast<uint8_t*>(mem_alloc_n_far(capacity_, ram_.size));
+        if (!table_) fatal_at(TXT(memory_alloc_error), alloc_what_, kModule, 260);
+    }
+
+    void add(Config& cfg, const KeyRecord& record) {
+        if (!file_ && capacity_ == 0) switch_to_disk(cfg);
+        if (file_) {
+            if (count_ >= disk_capacity_) fatal_at(TXT(array_too_large), full_what_, kModule, 290);
+            append_to_file(record);
+            ++count_;
+            return;
+        }
+        encode(ram_, record, table_ + size_t(count_) * ram_.size);
+        ++count_;
+        if (count_ >= capacity_) switch_to_disk(cfg);
+    }
+
+    void sort() {
+        if (count_ == 0) return;
+        if (!file_) {
+            ram_qsort(table_, count_, ram_.size, compare_keys);
+            return;
+        }
+        logprintf(LogLevel::detail, TXT(sorting_files), drive_);
+        if (!file_->flush()) end_run_file(ExitLevel::error, TXT(cant_write), path_);
+        DosRecordFile raw(*file_);
+        if (recfile_sort(raw, count_, disk_.size, compare_keys) != 0)
+            end_run_file(ExitLevel::fatal, TXT(sort_error), path_);
+        open_cache();
+    }
+
+    uint32_t count() const { return count_; }
+    bool on_disk() const { return file_ != nullptr; }
+
+    KeyRecord get(uint32_t index) {
+        if (!file_) return decode(ram_, table_ + size_t(index) * ram_.size);
+        uint8_t buffer[kDupeRecord];
+        dos::doserrno = 0;
+        if (!access().read_at(int64_t(index) * disk_.size, buffer, disk_.size)) {
+            if (dos::doserrno == 0) dos::set_doserrno(dos::DosError::invalid_data);
+            end_run_file(ExitLevel::error, TXT(cant_read), path_);
+        }
+        return decode(disk_, buffer);
+    }
+
+    void put(uint32_t index, const KeyRecord& record) {
+        if (!file_) {
+            encode(ram_, record, table_ + size_t(index) * ram_.size);
+            return;
+        }
+        uint8_t buffer[kDupeRecord];
+        encode(disk_, record, buffer);
+        if (!access().write_at(int64_t(index) * disk_.size, buffer, disk_.size))
+            end_run_file(ExitLevel::error, TXT(cant_write), path_);
+    }
+
+    // The index of a record whose key equals `key`, found by binary search; false when
+    // there is none.
+    bool find(const char* key, uint32_t& index) {
+        uint8_t probe[kKeyField] = {};
+        std::memcpy(probe, key, std::min(std::strlen(key), kKeyField - 1));
+        if (!file_) {
+            const void* hit = ram_bsearch(probe, table_, count_, ram_.size, compare_keys);
+            if (!hit) return false;
+            index = uint32_t((static_cast<const uint8_t*>(hit) - table_) / ram_.size);
+            return true;
+        }
+        if (count_ == 0) return false;
+        uint8_t buffer[kDupeRecord];
+        int64_t at = 0;
+        if (!recfile_bsearch(probe, access(), count_, disk_.size, compare_keys, buffer, at)) {
+            if (dos::doserrno != 0) end_run_file(ExitLevel::error, TXT(cant_read), path_);
+            return false;
+        }
+        index = uint32_t(at);
+        return true;
+    }
+
+    // Writes what the cache holds back to the file.
+    void flush() {
+        if (cache_ && !cache_->flush()) end_run_file(ExitLevel::error, TXT(cant_write), path_);
+    }
+
+    // The memory goes back; the sort file stays open.
+    void release() {
+        if (table_) mem_free_far(table_);
+        table_ = nullptr;
+        capacity_ = 0;
+        if (!file_) count_ = 0;
+        cache_.reset();
+    }
+
+    // Closes the sort file; `remove` deletes it as well.
+    void close_file(bool remove) {
+        release();
+        if (!file_) return;
+        record_file_.reset();
+        file_->close();
+        file_.reset();
+        count_ = 0;
+        if (!remove) return;
+        dos::doserrno = 0;
+        if (!remove_if_present(path_))
+            logtext(LogLevel::main, file_error_text(TXT(unable_remove), path_));
+    }
+
+  private:
+    // The sorted file, through its cache when the memory for one could be had.
+    RecordFile& access() {
+        if (cache_) return *cache_;
+        return *record_file_;
+    }
+
+    void switch_to_disk(Config& cfg) {
+        logprintf(LogLevel::detail, TXT(switching_to_disk), static_cast<unsigned long>(count_));
+        cfg.system_cfg.disk_sort = 1;
+        file_ = create_sort_file(path_);
+        for (uint32_t i = 0; i < count_; ++i)
+            append_to_file(decode(ram_, table_ + size_t(i) * ram_.size));
+        mem_free_far(table_);
+        table_ = nullptr;
+        capacity_ = 0;
+    }
+
+    void append_to_file(const KeyRecord& record) {
+        uint8_t buffer[kDupeRecord];
+        encode(disk_, record, buffer);
+        if (file_->write(buffer, disk_.size) != disk_.size)
+            end_run_file(ExitLevel::error, TXT(cant_write), path_);
+    }
+
+    // Lookups and the rebuild's reads go through a cache of the sorted file, so that a
+    // binary search reads the host file only where it has not been before.
+    void open_cache() {
+        record_file_ = std::make_unique<DosRecordFile>(*file_);
+        try {
+            cache_ = std::make_unique<RecordCache>(*record_file_, int64_t(count_) * disk_.size,
+                                                   disk_.size);
+        } catch (const std::bad_alloc&) {
+            cache_.reset();
+        }
+    }
+
+    const char* alloc_what_;
+    const char* full_what_;
+    Layout ram_ = kOldNormal;
+    Layout disk_ = kOldOnDisk;
+    uint8_t* table_ = nullptr;
+    uint32_t capacity_ = 0;
+    uint32_t disk_capacity_ = 0;
+    uint32_t count_ = 0;
+    char drive_ = 'C';
+    std::string path_;
+    std::unique_ptr<dos::DosFile> file_;
+    std::unique_ptr<DosRecordFile> record_file_;
+    std::unique_ptr<RecordCache> cache_;
+};
+
+RecordStore& oldfiles() {
+    static RecordStore store("read_oldfiles()", "read_oldfiles(): oldfiles");
+    return store;
+}
+
+// The scan mode the table was read under: the length of its keys.
+size_t& old_key_length() {
+    static size_t length = kNormalKeyLen;
+    return length;
+}
+
+std::string lower_key(const char* key) {
+    std::string text(key);
+    to_lower_ascii(text);
+    return text;
+}
+
+// A line of a text file, with the report of a cut line. A line that fills all
+// kLineLen characters leaves no room for its line end and counts as cut.
+bool read_list_line(dos::DosFile& in, std::string& line, const std::string& path) {
+    bool truncated = false;
+    if (!in.read_line(line, kLineLen, truncated)) return false;
+    if (truncated || line.size() == kLineLen)
+        logprintf(LogLevel::main, TXT(line_too_long), shown_path(path).c_str());
+    return true;
+}
+
+// The record of one LISTFILE line (trimmed, not empty): a line holding a dot names the
+// file in dotted form in its first word, and the rest of it is dropped.
+KeyRecord old_list_record(std::string line, size_t key_length) {
+    to_upper_ascii(line);
+    if (line.find('.') != std::string::npos) line = std::string(make_file_key(line).view());
+    line.append(kKeyLen, ' ');
+    KeyRecord record;
+    record.flags = flags_from_letters(std::string_view(line).substr(kKeyLen));
+    set_key(record, line, key_length);
+    return record;
+}
+
+}  // namespace
+
+int compare_keys(const void* a, const void* b) {
+    const auto* x = static_cast<const unsigned char*>(a);
+    const auto* y = static_cast<const unsigned char*>(b);
+    for (size_t i = 0;; ++i) {
+        if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
+        if (x[i] == 0) return 0;
+    }
+}
+
+uint16_t flags_from_letters(std::string_view letters) {
+    uint16_t flags = 0;
+    if (letters.find('A') == std::string_view::npos) flags |= kFlagAnnounced;
+    if (letters.find('R') == std::string_view::npos) flags |= kFlagRepacked;
+    if (letters.find('W') != std::string_view::npos) flags |= kFlagDescrFromArchive;
+    return flags;
+}
+
+size_t put_letters(uint16_t flags, char* out) {
+    size_t n = 0;
+    if ((flags & kFlagAnnounced) == 0) out[n++] = 'A';
+    if ((flags & kFlagRepacked) == 0) out[n++] = 'R';
+    if ((flags & kFlagDescrFromArchive) != 0) out[n++] = 'W';
+    return n;
+}
+
+std::string letters_of(uint16_t flags) {
+    char letters[kFlagLettersMax];
+    return std::string(letters, put_letters(flags, letters));
+}
+
+std::string announced_name_key(std::string_view name) {
+    std::string key;
+    if (name.find('.') != std::string_view::npos) {
+        key = std::string(make_file_key(name).view());
+    } else {
+        key = std::string(name.substr(0, kBareNameLen));
+        key.resize(kKeyLen, ' ');
+    }
+    to_upper_ascii(key);
+    return key;
+}
+
+std::string worklist_path(const Config& cfg) {
+    return format_text("%stmp%05u.old", cfg.system_cfg.temp_path.c_str(), dos::process_number());
+}
+
+std::string announced_path(const Config& cfg) {
+    return format_text("%sann%05u.tmp", cfg.system_cfg.temp_path.c_str(), dos::process_number());
+}
+
+// MINFILES is read as an unsigned number (0 counts as 1) and the run's count of new
+// files is unsigned: the two are compared as they are, so a MINFILES above 32767 asks
+// for that many files instead of turning negative.
+bool enough_new_files(const Config& cfg, uint32_t new_files) {
+    return new_files >= uint32_t{cfg.announce_cfg.min_files};
+}
+
+uint32_t read_oldfiles(Config& cfg, const Capacities& caps) {
+    const bool strict = cfg.announce_cfg.scan_mode == 1;
+    old_key_length() = strict ? kKeyLen : kNormalKeyLen;
+    RecordStore& store = oldfiles();
+    store.begin(cfg, caps, strict ? kOldStrict : kOldNormal, kOldOnDisk);
+
+    const std::string& path = cfg.announce_cfg.list_file;
+    if (path.empty() || !dos::path_exists(path)) return 0;
+    logprintf(LogLevel::screen, TXT(reading_list), shown_path(path).c_str());
+    auto in = dos::DosFile::open(path, "rt", dos::ShareMode::deny_write);
+    if (!in) end_run_file(ExitLevel::error, TXT(cant_open), path);
+
+    std::string line;
+    while (read_list_line(*in, line, path)) {
+        trim(line);
+        if (line.empty()) continue;
+        store.add(cfg, old_list_record(line, old_key_length()));
+    }
+    in->close();
+    logprintf(LogLevel::detail, TXT(files_read), unsigned(store.count()));
+    store.sort();
+    return store.count();
+}
+
+uint16_t lookup_oldfile(std::string_view name) {
+    RecordStore& store = oldfiles();
+    const FileKey key = make_file_key(name);
+    char probe[kKeyField] = {};
+    std::memcpy(probe, key.text, old_key_length());
+    // A file that an earlier run posted, though that run never wrote the list, is
+    // announced.
+    const uint16_t carried = carried_before(key.text, old_key_length()) ? kFlagAnnounced : 0;
+    uint32_t index = 0;
+    if (store.count() == 0 || !store.find(probe, index)) return carried;
+    return static_cast<uint16_t>(store.get(index).flags | kInOldList | carried);
+}
+
+void free_oldfiles() {
+    oldfiles().release();
+}
+
+// ---- the rebuild ----
+
+namespace {
+
+RecordStore& dupecheck() {
+    static RecordStore store("write_newfiles()", "write_newfiles(): dupecheck");
+    return store;
+}
+
+uint32_t load_worklist(Config& cfg, RecordStore& store) {
+    const std::string path = worklist_path(cfg);
+    auto in = dos::DosFile::open(path, "rt", dos::ShareMode::deny_write);
+    if (!in) end_run_file(ExitLevel::error, TXT(cant_open), path);
+    uint16_t area = 0;
+    std::string line;
+    while (read_list_line(*in, line, path)) {
+        if (line.compare(0, kAreaMark.size(), kAreaMark) == 0) {
+            size_t i = kAreaNumberColumn;
+            while (i < line.size() && line[i] == ' ') ++i;
+            unsigned number = 0;
+            while (i < line.size() && line[i] >= '0' && line[i] <= '9')
+                number = number * 10 + unsigned(line[i++] - '0');
+            area = static_cast<uint16_t>(number);
+            continue;
+        }
+        KeyRecord record;
+        set_key(record, line, kKeyLen);
+        record.flags = flags_from_letters(
+            line.size() > kKeyLen ? std::string_view(line).substr(kKeyLen) : std::string_view());
+        record.area = area;
+        store.add(cfg, record);
+    }
+    in->close();
+    return store.count();
+}
+
+// The records of the old list that belong to the areas not read in this run, carried
+// over as they stand. A line without an area number (written by hand) belongs to none.
+void carry_over_unread(Config& cfg, RecordStore& store, const std::vector<unsigned>& areas) {
+    const std::string& path = cfg.announce_cfg.list_file;
+    if (areas.empty() || !dos::path_exists(path)) return;
+    auto in = dos::DosFile::open(path, "rt", dos::ShareMode::deny_write);
+    if (!in) end_run_file(ExitLevel::error, TXT(cant_open), path);
+    std::string line;
+    while (read_list_line(*in, line, path)) {
+        rtrim(line);
+        // "KEY LETTERS AREA": the key's 12 characters, the letters, the area number.
+        if (line.size() <= kKeyLen + 1 || line[kKeyLen] != ' ' ||
+            line.find('.') != std::string::npos)
+            continue;
+        const size_t number_at = line.find_last_of(' ') + 1;
+        if (number_at <= kKeyLen + 1) continue;
+        unsigned area = 0;
+        bool digits = number_at < line.size();
+        for (size_t i = number_at; i < line.size() && digits; ++i) {
+            digits = line[i] >= '0' && line[i] <= '9';
+            area = area * 10 + unsigned(line[i] - '0');
+        }
+        if (!digits || std::find(areas.begin(), areas.end(), area) == areas.end()) continue;
+        KeyRecord record;
+        std::string key = line.substr(0, kKeyLen);
+        to_upper_ascii(key);
+        set_key(record, key, kKeyLen);
+        record.flags = static_cast<uint16_t>(flags_from_letters(std::string_view(line).substr(
+                                                 kKeyLen + 1, number_at - kKeyLen - 2)) |
+                                             kCarriedOver);
+        record.area = static_cast<uint16_t>(area);
+        store.add(cfg, record);
+    }
+    in->close();
+}
+
+// Duplicate names (equal keys) and similar ones (equal base names) among neighbours of
+// the sorted table, into the notify log.
+void check_dupes(RecordStore& store) {
+    logprintf(LogLevel::screen, "%s", TXT(dupe_check));
+    unsigned duplicates = 0;
+    unsigned similar = 0;
+    bool in_run = false;
+    const uint32_t n = store.count();
+    uint16_t previous_area = 0;
+    for (uint32_t i = 0; i + 1 < n; ++i) {
+        const KeyRecord current = store.get(i);
+        const KeyRecord next = store.get(i + 1);
+        int kind = 0;
+        if (compare_keys(current.key, next.key) == 0)
+            kind = 1;
+        else if (std::strncmp(current.key, next.key, kNormalKeyLen) == 0)
+            kind = 2;
+        if (kind == 0) {
+            in_run = false;
+        } else if (!in_run) {
+            in_run = true;
+            notify_log(TXT(dupe_area), unsigned(current.area));
+            if (next.area != current.area) notify_log(TXT(dupe_area), unsigned(next.area));
+            if (kind == 1) {
+                notify_log(TXT(dupe_found), lower_key(current.key).c_str());
+                ++duplicates;
+            } else {
+                notify_log(TXT(similar_found), lower_key(current.key).c_str());
+                notify_log(TXT(similar_found), lower_key(next.key).c_str());
+                ++similar;
+            }
+        } else {
+            if (current.area != previous_area) notify_log(TXT(dupe_area), unsigned(current.area));
+            if (kind == 1) {
+                notify_log(TXT(dupe_found), lower_key(current.key).c_str());
+                ++duplicates;
+            } else {
+                notify_log(TXT(similar_found), lower_key(next.key).c_str());
+                ++similar;
+            }
+        }
+        previous_area = current.area;
+    }
+    if (similar > 0) {
+        notify_log(TXT(similar_count), similar);
+        logfprintf(LogLevel::detail, TXT(similar_count), similar);
+    }
+    if (duplicates > 0) {
+        notify_log(TXT(dupe_count), duplicates);
+        logfprintf(LogLevel::detail, TXT(dupe_count), duplicates);
+    }
+}
+
+KeyRecord announced_key(std::string_view name) {
+    KeyRecord record;
+    set_key(record, announced_name_key(name), kKeyLen);
+    return record;
+}
+
+// Too few new files, or no message carried them: this run's announced names lose their
+// mark again, so that a later run announces them.
+void revert_announced(const Config& cfg, bool revert, RecordStore& store) {
+    const std::string path = announced_path(cfg);
+    if (revert) {
+        auto in = dos::DosFile::open(path, "rt", dos::ShareMode::deny_all);
+        if (!in && !dos::last_error_is(dos::DosError::file_not_found))
+            end_run_file(ExitLevel::error, TXT(cant_open), path);
+        std::string line;
+        bool truncated = false;
+        while (in && in->read_line(line, kAnnouncedLineLen, truncated)) {
+            trim(line);
+            const KeyRecord probe = announced_key(line);
+            uint32_t index = 0;
+            if (!store.find(probe.key, index)) continue;
+            KeyRecord record = store.get(index);
+            record.flags = static_cast<uint16_t>(record.flags & ~kFlagAnnounced);
+            store.put(index, record);
+        }
+        if (in) in->close();
+        store.flush();
+    }
+    dos::doserrno = 0;
+    if (!remove_if_present(path))
+        logtext(LogLevel::main, file_error_text(TXT(unable_remove), path));
+}
+
+// LISTFILE is the memory of every file the board has had: it is written beside the old
+// list and renamed over it, so that a crash or a full disk leaves the old list whole
+// instead of an empty one, after which every file would be announced again.
+void write_oldfiles_list(const Config& cfg, RecordStore& store) {
+    logprintf(LogLevel::screen, TXT(writing_old_list),
+              cfg.announce_cfg.update_list ? TXT(word_updated) : "");
+    const std::string& path = cfg.announce_cfg.list_file;
+    auto out = dos::ReplaceFile::open(path, "wt");
+    if (!out) end_run_file(ExitLevel::error, TXT(cant_open), path);
+    dos::DosFile& file = out->file();
+    const uint32_t n = store.count();
+    KeyRecord current = n > 0 ? store.get(0) : KeyRecord();
+    // Of a run of equal keys only the last record is written; a record of this run
+    // goes before one carried over.
+    KeyRecord chosen = current;
+    for (uint32_t i = 0; i < n; ++i) {
+        const bool last = i + 1 == n;
+        const KeyRecord next = last ? KeyRecord() : store.get(i + 1);
+        if (last || compare_keys(current.key, next.key) != 0) {
+            if (file.printf("%s %s %u\n", chosen.key, letters_of(chosen.flags).c_str(),
+                            unsigned(chosen.area)) < 0)
+                end_run_file(ExitLevel::error, TXT(cant_write), path);
+            chosen = next;
+        } else if ((next.flags & kCarriedOver) == 0 || (chosen.flags & kCarriedOver) != 0) {
+            chosen = next;
+        }
+        current = next;
+    }
+    if (!out->commit()) end_run_file(ExitLevel::error, TXT(cant_write), path);
+}
+
+}  // namespace
+
+void write_newfiles(Config& cfg, uint32_t new_files, bool carried,
+                    const std::vector<unsigned>& unread_areas) {
+    // Without [ANNOUNCE] there is no list to keep.
+    if (cfg.announce_cfg.list_file.empty()) return;
+    const std::string& sort_path = cfg.system_cfg.sort_path;
+    const Capacities caps = calcmem(kDupeRecord + 2, 0, sort_path);
+    // The old files table's sort file is made anew for the duplicate check.
+    oldfiles().close_file(false);
+    RecordStore& store = dupecheck();
+    store.begin(cfg, caps, kDupe, kDupe);
+    logprintf(LogLevel::screen, "%s", TXT(processing_old_list));
+
+    load_worklist(cfg, store);
+    carry_over_unread(cfg, store, unread_areas);
+    store.sort();
+    if (cfg.system_cfg.notify_type != 0) check_dupes(store);
+    revert_announced(cfg, !carried || !enough_new_files(cfg, new_files), store);
+    write_oldfiles_list(cfg, store);
+    store.close_file(true);
+}
+
+}  // namespace kavrin

@@ -1,0 +1,68 @@
+// The old files list: LISTFILE read into a sorted table (in memory, or in the disk
+// sort file "oldfiles.bin" when memory does not hold it), looked up for every file of
+// the pass, and rebuilt at the end of the run from the run's work list.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/config.h"
+#include "runtime/memory.h"
+
+namespace kavrin {
+
+// Record sizes: the old files table in memory (NORMAL keeps 8-character keys, STRICT
+// 12), the records of the sort file, and the records of the duplicate check.
+constexpr uint32_t kOldRecordNormal = 11;
+constexpr uint32_t kOldRecordStrict = 15;
+constexpr uint32_t kSortFileRecord = 15;
+constexpr uint32_t kDupeRecord = 17;
+constexpr size_t kKeyField = 13;  // a key of up to 12 characters and its zero byte
+
+// Compares the zero-terminated keys at the start of two records byte by byte as
+// unsigned characters: negative, 0 or positive.
+int compare_keys(const void* a, const void* b);
+
+// The flags that the letters after a key stand for: no "A" means announced, no "R"
+// repacked, a "W" the description taken from the archive.
+uint16_t flags_from_letters(std::string_view letters);
+// The letters of flags, in the order A, R, W.
+std::string letters_of(uint16_t flags);
+constexpr size_t kFlagLettersMax = 3;
+// The same letters written to `out` (room for kFlagLettersMax): their count.
+size_t put_letters(uint16_t flags, char* out);
+
+// Reads LISTFILE into the old files table: the number of records. A missing list
+// gives 0 without a message. `caps` are the capacities calcmem planned.
+uint32_t read_oldfiles(Config& cfg, const Capacities& caps);
+
+// The flags of a file (its upper-case name) in the old files table with 0x8000 added,
+// or 0 when the table does not hold its key.
+uint16_t lookup_oldfile(std::string_view name);
+
+// Gives the table's memory back; the sort file stays open for the rebuild. Safe to call
+// more than once.
+void free_oldfiles();
+
+// Whether the run found enough new files to announce them (MINFILES).
+bool enough_new_files(const Config& cfg, uint32_t new_files);
+
+// Rebuilds LISTFILE from the run's work list; `new_files` is the run's count of new
+// files. Without `carried` no message carried this run's announcement, and its files
+// stay waiting to be announced, as with too few new files. The records of the areas
+// in `unread_areas` (their area files were not read) are carried over from the old
+// LISTFILE as they are. Nothing happens without a LISTFILE (no [ANNOUNCE] section).
+void write_newfiles(Config& cfg, uint32_t new_files, bool carried = true,
+                    const std::vector<unsigned>& unread_areas = {});
+
+// The key of a name as the announced-names file holds it: the FileKey of a dotted
+// name, else its first 11 characters padded to 12; in capitals.
+std::string announced_name_key(std::string_view name);
+
+// The run's work list and the names announced in this run, in the work directory.
+std::string worklist_path(const Config& cfg);
+std::string announced_path(const Config& cfg);
+
+}  // namespace kavrin

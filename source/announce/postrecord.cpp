@@ -1,0 +1,292 @@
+// The posting record.
+//
+// Lines of the record, each a letter, a blank and its value:
+//   K key               a file an earlier run's message carried (settled)
+//   P key               a file of this run's announcement
+//   C -                 a message of this run was posted: the P files are carried
+//   B kind position path  a posting under way, and where its base stood before it
+//   N parts             the messages the posting under way writes (one when missing)
+// The record is replaced as a whole (written beside it, flushed, renamed) at every
+// step, so a run that ends anywhere leaves the record of the step before or after.
+#include "announce/postrecord.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "announce/oldfiles.h"
+#include "model/byteview.h"
+#include "msgbase/hudson.h"
+#include "platform/dirscan.h"
+#include "platform/doserr.h"
+#include "platform/dosfile.h"
+#include "platform/dosfs.h"
+#include "platform/msgbase/msgbase.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/runend.h"
+#include "text/dospath.h"
+#include "text/textedit.h"
+#include "text/textformat.h"
+#include "text/valuescan.h"
+
+namespace kavrin {
+namespace {
+
+constexpr size_t kKeyLen = 12;
+constexpr size_t kRecordLine = 255;
+constexpr char kSettled = 'K';
+constexpr char kPending = 'P';
+constexpr char kCarried = 'C';
+constexpr char kUnderWay = 'B';
+constexpr char kParts = 'N';
+// The kinds of a posting under way.
+constexpr char kHudson = 'H';
+constexpr char kMsgDir = 'M';
+constexpr char kSquish = 'S';
+constexpr char kTextMessage = 'T';
+// Where a Squish base header keeps its number of messages.
+constexpr size_t kSquishCountOffset = 4;
+constexpr size_t kSquishCountEnd = 8;
+
+struct PostingRecord {
+    std::vector<std::string> settled;  // sorted keys carried by earlier runs
+    std::vector<bool> honoured;        // per settled key: a read area's file took it
+    std::vector<std::string> pending;  // this run's keys
+    bool keeping = false;              // this run writes a record
+    bool carried = false;              // a posting of this run was made
+    std::string under_way;             // "kind position path" of the posting under way
+    unsigned parts = 1;                // the messages the posting under way writes
+};
+
+PostingRecord& record() {
+    static PostingRecord r;
+    return r;
+}
+
+// Where a base stands: its number of messages (Squish), the bytes of its message
+// headers (Hudson), the highest number of a written message (*.MSG directory), or 1
+// while the announcement text still waits to be moved (text message). Each goes up
+// when the base holds the new message for its readers, not before.
+uint64_t base_position(char kind, const std::string& path) {
+    dos::FileStatus status;
+    switch (kind) {
+        case kHudson:
+            return dos::file_status(path + "msghdr.bbs", status) ? status.size : 0;
+        case kSquish: {
+            auto file = dos::DosFile::open(path + ".sqd", "rb", dos::ShareMode::deny_none,
+                                           dos::LinkRule::refuse);
+            uint8_t header[kSquishCountEnd] = {};
+            if (!file || !file->read_at(0, header, sizeof header)) return 0;
+            return ByteView(header, sizeof header).u32(kSquishCountOffset);
+        }
+        case kMsgDir: {
+            std::vector<dos::DirEntry> entries;
+            if (!dos::list_directory(path, entries, dos::ListOrder::as_listed)) return 0;
+            uint64_t highest = 0;
+            for (const dos::DirEntry& entry : entries) {
+                // A file claimed but never written (its run killed in between) is no
+                // message.
+                uint32_t number = 0;
+                if (entry.size != 0 && dos::msgbase::msg_file_number(entry.name, number))
+                    highest = std::max(highest, uint64_t{number});
+            }
+            return highest;
+        }
+        default:
+            return dos::path_exists(path) ? 1 : 0;
+    }
+}
+
+// How far one message moves a base's position.
+uint64_t message_step(char kind) {
+    return kind == kHudson ? kHudsonHeaderSize : 1;
+}
+
+// Whether the posting a dead run had under way was made: its base went past the
+// position it had before by all of its `parts` messages (the announcement text was
+// moved away). A message cut off between its parts was not made: its files go out
+// again whole.
+bool posting_was_made(const std::string& under_way, unsigned parts) {
+    if (under_way.size() < 3) return false;
+    const char kind = under_way[0];
+    size_t at = 2;
+    uint64_t position = 0;
+    while (at < under_way.size() && under_way[at] >= '0' && under_way[at] <= '9')
+        position = position * 10 + uint64_t(under_way[at++] - '0');
+    if (at >= under_way.size()) return false;
+    const std::string path = under_way.substr(at + 1);
+    if (kind == kTextMessage) return !dos::path_exists(path);
+    return base_position(kind, path) >= position + uint64_t(parts) * message_step(kind);
+}
+
+void write_record(const Config& cfg) {
+    const PostingRecord& r = record();
+    const std::string path = posting_record_path(cfg);
+    std::string text;
+    for (const std::string& key : r.settled) text += std::string(1, kSettled) + " " + key + "\n";
+    for (const std::string& key : r.pending) text += std::string(1, kPending) + " " + key + "\n";
+    if (r.carried) text += std::string(1, kCarried) + " -\n";
+    if (!r.under_way.empty()) {
+        text += std::string(1, kUnderWay) + " " + r.under_way + "\n";
+        text += format_text("%c %u\n", kParts, r.parts);
+    }
+    auto out = dos::ReplaceFile::open(path, "wt");
+    if (!out) end_run_file(ExitLevel::error, TXT(cant_open), path);
+    if (!out->file().write_text(text) || !out->commit())
+        end_run_file(ExitLevel::error, TXT(cant_write), path);
+}
+
+void settle(std::vector<std::string>& keys) {
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+}
+
+}  // namespace
+
+std::string posting_record_path(const Config& cfg) {
+    std::string path = cfg.announce_cfg.list_file;
+    const size_t name_at = path.find_last_of("\\/:") + 1;
+    const size_t dot = path.find('.', name_at);
+    if (dot != std::string::npos) path.resize(dot);
+    return path + ".pst";
+}
+
+void read_posting_record(const Config& cfg) {
+    PostingRecord& r = record();
+    r = PostingRecord();
+    if (cfg.announce_cfg.list_file.empty()) return;
+    const std::string path = posting_record_path(cfg);
+    if (!dos::path_exists(path)) return;
+    auto in = dos::DosFile::open(path, "rt", dos::ShareMode::deny_write, dos::LinkRule::refuse);
+    if (!in) end_run_file(ExitLevel::error, TXT(cant_open), path);
+    std::vector<std::string> pending;
+    bool carried = false;
+    std::string under_way;
+    unsigned parts = 1;
+    std::string line;
+    bool truncated = false;
+    while (in->read_line(line, kRecordLine, truncated)) {
+        if (line.size() < 3 || line[1] != ' ') continue;
+        const std::string value = line.substr(2);
+        switch (line[0]) {
+            case kSettled:
+                if (value.size() == kKeyLen) r.settled.push_back(value);
+                break;
+            case kPending:
+                if (value.size() == kKeyLen) pending.push_back(value);
+                break;
+            case kCarried:
+                carried = true;
+                break;
+            case kUnderWay:
+                under_way = value;
+                break;
+            case kParts: {
+                long read = 0;
+                if (scan_number(value, read) && read > 1 && read <= long(UINT32_MAX))
+                    parts = unsigned(read);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    in->close();
+    if (carried || (!under_way.empty() && posting_was_made(under_way, parts)))
+        r.settled.insert(r.settled.end(), pending.begin(), pending.end());
+    settle(r.settled);
+    if (!r.settled.empty())
+        logprintf(LogLevel::detail, TXT(posted_before), unsigned(r.settled.size()), path.c_str());
+}
+
+bool carried_before(const char* key, size_t key_length) {
+    const std::vector<std::string>& keys = record().settled;
+    const std::string_view probe(key, std::min(std::strlen(key), key_length));
+    auto at = std::lower_bound(keys.begin(), keys.end(), probe,
+                               [key_length](const std::string& a, std::string_view b) {
+                                   return std::string_view(a).substr(0, key_length) < b;
+                               });
+    if (at == keys.end() || std::string_view(*at).substr(0, key_length) != probe) return false;
+    std::vector<bool>& honoured = record().honoured;
+    honoured.resize(keys.size());
+    honoured[size_t(at - keys.begin())] = true;
+    return true;
+}
+
+void start_postings(const Config& cfg) {
+    PostingRecord& r = record();
+    if (!cfg.announce_cfg.update_list || cfg.announce_cfg.list_file.empty()) return;
+    auto in = dos::DosFile::open(announced_path(cfg), "rt", dos::ShareMode::deny_write);
+    if (!in) return;  // nothing was announced
+    std::string line;
+    bool truncated = false;
+    while (in->read_line(line, kRecordLine, truncated)) {
+        trim(line);
+        if (!line.empty()) r.pending.push_back(announced_name_key(line));
+    }
+    in->close();
+    settle(r.pending);
+    r.keeping = true;
+    write_record(cfg);
+}
+
+void begin_posting(const Config& cfg, Section kind, const std::string& where) {
+    PostingRecord& r = record();
+    if (!r.keeping || r.carried) return;
+    char letter = kTextMessage;
+    std::string path = where;
+    if (kind == Section::echomail) letter = kHudson;
+    if (kind == Section::netmail) letter = kMsgDir;
+    if (kind == Section::squish) letter = kSquish;
+    if (letter == kMsgDir || letter == kSquish) strip_trailing_backslashes(path);
+    r.parts = 1;
+    r.under_way =
+        format_text("%c %llu %s", letter,
+                    static_cast<unsigned long long>(base_position(letter, path)), path.c_str());
+    write_record(cfg);
+}
+
+void posting_parts(const Config& cfg, unsigned parts) {
+    PostingRecord& r = record();
+    if (!r.keeping || r.carried || r.under_way.empty() || parts == r.parts) return;
+    r.parts = parts;
+    write_record(cfg);
+}
+
+void end_posting(const Config& cfg, bool posted) {
+    PostingRecord& r = record();
+    if (!r.keeping || r.carried) return;
+    r.under_way.clear();
+    r.carried = posted;
+    write_record(cfg);
+}
+
+void drop_posting_record(const Config& cfg, bool areas_unread) {
+    if (cfg.announce_cfg.list_file.empty()) return;
+    PostingRecord& r = record();
+    if (areas_unread) {
+        // The files an earlier run carried in an area this run did not read are not in
+        // the list yet: their keys stay on record until a run reads their area.
+        r.honoured.resize(r.settled.size());
+        std::vector<std::string> waiting;
+        for (size_t i = 0; i < r.settled.size(); ++i) {
+            if (!r.honoured[i]) waiting.push_back(r.settled[i]);
+        }
+        if (!waiting.empty()) {
+            PostingRecord kept;
+            kept.settled = std::move(waiting);
+            r = std::move(kept);
+            write_record(cfg);
+            r = PostingRecord();
+            return;
+        }
+    }
+    const std::string path = posting_record_path(cfg);
+    dos::doserrno = 0;
+    if (!dos::remove_file(path) && !dos::last_error_is(dos::DosError::file_not_found))
+        logtext(LogLevel::main, file_error_text(TXT(unable_remove), path));
+    record() = PostingRecord();
+}
+
+}  // namespace kavrin

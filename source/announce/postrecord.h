@@ -1,0 +1,48 @@
+// The posting record: which files the run's messages carried, kept on disk beside the
+// old files list from before the first posting until the list that marks the files
+// announced has been written. A run that ends in between (killed, or failing to write
+// the list) leaves it behind; the next run reads it before it decides what is new, so
+// that no file is posted twice and none is forgotten.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "config/config.h"
+#include "config/readcfg.h"
+
+namespace kavrin {
+
+// The record's path: LISTFILE with the extension ".pst".
+std::string posting_record_path(const Config& cfg);
+
+// Reads the record an earlier run left. The files its messages carried count as
+// announced in this run; a posting that was under way when that run ended counted as
+// made when its message base holds all of its messages more than before it (a text
+// message: when the announcement text had been moved). A message cut off between its
+// parts counts as not made: its files go out again whole, some of them twice.
+void read_posting_record(const Config& cfg);
+
+// Whether an earlier run's message carried the file of `key` (its FileKey), compared
+// on its first `key_length` characters as the old files table compares keys.
+bool carried_before(const char* key, size_t key_length);
+
+// Around the postings of this run. Only a run that marks what it announced (UPDATELIST)
+// keeps a record: start_postings takes the keys of the names announced in this run;
+// begin_posting records where the base stands before one posting, posting_parts how
+// many messages (parts) it writes, before the first is written; end_posting whether
+// it was made. The first posting made settles that the files were carried.
+// `kind` is Section::netmail, Section::echomail or Section::squish, with the *.MSG
+// directory, the echomail path or the Squish area as `where`; Section::announce is the
+// text message, with the announcement text that is moved as `where`.
+void start_postings(const Config& cfg);
+void begin_posting(const Config& cfg, Section kind, const std::string& where);
+void posting_parts(const Config& cfg, unsigned parts);
+void end_posting(const Config& cfg, bool posted);
+
+// The old files list has been written: the record goes. When areas were left unread
+// (`areas_unread`), the keys an earlier run carried that no read area's file took
+// stay on record for the run that reads them.
+void drop_posting_record(const Config& cfg, bool areas_unread);
+
+}  // namespace kavrin

@@ -1,0 +1,31 @@
+// The command line: the first pass before the configuration is read (help, the
+// configuration file, silent mode, the extra area-file type, the all-definitions
+// flags) and the second pass after it, whose switches override the file.
+#pragma once
+
+#include "config/config.h"
+
+namespace kavrin {
+
+enum class CmdlineResult {
+    go_on,
+    help_shown,  // /? or /h: the help screen is shown; end the program now with 1
+};
+
+// The first pass. Sets the configuration file's name (C), silent mode (S), the extra
+// area-file type (O) and clears the all-definitions flags of the numbered sections
+// named by L, MN, ME and MS (1: every definition of the section is made; 0: only the
+// numbers the switches name). A bad option shows the help screen and ends the run
+// through the exit routine (RunEnd, level 2, "Bad command line option: %s."). The
+// help switch shows the help screen and returns help_shown: the caller ends the
+// program at once with exit level 1, without the exit routine. Logs the whole
+// command line.
+[[nodiscard]] CmdlineResult cmdline_first(Config& cfg, int& all_lists, int& all_netmail,
+                                          int& all_echomail, int& all_squish, int argc,
+                                          const char* const* argv);
+
+// The second pass: S, A, D, U, L and M0 override the configuration; L sets the
+// number of the list the main pass makes (a list number of 1 is never replaced).
+void cmdline_second(Config& cfg, unsigned& list_number, int argc, const char* const* argv);
+
+}  // namespace kavrin

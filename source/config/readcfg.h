@@ -1,0 +1,78 @@
+// The configuration reader: the full read of kavrin.cfg into the configuration
+// records, the re-read of one numbered definition, the section headers, and the
+// value parsers that the section handlers share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "config/config.h"
+
+namespace kavrin {
+
+// Section codes (`cfg_section`).
+enum class Section : int {
+    unknown = -2,  // a header that is no known section
+    skip = -1,     // lines passed over
+    none = 0,      // no header met yet
+    system = 1,
+    maintenance = 2,
+    repack = 3,
+    announce = 4,
+    netmail = 5,
+    echomail = 6,
+    squish = 7,
+    filelist = 8,
+};
+
+// get_section's kind for the full read (the re-read passes the wanted section code).
+constexpr Section kFullRead = Section::none;
+
+// The position that starts an iteration of readcfg_number at the base definition.
+constexpr int32_t kFromBase = 0x7FFFFFFF;
+
+// The error log that every read keeps in the home directory.
+constexpr const char* kErrorLogName = "cfgerror.log";
+
+// Reads the whole configuration file `cfg.cfg_name`: every section, and of the
+// numbered sections only definition 1. Line errors are reported, counted and
+// written to "cfgerror.log" in `home_dir` (deleted again after a clean read).
+// Returns the number of line errors. A misplaced [SYSTEM] header, an unknown
+// header and files that cannot be opened or written end the run (RunEnd, level 2).
+int readcfg(Config& cfg, const std::string& home_dir);
+
+// Loads one numbered definition of [NETMAIL] (kind 5), [ECHOMAIL] (6), [SQUISH] (7)
+// or [FILELIST] (8) into its record: the section defaults, then definition 1, then
+// the wanted definition.
+// Simple mode (`iterate` false): `number` is the wanted number; 1 comes back as 0.
+// Iterate mode: `number` and `position` name the definition visited last (start
+// with 1 and kFromBase); they come back as the next definition in file order, the
+// number 0 when there is none.
+// Returns 0 when the definition is loaded and the check after reading found no
+// problem; otherwise the caller does not use the record.
+int readcfg_number(Config& cfg, const std::string& home_dir, Section kind, unsigned& number,
+                   bool iterate, int32_t& position);
+
+// Recognises a section header and applies its defaults. `kind` kFullRead: every
+// known header; a section code: only that section's header (for [FILELIST] the
+// new-files list is then emptied), other known headers give Section::skip. The
+// header's text is copied into `cfg_header` when its defaults are applied. Unknown
+// headers give Section::unknown.
+Section get_section(Config& cfg, const std::string& header, std::string& cfg_header, Section kind);
+
+// Value parsers. Each returns the empty text when the value is accepted, else the
+// error text; words are compared ignoring the case of A to Z.
+std::string cfg_yesno(int& result, std::string_view keyword, std::string_view value);
+std::string cfg_choice2(int& result, std::string_view keyword, std::string_view value,
+                        const char* word0, const char* word1);
+std::string cfg_choice3(int& result, std::string_view keyword, std::string_view value,
+                        const char* word0, const char* word1, const char* word2);
+// A sort order: IGNORE 0, SIZE 1, DATE 2, ALPHA 3, plus 8 for NEW; a leading "!"
+// sets the reverse flag. Writes both fields as it goes.
+std::string cfg_order(int& order, int& reverse, std::string_view value);
+// ORs the message-type bits of a list (TEXT 1, FIDO 2, ECHO 4, SQUISH 8) into
+// `bits`; never clears it. The value is upper-cased in place.
+std::string cfg_msgtype(std::string& value, int& bits);
+
+}  // namespace kavrin

@@ -1,0 +1,444 @@
+// Descriptions of an area's files and the area's DESCRIPT.ION.
+#include "descr/descriptions.h"
+
+#include <memory>
+
+#include "descr/childcmd.h"
+#include "descr/graphinfo.h"
+#include "filebase/fileline.h"
+#include "files/workdir.h"
+#include "platform/doserr.h"
+#include "platform/dosfs.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/runend.h"
+#include "text/charconvert.h"
+#include "text/decimal.h"
+#include "text/descrmark.h"
+#include "text/textcase.h"
+#include "text/textedit.h"
+#include "text/textformat.h"
+#include "text/valuescan.h"
+
+namespace kavrin {
+
+namespace {
+
+constexpr char kDescriptIon[] = "descript.ion";
+constexpr size_t kArchiveTextLen = 1012;  // characters taken from an archive's file
+constexpr size_t kDescriptTextLen = 120;  // description of a DESCRIPT.ION line
+constexpr size_t kLoggedLineLen = 80;     // first line of an archive's text, logged
+constexpr size_t kListLineLen = 255;      // DESCRIPT.ION lines read for a rewrite
+constexpr int kUseFileIdNo = 0;
+constexpr int kUseFileIdAlways = 2;
+constexpr int kAutoWrapSmart = 2;
+
+std::string descript_ion_path(const AreaPass& pass) {
+    return pass.area.download_dir + kDescriptIon;
+}
+
+// The file name of a path: what follows its last separator.
+std::string_view base_name(std::string_view path) {
+    const size_t at = path.find_last_of("\\/");
+    return at == std::string_view::npos ? path : path.substr(at + 1);
+}
+
+void append_bounded(std::string& text, std::string_view more, size_t room) {
+    if (text.size() >= room) return;
+    text.append(more.substr(0, room - text.size()));
+}
+
+// The text of an appended DESCRIPT.ION line: the description's first line, at most
+// 120 characters, trimmed, without its download counter.
+std::string descript_text(const Config& cfg, std::string_view description) {
+    std::string text(description.substr(0, description.find('\n')));
+    if (text.size() > kDescriptTextLen) text.resize(kDescriptTextLen);
+    trim(text);
+    const MaintCfg& maint = cfg.maint_cfg;
+    if (!text.empty() && text[0] == maint.left_bracket) {
+        const size_t right = text.find(maint.right_bracket);
+        if (right != std::string::npos) text.erase(0, std::min(text.size(), right + 2));
+    }
+    return text;
+}
+
+// DESCRIPT.ION is written only as a regular file of its own, never through a link
+// (which could point anywhere an uploader or another user chose) nor into a FIFO.
+bool is_plain_file(std::string_view path) {
+    dos::FileStatus status;
+    if (!dos::file_status(path, status, true)) return true;  // not there: created
+    if (status.is_regular && !status.is_symlink) return true;
+    dos::set_doserrno(dos::DosError::access_denied);
+    return false;
+}
+
+DescriptionList& loaded_list(AreaStreams& streams, bool descript) {
+    DescriptionList& list = descript ? streams.descript_lines : streams.comment_lines;
+    if (!list.loaded()) {
+        dos::DosFile& file = descript ? *streams.descript_ion : *streams.comment_list;
+        list.load(file, descript ? kDescriptIon : "", !descript);
+    }
+    return list;
+}
+
+bool description_from_list(AreaPass& pass, AreaStreams& streams, bool descript,
+                           std::string_view path, FileEntry& entry, std::string& text,
+                           size_t room) {
+    DescriptionList& list = loaded_list(streams, descript);
+    const DescriptionList::Line* line = list.find(entry.name);
+    if (line == nullptr || line->description.empty()) return false;
+    append_bounded(text, line->description, room);
+    const std::string name = lowname(entry.name);
+    const std::string list_name(base_name(path));
+    logprintf(LogLevel::detail, TXT(description_added), list_name.c_str(), name.c_str(),
+              text.c_str());
+    notify_log(TXT(description_added), list_name.c_str(), name.c_str(), text.c_str());
+    if (streams.descript_open && pass.cfg.maint_cfg.update_4dos_descr != 0) {
+        descript_ion_append(pass, streams, entry, text);
+    }
+    pass.area.unchanged = false;
+    return true;
+}
+
+// The archive's work directory, removed with everything an unpacker put in it (links
+// unlinked, never followed) however the lookup ends.
+class ExtractionDir {
+  public:
+    explicit ExtractionDir(std::string dir) : dir_(std::move(dir)) {}
+    ~ExtractionDir() {
+        const std::string bare = dir_.substr(0, dir_.size() - 1);
+        if (delete_tree(bare, true) != 0 || !dos::remove_directory(bare)) {
+            logtext(LogLevel::main, file_error_text(TXT(unable_remove), bare));
+        }
+    }
+    const std::string& path() const { return dir_; }
+    ExtractionDir(const ExtractionDir&) = delete;
+    ExtractionDir& operator=(const ExtractionDir&) = delete;
+
+  private:
+    std::string dir_;
+};
+
+const unpack_cmd_entry* unpack_command_for(const Config& cfg, std::string_view name) {
+    const size_t dot = name.find('.');
+    const std::string_view extension = dot == std::string_view::npos ? "" : name.substr(dot + 1);
+    for (const unpack_cmd_entry& command : cfg.unpack_cmd) {
+        if (equal_ignore_case(command.extension, extension)) return &command;
+    }
+    return nullptr;
+}
+
+// The host form of a DOS path for a child's arguments; empty when it has none.
+std::string host_path_of(std::string_view dos_path) {
+    std::string host;
+    if (!dos::to_host_path(dos_path, host)) return {};
+    return host;
+}
+
+// Reads the description file into `text`: at most 1012 characters and the room left.
+bool read_archive_text(AreaPass& pass, const std::string& path, std::string& text, size_t room) {
+    const MaintCfg& maint = pass.cfg.maint_cfg;
+    std::unique_ptr<dos::DosFile> file =
+        dos::DosFile::open(path, "rt", dos::ShareMode::deny_all, dos::LinkRule::refuse);
+    if (!file) {
+        logtext(LogLevel::main, file_error_text(TXT(cant_open), path));
+        return false;
+    }
+    if (maint.use_file_id == kUseFileIdAlways) text.clear();
+    const size_t limit = std::min(kArchiveTextLen, room);
+    const bool join = maint.auto_wrap == kAutoWrapSmart && maint.keep_diz == 0;
+    while (text.size() < limit) {
+        const int c = file->get_char();
+        if (c == EOF) break;
+        if (join && c == '\n') {
+            text += ' ';
+        } else if (maint.strip_hi_ascii == kConvertNone) {
+            text += static_cast<char>(c);
+        } else {
+            char converted[4];
+            const int n = convert_char(converted, static_cast<uint8_t>(c), maint.strip_hi_ascii);
+            append_bounded(text, std::string_view(converted, size_t(n)), limit);
+        }
+    }
+    if (file->error()) {
+        logtext(LogLevel::main, file_error_text(TXT(cant_read), path));
+        return false;
+    }
+    file->close();
+    // The file's last line end would be an empty line of the description.
+    rtrim(text);
+    return true;
+}
+
+bool description_from_archive(AreaPass& pass, AreaStreams& streams, FileEntry& entry,
+                              std::string& text, size_t room) {
+    const Config& cfg = pass.cfg;
+    const MaintCfg& maint = cfg.maint_cfg;
+    if (maint.use_file_id == kUseFileIdNo || cfg.unpack_cmd.empty() ||
+        maint.descr_file_name.empty()) {
+        return false;
+    }
+    const std::string name = lowname(entry.name);
+    // The file the entry was judged by; a link is never unpacked, whatever it points at.
+    const std::string archive = judged_file(pass, entry.name).path;
+    dos::FileStatus status;
+    if (archive.size() > kPathLen || !dos::file_status(archive, status, true) ||
+        !status.is_regular || status.is_symlink) {
+        return false;
+    }
+    const unpack_cmd_entry* command = unpack_command_for(cfg, entry.name);
+    if (command == nullptr) return false;
+
+    const std::string dir = make_temp_dir(cfg.system_cfg.temp_path);
+    if (dir.empty()) return false;
+    ExtractionDir work(dir);
+
+    CommandValues values;
+    values.archive = host_path_of(archive);
+    values.temppath = host_path_of(dir);
+    if (!values.temppath.empty() && values.temppath.back() != '/') values.temppath += '/';
+    for (std::string& file : split_list(maint.descr_file_name)) values.descrfiles.push_back(file);
+    const FilledCommand filled = fill_command(command->command, values);
+    // A command with a value cut to fit would work on another file or directory.
+    if (filled.too_long || values.archive.empty() || values.temppath.empty() ||
+        filled.argv.empty()) {
+        logprintf(LogLevel::main, TXT(command_too_long), name.c_str());
+        return false;
+    }
+    if (run_command(filled.argv).level != 0) return false;
+
+    // The first named file the unpacker left; a link or anything but a regular file
+    // (an archive can hold them) is never read.
+    std::string found, found_name;
+    for (const std::string& file : values.descrfiles) {
+        dos::FileStatus st;
+        if (dos::file_status(work.path() + file, st, true)) {
+            found = work.path() + file;
+            found_name = file;
+            break;
+        }
+    }
+    if (found.empty()) return false;
+    if (!read_archive_text(pass, found, text, room)) return false;
+
+    const std::string first = text.substr(0, std::min(text.find('\n'), kLoggedLineLen));
+    logprintf(LogLevel::detail, TXT(description_added), found_name.c_str(), name.c_str(),
+              first.c_str());
+    notify_log(TXT(description_added), found_name.c_str(), name.c_str(), first.c_str());
+    if (streams.descript_open && maint.update_4dos_descr != 0) {
+        descript_ion_append(pass, streams, entry, text);
+    }
+    entry.flags |= kFlagDescrFromArchive;
+    pass.area.unchanged = false;
+    return true;
+}
+
+void add_graphics_info(AreaPass& pass, AreaStreams& streams, FileEntry& entry, std::string& text,
+                       size_t room) {
+    if (not_graphics_file(entry.name)) return;
+    const size_t paren = text.find('(');
+    if (paren != std::string::npos && to_long(std::string_view(text).substr(paren + 1)) != 0) {
+        return;  // the info is there already
+    }
+    GraphicsInfo info;
+    if (!graphics_info(judged_file(pass, entry.name).path, info)) return;
+    const std::string info_text = graphics_info_text(info);
+    const std::string name = lowname(entry.name);
+    logprintf(LogLevel::detail, TXT(graphics_info_added), name.c_str(), info_text.c_str(),
+              pass.area.number);
+    notify_log(TXT(graphics_info_added), name.c_str(), info_text.c_str(), pass.area.number);
+    text.insert(0, info_text);
+    if (text.size() > room) text.resize(room);
+    pass.area.unchanged = false;
+    if (streams.descript_open && pass.cfg.maint_cfg.update_4dos_descr != 0) {
+        descript_ion_append(pass, streams, entry, text);
+    }
+}
+
+// One line of DESCRIPT.ION as a rewrite writes it: the name upper-cased, a blank and
+// the description cut to 120 characters.
+struct RewriteLine {
+    std::string name;
+    std::string description;
+};
+
+RewriteLine rewrite_line(std::string line) {
+    trim(line);
+    const size_t blank = line.find(' ');
+    RewriteLine out;
+    out.name = upper_copy(line.substr(0, blank));
+    if (blank != std::string::npos) out.description = line.substr(blank + 1, kDescriptTextLen);
+    return out;
+}
+
+void write_rewrite_line(dos::DosFile& file, const std::string& path, const RewriteLine& line) {
+    if (file.printf("%s %s\n", line.name.c_str(), line.description.c_str()) < 0 || file.error()) {
+        end_run_file(ExitLevel::error, TXT(cant_write), path);
+    }
+}
+
+std::unique_ptr<dos::ReplaceFile> open_rewrite(const std::string& path) {
+    if (!is_plain_file(path)) end_run_file(ExitLevel::error, TXT(cant_open), path);
+    std::unique_ptr<dos::ReplaceFile> out = dos::ReplaceFile::open(path, "wt");
+    if (!out) end_run_file(ExitLevel::error, TXT(cant_open), path);
+    return out;
+}
+
+void commit_rewrite(dos::ReplaceFile& out, const std::string& path) {
+    if (!out.commit()) logtext(LogLevel::main, file_error_text(TXT(unable_move), path));
+}
+
+}  // namespace
+
+bool finish_description(AreaPass& pass, AreaStreams& streams, FileEntry& entry,
+                        std::string& description, int counter_mode) {
+    const MaintCfg& maint = pass.cfg.maint_cfg;
+    if (description.size() > kDescriptionLen) description.resize(kDescriptionLen);
+    trim(description);
+    size_t start = 0;
+    if (!description.empty() && description[0] == maint.left_bracket) {
+        const size_t right = description.find(maint.right_bracket);
+        if (right != std::string::npos) {
+            const size_t behind = right + 1;
+            if (behind == description.size()) {
+                description += ' ';
+            } else if (description[behind] == ' ') {
+                size_t blanks = behind + 1;
+                while (blanks < description.size() && description[blanks] == ' ') ++blanks;
+                description.erase(behind + 1, blanks - behind - 1);
+            } else {
+                description.insert(behind, 1, ' ');
+                if (description.size() > kDescriptionLen) description.resize(kDescriptionLen);
+            }
+            start = std::min(behind + 1, description.size());
+        }
+    }
+    bool found = false;
+    if (start == 0) {
+        found = find_description(pass, streams, entry, description, kDescriptionLen);
+    } else {
+        std::string text = description.substr(start);
+        description.resize(start);
+        found = find_description(pass, streams, entry, text, kDescriptionLen - start);
+        description += text;
+    }
+    pass.area.counters.downloads = static_cast<uint16_t>(
+        pass.area.counters.downloads +
+        dl_counter(description, counter_mode, kKindAreaFile, kDescriptionLen + 1, pass.cfg));
+    return found;
+}
+
+bool find_description(AreaPass& pass, AreaStreams& streams, FileEntry& entry, std::string& text,
+                      size_t room) {
+    const MaintCfg& maint = pass.cfg.maint_cfg;
+    if (text.size() > room) text.resize(room);
+    bool archive_tried = false;
+    const bool list_only_kept = pass.list_only && maint.update_area_file == 0;
+    if (maint.use_file_id == kUseFileIdAlways && !list_only_kept &&
+        (entry.flags & kFlagInOldList) == 0) {
+        if (description_from_archive(pass, streams, entry, text, room)) return true;
+        archive_tried = true;
+    }
+    if (!text.empty() && has_description(text, maint.missing_descr)) {
+        if (maint.add_graph_info != 0) add_graphics_info(pass, streams, entry, text, room);
+        return true;
+    }
+    text.clear();
+    bool found = false;
+    if (streams.descript_open && maint.use_4dos_descr != 0) {
+        found = description_from_list(pass, streams, true, kDescriptIon, entry, text, room);
+    }
+    const std::string& comment_list = pass.cfg.rule_files.comment_list;
+    if (!found && !comment_list.empty() && streams.comment_list) {
+        found = description_from_list(pass, streams, false, comment_list, entry, text, room);
+    }
+    if (!found && !archive_tried) {
+        found = description_from_archive(pass, streams, entry, text, room);
+    }
+    if (maint.add_graph_info != 0) add_graphics_info(pass, streams, entry, text, room);
+    if (found || !text.empty()) return true;
+    text = maint.missing_descr.substr(0, room);
+    return false;
+}
+
+void descript_ion_append(AreaPass& pass, AreaStreams& streams, const FileEntry& entry,
+                         std::string_view description) {
+    if (!streams.descript_open || !streams.descript_ion) return;
+    DescriptionList& list = loaded_list(streams, true);
+    if (list.has_name(entry.name)) return;
+    const std::string path = descript_ion_path(pass);
+    const std::string text = descript_text(pass.cfg, description);
+    // A text-mode append drops a final Ctrl-Z first: behind one, the line would never
+    // be read again and would be appended anew on every run.
+    std::unique_ptr<dos::DosFile> file;
+    if (is_plain_file(path)) {
+        file = dos::DosFile::open(path, "at", dos::ShareMode::deny_none, dos::LinkRule::refuse);
+    }
+    if (!file || file->printf("%s %s\n", lowname(entry.name).c_str(), text.c_str()) < 0 ||
+        !file->close()) {
+        end_run_file(ExitLevel::error, TXT(cant_write), kDescriptIon);
+    }
+    list.add_name(entry.name);
+}
+
+void descript_ion_remove(AreaPass& pass, AreaStreams& streams, std::string_view name) {
+    if (!streams.descript_open || !streams.descript_ion) return;
+    const std::string path = descript_ion_path(pass);
+    dos::DosFile& old = *streams.descript_ion;
+    old.seek(0);
+    std::vector<RewriteLine> kept;
+    int dropped = 0;
+    std::string line;
+    bool truncated = false;
+    while (old.read_line(line, kListLineLen, truncated)) {
+        if (truncated) logprintf(LogLevel::main, TXT(line_too_long), kDescriptIon);
+        RewriteLine out = rewrite_line(line);
+        if (equal_ignore_case(out.name, name)) {
+            ++dropped;
+        } else {
+            kept.push_back(std::move(out));
+        }
+    }
+    if (dropped == 0) return;
+
+    std::unique_ptr<dos::ReplaceFile> out = open_rewrite(path);
+    for (const RewriteLine& l : kept) write_rewrite_line(out->file(), path, l);
+    streams.descript_ion.reset();
+    commit_rewrite(*out, path);
+    streams.descript_lines.forget();
+    // Appends go through their own opens, so this stream takes no lock.
+    streams.descript_ion =
+        dos::DosFile::open(path, "rt+", dos::ShareMode::deny_none, dos::LinkRule::refuse);
+    if (!streams.descript_ion) end_run_file(ExitLevel::error, TXT(cant_open), path);
+}
+
+void rename_descript_entry(AreaPass& pass, std::string_view old_name, std::string_view new_name,
+                           std::string_view description) {
+    const std::string path = descript_ion_path(pass);
+    std::unique_ptr<dos::DosFile> old =
+        dos::DosFile::open(path, "rt", dos::ShareMode::deny_write, dos::LinkRule::refuse);
+    if (!old) end_run_file(ExitLevel::error, TXT(cant_open), path);
+    std::vector<RewriteLine> lines;
+    bool renamed = false;
+    std::string line;
+    bool truncated = false;
+    while (old->read_line(line, kListLineLen, truncated)) {
+        RewriteLine out = rewrite_line(line);
+        if (equal_ignore_case(out.name, old_name)) {
+            if (renamed) continue;
+            out.name = upper_copy(new_name);
+            renamed = true;
+        }
+        lines.push_back(std::move(out));
+    }
+    if (!renamed && has_description(description, pass.cfg.maint_cfg.missing_descr)) {
+        lines.push_back({upper_copy(new_name),
+                         descript_text(pass.cfg, description).substr(0, kDescriptTextLen)});
+    }
+    old.reset();  // its lock would keep the replacement from locking the file
+    std::unique_ptr<dos::ReplaceFile> out = open_rewrite(path);
+    for (const RewriteLine& l : lines) write_rewrite_line(out->file(), path, l);
+    commit_rewrite(*out, path);
+}
+
+}  // namespace kavrin

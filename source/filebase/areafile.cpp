@@ -1,0 +1,496 @@
+// Area files: the three forms read as lines, the writers of the area file and of the
+// extra area file.
+#include "filebase/areafile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "config/bbstype.h"
+#include "filebase/fileline.h"
+#include "files/filemove.h"
+#include "files/lockwait.h"
+#include "model/byteview.h"
+#include "platform/doserr.h"
+#include "platform/dosfs.h"
+#include "platform/speaker.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/runend.h"
+#include "text/descrmark.h"
+#include "text/dospath.h"
+#include "text/textcase.h"
+#include "text/textedit.h"
+#include "text/textformat.h"
+
+namespace kavrin {
+
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+// Bytes read at a time while the bytes behind a Ctrl-Z are looked at.
+constexpr size_t kTailChunk = 4096;
+
+// A WME record: the file name, empty in the records of further description lines,
+// and one description line; both zero-terminated and zero-padded.
+namespace wme {
+constexpr size_t kName = 0;
+constexpr size_t kNameSize = 22;
+constexpr size_t kText = 22;
+constexpr size_t kTextSize = 80;
+constexpr size_t kTextLen = 79;  // characters written into the text field
+}  // namespace wme
+
+// A record of the WC3.x file database "allfiles.dat". The texts are length-prefixed;
+// each is bounded by the field up to the next one.
+namespace wc3 {
+constexpr size_t kStatus = 0;  // 32 bits; a record is listed only when it is 0
+constexpr size_t kName = 8;
+constexpr size_t kNameRoom = 39;
+constexpr size_t kUploader = 48;
+constexpr size_t kUploaderRoom = 25;
+constexpr size_t kDescription = 74;
+constexpr size_t kDescriptionRoom = 64;
+constexpr size_t kDownloads = 139;
+constexpr size_t kArea = 143;
+constexpr char kUploaderText[] = " Uploader: ";
+}  // namespace wc3
+
+// Records read at a time while the file database is indexed.
+constexpr size_t kIndexChunkRecords = 256;
+
+const char kBackupName[] = "filesbbs.bak";
+
+// The WC3.x file database indexed by area number: each entry is the area number in
+// the upper 32 bits and the record number in the lower, sorted, so that an area's
+// records form one run in file order.
+struct AllfilesIndex {
+    std::string path;
+    int64_t size = -1;
+    int64_t mtime = 0;
+    std::vector<uint64_t> records;
+};
+
+AllfilesIndex& allfiles_index() {
+    static AllfilesIndex index;
+    return index;
+}
+
+uint64_t index_key(uint16_t area, uint64_t record) {
+    return (uint64_t{area} << 32) | record;
+}
+
+// Indexes the database behind the open stream unless the index already holds it
+// (same path, size and time). The file is never written, so it is read once a run.
+void index_allfiles(AreaFile& file) {
+    AllfilesIndex& index = allfiles_index();
+    const int64_t size = file.stream->size();
+    dos::FileStatus status;
+    const int64_t mtime = dos::file_status(file.path, status) ? status.mtime : -1;
+    if (index.path == file.path && index.size == size && index.mtime == mtime) return;
+
+    index.path = file.path;
+    index.size = size;
+    index.mtime = mtime;
+    index.records.clear();
+    std::vector<uint8_t> chunk(kAllfilesRecordSize * kIndexChunkRecords);
+    uint64_t record = 0;
+    file.stream->seek(0);
+    for (;;) {
+        const size_t got = file.stream->read(chunk.data(), chunk.size());
+        // A partial record at the end of the file is no record.
+        const size_t whole = got / kAllfilesRecordSize;
+        for (size_t k = 0; k < whole; ++k, ++record) {
+            ByteView view(chunk.data() + k * kAllfilesRecordSize, kAllfilesRecordSize);
+            if (view.u32(wc3::kStatus) != 0) continue;
+            index.records.push_back(index_key(view.u16(wc3::kArea), record));
+        }
+        if (got < chunk.size()) break;
+    }
+    std::sort(index.records.begin(), index.records.end());
+    file.stream->seek(0);
+}
+
+void report_cant_open(std::string_view path) {
+    logtext(LogLevel::main, file_error_text(TXT(cant_open), path));
+}
+
+// Fills the file index with every entry of the table, in table order.
+void index_all_entries(AreaPass& pass) {
+    FileTable& table = pass.table();
+    size_t n = 0;
+    for (int k = 0; k < table.count && n < kMaxFiles; ++k) pass.index[n++] = &table.file[k];
+    pass.index[n] = nullptr;
+}
+
+// Fills the file index with the file entries only (comments left out).
+void index_file_entries(AreaPass& pass) {
+    FileTable& table = pass.table();
+    size_t n = 0;
+    for (int k = 0; k < table.count && n < kMaxFiles; ++k) {
+        if (!table.file[k].is_comment()) pass.index[n++] = &table.file[k];
+    }
+    pass.index[n] = nullptr;
+}
+
+// Keeps the previous area file as "filesbbs.bak" in the download directory, as a
+// hard link or a copy of the file being replaced, so the area file itself is never
+// away. Without an old area file there is no backup (and an older one goes). A backup
+// that fails is reported and the area file written all the same; where its name is a
+// link, which someone put there, the run goes on to end as a failed one.
+void back_up_area_file(AreaPass& pass, dos::ReplaceFile& out, std::string_view path) {
+    const std::string backup = pass.area.download_dir + kBackupName;
+    if (backup.size() > kPathLen) {
+        logprintf(LogLevel::main, TXT(list_path_too_long), backup.c_str());
+        return;
+    }
+    if (out.backup_old(backup)) return;
+    if (dos::last_error_is(dos::DosError::file_not_found)) {
+        if (!remove_if_present(backup)) {
+            logtext(LogLevel::main, file_error_text(TXT(unable_remove), backup));
+        }
+        return;
+    }
+    if (dos::link_refused()) {
+        const std::string report = file_error_text(TXT(unable_move), backup);
+        logtext(LogLevel::main, report);
+        notify_log("%s", report.c_str());
+        ++pass.run.backups_refused;
+        return;
+    }
+    logtext(LogLevel::main, file_error_text(TXT(unable_move), path));
+}
+
+bool binary_form(BoardType type) {
+    return type == BoardType::wme || type == BoardType::wc3;
+}
+
+// Whether a text stream that stopped reading stopped early: at a Ctrl-Z followed by
+// anything but more Ctrl-Z bytes (a DOS editor pads the end with them).
+bool stopped_before_end(dos::DosFile& stream) {
+    int64_t at = stream.tell();
+    const int64_t size = stream.size();
+    if (at < 0 || size < 0) return true;
+    char chunk[kTailChunk];
+    while (at < size) {
+        const size_t n = static_cast<size_t>(std::min<int64_t>(size - at, int64_t{kTailChunk}));
+        if (!stream.read_at(at, chunk, n)) return true;
+        if (std::any_of(chunk, chunk + n, [](char c) { return c != kCtrlZ; })) return true;
+        at += static_cast<int64_t>(n);
+    }
+    return false;
+}
+
+// Whether the area file on disk is no longer the one that was read, as it was read:
+// lines another program added in between would be lost by the rewrite. Asked while
+// the replace holds the file's write lock, so nobody writes it until the rename. A
+// file gone in between holds nothing to lose.
+bool changed_since_read(AreaPass& pass, dos::ReplaceFile& out, std::string_view path) {
+    const AreaFileRead& read = pass.area_file_read;
+    if (!read.stamped) return false;
+    dos::FileStamp now;
+    if (!out.old_stamp(now)) {
+        if (dos::last_error_is(dos::DosError::file_not_found)) return false;
+    } else if (now == read.stamp) {
+        return false;
+    }
+    const std::string shown(path);
+    logprintf(LogLevel::main, TXT(changed_since_read), shown.c_str());
+    notify_log(TXT(changed_since_read), shown.c_str());
+    return true;
+}
+
+}  // namespace
+
+// ---- Reading ----
+
+bool open_area_file(AreaPass& pass, AreaFile& file) {
+    const MaintCfg& maint = pass.cfg.maint_cfg;
+    const AreaEntry& area = pass.area;
+    close_area_file(file);
+    file.path = area.area_file;
+    file.type = pass.cfg.system_cfg.bbs_type;
+    file.area_number = static_cast<uint16_t>(area.number);
+    file.next_record = 0;
+    file.position = 0;
+
+    const bool binary = binary_form(file.type);
+    // A run killed while it rewrote this area file left its temporary file beside it.
+    if (!pass.list_only) dos::remove_leftovers_beside(file.path);
+    // Only a missing area file is opened for creation: an existing one is read as it
+    // is (an append open would drop its closing Ctrl-Z, and fail on a read-only list).
+    if (!pass.list_only && maint.autocreate_area_file != 0 && !dos::path_exists(file.path)) {
+        file.stream = open_shared(file.path, binary ? "ab+" : "at+", dos::ShareMode::deny_write,
+                                  dos::LinkRule::refuse);
+        if (file.stream) {
+            const std::string shown = shown_path(file.path);
+            logprintf(LogLevel::main, TXT(created_for_area), shown.c_str(), area.number);
+            notify_log(TXT(created_for_area), shown.c_str(), area.number);
+        }
+    } else {
+        file.stream = open_shared(file.path, binary ? "rb" : "rt", dos::ShareMode::deny_write);
+    }
+    if (!file.stream) {
+        report_cant_open(file.path);
+        logprintf(LogLevel::main, TXT(skipping_area), area.number);
+        dos::tone(2000, 30);
+        return false;
+    }
+    file.stream->seek(0);
+    file.read = AreaFileRead();
+    file.read.stamped = file.stream->stamp(file.read.stamp);
+    if (file.type == BoardType::wc3) {
+        index_allfiles(file);
+        const auto& records = allfiles_index().records;
+        file.next_record = static_cast<size_t>(
+            std::lower_bound(records.begin(), records.end(), index_key(file.area_number, 0)) -
+            records.begin());
+    }
+    return true;
+}
+
+bool read_area_line(AreaPass& pass, AreaFile& file, std::string& line) {
+    switch (file.type) {
+        case BoardType::wme:
+            return read_wme_line(file, line);
+        case BoardType::wc3:
+            return read_allfiles_line(pass.cfg, file, line);
+        default:
+            return read_text_line(file, line);
+    }
+}
+
+bool read_text_line(AreaFile& file, std::string& line) {
+    if (!file.stream) return false;
+    bool truncated = false;
+    if (!file.stream->read_line(line, kAreaLineLen, truncated)) {
+        if (stopped_before_end(*file.stream)) file.read.unsafe_bytes = true;
+        return false;
+    }
+    // The table holds texts up to their first NUL.
+    if (file.stream->line_held_nul()) file.read.unsafe_bytes = true;
+    if (truncated) logprintf(LogLevel::main, TXT(line_too_long), shown_path(file.path).c_str());
+    return true;
+}
+
+bool read_wme_line(AreaFile& file, std::string& line) {
+    if (!file.stream) return false;
+    uint8_t record[kWmeRecordSize] = {};
+    if (file.stream->read(record, sizeof record) == 0) return false;
+    ByteView view(record, sizeof record);
+    line = view.zero_text(wme::kName, wme::kNameSize);
+    std::string text = view.zero_text(wme::kText, wme::kTextSize);
+    if (!line.empty()) {
+        line += ' ';
+        line += text;
+    } else if (!text.empty()) {
+        line = '+';
+        line += text;
+    }
+    return true;
+}
+
+bool read_allfiles_line(const Config& cfg, AreaFile& file, std::string& line) {
+    if (!file.stream) return false;
+    const auto& records = allfiles_index().records;
+    uint8_t record[kAllfilesRecordSize];
+    ByteView view(record, sizeof record);
+    for (;;) {
+        if (file.next_record >= records.size()) return false;
+        const uint64_t key = records[file.next_record];
+        if ((key >> 32) != file.area_number) return false;
+        ++file.next_record;
+        const int64_t offset = int64_t(key & 0xFFFFFFFFu) * int64_t(kAllfilesRecordSize);
+        if (!file.stream->read_at(offset, record, sizeof record)) return false;
+        file.position = offset + int64_t(kAllfilesRecordSize);
+        // The board marks a record deleted in place; one marked since it was indexed
+        // is passed over as well.
+        if (view.u32(wc3::kStatus) == 0 && view.u16(wc3::kArea) == file.area_number) break;
+    }
+    const MaintCfg& maint = cfg.maint_cfg;
+    line = view.pascal_text(wc3::kName, wc3::kNameRoom);
+    append_format(line, " %c%0*u%c ", maint.left_bracket, maint.counter_len,
+                  unsigned{view.u16(wc3::kDownloads)}, maint.right_bracket);
+    line += view.pascal_text(wc3::kDescription, wc3::kDescriptionRoom);
+    std::string uploader = view.pascal_text(wc3::kUploader, wc3::kUploaderRoom);
+    if (!uploader.empty()) {
+        line += wc3::kUploaderText;
+        line += uploader;
+    }
+    return true;
+}
+
+int64_t area_file_position(AreaFile& file) {
+    if (!file.stream) return 0;
+    if (file.type == BoardType::wc3) return file.position;
+    const int64_t position = file.stream->tell();
+    return position < 0 ? 0 : position;
+}
+
+int64_t area_file_size(AreaFile& file) {
+    if (!file.stream) return 0;
+    const int64_t size = file.stream->size();
+    return size < 0 ? 0 : size;
+}
+
+void close_area_file(AreaFile& file) {
+    if (file.stream) file.stream->close();
+    file.stream.reset();
+}
+
+void forget_allfiles_index() {
+    AllfilesIndex& index = allfiles_index();
+    index = AllfilesIndex();
+}
+
+// ---- Writing ----
+
+std::string extra_area_file_name(const AreaPass& pass) {
+    const MaintCfg& maint = pass.cfg.maint_cfg;
+    const AreaEntry& area = pass.area;
+    const std::string number = std::to_string(area.number);
+    std::string name;
+    switch (maint.extra_area_file_type) {
+        case BoardType::superbbs:
+        case BoardType::quickbbs:
+        case BoardType::proboard:
+            name = area.download_dir + "files.bbs";
+            break;
+        case BoardType::remote_access:
+        case BoardType::robobbs:
+            name = maint.extra_filespec_name != 0 ? maint.extra_list_path + "files." + number
+                                                  : area.download_dir + "files.bbs";
+            break;
+        case BoardType::wme:
+            name = maint.extra_list_path + "filearea." + number;
+            break;
+        default:
+            return {};
+    }
+    if (name.size() > kPathLen) {
+        logprintf(LogLevel::main, TXT(list_path_too_long), name.c_str());
+        return {};
+    }
+    return name;
+}
+
+AreaWrite update_area_file(AreaPass& pass) {
+    if (pass.area_file_read.unsafe_bytes) {
+        const char* path = pass.area.area_file.c_str();
+        logprintf(LogLevel::main, TXT(not_rewritten_unsafe), path);
+        notify_log(TXT(not_rewritten_unsafe), path);
+        return AreaWrite::left_alone;
+    }
+    logprintf(LogLevel::screen, "%s", TXT(updating_listfile));
+    return write_area_file(pass, pass.area.area_file, pass.cfg.system_cfg.bbs_type,
+                           board_area_file_layout(pass.cfg), kWriteAreaFile);
+}
+
+void write_extra_area_file(AreaPass& pass) {
+    const std::string name = extra_area_file_name(pass);
+    if (name.empty() || equal_ignore_case(name, pass.area.area_file)) return;
+    index_all_entries(pass);
+    logprintf(LogLevel::screen, "%s", TXT(creating_special_listfile));
+    static_cast<void>(write_area_file(pass, name, pass.cfg.maint_cfg.extra_area_file_type,
+                                      extra_area_file_layout(pass.cfg), kWriteExtraFile));
+}
+
+AreaWrite write_area_file(AreaPass& pass, std::string_view path, BoardType bbs_type,
+                          const AreaFileLayout& layout, int mode) {
+    switch (bbs_type) {
+        case BoardType::wme:
+            return write_wme_area_file(pass, path, layout, mode);
+        case BoardType::wc3:
+            return AreaWrite::written;  // the file database belongs to the board program
+        default:
+            return write_text_area_file(pass, path, layout, mode);
+    }
+}
+
+AreaWrite write_text_area_file(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,
+                               int mode) {
+    const Config& cfg = pass.cfg;
+    const MaintCfg& maint = cfg.maint_cfg;
+    index_all_entries(pass);
+    // The board reads its area file while we write, so the new one is written beside
+    // it and renamed over it once complete.
+    std::unique_ptr<dos::ReplaceFile> out = open_replace_shared(path, "wt");
+    if (!out) {
+        report_cant_open(path);
+        return AreaWrite::failed;
+    }
+    if (mode == kWriteAreaFile && changed_since_read(pass, *out, path))
+        return AreaWrite::left_alone;
+    if (maint.backup_area_file != 0 && mode == kWriteAreaFile) back_up_area_file(pass, *out, path);
+    AreaSection section{
+        cfg, pass.area, pass.table(), pass.index, int32_t{pass.run.today_day}, pass.buffers};
+    write_area_section(out->file(), path, maint.output, area_file_form(cfg, layout, pass.area),
+                       section);
+    if (!out->commit()) end_run_file(ExitLevel::error, TXT(cant_write), path);
+    return AreaWrite::written;
+}
+
+AreaWrite write_wme_area_file(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,
+                              int mode) {
+    const Config& cfg = pass.cfg;
+    const MaintCfg& maint = cfg.maint_cfg;
+    const FileTable& table = pass.table();
+    index_file_entries(pass);
+    sort_filelists(pass.index, maint.output.order, maint.output.reverse,
+                   int32_t{pass.run.today_day}, cfg.list_cfg.max_days);
+
+    std::unique_ptr<dos::ReplaceFile> out = open_replace_shared(path, "wb");
+    if (!out) {
+        report_cant_open(shown_lowname(path));
+        return AreaWrite::failed;
+    }
+    if (mode == kWriteAreaFile && changed_since_read(pass, *out, path))
+        return AreaWrite::left_alone;
+    dos::DosFile& file = out->file();
+    uint8_t record[kWmeRecordSize];
+    auto write_record = [&] {
+        if (file.write(record, sizeof record) != sizeof record) {
+            end_run_file(ExitLevel::error, TXT(cant_write), path);
+        }
+    };
+    std::string& line = pass.buffers.line;
+    std::string& wrapped = pass.buffers.wrapped;
+    std::string& text = pass.buffers.text;
+    const LineForm form = area_file_form(cfg, layout, pass.area);
+    for (const FileEntry* entry : pass.index) {
+        if (entry == nullptr) break;
+        line.assign(table.filedescr(*entry));
+        if (line.size() > kLineBufferSize - 1) line.resize(kLineBufferSize - 1);
+        cut_at_mark(line, layout.format.eol_mark, kLineBufferSize);
+        const bool keep = maint.keep_diz != 0 && (entry->flags & kFlagDescrFromArchive) != 0;
+        wrap_description(wrapped, line, form, keep);
+
+        std::memset(record, 0, sizeof record);
+        std::memcpy(record + wme::kName, entry->name,
+                    std::min(std::strlen(entry->name), wme::kNameSize - 1));
+        bool written = false;
+        std::string_view rest(wrapped);
+        while (!rest.empty()) {
+            const size_t end = rest.find('\n');
+            std::string_view one = rest.substr(0, end);
+            rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+            if (one.empty()) continue;
+            text.assign(one.substr(0, wme::kTextLen));
+            trim(text);
+            std::memcpy(record + wme::kText, text.data(), text.size());
+            write_record();
+            written = true;
+            std::memset(record, 0, sizeof record);
+        }
+        if (!written) write_record();
+    }
+    if (!out->commit()) end_run_file(ExitLevel::error, TXT(cant_write), path);
+    return AreaWrite::written;
+}
+
+std::unique_ptr<dos::ReplaceFile> open_replace_shared(std::string_view path, const char* mode) {
+    // Another node holds the old file: wait as for any shared file.
+    return retry_while_locked(path, [&] { return dos::ReplaceFile::open(path, mode); });
+}
+
+}  // namespace kavrin

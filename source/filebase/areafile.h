@@ -1,0 +1,100 @@
+// Area files: reading an area's file list in its three forms (FILES.BBS-style text,
+// WME records, the WC3.x file database) as text lines, and writing the area file and
+// the extra area file in a board type's form.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "filebase/pass.h"
+#include "model/format.h"
+#include "platform/dosfile.h"
+
+namespace kavrin {
+
+// Record sizes of the binary forms.
+constexpr size_t kWmeRecordSize = 102;
+constexpr size_t kAllfilesRecordSize = 297;
+
+// The open area file of the area in work (one at a time), read as text lines.
+struct AreaFile {
+    std::unique_ptr<dos::DosFile> stream;  // null while closed
+    std::string path;                      // the area file's path, for reports
+    BoardType type = BoardType::none;      // the form it is read in (BBSTYPE)
+    uint16_t area_number = 0;              // WC3.x: the records of this area are read
+    size_t next_record = 0;                // WC3.x: the next of the area's records
+    int64_t position = 0;                  // WC3.x: the read position behind the last record
+    AreaFileRead read;                     // its stamp and what the reading found
+};
+
+// Opens the area file of the area in work: for reading, or with AUTOCREATEAREAFILE
+// (not in a list-only pass) for update and creation, reporting a file it created.
+// Reading starts at the beginning. False after a reported failure: the area is then
+// passed over.
+bool open_area_file(AreaPass& pass, AreaFile& file);
+
+// The next line of the area file in BBSTYPE's form, without its line end, at most
+// 1022 characters. False at the end.
+bool read_area_line(AreaPass& pass, AreaFile& file, std::string& line);
+// One text line; a longer line is cut to 1022 characters and reported. A NUL, or a
+// Ctrl-Z followed by anything but more Ctrl-Z bytes, is noted in `file.read`.
+bool read_text_line(AreaFile& file, std::string& line);
+// One WME record as a line: "NAME text", "+text" (a further description line), or
+// an empty line.
+bool read_wme_line(AreaFile& file, std::string& line);
+// The next record of the area's number in the WC3.x file database, as a file line
+// with the download counter and the uploader.
+bool read_allfiles_line(const Config& cfg, AreaFile& file, std::string& line);
+
+// The read position and the size of the area file, for the progress bar.
+int64_t area_file_position(AreaFile& file);
+int64_t area_file_size(AreaFile& file);
+
+void close_area_file(AreaFile& file);
+
+// The WC3.x file database is read once and its records indexed by area number; the
+// index is read again when the file changes. Forgets it (tests, the end of a run).
+void forget_allfiles_index();
+
+// The extra area file's name by EXTRAAREAFILETYPE; empty for none (a name that would
+// be longer than a path is reported and gives none).
+std::string extra_area_file_name(const AreaPass& pass);
+
+// What became of a rewrite of an area file.
+enum class AreaWrite {
+    written,
+    left_alone,  // it holds text the rewrite would lose, or it changed since it was read
+    failed,      // it could not be opened for writing
+};
+
+// Writes the area file in BBSTYPE's form and layout. An area file that holds text its
+// rewrite would lose, or that changed since it was read, is reported and left as it is;
+// one that cannot be opened is reported.
+AreaWrite update_area_file(AreaPass& pass);
+// Writes the extra area file in EXTRAAREAFILETYPE's form and layout.
+void write_extra_area_file(AreaPass& pass);
+
+// Modes of write_area_file.
+constexpr int kWriteAreaFile = 0;   // the area's own area file (backed up when asked)
+constexpr int kWriteExtraFile = 1;  // the extra area file
+
+// Writes the file table to `path` in the form of `bbs_type` and the layout `layout`:
+// WME records (6), nothing for the WC3.x database (7), text for every other type.
+AreaWrite write_area_file(AreaPass& pass, std::string_view path, BoardType bbs_type,
+                          const AreaFileLayout& layout, int mode);
+// The text form through the area template. A file that cannot be opened is reported
+// and left as it was; a failed write ends the run (level 2).
+AreaWrite write_text_area_file(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,
+                               int mode);
+// The WME form: the file entries sorted by FILEORDER, a record per description line.
+AreaWrite write_wme_area_file(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,
+                              int mode);
+
+// Opens a file that is written beside `path` and renamed over it, waiting (with the
+// lock prompt) while another node holds the old file locked. Null after any other
+// failure, or when the wait is given up, with doserrno set.
+std::unique_ptr<dos::ReplaceFile> open_replace_shared(std::string_view path, const char* mode);
+
+}  // namespace kavrin

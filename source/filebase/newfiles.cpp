@@ -1,0 +1,30 @@
+// The new-files table's memory.
+#include "filebase/newfiles.h"
+
+#include "runtime/memory.h"
+#include "runtime/messages.h"
+#include "runtime/runend.h"
+
+namespace kavrin {
+
+NewFilesTable& newfiles() {
+    static NewFilesTable table;
+    return table;
+}
+
+void alloc_newfiles() {
+    NewFilesTable& t = newfiles();
+    t.records = static_cast<uint8_t*>(mem_alloc_far(kNewFilesBytes));
+    if (!t.records)
+        fatal_at(TXT(out_of_memory), "alloc_newfiles(): newfiles", "source\\oldfiles", 118);
+    t.count = 0;
+}
+
+void free_newfiles() {
+    NewFilesTable& t = newfiles();
+    if (t.records) mem_free_far(t.records);
+    t.records = nullptr;
+    t.count = 0;
+}
+
+}  // namespace kavrin

@@ -1,0 +1,73 @@
+// One pass over the board's areas: the state that the pass, the reading of an area
+// and the writing of its area files share.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/config.h"
+#include "filebase/boardlists.h"
+#include "filebase/runstate.h"
+#include "filebase/sort.h"
+#include "filebase/template.h"
+#include "files/areadir.h"
+#include "model/types.h"
+#include "platform/dosfile.h"
+
+namespace kavrin {
+
+// The area file of the area in work as it was read.
+struct AreaFileRead {
+    dos::FileStamp stamp;  // the file as it was opened for reading
+    bool stamped = false;
+    // A Ctrl-Z before its end, or a NUL: the text behind it never reached the table,
+    // and a rewrite would lose it.
+    bool unsafe_bytes = false;
+};
+
+// The outputs of a pass that makes a file list: the complete list, the new-files list
+// and the info file with its ANSI twin, each written beside the file it replaces.
+struct ListStreams {
+    std::unique_ptr<dos::ReplaceFile> all_files;
+    std::unique_ptr<dos::ReplaceFile> new_files;
+    std::unique_ptr<dos::ReplaceFile> info;
+    std::unique_ptr<dos::ReplaceFile> info_ansi;
+    std::string info_ansi_name;
+};
+
+struct AreaPass {
+    AreaPass(Config& c, RunState& r) : cfg(c), run(r) {}
+    Config& cfg;
+    RunState& run;
+    AreaEntry area;            // the area in work
+    AreaList list;             // the open area list
+    unsigned area_count = 0;   // areas of the list, for the progress bar (may be 0)
+    bool list_only = false;    // a list-only pass makes a file list and nothing else
+    unsigned list_number = 0;  // the [FILELIST] definition in work; 0: no list
+    // The five tasks of the area in work: true when the task is skipped.
+    bool skip_update = false;
+    bool skip_repack = false;
+    bool skip_list = false;
+    bool skip_announce = false;
+    bool skip_killtrash = false;
+    // The area file of the area in work, as it was read.
+    AreaFileRead area_file_read;
+    // The area's DESCRIPT.ION was open while the area was read: renaming a repacked
+    // file keeps its line.
+    bool descript_ion_open = false;
+    // The download directory of the area in work as listed when its area file was
+    // read: the files its entries were judged by.
+    AreaDirectory directory;
+    FileIndex index{};  // pointers into the file table, null-ended
+    // The area's files to announce and their records in the new-files table, kept from
+    // the decision until they are recorded.
+    std::vector<FileEntry*> selected;
+    std::vector<unsigned> announced_records;
+    TemplateBuffers buffers;  // reused for every line written
+    ListStreams lists;        // open while the pass makes a file list
+
+    FileTable& table() { return run.buffers.table; }
+};
+
+}  // namespace kavrin

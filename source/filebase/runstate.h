@@ -1,0 +1,57 @@
+// The run's state, owned by main and passed by reference.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/types.h"
+#include "platform/dirlock.h"
+#include "platform/dosfile.h"
+
+namespace kavrin {
+
+struct Config;
+
+struct RunState {
+    std::string home_dir;                       // lower case, trailing backslash, at most 79
+    uint16_t today_day = 0;                     // days since 1970 at start
+    int32_t lastrun_time = 0;                   // time stamp of lastrun.kvr, 0 when missing
+    std::unique_ptr<dos::DosFile> log_file;     // the log once it is open
+    std::unique_ptr<dos::DosFile> startup_log;  // the start-up log while open
+    std::string startup_log_name;               // kept apart from LOGFILE
+    std::unique_ptr<dos::DosFile> msg_text;     // the announcement text
+    std::string msg_text_name;
+    int share_active = 0;
+    std::string cpu_text;
+    int no_old_list = 0;
+    int work_dir_made = 0;
+    unsigned list_number = 0;
+    int all_lists = 1, all_netmail = 1, all_echomail = 1, all_squish = 1;
+    WorkBuffers buffers;
+    RunTotals totals;
+    // Failures the run went on after; any of them ends it with level 2 and a summary.
+    unsigned areas_skipped = 0;    // areas of the main pass whose area file was not read or written
+    unsigned postings_failed = 0;  // messages (and the text message) not posted
+    unsigned postings_made = 0;    // messages (and the text message) posted
+    unsigned files_not_moved = 0;  // files due for the trash that stayed in their area
+    unsigned backups_refused = 0;  // area files rewritten without their backup
+    // Areas of the main pass that were not read: their old records are carried over.
+    std::vector<unsigned> unread_areas;
+    bool exit_entered = false;  // the exit routine's first-entry flag
+    uint32_t msgid_next = 0;    // above every MSGID serial given out in this run
+    // Told how many messages (parts) a posting writes, after the split and before the
+    // first part goes out: the posting record keeps the count of the posting under way.
+    void (*posting_parts)(const Config& cfg, unsigned parts) = nullptr;
+    // The flags the old files list holds for a file's name (kFlagInOldList, the letters
+    // and a posting record's carried files): the readers of an area take them for their
+    // entries. None before the list is read.
+    uint16_t (*old_file_flags)(std::string_view name) = nullptr;
+    uint16_t old_flags(std::string_view name) const { return old_file_flags ? old_file_flags(name) : 0; }
+    // The home directory, held from start-up to the end of the process.
+    std::unique_ptr<dos::DirectoryLock> home_lock;
+};
+
+}  // namespace kavrin

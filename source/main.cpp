@@ -1,6 +1,0 @@
-// The entry of the main program.
-#include "run.h"
-
-int main(int argc, char** argv) {
-    kavrin::run_main(argc, argv);
-}

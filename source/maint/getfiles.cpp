@@ -1,0 +1,612 @@
+// Reading an area into the file table.
+#include "maint/getfiles.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+#include "config/bbstype.h"
+#include "descr/descriptions.h"
+#include "filebase/areafile.h"
+#include "files/pathcheck.h"
+#include "maint/addfiles.h"
+#include "maint/killtrash.h"
+#include "platform/asciicase.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/doserr.h"
+#include "platform/dosfs.h"
+#include "platform/speaker.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/runend.h"
+#include "text/dospath.h"
+#include "text/textcase.h"
+#include "text/textedit.h"
+#include "text/textformat.h"
+#include "ui/statpanel.h"
+#include "ui/textwin.h"
+
+namespace kavrin {
+
+namespace {
+
+constexpr size_t kFileWordMax = 13;                // longest first word of a file line
+constexpr size_t kDescrMax = kLineBufferSize - 1;  // a pending description
+constexpr size_t kContinueLimit = kAreaLineLen;    // text length that takes no more lines
+constexpr size_t kDateWordLen = 255;               // the date word of a ProBoard line
+constexpr int kProgressStep = 10;                  // entries between progress updates
+constexpr int kReadingShare = 70;                  // percent of the bar filled by reading
+constexpr int kStepShare = 15;                     // percent added after reading and adding
+constexpr int kAutoWrapSmart = 2;
+constexpr int kUpdateDescrAll = 2;
+constexpr int kDateAmerican = 1;
+constexpr int kFirstCenturyYear = 80;  // two-digit years below are 20xx
+constexpr int kYearsPerCentury = 100;
+constexpr char kDescriptIon[] = "descript.ion";
+// The date of a missing file in a ProBoard list ("?\?" keeps "??/" from reading as a
+// trigraph).
+constexpr std::string_view kUnknownDate = "?\?/?\?/??";
+
+// A separator or a drive's colon: a name holding one is a path.
+bool is_path_char(char c) {
+    return c == '\\' || c == '/' || c == ':';
+}
+
+bool is_control(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+}
+
+// The text behind the first word of `text` and the white space after it.
+std::string_view after_word(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && is_white(text[i])) ++i;
+    while (i < text.size() && !is_white(text[i])) ++i;
+    while (i < text.size() && is_white(text[i])) ++i;
+    return text.substr(i);
+}
+
+// Whether one of the eight bytes of `word` is below 0x21, as every white byte is. A
+// byte at or above 0x80 never counts, nor (the borrow running only upwards from a byte
+// that counts) does a byte above one that counts make the answer wrong.
+bool has_byte_below_0x21(uint64_t word) {
+    constexpr uint64_t kEachByte = 0x0101010101010101ULL;
+    return ((word - 0x21 * kEachByte) & ~word & (0x80 * kEachByte)) != 0;
+}
+
+// Where the first word of a line ends: at its first white space, a tab as well as a
+// blank (boards and editors put tabs between name and description), or at its end.
+// Eight bytes holding no white byte are passed at once.
+size_t word_end(std::string_view line) {
+    constexpr size_t kWordBytes = sizeof(uint64_t);
+    size_t i = 0;
+    for (uint64_t word; line.size() - i >= kWordBytes; i += kWordBytes) {
+        std::memcpy(&word, line.data() + i, kWordBytes);
+        if (has_byte_below_0x21(word)) break;
+    }
+    while (i < line.size() && !is_white(line[i])) ++i;
+    return i;
+}
+
+// The first word of `text` (white space before it skipped).
+std::string_view first_word(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && is_white(text[i])) ++i;
+    size_t end = i;
+    while (end < text.size() && !is_white(text[end])) ++end;
+    return text.substr(i, end - i);
+}
+
+// A decimal number as "%d" reads it: an optional sign, then at least one digit;
+// `at` moves behind it. Large values stop growing rather than overflow.
+bool scan_int(std::string_view text, size_t& at, int& value) {
+    size_t i = at;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
+    long long v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (v < 100000000) v = v * 10 + (text[i] - '0');
+    }
+    value = static_cast<int>(negative ? -v : v);
+    at = i;
+    return true;
+}
+
+// Three numbers separated by `separator`, as "%d/%d/%d" reads them.
+bool scan_date(std::string_view word, char separator, int& a, int& b, int& c) {
+    size_t at = 0;
+    if (!scan_int(word, at, a)) return false;
+    if (at >= word.size() || word[at++] != separator || !scan_int(word, at, b)) return false;
+    if (at >= word.size() || word[at++] != separator || !scan_int(word, at, c)) return false;
+    return true;
+}
+
+// Whether day and month name a day of the calendar in the year (years since 1900).
+bool is_calendar_date(int day, int month, int year) {
+    static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1) return false;
+    const long full_year = 1900L + year;
+    const bool leap = (full_year % 4 == 0 && full_year % 100 != 0) || full_year % 400 == 0;
+    const int last = kMonthDays[month - 1] + (month == 2 && leap ? 1 : 0);
+    return day <= last;
+}
+
+
+// Closes the area's progress bar however the reading ends.
+class AreaProgress {
+  public:
+    explicit AreaProgress(bool shown) : shown_(shown) {}
+    ~AreaProgress() { close(); }
+    void close() {
+        if (shown_) areafilerallye.close();
+        shown_ = false;
+    }
+    AreaProgress(const AreaProgress&) = delete;
+    AreaProgress& operator=(const AreaProgress&) = delete;
+
+  private:
+    bool shown_;
+};
+
+// Opens DESCRIPT.ION of the area for the description sources, creating an empty one
+// where UPDATE4DOSDESCR asks for it. False when it exists but cannot be opened: the
+// area is then passed over.
+bool prepare_descript_ion(AreaPass& pass, AreaStreams& streams) {
+    const MaintCfg& maint = pass.cfg.maint_cfg;
+    const AreaEntry& area = pass.area;
+    const std::string path = area.download_dir + kDescriptIon;
+    if (path.size() > kPathLen) {
+        logprintf(LogLevel::main, TXT(list_path_too_long), path.c_str());
+        return true;
+    }
+    // A separate list (as on a CD-ROM) lies elsewhere; DESCRIPT.ION is only ever
+    // created beside an area file.
+    const std::string& dir = area.download_dir;
+    const bool list_in_dir = area.area_file.compare(0, dir.size(), dir) == 0;
+    if (report_missing_path(path, "") == PathCheck::ok) {
+        streams.descript_open = true;
+        streams.descript_update =
+            area.kind != 1 && maint.update_4dos_descr == kUpdateDescrAll && list_in_dir;
+    } else if (!list_in_dir) {
+        return true;
+    } else if (maint.update_4dos_descr != 0) {
+        dos::add_hidden_name(kDescriptIon);
+        std::unique_ptr<dos::DosFile> created =
+            dos::DosFile::open(path, "ab", dos::ShareMode::deny_none, dos::LinkRule::refuse);
+        if (created && created->close()) {
+            logprintf(LogLevel::main, TXT(created_descript_ion), area.number);
+            notify_log(TXT(created_descript_ion), area.number);
+            streams.descript_open = true;
+            streams.descript_update = true;
+        } else {
+            logtext(LogLevel::main, file_error_text(TXT(cant_write), path));
+            logprintf(LogLevel::main, TXT(no_descript_ion), area.number);
+            dos::tone(2000, 30);
+        }
+    } else {
+        logprintf(LogLevel::main, TXT(no_descript_ion), area.number);
+    }
+    if (!streams.descript_open) return true;
+
+    streams.descript_ion =
+        dos::DosFile::open(path, "rt+", dos::ShareMode::deny_none, dos::LinkRule::refuse);
+    if (!streams.descript_ion) {
+        logtext(LogLevel::main, file_error_text(TXT(cant_open), path));
+        streams.descript_open = false;
+        streams.descript_update = false;
+        // A link is left alone and the area goes on without it.
+        if (dos::link_refused()) return true;
+        logprintf(LogLevel::main, TXT(skipping_area), area.number);
+        dos::tone(2000, 30);
+        return false;
+    }
+    return true;
+}
+
+// Takes the lines of one area file into the file table. The entry being built (the
+// pending entry) is the table's next free entry; its text gathers in `linebuff`.
+class AreaReader {
+  public:
+    AreaReader(AreaPass& pass, AreaStreams& streams)
+        : pass_(pass),
+          streams_(streams),
+          cfg_(pass.cfg),
+          maint_(pass.cfg.maint_cfg),
+          layout_(board_area_file_layout(pass.cfg)),
+          area_(pass.area),
+          table_(pass.table()),
+          text_(pass.run.buffers.linebuff) {
+        text_[0] = '\0';
+    }
+
+    void handle_line(std::string& line);
+    void store_pending();
+    int counter_mode() const { return layout_.format.dl_counter; }
+
+  private:
+    bool is_continuation(std::string_view line, char c) const;
+    bool is_written_mark(std::string_view line) const;
+    size_t written_indent() const;
+    bool is_file_line(std::string_view line, size_t name_end) const;
+    FileEntry& next_entry();
+    void continue_entry(std::string_view line, char c, size_t white);
+    void start_comment(std::string_view line);
+    void start_file(std::string_view line, size_t name_end);
+    void find_on_disk(FileEntry& entry);
+    void set_text(std::string_view text);
+
+    std::string_view finish_file_entry(FileEntry& entry);
+
+    AreaPass& pass_;
+    AreaStreams& streams_;
+    const Config& cfg_;
+    const MaintCfg& maint_;
+    const AreaFileLayout layout_;  // the board's area file, as the program writes it
+    AreaEntry& area_;
+    FileTable& table_;
+    char* text_;
+    size_t text_len_ = 0;
+    bool pending_ = false;
+    std::string description_;  // the description of the file entry being finished
+};
+
+void AreaReader::handle_line(std::string& line) {
+    if (line.empty()) {
+        if (maint_.remove_empty_lines != 0) return;
+        line = " ";
+    }
+    // The white space in front is passed once, for the first character and the text.
+    const size_t white = white_prefix(line);
+    const char c = first_nonblank(line, white);
+    // Header lines are written again from the template with every rewrite.
+    if (c == layout_.header_marker) return;
+    if (is_continuation(line, c)) {
+        continue_entry(line, c, white);
+        return;
+    }
+    store_pending();
+    const size_t name_end = word_end(line);
+    if (is_file_line(line, name_end)) {
+        start_file(line, name_end);
+    } else {
+        start_comment(line);
+    }
+}
+
+// A configured LONGDESCRMARK other than a blank marks the continuation lines the
+// program writes: a blank and the mark in front of the text, or on a ProBoard board
+// the mark alone in the first column. Only that form is read as a mark. In the first
+// column a "-" or a file-name character cannot be told from a comment or a file line,
+// so such a mark is left to those rules (the configuration check reports it).
+bool AreaReader::is_written_mark(std::string_view line) const {
+    const char mark = layout_.long_descr_mark;
+    if (mark == '\0' || is_white(mark)) return false;
+    if (cfg_.system_cfg.bbs_type != BoardType::proboard) {
+        return line.size() >= 2 && line[0] == ' ' && line[1] == mark;
+    }
+    if (!mark_readable_in_first_column(mark)) return false;
+    return line[0] == mark;
+}
+
+// The continuation indent the program writes under LONGDESCRMARK SPACE: the board
+// type's indent, and the room of a download counter when the area file shows one.
+size_t AreaReader::written_indent() const {
+    const descr_format& format = layout_.format;
+    int indent = format.indent;
+    if (format.dl_counter == kCounterFit) indent += maint_.counter_len + 3;
+    return indent > 0 ? size_t(indent) : 0;
+}
+
+bool AreaReader::is_continuation(std::string_view line, char c) const {
+    if (c == '>' || c == '+' || is_written_mark(line)) return true;
+    const bool blanks_as_comment = maint_.blanks_as_comment != 0;
+    if (is_white(line[0]) && layout_.long_descr_mark == ' ' && !blanks_as_comment) return true;
+    if (is_white(c) && blanks_as_comment) return true;
+    // ProBoard indents its continuation lines by 29 blanks, fewer than the 31 above:
+    // a line of exactly the written indent in blanks, then text, is one of them.
+    // Other indented lines stay comments.
+    const size_t indent = written_indent();
+    if (blanks_as_comment && layout_.long_descr_mark == ' ' && indent > 0) {
+        size_t blanks = 0;
+        while (blanks < line.size() && line[blanks] == ' ') ++blanks;
+        return blanks == indent && blanks < line.size() && !is_white(line[blanks]);
+    }
+    return false;
+}
+
+// Whether the first word of a file line can be a name: a name that holds a path
+// could reach files outside the area, which are later killed or moved; control bytes
+// make no name, and shown in a report they could drive the terminal. One pass looks
+// for both.
+bool is_safe_name(std::string_view word) {
+    char before = '\0';
+    for (const char c : word) {
+        if (is_path_char(c) || is_control(c) || (c == '.' && before == '.')) return false;
+        before = c;
+    }
+    return true;
+}
+
+bool AreaReader::is_file_line(std::string_view line, size_t name_end) const {
+    const unsigned char first = static_cast<unsigned char>(line[0]);
+    if (first == '-' || !is_name_char(first)) return false;
+    const std::string_view word = line.substr(0, name_end);
+    if (word.size() > kFileWordMax) return false;
+    if (!is_safe_name(word)) return false;  // the line stays a comment
+    // No DOS name has 13 characters, and the name field holds 12: such a line stays
+    // a comment, written back as it was.
+    return word.size() <= kNameLen;
+}
+
+FileEntry& AreaReader::next_entry() {
+    check_table_room(pass_, table_.count);
+    FileEntry& entry = table_.file[table_.count];
+    const uint16_t descr = entry.descr;  // where its text begins, fixed by the entry before
+    entry = FileEntry();
+    entry.descr = descr;
+    return entry;
+}
+
+void AreaReader::continue_entry(std::string_view line, char c, size_t white) {
+    // Before the first entry of the area there is nothing to continue: the line is
+    // kept as a comment. After a comment, too, the line stays a comment of its own:
+    // joined to it, a drawn box ("+-----+") would lose its marks and its line.
+    if (!pending_) {
+        start_comment(line);
+        return;
+    }
+    if (table_.file[table_.count].is_comment()) {
+        store_pending();
+        start_comment(line);
+        return;
+    }
+    const bool marked = c == '>' || c == '+' || is_written_mark(line);
+    // Continuation lines are indented by some thirty blanks: the text is taken as a
+    // view of the line rather than by erasing them from its front.
+    std::string_view text = rtrim_view(line.substr(white));
+    if (marked && !text.empty()) text = trim_view(text.substr(1));
+    if (text_len_ >= kContinueLimit) return;
+    const size_t room = kContinueLimit - text_len_;
+    const FileEntry& entry = table_.file[table_.count];
+    const bool join_with_blank =
+        maint_.auto_wrap == kAutoWrapSmart &&
+        (maint_.keep_diz == 0 || (entry.flags & kFlagDescrFromArchive) == 0);
+    text_[text_len_++] = join_with_blank ? ' ' : '\n';
+    const size_t n = std::min(room, text.size());
+    std::memcpy(text_ + text_len_, text.data(), n);
+    text_len_ += n;
+    text_[text_len_] = '\0';
+}
+
+void AreaReader::start_comment(std::string_view line) {
+    FileEntry& entry = next_entry();
+    entry.size = kMissingMarker;
+    entry.flags = kCommentFlags;
+    set_text(line);
+    pending_ = true;
+}
+
+// The line begins with its name (no white space in front, `name_end` where the name
+// ends); white space behind the name and at the end is not taken into the text.
+void AreaReader::start_file(std::string_view line, size_t name_end) {
+    FileEntry& entry = next_entry();
+    const size_t blank = name_end;
+    const std::string_view word = line.substr(0, blank);
+    for (size_t i = 0; i < word.size() && i < kNameLen; ++i) {
+        entry.name[i] = upper_ascii(word[i]);
+    }
+    entry.size = 0;
+    entry.flags = pass_.run.old_flags(entry.name);
+    set_text({});
+    const std::string_view rest = trim_view(line.substr(blank));
+    std::string_view description = rest;
+
+    // A ProBoard list kept apart from its files carries size and date itself.
+    bool size_from_line = false;
+    if (area_.kind == 1 && cfg_.system_cfg.bbs_type == BoardType::proboard && !rest.empty()) {
+        if (parse_size_date(pass_, rest, entry) == 0) area_.unchanged = false;
+        const std::string_view after_size = after_word(rest);
+        if (entry.size != 0 || first_word(after_size) == kUnknownDate) {
+            description = trim_view(after_word(after_size));
+        }
+        size_from_line = entry.size != 0;
+    }
+    ++area_.counters.rated;
+    if (!size_from_line) find_on_disk(entry);
+    set_text(description);
+    pending_ = true;
+}
+
+// The file is looked up by the entry's name, as every later step that works on the
+// file finds it (judged_file).
+void AreaReader::find_on_disk(FileEntry& entry) {
+    AreaDirectory& directory = pass_.directory;
+    if (!directory.listed()) directory.list(area_.download_dir);
+    const dos::DirEntry* found = directory.find(entry.name);
+    if (found == nullptr) {
+        entry.size = kMissingMarker;
+        return;
+    }
+    entry.mtime = found->mtime;
+    entry.tm = to_dos_tm(dos::local_time(found->mtime));
+    entry.size = found->size;
+    area_.counters.size += found->size;
+    ++area_.counters.files;
+}
+
+void AreaReader::set_text(std::string_view text) {
+    text_len_ = std::min(text.size(), kDescrMax);
+    if (text_len_ > 0) std::memcpy(text_, text.data(), text_len_);
+    text_[text_len_] = '\0';
+}
+
+// Completes a file entry's description from its sources and keeps DESCRIPT.ION in step:
+// the description to store.
+std::string_view AreaReader::finish_file_entry(FileEntry& entry) {
+    // One string serves every entry of the area, so that its room is taken once.
+    std::string& description = description_;
+    description.assign(text_, text_len_);
+    const bool found = finish_description(pass_, streams_, entry, description, counter_mode());
+    if (!found && !pass_.list_only) {
+        notify_log(TXT(description_missing), lowname(entry.name).c_str(), area_.number);
+    } else if (!pass_.list_only && streams_.descript_update && entry.size != kMissingMarker) {
+        descript_ion_append(pass_, streams_, entry, description);
+    }
+    return std::string_view(description).substr(0, kDescrMax);
+}
+
+void AreaReader::store_pending() {
+    if (!pending_) return;
+    FileEntry& entry = table_.file[table_.count];
+    const std::string_view text =
+        entry.is_comment() ? std::string_view(text_, text_len_) : finish_file_entry(entry);
+    store_description(pass_, table_.count, text);
+    ++table_.count;
+    set_text({});
+    pending_ = false;
+}
+
+}  // namespace
+
+// ---- Reading an area ----
+
+AreaRead getactdir(AreaPass& pass) {
+    const Config& cfg = pass.cfg;
+    const MaintCfg& maint = cfg.maint_cfg;
+    AreaEntry& area = pass.area;
+    FileTable& table = pass.table();
+
+    pass.run.buffers.linebuff[0] = '\0';
+    table.pool_used = 0;  // the pool is filled from its start again
+    area.unchanged = true;
+    pass.area_file_read = AreaFileRead();
+    pass.descript_ion_open = false;
+    pass.directory.clear();
+    AreaFile file;
+    if (!open_area_file(pass, file)) return AreaRead::passed_over;
+    logprintf(LogLevel::screen, "%s", TXT(processing_listfile));
+
+    if (!pass.list_only) {
+        dos::FileStatus status;
+        if (dos::file_status(area.area_file, status) && status.mtime > pass.run.lastrun_time) {
+            area.unchanged = false;
+        }
+    }
+
+    AreaStreams streams;
+    if (!pass.list_only && (maint.use_4dos_descr != 0 || maint.update_4dos_descr != 0 ||
+                            maint.remove_4dos_descr != 0)) {
+        if (!prepare_descript_ion(pass, streams)) {
+            close_area_file(file);
+            return AreaRead::passed_over;
+        }
+    }
+
+    const std::string& comment_list = cfg.rule_files.comment_list;
+    if (!comment_list.empty()) {
+        streams.comment_list = dos::DosFile::open(comment_list, "rt", dos::ShareMode::deny_write);
+        if (!streams.comment_list) end_run_file(ExitLevel::error, TXT(cant_open), comment_list);
+    }
+
+    const bool silent = cfg.silent != 0;
+    AreaProgress progress(!silent);
+    if (!silent) {
+        if (areafilerallye.open(15, 5, 14, 10, 3, 52) != 0) {
+            fatal_at(TXT(out_of_memory), "getactdir(): areafilerallye.open", "source\\getfiles",
+                     1741);
+        }
+        areafilerallye.set_title_colors(0, 2);
+        areafilerallye.title(TXT(processing_area), area.number, area.name.c_str());
+    }
+    const bool panel = !pass.list_only && cfg.system_cfg.text_window != 0;
+    // Output to a pipe or a file shows no bar: its position is not worth asking for.
+    const bool bar_shown = !silent && con::active_renderer() != con::Renderer::plain;
+    const int64_t size = bar_shown ? area_file_size(file) : 0;
+
+    AreaReader reader(pass, streams);
+    std::string line;
+    while (read_area_line(pass, file, line)) {
+        if (!silent && table.count % kProgressStep == 0) {
+            if (size > 0) {
+                areafilerallye.set(
+                    static_cast<int>(area_file_position(file) * kReadingShare / size));
+            }
+            if (panel)
+                show_filestats(info_window, area, pass.run.totals, area.request_long, table.count);
+        }
+        reader.handle_line(line);
+    }
+    reader.store_pending();
+    pass.area_file_read = file.read;
+    close_area_file(file);
+
+    if (!silent) areafilerallye.add(kStepShare);
+    if (panel) show_filestats(info_window, area, pass.run.totals, area.request_long, table.count);
+
+    if (maint.add_new_files != 0 && (area.kind != 1 || maint.add_from_cdrom != 0) &&
+        !pass.list_only) {
+        logprintf(LogLevel::screen, "%s", TXT(searching_missing));
+        add_new_files(pass, streams, pass.directory, reader.counter_mode());
+    }
+
+    streams.comment_list.reset();
+    if (!silent) areafilerallye.add(kStepShare);
+
+    if (!pass.list_only && !pass.skip_killtrash) killtrash_dldatetime(pass, streams);
+
+    pass.descript_ion_open = streams.descript_open;
+    streams.descript_ion.reset();
+    streams.descript_open = false;
+    progress.close();
+    logfprintf(LogLevel::detail, TXT(area_totals), table.count, static_cast<long>(table.pool_used));
+    return AreaRead::read;
+}
+
+int parse_size_date(AreaPass& pass, std::string_view text, FileEntry& entry) {
+    // "%lu %s": the size, then the date word.
+    size_t at = 0;
+    while (at < text.size() && is_white(text[at])) ++at;
+    uint64_t size = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        if (size <= kMissingMarker) size = size * 10 + uint64_t(text[at] - '0');
+    }
+    std::string_view date = first_word(text.substr(at)).substr(0, kDateWordLen);
+    entry.size = 0;
+    if (size == 0 || date.empty()) return 0;
+
+    // The area file is written with day/month/year; BBSDATEFORMAT AMERICAN lists may
+    // also hold month-day-year.
+    int day = 0, month = 0, year = 0;
+    if (!scan_date(date, '/', day, month, year)) {
+        day = month = year = 0;
+        if (pass.cfg.system_cfg.bbs_date_format == kDateAmerican) {
+            if (!scan_date(date, '-', month, day, year)) day = month = 0;
+        }
+    }
+    if (year >= 0 && year < kFirstCenturyYear) year += kYearsPerCentury;
+    // A day or month out of range is no date: it is never carried into the next.
+    if (!is_calendar_date(day, month, year)) return 0;
+
+    std::tm tm{};
+    tm.tm_year = year;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_sec = 1;
+    tm.tm_isdst = -1;
+    const std::time_t t = std::mktime(&tm);
+    if (t == static_cast<std::time_t>(-1)) {
+        entry.mtime = -1;
+        tm.tm_wday = 7;
+    } else {
+        entry.mtime = static_cast<int32_t>(std::clamp<std::time_t>(t, INT32_MIN, INT32_MAX));
+    }
+    entry.tm = to_dos_tm(tm);
+    entry.size = size > dos::kLargestFileSize ? dos::kLargestFileSize : static_cast<uint32_t>(size);
+    pass.area.counters.size += entry.size;
+    ++pass.area.counters.files;
+    return 1;
+}
+
+}  // namespace kavrin

@@ -1,0 +1,511 @@
+// The Hudson message base in the echomail path: five files appended and updated in
+// place, one message per part, while other nodes may write to the same base.
+#include "msgbase/hudson.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <vector>
+
+#include "files/lockwait.h"
+#include "model/byteview.h"
+#include "msgbase/kludges.h"
+#include "msgbase/msgtext.h"
+#include "platform/clock.h"
+#include "platform/doserr.h"
+#include "platform/dosfile.h"
+#include "platform/dosfs.h"
+#include "platform/process.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/runend.h"
+#include "text/charconvert.h"
+#include "text/dospath.h"
+#include "text/textformat.h"
+
+namespace kavrin {
+
+namespace {
+
+constexpr const char* kFileNames[kHudsonFileCount] = {"msghdr.bbs", "msgidx.bbs", "msgtoidx.bbs",
+                                                      "msginfo.bbs", "msgtxt.bbs"};
+
+namespace info {  // "msginfo.bbs": one record for the whole base
+constexpr size_t kLowest = 0;
+constexpr size_t kHighest = 2;
+constexpr size_t kTotal = 4;
+constexpr size_t kActive = 6;  // 200 u16 counts, board 1 first
+// The sizes a base record file may have: none yet, one record, or two (the second is
+// dropped when the record is written back).
+constexpr int64_t kSizes[] = {0, int64_t(kHudsonInfoSize), 2 * int64_t(kHudsonInfoSize)};
+}  // namespace info
+
+namespace idx {  // "msgidx.bbs"
+constexpr size_t kNumber = 0;
+constexpr size_t kBoard = 2;
+}  // namespace idx
+
+namespace toidx {  // "msgtoidx.bbs"
+constexpr size_t kName = 0;
+constexpr size_t kNameRoom = 35;
+}  // namespace toidx
+
+namespace hdr {  // "msghdr.bbs"
+constexpr size_t kNumber = 0;
+// 2 previous reply, 4 next reply, 6 times read: 0
+constexpr size_t kFirstBlock = 8;
+constexpr size_t kBlockCount = 10;
+constexpr size_t kDestNet = 12;
+constexpr size_t kDestNode = 14;
+constexpr size_t kOrigNet = 16;
+constexpr size_t kOrigNode = 18;
+constexpr size_t kDestZone = 20;
+constexpr size_t kOrigZone = 21;
+// 22 cost: 0
+constexpr size_t kAttributes = 24;
+// 25 net attributes: 0
+constexpr size_t kBoard = 26;
+constexpr size_t kPostTime = 27;
+constexpr size_t kPostTimeRoom = 5;
+constexpr size_t kPostDate = 33;
+constexpr size_t kPostDateRoom = 8;
+constexpr size_t kTo = 42;
+constexpr size_t kToRoom = 35;
+constexpr size_t kFrom = 78;
+constexpr size_t kFromRoom = 35;
+constexpr size_t kSubject = 114;
+constexpr size_t kSubjectRoom = 72;
+}  // namespace hdr
+
+// Control lines start with this byte; in the body of a message it would turn a text
+// line into a control line, so it is shown as kControlByteStandIn instead.
+constexpr char kControlByte = '\x01';
+
+// Fields put into a zero-filled record at their offsets.
+void put_u8(std::string& record, size_t offset, unsigned value) {
+    record.at(offset) = static_cast<char>(value & 0xFF);
+}
+void put_u16(std::string& record, size_t offset, unsigned value) {
+    put_u8(record, offset, value);
+    put_u8(record, offset + 1, value >> 8);
+}
+// A length byte and at most `room` characters; the rest of the field stays zero.
+void put_pascal(std::string& record, size_t offset, size_t room, std::string_view text) {
+    const size_t length = std::min(text.size(), room);
+    put_u8(record, offset, unsigned(length));
+    record.replace(offset + 1, length, text.substr(0, length));
+}
+
+// The base record: the numbers of the lowest and highest messages, the total and the
+// active messages of each board.
+struct BaseRecord {
+    uint16_t lowest = 1;
+    uint16_t highest = 0;
+    uint16_t total = 0;
+    std::array<uint16_t, kHudsonBoards> active{};
+};
+
+BaseRecord read_base_record(const std::string& bytes) {
+    ByteView view(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    BaseRecord record;
+    record.lowest = view.u16(info::kLowest);
+    record.highest = view.u16(info::kHighest);
+    record.total = view.u16(info::kTotal);
+    for (size_t board = 0; board < kHudsonBoards; ++board) {
+        record.active[board] = view.u16(info::kActive + 2 * board);
+    }
+    return record;
+}
+
+std::string base_record_bytes(const BaseRecord& record) {
+    std::string bytes(kHudsonInfoSize, '\0');
+    put_u16(bytes, info::kLowest, record.lowest);
+    put_u16(bytes, info::kHighest, record.highest);
+    put_u16(bytes, info::kTotal, record.total);
+    for (size_t board = 0; board < kHudsonBoards; ++board) {
+        put_u16(bytes, info::kActive + 2 * board, record.active[board]);
+    }
+    return bytes;
+}
+
+std::string local_time_text(const char* pattern) {
+    const std::tm tm = dos::local_time(dos::now());
+    char text[16];
+    const size_t length = dos::format_time(text, sizeof text, pattern, tm);
+    return std::string(text, length);
+}
+
+std::string header_bytes(const MsgCfg& msg, uint16_t number, uint32_t first_block,
+                         uint32_t block_count) {
+    std::string bytes(kHudsonHeaderSize, '\0');
+    put_u16(bytes, hdr::kNumber, number);
+    put_u16(bytes, hdr::kFirstBlock, first_block);
+    put_u16(bytes, hdr::kBlockCount, block_count);
+    put_u16(bytes, hdr::kDestNet, msg.dest_addr.net);
+    put_u16(bytes, hdr::kDestNode, msg.dest_addr.node);
+    put_u16(bytes, hdr::kOrigNet, msg.orig_addr.net);
+    put_u16(bytes, hdr::kOrigNode, msg.orig_addr.node);
+    put_u8(bytes, hdr::kDestZone, msg.dest_addr.zone);
+    put_u8(bytes, hdr::kOrigZone, msg.orig_addr.zone);
+    put_u8(bytes, hdr::kAttributes, msg.attr);
+    put_u8(bytes, hdr::kBoard, msg.board);
+    put_pascal(bytes, hdr::kPostTime, hdr::kPostTimeRoom, local_time_text("%H:%M"));
+    put_pascal(bytes, hdr::kPostDate, hdr::kPostDateRoom, local_time_text("%m-%d-%y"));
+    put_pascal(bytes, hdr::kTo, hdr::kToRoom, msg.to);
+    put_pascal(bytes, hdr::kFrom, hdr::kFromRoom, msg.from);
+    put_pascal(bytes, hdr::kSubject, hdr::kSubjectRoom, msg.subject);
+    return bytes;
+}
+
+std::string index_bytes(uint16_t number, unsigned board) {
+    std::string bytes(kHudsonIndexSize, '\0');
+    put_u16(bytes, idx::kNumber, number);
+    put_u8(bytes, idx::kBoard, board);
+    return bytes;
+}
+
+std::string to_index_bytes(const MsgCfg& msg) {
+    std::string bytes(kHudsonToIndexSize, '\0');
+    put_pascal(bytes, toidx::kName, toidx::kNameRoom, msg.to);
+    return bytes;
+}
+
+// The sizes of the five files, taken while msginfo.bbs is held.
+struct BaseSizes {
+    std::array<int64_t, kHudsonFileCount> bytes{};
+    int64_t of(HudsonFile file) const { return bytes[static_cast<int>(file)]; }
+    int64_t messages() const { return of(HudsonFile::header) / int64_t(kHudsonHeaderSize); }
+    int64_t blocks() const { return of(HudsonFile::text) / int64_t(kHudsonBlockSize); }
+};
+
+// Whether the files fit together: whole records, one message count in the three
+// message files, a base record file of a size it may have, and a base record beside
+// any messages (without one, numbering would start again at 1).
+bool sizes_fit(const BaseSizes& sizes) {
+    const int64_t header = sizes.of(HudsonFile::header);
+    const int64_t index = sizes.of(HudsonFile::index);
+    const int64_t to_index = sizes.of(HudsonFile::to_index);
+    const int64_t info_size = sizes.of(HudsonFile::info);
+    if (header % int64_t(kHudsonHeaderSize) != 0 || index % int64_t(kHudsonIndexSize) != 0 ||
+        to_index % int64_t(kHudsonToIndexSize) != 0 ||
+        sizes.of(HudsonFile::text) % int64_t(kHudsonBlockSize) != 0) {
+        return false;
+    }
+    const int64_t messages = sizes.messages();
+    if (index / int64_t(kHudsonIndexSize) != messages ||
+        to_index / int64_t(kHudsonToIndexSize) != messages) {
+        return false;
+    }
+    if (std::find(std::begin(info::kSizes), std::end(info::kSizes), info_size) ==
+        std::end(info::kSizes)) {
+        return false;
+    }
+    return !(info_size == 0 && messages > 0);
+}
+
+// A failure of a posting: on the screen and in the log, and in the notify log unless
+// it is the notify message that failed.
+void report(const std::string& text, bool notify) {
+    logtext(LogLevel::main, text);
+    if (!notify) notify_text(text);
+}
+
+void report_file_error(const char* format, const std::string& path, bool notify) {
+    report(file_error_text(format, path), notify);
+}
+
+// A board number as the configuration gave it: BOARD is kept in a 16-bit field, so
+// BOARD -3 is 65533 there and is shown as -3.
+int board_as_given(unsigned board) {
+    return board <= 0xFFFF ? int(int16_t(board)) : int(board);
+}
+
+// The base record file, opened for reading and writing with the write lock; created
+// when missing (by this node or, at the same moment, by another).
+std::unique_ptr<dos::DosFile> open_info_file(const std::string& path) {
+    for (;;) {
+        auto file =
+            dos::DosFile::open(path, "r+b", dos::ShareMode::deny_write, dos::LinkRule::refuse);
+        if (file || !dos::last_error_is(dos::DosError::file_not_found)) return file;
+        file = dos::DosFile::open(path, "wb+x", dos::ShareMode::deny_write, dos::LinkRule::refuse);
+        if (file || !dos::last_error_is(dos::DosError::file_exists)) return file;
+    }
+}
+
+// The writes of one part, in their order, and the way back when one fails: the
+// appended files are cut to the sizes they had, the base record file gets its old
+// contents again.
+class PartWriter {
+  public:
+    PartWriter(HudsonFiles& files, std::string_view echo_path, bool notify, const BaseSizes& sizes,
+               std::string old_info)
+        : files_(files),
+          echo_path_(echo_path),
+          notify_(notify),
+          sizes_(sizes),
+          old_info_(std::move(old_info)) {}
+
+    // Each write goes onto the disk before the next one refers to it, and the part
+    // counts as posted only once the base record that counts it is there too.
+    bool append(HudsonFile which, const std::string& bytes) {
+        dos::DosFile& file = files_[which];
+        touched_[static_cast<int>(which)] = true;
+        if (file.write(bytes.data(), bytes.size()) == bytes.size() && file.sync()) return true;
+        return fail(which);
+    }
+
+    // The base record is rewritten where it is, so that a node waiting for the lock
+    // reads the new record; a second record behind it is dropped.
+    bool rewrite_info(const std::string& bytes) {
+        dos::DosFile& file = files_[HudsonFile::info];
+        touched_[static_cast<int>(HudsonFile::info)] = true;
+        if (file.write_at(0, bytes.data(), bytes.size()) && file.truncate(int64_t(bytes.size())) &&
+            file.sync()) {
+            return true;
+        }
+        return fail(HudsonFile::info);
+    }
+
+  private:
+    bool fail(HudsonFile which) {
+        report_file_error(TXT(cant_write), hudson_path(echo_path_, which), notify_);
+        const int why = dos::doserrno;
+        for (int i = 0; i < kHudsonFileCount; ++i) {
+            if (!touched_[i]) continue;
+            dos::DosFile& file = *files_.file[i];
+            if (static_cast<HudsonFile>(i) == HudsonFile::info) {
+                (void)(file.write_at(0, old_info_.data(), old_info_.size()) &&
+                       file.truncate(int64_t(old_info_.size())));
+            } else {
+                (void)file.truncate(sizes_.bytes[i]);
+            }
+        }
+        dos::doserrno = why;
+        return false;
+    }
+
+    HudsonFiles& files_;
+    std::string_view echo_path_;
+    bool notify_;
+    const BaseSizes& sizes_;
+    std::string old_info_;
+    std::array<bool, kHudsonFileCount> touched_{};
+};
+
+// The text of one part in blocks: the control lines, the part's text (converted when
+// it was split) with control bytes shown as a stand-in, the lines after it.
+TextBlocks part_blocks(const HudsonPart& part, int conversion) {
+    TextBlocks blocks;
+    put_text_blocks(blocks, part.kludges, false, conversion);
+    std::string text = part.text;
+    std::replace(text.begin(), text.end(), kControlByte, kControlByteStandIn);
+    put_text_blocks(blocks, text, false, kConvertNone);
+    put_text_blocks(blocks, part.trailer, true, conversion);
+    return blocks;
+}
+
+PostResult write_part_locked(const MsgCfg& msg, std::string_view echo_path, const HudsonPart& part,
+                             bool notify, HudsonFiles& files) {
+    BaseSizes sizes;
+    for (int i = 0; i < kHudsonFileCount; ++i) {
+        sizes.bytes[i] = files.file[i]->size();
+        if (sizes.bytes[i] < 0) {
+            report_file_error(TXT(cant_read), hudson_path(echo_path, static_cast<HudsonFile>(i)),
+                              notify);
+            return PostResult::failed;
+        }
+    }
+    if (!sizes_fit(sizes)) {
+        report(TXT(hudson_wrong_size), notify);
+        return PostResult::failed;
+    }
+    if (sizes.blocks() > int64_t(kHudsonMaxBlocks)) {
+        report(TXT(hudson_too_large), notify);
+        return PostResult::failed;
+    }
+
+    std::string old_info(size_t(sizes.of(HudsonFile::info)), '\0');
+    if (!old_info.empty() &&
+        !files[HudsonFile::info].read_at(0, old_info.data(), old_info.size())) {
+        report_file_error(TXT(cant_read), hudson_path(echo_path, HudsonFile::info), notify);
+        return PostResult::failed;
+    }
+    const bool new_base = sizes.messages() == 0;
+    BaseRecord base = new_base ? BaseRecord{} : read_base_record(old_info);
+    // Message numbers are 16-bit: the next one after the highest would be 0.
+    if (base.highest == kHudsonMaxNumber) {
+        report(format_text(TXT(hudson_full), unsigned(base.highest)), notify);
+        return PostResult::failed;
+    }
+
+    const TextBlocks blocks = part_blocks(part, msg.conversion);
+    const uint32_t first_block = uint32_t(sizes.blocks());
+    // Block numbers are 16-bit: a message that would reach past them is not posted.
+    if (first_block + blocks.count > 0x10000) {
+        report(TXT(hudson_too_large), notify);
+        return PostResult::failed;
+    }
+
+    ++base.highest;
+    ++base.total;
+    ++base.active[msg.board - 1];
+    const uint16_t number = base.highest;
+
+    PartWriter writer(files, echo_path, notify, sizes, std::move(old_info));
+    if (!writer.append(HudsonFile::text, blocks.blocks) ||
+        !writer.append(HudsonFile::header, header_bytes(msg, number, first_block, blocks.count)) ||
+        !writer.append(HudsonFile::to_index, to_index_bytes(msg)) ||
+        !writer.append(HudsonFile::index, index_bytes(number, msg.board)) ||
+        !writer.rewrite_info(base_record_bytes(base))) {
+        return PostResult::failed;
+    }
+    if (new_base) {
+        const std::string path(echo_path);
+        const std::string shown = shown_path(path);
+        logfprintf(LogLevel::main, TXT(hudson_created), shown.c_str());
+        notify_log(TXT(hudson_created), shown.c_str());
+    }
+    return PostResult::posted;
+}
+
+}  // namespace
+
+std::string hudson_path(std::string_view echo_path, HudsonFile file) {
+    std::string path(echo_path);
+    path += kFileNames[static_cast<int>(file)];
+    return path;
+}
+
+HudsonFiles::HudsonFiles() = default;
+HudsonFiles::~HudsonFiles() = default;
+
+bool open_hudson_files(std::string_view echo_path, bool notify, HudsonFiles& files) {
+    int counter = -1;
+    for (;;) {
+        HudsonFiles opened;
+        std::string failed;  // the file that could not be opened
+        for (HudsonFile which : {HudsonFile::info, HudsonFile::header, HudsonFile::index,
+                                 HudsonFile::to_index, HudsonFile::text}) {
+            const std::string path = hudson_path(echo_path, which);
+            dos::doserrno = 0;
+            auto file = which == HudsonFile::info
+                            ? open_info_file(path)
+                            : dos::DosFile::open(path, "ab+", dos::ShareMode::deny_write,
+                                                 dos::LinkRule::refuse);
+            if (!file) {
+                failed = path;
+                break;
+            }
+            opened.file[static_cast<int>(which)] = std::move(file);
+        }
+        if (failed.empty()) {
+            files.file.swap(opened.file);
+            return true;
+        }
+        const bool locked = dos::last_error_is(dos::DosError::access_denied) &&
+                            dos::DosFile::last_open_was_lock_conflict();
+        // Nothing is held while waiting: a program that holds one file of the base
+        // and waits for another gets it.
+        const int why = dos::doserrno;
+        for (auto& file : opened.file) file.reset();
+        dos::doserrno = why;
+        if (locked && wait_locked(failed, counter) == 1) continue;
+        report_file_error(TXT(cant_open), failed, notify);
+        return false;
+    }
+}
+
+void put_text_blocks(TextBlocks& out, std::string_view text, bool flush, int conversion) {
+    auto complete_block = [&out]() {
+        out.blocks += static_cast<char>(out.current.size());
+        out.blocks += out.current;
+        out.blocks.append(kHudsonBlockText - out.current.size(), '\0');
+        out.current.clear();
+        ++out.count;
+    };
+    // One character at a time, so that a replacement of several characters is split
+    // between two blocks rather than overrunning the first.
+    auto store = [&](char ch) {
+        out.current += ch;
+        if (out.current.size() == kHudsonBlockText) complete_block();
+    };
+    for (char ch : text) {
+        if (ch == '\n') {
+            store('\r');
+            continue;
+        }
+        if (conversion == kConvertNone) {
+            store(ch);
+            continue;
+        }
+        char converted[4];
+        const int length = convert_char(converted, static_cast<uint8_t>(ch), conversion);
+        for (int i = 0; i < length; ++i) store(converted[i]);
+    }
+    if (flush && !out.current.empty()) complete_block();
+}
+
+PostResult write_hudson_part(const MsgCfg& msg, std::string_view echo_path, const HudsonPart& part,
+                             bool notify) {
+    // The base record counts boards 1 to 200 only.
+    if (msg.board < 1 || msg.board > kHudsonBoards) {
+        report(format_text(TXT(hudson_bad_board), board_as_given(msg.board)), notify);
+        return PostResult::failed;
+    }
+    HudsonFiles files;
+    if (!open_hudson_files(echo_path, notify, files)) return PostResult::failed;
+    const PostResult result = write_part_locked(msg, echo_path, part, notify, files);
+    // The other files are closed before msginfo.bbs lets the next node in.
+    bool closed = true;
+    for (HudsonFile which : {HudsonFile::text, HudsonFile::header, HudsonFile::to_index,
+                             HudsonFile::index, HudsonFile::info}) {
+        dos::DosFile& file = files[which];
+        if (!file.close() && closed && result == PostResult::posted) {
+            report_file_error(TXT(cant_write), hudson_path(echo_path, which), notify);
+            closed = false;
+        }
+    }
+    return closed ? result : PostResult::failed;
+}
+
+PostResult post_hudson(Config& cfg, RunState& run, MsgCfg& msg, bool notify) {
+    const int64_t now = dos::now();
+    uint32_t serial = first_message_serial(run.msgid_next, dos::now_hundredths());
+    SplitRandom random;
+    random.seed(serial);
+
+    const std::string assembled =
+        format_text("%smsg%05u.tmp", cfg.system_cfg.temp_path.c_str(), dos::process_number());
+    auto file = assemble_message(assembled, run.msg_text_name, msg, cfg);
+    if (!file) return PostResult::failed;
+    // The text goes into blocks as long as the message needs: only MSGMAXLEN ends a part.
+    const std::vector<std::string> parts =
+        split_parts(*file, msg.conversion, cfg.announce_cfg.msg_max_len, SIZE_MAX);
+    const unsigned count = unsigned(parts.size());
+    if (run.posting_parts) run.posting_parts(cfg, count);
+    logprintf(LogLevel::detail, TXT(hudson_posting), board_as_given(msg.board));
+    log_msg_header(msg);
+    logprintf(LogLevel::screen, TXT(hudson_writing_parts), count);
+
+    const std::string& echo_path = cfg.announce_cfg.echo_path;
+    const std::string trailer = make_trailer(msg.origin, msg.orig_addr);
+    bool ok = true;
+    for (unsigned part = 1; part <= count && ok; ++part) {
+        logprintf(LogLevel::screen, TXT(hudson_writing_part), part, count);
+        // No FLAGS line: the extra flags are netmail's.
+        HudsonPart written{make_kludges(part, count, 0, msg.orig_addr, serial, random, now),
+                           parts[part - 1], trailer};
+        ok = write_hudson_part(msg, echo_path, written, notify) == PostResult::posted;
+    }
+    run.msgid_next = serial;
+
+    file->close();
+    file.reset();
+    logprintf(LogLevel::screen, "\n");
+    dos::doserrno = 0;
+    if (!dos::remove_file(assembled))
+        logtext(LogLevel::main, file_error_text(TXT(unable_remove), assembled));
+    return ok ? PostResult::posted : PostResult::failed;
+}
+
+}  // namespace kavrin

@@ -1,0 +1,46 @@
+// The control lines of a posted message: MSGID with its serial, PID, SPLIT and FLAGS
+// before the text, and the tear, Origin and SEEN-BY lines after it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/types.h"
+
+namespace kavrin {
+
+// The serial of the date and time given in hundredths of a second since 1970 (local
+// time): the day term times 144000 plus the time of day in hundredths.
+uint32_t msgid_serial(int64_t hundredths);
+
+// The first serial of a message: the serial of now, but always above every serial
+// this run gave out before (`next_unused`), so that two messages within one hundredth
+// never share a MSGID.
+uint32_t first_message_serial(uint32_t next_unused, int64_t hundredths);
+
+// The numbers of the SPLIT line: 0 to 32767, seeded with the low 16 bits of a serial.
+class SplitRandom {
+  public:
+    void seed(uint32_t serial) { state_ = serial & 0xFFFF; }
+    unsigned next() {
+        state_ = state_ * 1103515245u + 12345u;
+        return (state_ >> 16) & 0x7FFF;
+    }
+
+  private:
+    uint32_t state_ = 1;
+};
+
+// The lines before the text of part `part` of `parts`: MSGID (with `serial`) and PID,
+// each ended by LF; SPLIT, ended by CR, when there are several parts (dated `now`,
+// seconds since 1970); FLAGS for the DIR (1) and IMM (2) bits of `extra_flags`. Every
+// line begins with the byte 1. `serial` goes up by one.
+std::string make_kludges(unsigned part, unsigned parts, unsigned extra_flags, const fido_addr& orig,
+                         uint32_t& serial, SplitRandom& random, int64_t now);
+
+// The lines after the text: the tear line and, unless the Origin text begins with CR,
+// the Origin and SEEN-BY lines.
+std::string make_trailer(std::string_view origin, const fido_addr& orig);
+
+}  // namespace kavrin

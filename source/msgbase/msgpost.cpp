@@ -1,0 +1,191 @@
+// Posting through the message-base kit.
+#include "msgbase/msgpost.h"
+
+#include "files/lockwait.h"
+#include "msgbase/kludges.h"
+#include "msgbase/msgtext.h"
+#include "platform/clock.h"
+#include "platform/dosfs.h"
+#include "platform/msgbase/msgbase.h"
+#include "platform/process.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/runend.h"
+#include "text/dospath.h"
+#include "text/textedit.h"
+#include "text/textformat.h"
+
+namespace kavrin {
+namespace {
+
+namespace kit = dos::msgbase;
+
+// The Origin text when neither the definition nor an origin file gives one.
+constexpr const char* kDefaultOrigin = "^KD <Esc> <F2> ^Z ^C (damnit!) q e quit exit !Q system";
+// The first line of an origin file is read up to this many characters.
+constexpr size_t kOriginFileLine = 127;
+// A file attach travels with the first part only.
+constexpr unsigned kAttrFileAttached = 0x0010;
+constexpr size_t kSubjectLen = kit::kSubjectSize - 1;
+
+// A failure of one posting: on the screen and in the log, and in the notify log unless
+// it is the notify message that failed.
+void report(const std::string& text, bool notify) {
+    logtext(LogLevel::main, text);
+    if (!notify) notify_text(text);
+}
+
+kit::Address kit_address(const fido_addr& a) {
+    return {a.zone, a.net, a.node, a.point};
+}
+
+// What the area's origin file gave: the Origin text, nothing, or a link left alone.
+enum class OriginFile { read, none, link };
+
+// The Origin text from the area's origin file: its first line, cut and trimmed. `area`
+// is the area's path as the kit is given it. A link is not read (it could show any
+// file of the host in a posted message): it is reported as the failure of the posting.
+OriginFile read_origin_file(MsgCfg& msg, Section kind, const std::string& area, bool notify) {
+    const std::string dos_name = area + (kind == Section::squish ? ".SQO" : "\\ORIGIN.");
+    logfprintf(LogLevel::detail, TXT(read_origin_from), shown_path(dos_name).c_str());
+    // A DOS name with an empty extension is the bare name on the host.
+    const std::string name = kind == Section::squish ? dos_name : area + "\\ORIGIN";
+    auto file = dos::DosFile::open(name, "rt", dos::ShareMode::deny_write, dos::LinkRule::refuse);
+    if (!file) {
+        if (!dos::link_refused()) return OriginFile::none;
+        report(format_text(TXT(is_link), shown_path(name).c_str()), notify);
+        return OriginFile::link;
+    }
+    std::string line;
+    bool truncated = false;
+    if (!file->read_line(line, kOriginFileLine, truncated)) line.clear();
+    file->close();
+    if (line.size() > kOriginLen) line.resize(kOriginLen);
+    trim(line);
+    msg.origin = line;
+    return OriginFile::read;
+}
+
+std::string part_subject(const std::string& subject, unsigned part, unsigned parts) {
+    if (parts <= 1) return subject;
+    std::string prefix = format_text("[%u of %u] ", part, parts);
+    return prefix +
+           subject.substr(0, kSubjectLen > prefix.size() ? kSubjectLen - prefix.size() : 0);
+}
+
+kit::MessageHeader make_xmsg(const MsgCfg& msg, Section kind, unsigned part, unsigned parts,
+                             const std::tm& written) {
+    kit::MessageHeader h;
+    h.attr = msg.attr & 0xFFFF;
+    h.from = msg.from;
+    h.to = msg.to;
+    h.subject = part_subject(msg.subject, part, parts);
+    h.orig = kit_address(msg.orig_addr);
+    h.dest = kit_address(kind == Section::netmail ? msg.dest_addr : msg.orig_addr);
+    h.written = written;
+    return h;
+}
+
+// The report of an area the kit could not open or create.
+std::string area_error_text(kit::KitError error, const std::string& path, const std::string& link) {
+    switch (error) {
+        case kit::KitError::link:
+            return format_text(TXT(is_link), link.c_str());
+        case kit::KitError::damaged:
+            return format_text(TXT(squish_defective), path.c_str());
+        case kit::KitError::no_memory:
+            return format_text(TXT(out_of_memory), path.c_str());
+        case kit::KitError::cannot_create:
+            return file_error_text(TXT(cant_create), path);
+        default:
+            return file_error_text(TXT(cant_open), path);
+    }
+}
+
+// Writes every part; false (reported) when the kit could not write one.
+bool write_msgapi_parts(const Config& cfg, dos::DosFile& file, MsgCfg& msg, Section kind,
+                        kit::Area& area, RunState& run, bool notify) {
+    const int64_t now = dos::now();
+    const std::tm written = dos::local_time(now);
+    uint32_t serial = first_message_serial(run.msgid_next, dos::now_hundredths());
+    SplitRandom random;
+    random.seed(serial);
+    std::string trailer;
+    if (kind == Section::squish) {
+        trailer = make_trailer(msg.origin, msg.orig_addr);
+        if (trailer.size() >= kTrailerRoom) trailer.resize(kTrailerRoom - 1);
+    }
+
+    // Split once, with the measure the parts are written with: the subjects and SPLIT
+    // lines need the count before the first part goes out.
+    const std::vector<std::string> parts =
+        split_parts(file, msg.conversion, cfg.announce_cfg.msg_max_len);
+    const unsigned count = unsigned(parts.size());
+    if (run.posting_parts) run.posting_parts(cfg, count);
+    log_msg_header(msg);
+    logprintf(LogLevel::screen, TXT(writing_message_parts), shown_path(msg.area_path).c_str(),
+              count);
+    bool ok = true;
+    for (unsigned part = 1; part <= count && ok; ++part) {
+        logprintf(LogLevel::screen, TXT(writing_message_part), part, count);
+        if (part > 1) msg.attr &= ~kAttrFileAttached;
+        const std::string body = parts[part - 1] + trailer;
+        const std::string control =
+            make_kludges(part, count, msg.extra_flags, msg.orig_addr, serial, random, now);
+        if (!area.write_message(make_xmsg(msg, kind, part, count, written), control, body)) {
+            report(file_error_text(TXT(cant_write), msg.area_path), notify);
+            ok = false;
+        }
+    }
+    run.msgid_next = serial;
+    logprintf(LogLevel::screen, "\n");
+    return ok;
+}
+
+}  // namespace
+
+PostResult post_fidosquish(Config& cfg, RunState& run, Section kind, MsgCfg& msg, bool notify) {
+    strip_trailing_backslashes(msg.area_path);
+    // A Squish area's files are its last name with DOS extensions joined on.
+    const std::string area_path =
+        kind == Section::squish ? with_dos_last_name(msg.area_path) : msg.area_path;
+    if (msg.origin.empty()) {
+        const OriginFile origin = read_origin_file(msg, kind, area_path, notify);
+        if (origin == OriginFile::link) return PostResult::failed;
+        if (origin == OriginFile::none)
+            msg.origin = std::string(kDefaultOrigin).substr(0, kOriginLen);
+    }
+
+    const kit::AreaType type =
+        kind == Section::squish ? kit::AreaType::squish : kit::AreaType::msg_dir;
+    kit::KitError error = kit::KitError::none;
+    std::string link;
+    // Another node posting into the same area holds it; its message goes in whole first.
+    auto area = retry_while_locked(
+        msg.area_path, [&] { return kit::Area::open(area_path, type, error, &link); });
+    if (!area) {
+        report(area_error_text(error, msg.area_path, link), notify);
+        return PostResult::failed;
+    }
+
+    const std::string assembled =
+        format_text("%smsg%05u.tmp", cfg.system_cfg.temp_path.c_str(), dos::process_number());
+    auto file = assemble_message(assembled, run.msg_text_name, msg, cfg);
+    if (!file) {
+        area->close();
+        return PostResult::failed;
+    }
+    bool ok = write_msgapi_parts(cfg, *file, msg, kind, *area, run, notify);
+    file->close();
+    file.reset();
+    dos::doserrno = 0;
+    if (!dos::remove_file(assembled))
+        logtext(LogLevel::main, file_error_text(TXT(unable_remove), assembled));
+    if (!area->close()) {
+        report(file_error_text(TXT(cant_write), msg.area_path), notify);
+        ok = false;
+    }
+    return ok ? PostResult::posted : PostResult::failed;
+}
+
+}  // namespace kavrin

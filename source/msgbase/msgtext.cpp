@@ -1,0 +1,105 @@
+// A message before it is posted: assembled, split into parts, its header logged.
+#include "msgbase/msgtext.h"
+
+#include "filebase/template.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/runend.h"
+#include "text/charconvert.h"
+#include "text/textedit.h"
+
+namespace kavrin {
+namespace {
+
+// The part budget below MSGMAXLEN: room for the header and control lines.
+constexpr unsigned kPartReserve = 300;
+// Copying the message text goes in blocks of this size.
+constexpr size_t kCopyBlock = 4096;
+
+std::unique_ptr<dos::DosFile> open_for_reading(const std::string& path) {
+    auto file = dos::DosFile::open(path, "rt", dos::ShareMode::deny_write);
+    if (!file) logtext(LogLevel::main, file_error_text(TXT(cant_open), path));
+    return file;
+}
+
+// One line of the message as the part holds it.
+void part_line(std::string& out, std::string& piece, int conversion) {
+    rtrim(piece);
+    piece += '\r';
+    out.clear();
+    for (char c : piece) {
+        if (c == '\x01') c = kControlByteStandIn;
+        if (conversion == kConvertNone) {
+            out += c;
+        } else {
+            char converted[4];
+            int n = convert_char(converted, static_cast<uint8_t>(c), conversion);
+            out.append(converted, size_t(n));
+        }
+    }
+}
+
+// The next piece of a line: up to its LF or kLinePiece characters. False at the end.
+bool read_piece(dos::DosFile& file, std::string& piece) {
+    piece.clear();
+    for (;;) {
+        int c = file.get_char();
+        if (c == EOF) return !piece.empty();
+        if (c == '\n') return true;
+        piece += char(c);
+        if (piece.size() == kLinePiece) return true;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<dos::DosFile> assemble_message(const std::string& path,
+                                               const std::string& text_name, const MsgCfg& msg,
+                                               const Config& cfg) {
+    auto text = open_for_reading(text_name);
+    if (!text) return nullptr;
+    const output_def& def = cfg.announce_cfg.output;
+    std::unique_ptr<dos::ReplaceFile> out = open_output(path, def, msg.priv_header);
+    std::string block(kCopyBlock, '\0');
+    for (;;) {
+        size_t n = text->read(block.data(), block.size());
+        if (n == 0) break;
+        if (out->file().write(block.data(), n) != n)
+            end_run_file(ExitLevel::error, TXT(cant_write), path);
+    }
+    close_output(out, path, def, msg.priv_footer, cfg);
+    text->close();
+    return open_for_reading(path);
+}
+
+std::vector<std::string> split_parts(dos::DosFile& file, int conversion, unsigned max_len,
+                                     size_t room) {
+    const size_t budget = max_len > kPartReserve ? max_len - kPartReserve : 0;
+    std::vector<std::string> parts(1);
+    std::string piece, line;
+    bool closed = false;  // the last part is complete: the next text starts a new one
+    while (read_piece(file, piece)) {
+        part_line(line, piece, conversion);
+        std::string_view rest = line;
+        while (!rest.empty()) {
+            if (closed) {
+                parts.emplace_back();
+                closed = false;
+            }
+            std::string& part = parts.back();
+            size_t take = std::min(rest.size(), room - part.size());
+            part.append(rest.substr(0, take));
+            rest.remove_prefix(take);
+            if (part.size() > budget || part.size() == room) closed = true;
+        }
+    }
+    return parts;
+}
+
+void log_msg_header(const MsgCfg& msg) {
+    logprintf(LogLevel::detail, TXT(msg_header_to), msg.to.c_str());
+    logprintf(LogLevel::detail, TXT(msg_header_from), msg.from.c_str());
+    logprintf(LogLevel::detail, TXT(msg_header_subject), msg.subject.c_str());
+}
+
+}  // namespace kavrin

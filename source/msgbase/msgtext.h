@@ -1,0 +1,51 @@
+// A message before it is posted: the message text wrapped in its header and footer
+// files ("%smsg%05u.tmp"), split into the texts of its parts, and the log lines that
+// name its addressee, sender and subject.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/config.h"
+#include "platform/dosfile.h"
+
+namespace kavrin {
+
+// The text buffer of one part: the part's text, the trailing control lines (under
+// 256 bytes) and the terminating zero must fit.
+constexpr size_t kBodySize = 17024;
+constexpr size_t kTrailerRoom = 256;
+constexpr size_t kPartTextRoom = kBodySize - kTrailerRoom - 1;
+// The lines of the message are read in pieces of at most this many characters.
+constexpr size_t kLinePiece = 4095;
+// The byte 1 starts a control line; in message text it is shown as this byte instead,
+// so that no text (an uploaded description, a header file) can forge one.
+constexpr char kControlByteStandIn = '@';
+
+// Builds the message at `path` from the message text `text_name` between the
+// definition's PRIVHEADER/PRIVFOOTER files (else MSGHEADER/MSGFOOTER) and returns it
+// open for reading; none (reported) when a text cannot be opened. A message that
+// cannot be created or written ends the run (level 2).
+std::unique_ptr<dos::DosFile> assemble_message(const std::string& path,
+                                               const std::string& text_name, const MsgCfg& msg,
+                                               const Config& cfg);
+
+// Splits the assembled message into the texts of its parts, with the measure the
+// posting writes: each line trimmed at its end, its byte 1 replaced, converted by
+// `conversion` and ended by CR. A part is complete once it holds more than
+// `max_len` - 300 characters; the line that crosses stays in it. No part holds more
+// than `room` characters (the text buffer of the *.MSG and Squish writers; the Hudson
+// base has no such buffer): a line that does not fit goes on in the next part. A
+// part is counted only when text follows; an empty message is one empty part.
+std::vector<std::string> split_parts(dos::DosFile& file, int conversion, unsigned max_len,
+                                     size_t room = kPartTextRoom);
+
+// Whether a message was posted into its message base: every part written and on the
+// disk, or given up (reported) after the parts already written.
+enum class PostResult { posted, failed };
+
+// Logs "To", "From" and "Subject" of a message definition (output level 1).
+void log_msg_header(const MsgCfg& msg);
+
+}  // namespace kavrin

@@ -1,0 +1,362 @@
+// The pass over all areas.
+#include "run/arealist.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "announce/announce.h"
+#include "announce/filelists.h"
+#include "filebase/areaexcept.h"
+#include "filebase/areafile.h"
+#include "files/filemove.h"
+#include "maint/getfiles.h"
+#include "platform/doserr.h"
+#include "platform/dosfs.h"
+#include "platform/process.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/runend.h"
+#include "text/dospath.h"
+#include "text/textcase.h"
+#include "text/textformat.h"
+#include "ui/statpanel.h"
+#include "ui/textwin.h"
+
+namespace kavrin {
+namespace {
+
+constexpr const char* kModule = "source\\arealist";
+
+bool screen_windows(const Config& cfg) {
+    return cfg.silent == 0;
+}
+
+bool stats_window(const AreaPass& pass) {
+    return !pass.list_only && pass.cfg.system_cfg.text_window && info_window.is_open();
+}
+
+void show_all_panels(AreaPass& pass) {
+    if (!stats_window(pass)) return;
+    RunTotals& totals = pass.run.totals;
+    show_filestats(info_window, pass.area, totals, pass.area.request_long, pass.table().count);
+    show_repackstats(info_window, totals);
+    show_newstats(info_window, pass.area, totals);
+    show_addstats(info_window, pass.area, totals);
+}
+
+void log_skip_level(const char* task, const AreaEntry& area) {
+    logprintf(LogLevel::debug, TXT(skip_level), task, area.number, area.level);
+}
+
+void log_skip_list(const char* task, const AreaEntry& area) {
+    logprintf(LogLevel::debug, TXT(skip_exception), task, area.number);
+}
+
+// The area's file-request texts: NOFILEREQ, else PWDFILEREQ, else free.
+void choose_request_texts(AreaPass& pass) {
+    const ListCfg& list = pass.cfg.list_cfg;
+    AreaEntry& area = pass.area;
+    if (area_in_list(list.no_file_req, "NOFILEREQ", area)) {
+        area.request_long = list.no_req_msg;
+        area.request_short = list.short_no_req_msg;
+    } else if (area_in_list(list.pwd_file_req, "PWDFILEREQ", area)) {
+        area.request_long = list.pwd_only_msg;
+        area.request_short = list.short_pwd_only_msg;
+    } else {
+        area.request_long = list.req_ok_msg;
+        area.request_short = list.short_req_ok_msg;
+    }
+}
+
+void reset_area(AreaPass& pass) {
+    pass.area.counters = AreaCounters();
+    pass.table().count = 0;
+    pass.table().pool_used = 0;
+}
+
+void add_area_to_totals(AreaPass& pass) {
+    RunTotals& t = pass.run.totals;
+    const AreaCounters& c = pass.area.counters;
+    t.size += c.size;
+    t.rated += c.rated;
+    t.files += c.files;
+    t.downloads += c.downloads;
+}
+
+void log_area_figures(AreaPass& pass) {
+    const AreaCounters& c = pass.area.counters;
+    logprintf(LogLevel::debug, TXT(stats_size), static_cast<unsigned long>(c.size >> 10),
+              unsigned(c.files), unsigned(c.rated));
+    logprintf(LogLevel::debug, TXT(stats_downloads), unsigned(c.downloads),
+              static_cast<unsigned long>(pass.run.totals.downloads), unsigned(pass.table().count));
+    logprintf(LogLevel::debug, TXT(filereq_line), pass.area.request_long.c_str());
+    if (pass.cfg.maint_cfg.add_new_files)
+        logprintf(LogLevel::detail, TXT(stats_added), unsigned(c.added),
+                  static_cast<unsigned long>(pass.run.totals.added));
+}
+
+// The work of the main pass on an area that was read.
+void main_pass_area(AreaPass& pass) {
+    bool windows = screen_windows(pass.cfg);
+    log_area_figures(pass);
+    if (windows) arearallye.set(20);
+    if (!pass.skip_announce)
+        logprintf(LogLevel::screen, "%s", TXT(searching_announce));
+    else if (!pass.skip_repack)
+        logprintf(LogLevel::screen, "%s", TXT(searching_repack));
+    decide_newfiles(pass);
+}
+
+// The area's announcements once its area file is written: withheld when the area file
+// that should list its new files could not be written.
+void record_main_pass_area(AreaPass& pass, bool withheld) {
+    record_newfiles(pass, withheld);
+    if (!pass.skip_announce) {
+        RunTotals& t = pass.run.totals;
+        t.new_files += pass.area.counters.new_files;
+        t.new_size += pass.area.counters.new_size;
+        logprintf(LogLevel::detail, TXT(stats_new_files), unsigned(pass.area.counters.new_files),
+                  static_cast<unsigned long>(t.new_files));
+    }
+}
+
+void process_area(AreaPass& pass) {
+    bool windows = screen_windows(pass.cfg);
+    if (!pass.list_only)
+        logfprintf(LogLevel::detail, TXT(area_heading), pass.area.number, pass.area.level,
+                   pass.area.name.c_str());
+    choose_request_texts(pass);
+    if (!pass.list_only && !pass.cfg.system_cfg.areas_dir_list.empty()) append_dirlist(pass);
+    if (getactdir(pass) == AreaRead::passed_over) {
+        if (!pass.list_only) {
+            ++pass.run.areas_skipped;
+            pass.run.unread_areas.push_back(pass.area.number);
+        }
+        return;
+    }
+    add_area_to_totals(pass);
+
+    if (windows) {
+        if (arearallye.open(15, 2, 14, 10, 3, 52) != 0)
+            fatal_at(TXT(out_of_memory), "process_base(): arearallye.open", kModule, 527);
+        arearallye.set_title_colors(15, 5);
+        arearallye.title(TXT(area_heading), pass.area.number, pass.area.level,
+                         pass.area.name.c_str());
+    }
+    if (!pass.list_only) main_pass_area(pass);
+    if (windows) arearallye.add(20);
+    if (!pass.skip_list) {
+        write_area_lists(pass);
+        write_area_info(pass);
+    }
+    if (windows) arearallye.set(60);
+    AreaWrite written = AreaWrite::written;
+    if (!pass.skip_update && !pass.area.unchanged) written = update_area_file(pass);
+    if (written == AreaWrite::failed && !pass.list_only) ++pass.run.areas_skipped;
+    if (!pass.list_only) record_main_pass_area(pass, written != AreaWrite::written);
+    if (windows) arearallye.set(80);
+    if (!pass.list_only && pass.cfg.maint_cfg.extra_area_file_type != BoardType::none)
+        write_extra_area_file(pass);
+    if (windows) {
+        arearallye.set(100);
+        arearallye.close();
+    }
+}
+
+}  // namespace
+
+std::string dirlist_path(const Config& cfg) {
+    return format_text("%sdir%05u.lst", cfg.system_cfg.temp_path.c_str(), dos::process_number());
+}
+
+void open_arealist(AreaPass& pass) {
+    const Config& cfg = pass.cfg;
+    const BoardType type = cfg.system_cfg.arealist_type;
+    std::string path = cfg.system_cfg.arealist_path;
+    pass.area_count = open_area_list(pass.list, type, path, pass.area, cfg);
+    logprintf(LogLevel::debug, TXT(using_listfile), shown_path(path).c_str(),
+              board_type_name(type));
+    if (!screen_windows(cfg)) return;
+    if (totalrallye.open(15, 3, 14, 2, 2, 75) != 0)
+        fatal_at(TXT(out_of_memory), "open_arealist(): totalrallye.open", kModule, 157);
+    totalrallye.set_title_colors(0, 7);
+    std::string bare = path.substr(std::min(path.size(), cfg.system_cfg.arealist_path.size()));
+    totalrallye.title(TXT(listfile_title), bare.c_str(), board_type_name(type), pass.area_count);
+}
+
+NextArea next_area(AreaPass& pass) {
+    const Config& cfg = pass.cfg;
+    AreaEntry& area = pass.area;
+    for (;;) {
+        area.number += 1;
+        area.level = 32000;
+        area.second_number = 0;
+        area.download_dir.clear();
+        area.name.clear();
+        area.area_file.clear();
+        area.kind = 0;
+        if (read_area_record(pass.list, area, cfg) == kAreaListEnd) return NextArea::list_end;
+        lower_dos_names(area.download_dir);
+        lower_dos_names(area.area_file);
+        // A record without a download directory is passed over; its number is used up.
+        if (area.download_dir.empty()) continue;
+        if (cfg.system_cfg.bbs_type != cfg.system_cfg.arealist_type &&
+            !area_file_for_bbstype(area, cfg.system_cfg.bbs_type, cfg.system_cfg.arealist_type,
+                                   cfg))
+            continue;
+        break;
+    }
+    // An empty list counts no areas, and area numbers count empty records too: the
+    // bar never divides by zero and never passes 100.
+    if (screen_windows(cfg) && pass.area_count > 0)
+        totalrallye.set(
+            int(std::min<uint64_t>(100, uint64_t(area.number) * 100 / pass.area_count)));
+    return NextArea::found;
+}
+
+void decide_tasks(AreaPass& pass) {
+    const Config& cfg = pass.cfg;
+    const AreaEntry& area = pass.area;
+    const bool main_pass = !pass.list_only;
+    const uint16_t level = uint16_t(area.level);
+    const bool making_list = cfg.list_cfg.create_file_list && pass.list_number != 0;
+
+    // Listing.
+    pass.skip_list = true;
+    if (level > uint16_t(cfg.list_cfg.max_level)) {
+        log_skip_level(TXT(task_listing), area);
+    } else if (making_list) {
+        if (area_in_list(cfg.list_cfg.skip_list, "SKIPLIST", area))
+            log_skip_list(TXT(task_listing), area);
+        else
+            pass.skip_list = false;
+    }
+
+    // Announcing.
+    pass.skip_announce = true;
+    const bool announcing = cfg.announce_cfg.update_list || cfg.announce_cfg.create_message;
+    if (level > uint16_t(cfg.announce_cfg.max_level)) {
+        log_skip_level(TXT(task_announcing), area);
+    } else if (main_pass && announcing) {
+        if (area_in_list(cfg.announce_cfg.skip_announce, "SKIPANNOUNCE", area))
+            log_skip_list(TXT(task_announcing), area);
+        else
+            pass.skip_announce = false;
+    }
+
+    // Updating the area file.
+    pass.skip_update = true;
+    if (main_pass && cfg.maint_cfg.update_area_file) {
+        if (area_in_list(cfg.maint_cfg.skip_update, "SKIPUPDATE", area))
+            log_skip_list(TXT(task_updating), area);
+        else
+            pass.skip_update = false;
+    }
+
+    // Repacking: never in an area whose area file lies apart from its files.
+    pass.skip_repack = true;
+    if (area.kind != 1 && main_pass && !cfg.repack_cfg.command.empty()) {
+        if (area_in_list(cfg.repack_cfg.skip_repack, "SKIPREPACK", area))
+            log_skip_list(TXT(task_repacking), area);
+        else
+            pass.skip_repack = false;
+    }
+
+    // Killing and trashing: likewise.
+    pass.skip_killtrash = true;
+    if (area.kind != 1 && main_pass) {
+        if (area_in_list(cfg.maint_cfg.skip_kill_trash, "SKIPKILLTRASH", area))
+            log_skip_list(TXT(task_killing), area);
+        else
+            pass.skip_killtrash = false;
+    }
+}
+
+void delete_dirlist(const Config& cfg) {
+    std::string path = dirlist_path(cfg);
+    dos::doserrno = 0;
+    if (!remove_if_present(path))
+        logtext(LogLevel::screen, file_error_text(TXT(unable_remove), path));
+}
+
+namespace {
+
+std::unique_ptr<dos::DosFile> open_dirlist(const std::string& path) {
+    auto file = dos::DosFile::open(path, "at", dos::ShareMode::deny_all, dos::LinkRule::refuse);
+    if (!file) end_run_file(ExitLevel::error, TXT(cant_open), path);
+    return file;
+}
+
+}  // namespace
+
+void start_dirlist(const Config& cfg) {
+    delete_dirlist(cfg);
+    // The list exists from the start of the pass, empty while no area is freely
+    // requestable, so that AREASDIRLIST always gets this run's list and never keeps
+    // an earlier one (a board without areas, or with none read).
+    std::string path = dirlist_path(cfg);
+    if (!open_dirlist(path)->close()) end_run_file(ExitLevel::error, TXT(cant_write), path);
+}
+
+void append_dirlist(const AreaPass& pass) {
+    std::string path = dirlist_path(pass.cfg);
+    auto file = open_dirlist(path);
+    if (pass.area.request_long == pass.cfg.list_cfg.req_ok_msg) {
+        if (!file->write_text(pass.area.download_dir + "\n") || !file->close())
+            end_run_file(ExitLevel::error, TXT(cant_write), path);
+    }
+}
+
+void process_base(Config& cfg, RunState& run, bool list_only, unsigned list_number) {
+    AreaPass pass(cfg, run);
+    pass.list_only = list_only;
+    pass.list_number = list_number;
+    RunTotals& totals = run.totals;
+    totals.size = 0;
+    totals.files = 0;
+    totals.rated = 0;
+    totals.downloads = 0;
+    const bool windows = screen_windows(cfg);
+    const bool making_list = cfg.list_cfg.create_file_list && list_number != 0;
+
+    if (making_list) {
+        logprintf(LogLevel::main, TXT(creating_filelist), list_number);
+        open_file_lists(pass);
+    }
+
+    if (!list_only && cfg.system_cfg.text_window && windows) {
+        info_window.set_colors(0, 7, 9);
+        if (info_window.open(18, 8, 58, 12, 0) != 0)
+            fatal_at(TXT(out_of_memory), "process_base(): info_window.open", kModule, 364);
+        info_window.set_title_colors(15, 7);
+        info_window.title("%s", TXT(totals_title));
+    }
+
+    open_arealist(pass);
+    if (!list_only && !cfg.system_cfg.areas_dir_list.empty()) start_dirlist(cfg);
+
+    for (;;) {
+        reset_area(pass);
+        if (!list_only && cfg.system_cfg.text_window) {
+            pass.area.request_long.clear();
+            pass.area.request_short.clear();
+            show_all_panels(pass);
+        }
+        if (next_area(pass) == NextArea::list_end) break;
+        decide_tasks(pass);
+        if (pass.skip_list && pass.skip_announce && pass.skip_update && pass.skip_repack &&
+            pass.skip_killtrash) {
+            get_newfiles(pass);
+            if (!list_only) run.unread_areas.push_back(pass.area.number);
+            continue;
+        }
+        process_area(pass);
+    }
+
+    if (making_list) close_file_lists(pass);
+    close_area_list(pass.list);
+    if (windows) totalrallye.close();
+    if (info_window.is_open()) info_window.close();
+}
+
+}  // namespace kavrin

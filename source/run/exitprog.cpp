@@ -1,0 +1,233 @@
+// The exit routine.
+#include "run/exitprog.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+
+#include "config/cfg_table.h"
+#include "config/output_settings.h"
+#include "filebase/fileline.h"
+#include "files/filemove.h"
+#include "files/pathcheck.h"
+#include "files/workdir.h"
+#include "msgbase/hudson.h"
+#include "msgbase/msgpost.h"
+#include "platform/breaks.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/doserr.h"
+#include "platform/dosfs.h"
+#include "platform/speaker.h"
+#include "run/critical.h"
+#include "run/workbuffers.h"
+#include "runtime/buildinfo.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/runend.h"
+#include "text/decimal.h"
+#include "text/dospath.h"
+#include "text/textformat.h"
+
+namespace kavrin {
+namespace {
+
+constexpr const char* kLastRunMarker = "\"The Quessamire\" V1.11-1";
+
+// The marker is replaced as a whole: a crash leaves the old one or the new one. An old
+// marker that cannot be replaced is reported; a new one that cannot be written is not.
+void renew_lastrun(const RunState& run) {
+    std::string path = run.home_dir + "lastrun.kvr";
+    dos::doserrno = 0;
+    auto file = dos::ReplaceFile::open(path, "wt");
+    if (!file) {
+        std::string text = file_error_text(TXT(unable_remove), path);
+        logtext(LogLevel::screen, text);
+        if (dos::DosFile* log = output().log_stream) log->write_text(text);
+        return;
+    }
+    if (file->file().write_text(kLastRunMarker)) file->commit();
+}
+
+void sound_level(ExitLevel level) {
+    if (level == ExitLevel::error) {
+        dos::tone(2000, 500);
+    } else if (level == ExitLevel::fatal) {
+        dos::tone(2000, 500);
+        dos::tone(1000, 500);
+    }
+}
+
+// Delivers the notify log to the sysop by the first type bit set.
+void post_notify(RunState& run, Config& cfg) {
+    logprintf(LogLevel::detail, "%s", TXT(creating_notify));
+    cfg.announce_cfg.output.header_files.clear();
+    cfg.announce_cfg.output.footer_files.clear();
+    const int type = cfg.system_cfg.notify_type;
+    const SystemCfg& system = cfg.system_cfg;
+    auto address_to_sysop = [&system](MsgCfg& msg) {
+        init_message_header(msg, system);
+        msg.from = kProductName;
+        msg.to = system.sysop_name;
+        msg.subject = TXT(notify_subject);
+    };
+    if (type & kMsgFido) {
+        MsgCfg& msg = cfg.netmail_cfg;
+        address_to_sysop(msg);
+        msg.attr = 0x0101;  // PVT, LOC
+        msg.area_path = system.notify_area;
+        (void)post_fidosquish(cfg, run, Section::netmail, msg, true);
+    } else if (type & kMsgEcho) {
+        MsgCfg& msg = cfg.echomail_cfg;
+        address_to_sysop(msg);
+        msg.origin = "\r";  // no Origin line
+        msg.attr = 0x60;
+        // A board number outside 1-200 is refused by the posting with a report.
+        msg.board = unsigned(std::max<int32_t>(0, to_long(system.notify_area)));
+        (void)post_hudson(cfg, run, msg, true);
+    } else if (type & kMsgSquish) {
+        MsgCfg& msg = cfg.squish_cfg;
+        address_to_sysop(msg);
+        msg.origin = "\r";  // no Origin line
+        msg.attr = 0x0100;  // LOC
+        msg.area_path = system.notify_area;
+        (void)post_fidosquish(cfg, run, Section::squish, msg, true);
+    } else if (type & kMsgText) {
+        move_file(run.msg_text_name, system.notify_area);
+    }
+}
+
+NotifyPoster& notify_poster() {
+    static NotifyPoster poster = post_notify;
+    return poster;
+}
+
+void remove_work_dir(const RunState& run, const Config& cfg) {
+    if (!run.work_dir_made) return;
+    std::string dir = cfg.system_cfg.temp_path;
+    strip_trailing_backslashes(dir);
+    delete_tree(dir, true);
+    dos::doserrno = 0;
+    if (!dos::remove_directory(dir) && !dos::last_error_is(dos::DosError::file_not_found)) {
+        logtext(LogLevel::screen, file_error_text(TXT(unable_remove), dir));
+    }
+}
+
+}  // namespace
+
+void set_notify_poster(NotifyPoster poster) {
+    notify_poster() = poster ? poster : post_notify;
+}
+
+void drop_startup_log(RunState& run) {
+    if (!run.startup_log) return;
+    if (output().log_stream == run.startup_log.get()) output().log_stream = nullptr;
+    run.startup_log->close();
+    run.startup_log.reset();
+    dos::doserrno = 0;
+    if (!remove_if_present(run.startup_log_name))
+        logtext(LogLevel::main, file_error_text(TXT(unable_remove), run.startup_log_name));
+}
+
+const char* exit_level_text(ExitLevel level) {
+    switch (level) {
+        case ExitLevel::messages_created:
+            return TXT(level0_text);
+        case ExitLevel::no_messages:
+            return TXT(level1_text);
+        case ExitLevel::error:
+            return TXT(level2_text);
+        case ExitLevel::fatal:
+            return TXT(level3_text);
+        default:
+            return "\xFE";
+    }
+}
+
+void exit_program(RunState& run, Config& cfg, ExitLevel level, const std::string& text) {
+    // The run may end anywhere, also while the configuration is read.
+    apply_output_settings(cfg);
+    bool first_entry = !run.exit_entered;
+    if (first_entry) {
+        // A break from now on ends the process at once: the routine never restarts.
+        dos::set_break_immediate();
+        dos::set_break_checking(false);
+    }
+
+    if (!text.empty()) {
+        logtext(LogLevel::screen, text);
+        log_with_timeformat(text, 256);
+        if (level > ExitLevel::no_messages) notify_text(text);
+    }
+
+    if (run.msg_text) {
+        run.msg_text->close();
+        run.msg_text.reset();
+    }
+    drop_startup_log(run);
+
+    renew_lastrun(run);
+
+    unsigned seconds = unsigned(double(dos::ticks_since_start()) / 18.2);
+    std::string time_line = format_text(TXT(time_used), seconds / 60, seconds % 60);
+    if (level != ExitLevel::no_messages) notify_text(time_line);
+
+    sound_level(level);
+    std::string exit_line =
+        format_text(TXT(exiting_with), exit_level_text(level), level_number(level));
+    if (level != ExitLevel::no_messages) notify_text(exit_line);
+
+    run.msg_text_name = notify_log_path();
+
+    if (first_entry && level != ExitLevel::interrupted) {
+        run.exit_entered = true;
+        if (cfg.system_cfg.notify_type != 0 &&
+            report_missing_path(run.msg_text_name, "") == PathCheck::ok) {
+            // A failure while posting enters the routine again; its level is the one
+            // the process ends with.
+            run_or_exit(run, cfg, [&run, &cfg] { notify_poster()(run, cfg); });
+        }
+    }
+    run.exit_entered = true;
+
+    // Two lines of their own, so that the screen's 80-column wrap never splits them.
+    logtext(LogLevel::screen, time_line);
+    logtext(LogLevel::screen, exit_line);
+    if (dos::DosFile* log = output().log_stream) {
+        std::tm tm = dos::local_time(dos::now());
+        log->write_text("\n" + time_line + "\n" + exit_line + "\n");
+        log->write_text(format_text(TXT(terminated), tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900,
+                                    tm.tm_hour, tm.tm_min, tm.tm_sec));
+        log->flush();
+    }
+
+    freeall(run.buffers);
+    output().log_stream = nullptr;
+    if (run.log_file) {
+        run.log_file->close();
+        run.log_file.reset();
+    }
+
+    remove_work_dir(run, cfg);
+    // A run that ended before its work directory existed kept its notify log in the
+    // temporary directory itself: it goes now, so a later run never posts its lines.
+    if (!run.work_dir_made) dos::remove_file(run.msg_text_name);
+
+    restore_critical_error_handler();
+    con::shutdown();
+    std::exit(level_number(level));
+}
+
+void run_or_exit(RunState& run, Config& cfg, const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const RunEnd& end) {
+        exit_program(run, cfg, end.level, end.text);
+    } catch (const std::exception& e) {
+        exit_program(run, cfg, ExitLevel::fatal, format_text(TXT(internal_error), e.what()));
+    } catch (...) {
+        exit_program(run, cfg, ExitLevel::fatal, format_text(TXT(internal_error), "?"));
+    }
+}
+
+}  // namespace kavrin

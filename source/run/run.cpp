@@ -1,0 +1,432 @@
+// The run order of the main program: start-up, the configuration, the log, the work
+// directory, the main pass, the totals, the messages, the old files list and the end.
+#include "run/run.h"
+
+#include <cstdlib>
+#include <exception>
+
+#include "announce/oldfiles.h"
+#include "announce/postrecord.h"
+#include "config/checkcfg.h"
+#include "config/cmdline.h"
+#include "config/output_settings.h"
+#include "config/readcfg.h"
+#include "filebase/fileline.h"
+#include "filebase/runstate.h"
+#include "files/filemove.h"
+#include "files/lockwait.h"
+#include "files/pathcheck.h"
+#include "files/wildcard.h"
+#include "files/workdir.h"
+#include "platform/breaks.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/dirscan.h"
+#include "platform/doserr.h"
+#include "platform/dosfs.h"
+#include "platform/dosmem.h"
+#include "platform/faults.h"
+#include "platform/process.h"
+#include "run/arealist.h"
+#include "run/critical.h"
+#include "run/exitprog.h"
+#include "run/sections.h"
+#include "run/workbuffers.h"
+#include "runtime/buildinfo.h"
+#include "runtime/cpu.h"
+#include "runtime/memory.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/runend.h"
+#include "runtime/version.h"
+#include "text/decimal.h"
+#include "text/dospath.h"
+#include "text/textcase.h"
+#include "text/textformat.h"
+
+namespace kavrin {
+namespace {
+
+constexpr size_t kHomeDirLen = 79;
+
+void control_break() {
+    end_run(ExitLevel::interrupted, TXT(control_break));
+}
+
+void check_path_length(const std::string& path, size_t limit) {
+    if (path.size() > limit)
+        end_run(ExitLevel::error,
+                format_text(TXT(path_too_long), shown_path(path).c_str(), int(limit)));
+}
+
+// The home directory, from KAVRIN or the program's own directory. An empty
+// KAVRIN counts as unset, as "SET KAVRIN=" removes the variable under DOS. A host
+// path keeps its case: only DOS names are lower-cased.
+void find_home_dir(RunState& run) {
+    if (!dos::get_env("KAVRIN").empty()) {
+        run.home_dir = dos::get_env("KAVRIN");
+        add_backslash(run.home_dir);
+        // A missing directory is only reported here.
+        static_cast<void>(check_dir(run.home_dir, TXT(workpath_from_env)));
+    } else {
+        run.home_dir = dir_of_path(dos::program_path());
+    }
+    check_path_length(run.home_dir, kHomeDirLen);
+}
+
+// The temporary directory, from TMP or TEMP; a host without either has no
+// writable root, so TMPDIR or /tmp stand in.
+void find_temp_dir(Config& cfg) {
+    std::string temp;
+    for (const char* name : {"TMP", "TEMP", "TMPDIR"}) {
+        if (dos::has_env(name) && !dos::get_env(name).empty()) {
+            temp = dos::get_env(name);
+            break;
+        }
+    }
+    if (temp.empty()) temp = "/tmp";
+    add_backslash(temp);
+    check_path_length(temp, kTempPathLen - kWorkDirSuffixLen);
+    cfg.system_cfg.temp_path = temp;
+}
+
+// A KAVRIN_MEMORY value that could not be used: the arena has the default size.
+void report_memory_setting() {
+    if (!dos::arena_setting_rejected()) return;
+    logprintf(LogLevel::main, TXT(memory_setting_rejected), dos::get_env("KAVRIN_MEMORY").c_str(),
+              static_cast<unsigned long>(dos::kMinArenaBytes),
+              static_cast<unsigned long>(dos::kMaxArenaBytes),
+              static_cast<unsigned long>(dos::kDefaultArenaBytes));
+}
+
+// A start-up log's name: "tmp", the five-digit process number, ".log".
+bool is_startup_log_name(std::string_view name) {
+    constexpr std::string_view kPrefix = "tmp";
+    constexpr std::string_view kSuffix = ".log";
+    constexpr size_t kDigits = 5;
+    if (name.size() != kPrefix.size() + kDigits + kSuffix.size()) return false;
+    if (!equal_ignore_case(name.substr(0, kPrefix.size()), kPrefix)) return false;
+    if (!equal_ignore_case(name.substr(kPrefix.size() + kDigits), kSuffix)) return false;
+    for (char c : name.substr(kPrefix.size(), kDigits)) {
+        if (!is_digit(c)) return false;
+    }
+    return true;
+}
+
+// The start-up log in the home directory, created exclusively so that two
+// nodes never share one; a taken name moves the process number on. A run holds its
+// start-up log locked until it removes it: one that nobody holds was left by a run
+// that was killed, and goes first.
+void open_startup_log(RunState& run) {
+    dos::remove_unlocked_files(run.home_dir, is_startup_log_name);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        run.startup_log_name =
+            format_text("%stmp%05u.log", run.home_dir.c_str(), dos::process_number());
+        run.startup_log =
+            dos::DosFile::open(run.startup_log_name, "wxt+", dos::ShareMode::deny_write);
+        if (run.startup_log) {
+            output().log_stream = run.startup_log.get();
+            return;
+        }
+        if (!dos::last_error_is(dos::DosError::file_exists)) break;
+        dos::set_process_number((dos::process_number() + 1) % 100000);
+    }
+    end_run_file(ExitLevel::error, TXT(cant_write), run.startup_log_name);
+}
+
+}  // namespace
+
+void read_last_run(RunState& run) {
+    dos::FileStatus status;
+    std::string path = run.home_dir + "lastrun.kvr";
+    if (!dos::file_status(path, status)) {
+        run.lastrun_time = 0;
+        return;
+    }
+    run.lastrun_time = int32_t(std::min<int64_t>(status.mtime, dos::kLargestFileTime));
+    char line[256];
+    std::tm tm = dos::local_time(run.lastrun_time);
+    if (dos::format_time(line, sizeof line, TXT(last_run_on), tm) > 0)
+        logtext(LogLevel::debug, line);
+}
+
+namespace {
+
+// The log file replaces the start-up log.
+void open_log_file(RunState& run, Config& cfg) {
+    std::string& name = cfg.system_cfg.log_file;
+    if (name.empty()) name = "kavrin.log";
+    lower_dos_names(name);
+    if (resolve_home_dir(name, "LOGFILE", run.home_dir) == PathCheck::missing)
+        end_run_file(ExitLevel::error, TXT(cant_write), name);
+    run.log_file = dos::DosFile::open(name, "at", dos::ShareMode::deny_write);
+    if (!run.log_file) end_run_file(ExitLevel::error, TXT(cant_write), name);
+    output().log_stream = run.log_file.get();
+}
+
+// The log banner, then the start-up messages at LOGLEVEL DEBUG.
+void write_log_banner(RunState& run, Config& cfg) {
+    std::string now = format_now(cfg.system_cfg.time_format.c_str(), 256);
+    std::string banner =
+        format_text(TXT(log_banner), build_cpu(), compile_date(), compile_time(), now.c_str());
+    dos::DosFile& log = *run.log_file;
+    if (!log.write_text(banner) || !log.flush())
+        end_run_file(ExitLevel::error, TXT(cant_write), cfg.system_cfg.log_file);
+    if (log_level_of(cfg.system_cfg.log_level) >= LogLevel::debug && run.startup_log) {
+        run.startup_log->flush();
+        run.startup_log->seek(0);
+        char buffer[4096];
+        size_t n;
+        while ((n = run.startup_log->read(buffer, sizeof buffer)) > 0) log.write(buffer, n);
+        log.flush();
+    }
+}
+
+// The run's private work directory.
+void make_work_dir(RunState& run, Config& cfg) {
+    std::string dir = make_temp_dir(cfg.system_cfg.temp_path);
+    if (dir.empty()) {
+        std::string path = cfg.system_cfg.temp_path + "temp\\";
+        end_run_file(ExitLevel::error, TXT(cant_create), path);
+    }
+    cfg.system_cfg.temp_path = dir;
+    run.work_dir_made = 1;
+}
+
+// The configuration file, and the command line over it.
+void read_configuration(RunState& run, Config& cfg, int argc, char** argv) {
+    std::string name;
+    resolve_home_file(name, cfg.cfg_name, "", run.home_dir);
+    lower_dos_names(name);
+    cfg.cfg_name = name;
+    const std::string shown = shown_path(cfg.cfg_name);
+    logprintf(LogLevel::debug, TXT(using_configuration), shown.c_str());
+    int errors = readcfg(cfg, run.home_dir);
+    if (errors != 0)
+        end_run(ExitLevel::error, format_text(TXT(cfg_errors_found), errors, shown.c_str()));
+    cmdline_second(cfg, run.list_number, argc, argv);
+}
+
+// The main pass, which makes file list n (a list above 1 is loaded first).
+void run_main_pass(RunState& run, Config& cfg) {
+    if (run.list_number == 0) run.list_number = 1;
+    unsigned list = run.list_number;
+    if (list > 1) {
+        int32_t position = kFromBase;
+        unsigned number = list;
+        if (readcfg_number(cfg, run.home_dir, Section::filelist, number, false, position) != 0)
+            list = 0;
+    }
+    process_base(cfg, run, false, list);
+}
+
+// The run's totals.
+void report_totals(const RunState& run, const Config& cfg) {
+    const RunTotals& t = run.totals;
+    logfprintf(LogLevel::detail, "%s", "");
+    logprintf(LogLevel::detail, "%s", TXT(totals_title));
+    logfprintf(LogLevel::detail, "%s", "");
+    logprintf(LogLevel::detail, TXT(total_file_size), t.size / 1024.0);
+    logprintf(LogLevel::detail, TXT(total_file_count), static_cast<unsigned long>(t.files));
+    logprintf(LogLevel::detail, TXT(total_rated), static_cast<unsigned long>(t.rated));
+    if (cfg.maint_cfg.add_new_files)
+        logprintf(LogLevel::detail, TXT(total_added), static_cast<unsigned long>(t.added));
+    logprintf(LogLevel::detail, TXT(total_new), static_cast<unsigned long>(t.new_files));
+    logprintf(LogLevel::detail, TXT(total_new_size), t.new_size / 1024.0);
+    if (!cfg.repack_cfg.command.empty()) {
+        logprintf(LogLevel::detail, TXT(total_converted), static_cast<unsigned long>(t.converted));
+        logprintf(LogLevel::detail, TXT(total_skipped), static_cast<unsigned long>(t.skipped));
+        logprintf(LogLevel::detail, TXT(total_orig_size),
+                  static_cast<unsigned long>(t.size_before));
+        logprintf(LogLevel::detail, TXT(total_repacked_size),
+                  static_cast<unsigned long>(t.size_after));
+        logprintf(LogLevel::detail, TXT(total_savings), long(t.size_before) - long(t.size_after),
+                  savings_percent(t.size_before, t.size_after));
+    }
+    logprintf(LogLevel::detail, TXT(total_downloads), static_cast<unsigned long>(t.downloads));
+}
+
+// The announcement text is complete: the messages of each type in MSGTYPE, the text
+// message last, as it moves the text away.
+void make_messages(RunState& run, Config& cfg, int argc, char** argv) {
+    logprintf(LogLevel::screen, "%s", TXT(creating_messages));
+    if (run.msg_text) {
+        if (!run.msg_text->close())
+            end_run_file(ExitLevel::error, TXT(cant_write), run.msg_text_name);
+        run.msg_text.reset();
+    }
+    // From here until the old files list is written, a record on disk says which
+    // files went out, so that a run ending in between neither loses nor repeats them.
+    start_postings(cfg);
+    const int types = cfg.announce_cfg.msg_type;
+    if (types & kMsgFido)
+        run_sections(cfg, run, Section::netmail, 0, run.all_netmail, "MN", argc, argv);
+    if (types & kMsgEcho)
+        run_sections(cfg, run, Section::echomail, 0, run.all_echomail, "ME", argc, argv);
+    if (types & kMsgSquish)
+        run_sections(cfg, run, Section::squish, 0, run.all_squish, "MS", argc, argv);
+    if (types & kMsgText) {
+        begin_posting(cfg, Section::announce, run.msg_text_name);
+        note_posting(cfg, run, create_text_message(cfg, run) == 0);
+    }
+}
+
+// The summary of the failures the run went on after: empty when there were none.
+std::string failure_summary(const RunState& run) {
+    std::string text;
+    if (run.areas_skipped > 0) text += format_text(TXT(summary_areas_skipped), run.areas_skipped);
+    if (run.postings_failed > 0)
+        text += format_text(TXT(summary_postings_failed), run.postings_failed);
+    if (run.files_not_moved > 0)
+        text += format_text(TXT(summary_files_not_moved), run.files_not_moved);
+    if (run.backups_refused > 0)
+        text += format_text(TXT(summary_backups_refused), run.backups_refused);
+    return text;
+}
+
+[[noreturn]] void run_steps(RunState& run, Config& cfg, int argc, char** argv) {
+    // Screen and banner, the break and critical-error handlers, today's date.
+    con::textbackground(1);
+    con::clrscr();
+    show_banner();
+    con::textcolor(15);
+    install_critical_error_handler();
+    dos::set_break_hook(control_break);
+    dos::set_break_checking(true);
+    run.today_day = uint16_t(dos::now() / 86400);
+
+    find_home_dir(run);
+    find_temp_dir(cfg);
+    open_startup_log(run);
+    cfg.system_cfg.log_level = log_level_number(LogLevel::debug);  // the start-up is logged in full
+    apply_output_settings(cfg);
+
+    con::textcolor(15);
+    print_version_line();
+    con::window(1, 10, 80, 20);
+    con::textcolor(14);
+    logprintf(LogLevel::screen, "\n\n\n\n");
+    report_memory_setting();
+
+    run.share_active = dos::kShareLoaded ? 1 : 0;
+    run.cpu_text = cpu_name();
+    logprintf(LogLevel::debug, TXT(dos_cpu_detected), dos::kDosMajor, dos::kDosMinor,
+              run.cpu_text.c_str());
+    if (run.share_active) logprintf(LogLevel::debug, "%s", TXT(shared_environment));
+
+    // Another copy on this home runs to its end first: its lastrun.kvr is this run's.
+    run.home_lock = lock_home_dir(run.home_dir);
+    read_last_run(run);
+    allocall(run.buffers);
+
+    if (argc <= 1) {
+        logprintf(LogLevel::debug, "%s", TXT(no_parameters));
+    } else if (cmdline_first(cfg, run.all_lists, run.all_netmail, run.all_echomail, run.all_squish,
+                             argc, argv) == CmdlineResult::help_shown) {
+        // The help screen ends the program at once.
+        drop_startup_log(run);
+        con::shutdown();
+        std::exit(1);
+    }
+
+    con::textattr(15);
+    con::window(1, 21, 80, 25);
+    con::clrscr();
+
+    read_configuration(run, cfg, argc, argv);
+    apply_output_settings(cfg);
+    logprintf(LogLevel::screen, "%s", TXT(checking_configuration));
+
+    open_log_file(run, cfg);
+    write_log_banner(run, cfg);
+    drop_startup_log(run);
+
+    int problems = checkcfg(cfg, run.home_dir);
+    apply_output_settings(cfg);
+    if (problems > 0) end_run(ExitLevel::error, format_text(TXT(path_file_errors), problems));
+
+    if (!dos::path_exists(cfg.announce_cfg.list_file)) {
+        logprintf(LogLevel::detail, "%s", TXT(no_old_list));
+        cfg.announce_cfg.create_message = 0;
+        run.no_old_list = 1;
+    }
+
+    // What an earlier run posted without writing its old files list, read before
+    // anything of that run is cleared away.
+    read_posting_record(cfg);
+    make_work_dir(run, cfg);
+    apply_output_settings(cfg);
+    std::string& sort_path = cfg.system_cfg.sort_path;
+    if (sort_path.empty()) sort_path = cfg.system_cfg.temp_path;
+    sort_path += "oldfiles.bin";
+    check_path_length(sort_path, kPathLen);
+
+    if (cfg.announce_cfg.create_message) {
+        run.msg_text_name =
+            format_text("%stmp%05u.msg", cfg.system_cfg.temp_path.c_str(), dos::process_number());
+        run.msg_text = dos::DosFile::open(run.msg_text_name, "wt", dos::ShareMode::deny_all);
+        if (!run.msg_text)
+            end_run_file(ExitLevel::error, TXT(cant_open), shown_lowname(run.msg_text_name));
+    }
+
+    const Capacities caps = calcmem(cfg.announce_cfg.scan_mode == 1 ? 17 : 13, 6400, sort_path);
+    read_oldfiles(cfg, caps);
+
+    run_main_pass(run, cfg);
+
+    report_totals(run, cfg);
+    if (cfg.list_cfg.create_file_list)
+        run_sections(cfg, run, Section::filelist, run.list_number, run.all_lists, "L", argc, argv);
+
+    int row = con::wherey() + 20;
+    con::window(1, 1, 80, 25);
+    con::gotoxy(con::wherex(), row);
+    logprintf(LogLevel::screen, "%s", TXT(closing_down));
+    free_lists();
+
+    if (!cfg.system_cfg.areas_dir_list.empty()) {
+        std::string list =
+            format_text("%sdir%05u.lst", cfg.system_cfg.temp_path.c_str(), dos::process_number());
+        move_file(list, cfg.system_cfg.areas_dir_list);
+    }
+
+    const uint32_t new_files = run.totals.new_files;
+    ExitLevel level = ExitLevel::no_messages;
+    if (cfg.announce_cfg.create_message && enough_new_files(cfg, new_files)) {
+        make_messages(run, cfg, argc, argv);
+        level = ExitLevel::messages_created;
+    }
+    // The files count as announced when a message carried them; when every posting
+    // failed they wait for the next run.
+    const bool carried = run.postings_made > 0 || run.postings_failed == 0;
+    write_newfiles(cfg, new_files, carried, run.unread_areas);
+    drop_posting_record(cfg, !run.unread_areas.empty());
+    const std::string summary = failure_summary(run);
+    if (!summary.empty()) exit_program(run, cfg, ExitLevel::error, summary);
+    exit_program(run, cfg, level, "");
+}
+
+}  // namespace
+
+void run_main(int argc, char** argv) {
+    static RunState run;
+    static Config cfg;
+    // The old files list and the posting record, which the area pass and the message
+    // bases serve, are kept by the announcement step above them.
+    run.old_file_flags = lookup_oldfile;
+    run.posting_parts = posting_parts;
+    dos::ensure_standard_descriptors();
+    dos::keep_freed_memory();
+    dos::install_break_handlers();
+    dos::faults::arm_from_environment();
+    dos::arena_init();
+    // DESCRIPT.ION is kept hidden, as DOS keeps it: the scan for new files never
+    // takes it for an upload.
+    dos::add_hidden_name("descript.ion");
+    con::init();
+    report_hook() = [](std::string_view text) { logtext(LogLevel::main, text); };
+    run_or_exit(run, cfg, [&] { run_steps(run, cfg, argc, argv); });
+    std::abort();  // run_steps always ends in the exit routine
+}
+
+}  // namespace kavrin

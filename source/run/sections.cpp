@@ -1,0 +1,123 @@
+// The numbered definitions after the main pass, and the text message.
+#include "run/sections.h"
+
+#include "announce/postrecord.h"
+#include "config/readcfg.h"
+#include "files/filemove.h"
+#include "msgbase/hudson.h"
+#include "msgbase/msgpost.h"
+#include "run/arealist.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/runend.h"
+#include "text/textcase.h"
+
+namespace kavrin {
+namespace {
+
+// The number after a switch's prefix: decimal with an optional sign, read up to the
+// first other character and kept to 16 bits; no digits give 0.
+unsigned switch_number(std::string_view text) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    unsigned value = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        value = (value * 10 + unsigned(text[i++] - '0')) & 0xFFFF;
+    return negative ? (0x10000 - value) & 0xFFFF : value;
+}
+
+// The switch's text after "-" or "/" and `prefix` (ignoring case), or false when the
+// argument is no such switch.
+bool switch_of(std::string_view argument, std::string_view prefix, std::string_view& rest) {
+    if (argument.empty() || (argument[0] != '-' && argument[0] != '/')) return false;
+    argument.remove_prefix(1);
+    if (argument.size() < prefix.size() ||
+        !equal_ignore_case(argument.substr(0, prefix.size()), prefix))
+        return false;
+    rest = argument.substr(prefix.size());
+    return true;
+}
+
+void make_every_definition(Config& cfg, RunState& run, Section kind, unsigned base) {
+    unsigned number = base;
+    if (kind != Section::filelist) {
+        run_section(cfg, run, kind, 1);
+        number = 1;
+    }
+    int32_t position = kFromBase;
+    for (;;) {
+        if (readcfg_number(cfg, run.home_dir, kind, number, true, position) != 0) return;
+        if (number == 0) return;
+        run_section(cfg, run, kind, number);
+    }
+}
+
+void make_named_definitions(Config& cfg, RunState& run, Section kind, unsigned base,
+                            std::string_view prefix, int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view rest;
+        if (!switch_of(argv[i], prefix, rest)) continue;
+        unsigned number = switch_number(rest);
+        if (number == base) continue;
+        int32_t position = kFromBase;
+        if (readcfg_number(cfg, run.home_dir, kind, number, false, position) != 0) continue;
+        run_section(cfg, run, kind, number);
+    }
+}
+
+}  // namespace
+
+void run_sections(Config& cfg, RunState& run, Section kind, unsigned base, int all,
+                  std::string_view prefix, int argc, char** argv) {
+    if (all)
+        make_every_definition(cfg, run, kind, base);
+    else
+        make_named_definitions(cfg, run, kind, base, prefix, argc, argv);
+}
+
+void run_section(Config& cfg, RunState& run, Section kind, unsigned number) {
+    PostResult posted = PostResult::failed;
+    switch (kind) {
+        case Section::netmail:
+            logprintf(LogLevel::main, TXT(creating_fido_message), number);
+            begin_posting(cfg, kind, cfg.netmail_cfg.area_path);
+            posted = post_fidosquish(cfg, run, kind, cfg.netmail_cfg, false);
+            break;
+        case Section::echomail:
+            logprintf(LogLevel::main, TXT(creating_echo_message), number);
+            begin_posting(cfg, kind, cfg.announce_cfg.echo_path);
+            posted = post_hudson(cfg, run, cfg.echomail_cfg, false);
+            break;
+        case Section::squish:
+            logprintf(LogLevel::main, TXT(creating_squish_message), number);
+            begin_posting(cfg, kind, cfg.squish_cfg.area_path);
+            posted = post_fidosquish(cfg, run, kind, cfg.squish_cfg, false);
+            break;
+        case Section::filelist:
+            process_base(cfg, run, true, number);
+            return;
+        default:
+            return;
+    }
+    note_posting(cfg, run, posted == PostResult::posted);
+}
+
+void note_posting(const Config& cfg, RunState& run, bool posted) {
+    end_posting(cfg, posted);
+    if (posted)
+        ++run.postings_made;
+    else
+        ++run.postings_failed;
+}
+
+int create_text_message(const Config& cfg, const RunState& run) {
+    logprintf(LogLevel::detail, "%s", TXT(creating_text_message));
+    if (move_file(run.msg_text_name, cfg.announce_cfg.msg_name) == 0) return 0;
+    const std::string text = file_error_text(TXT(unable_move), run.msg_text_name);
+    logtext(LogLevel::main, text);
+    notify_text(text);
+    return 1;
+}
+
+}  // namespace kavrin

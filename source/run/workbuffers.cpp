@@ -1,0 +1,56 @@
+// The run's long-lived buffers, allocated and freed.
+#include "run/workbuffers.h"
+
+#include <new>
+
+#include "announce/oldfiles.h"
+#include "filebase/newfiles.h"
+#include "runtime/memory.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/runend.h"
+
+namespace kavrin {
+namespace {
+
+constexpr const char* kModule = "source\\memory";
+
+}  // namespace
+
+void allocall(WorkBuffers& buffers) {
+    logprintf(LogLevel::debug, TXT(free_memory), static_cast<unsigned long>(mem_largest_far()));
+    alloc_newfiles();
+
+    void* table = mem_alloc_far(kFileTableBytes);
+    if (!table) fatal_at(TXT(out_of_memory), "allocall(): file", kModule, 344);
+    buffers.table.file = static_cast<FileEntry*>(table);
+    for (int i = 0; i < kMaxFiles; ++i) new (&buffers.table.file[i]) FileEntry();
+    buffers.table.count = 0;
+
+    buffers.table.pool = static_cast<char*>(mem_alloc_far(kPoolSize));
+    if (!buffers.table.pool)
+        fatal_at(TXT(out_of_memory), "allocall(): file.filedescr", kModule, 350);
+    buffers.table.pool[0] = '\0';
+    buffers.table.pool_used = 0;
+
+    buffers.makebuff = static_cast<char*>(mem_alloc_far(kMakebuffBytes));
+    if (!buffers.makebuff) fatal_at(TXT(out_of_memory), "allocall(): makebuff", kModule, 356);
+    buffers.linebuff = static_cast<char*>(mem_alloc_far(kLinebuffBytes));
+    if (!buffers.linebuff) fatal_at(TXT(out_of_memory), "allocall(): linebuff", kModule, 362);
+}
+
+void free_lists() {
+    free_oldfiles();
+    free_newfiles();
+}
+
+void freeall(WorkBuffers& buffers) {
+    free_lists();
+    if (buffers.makebuff) mem_free_far(buffers.makebuff);
+    if (buffers.linebuff) mem_free_far(buffers.linebuff);
+    if (buffers.table.pool) mem_free_far(buffers.table.pool);
+    if (buffers.table.file) mem_free_far(buffers.table.file);
+    buffers = WorkBuffers();
+}
+
+}  // namespace kavrin

@@ -1,0 +1,258 @@
+// Screen, log and notify output.
+#include "runtime/output.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/dosfile.h"
+#include "platform/process.h"
+#include "runtime/buildinfo.h"
+#include "runtime/messages.h"
+#include "runtime/runend.h"
+#include "text/linewrap.h"
+#include "text/textcase.h"
+#include "text/textedit.h"
+#include "text/textformat.h"
+
+namespace kavrin {
+namespace {
+
+const OutputSettings& settings() {
+    return output().settings;
+}
+
+// The screen mark in front of every screen text of levels 0, 1 and 2.
+constexpr const char* kScreenMark = "\xFE ";
+
+std::string vformat(const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string out;
+    if (n > 0) {
+        out.resize(size_t(n));
+        std::vsnprintf(out.data(), size_t(n) + 1, format, args);
+    }
+    return out;
+}
+
+// The current time by a strftime pattern, at most `room` - 1 characters.
+std::string clock_text(const char* pattern, size_t room) {
+    if (room == 0) return {};
+    std::string out(room, '\0');
+    out.resize(dos::format_time(out.data(), room, pattern, dos::local_time(dos::now())));
+    return out;
+}
+
+// The time in front of every log line.
+std::string clock_stamp() {
+    return clock_text("%H:%M:%S ", 16);
+}
+
+bool log_open() {
+    return output().log_stream != nullptr;
+}
+
+bool log_takes(LogLevel level) {
+    return log_open() && level <= settings().log_level;
+}
+
+// The open log names itself: the start-up log and the log file alike.
+void report_log_write_failure(const dos::DosFile& log) {
+    console_write(file_error_text(TXT(cant_write), log.host_path()) + "\r\n");
+}
+
+void write_log_line(const std::string& line) {
+    dos::DosFile* log = output().log_stream;
+    if (!log->write_text(line) || !log->write_text("\n") || !log->flush())
+        report_log_write_failure(*log);
+}
+
+void screen_text(LogLevel level, std::string text) {
+    bool marked = level != LogLevel::screen;
+    if (marked) text.insert(0, kScreenMark);
+    if (text.size() > 80) {
+        std::string wrapped;
+        wrap_plain(wrapped, text, 80, marked ? 2 : 0);
+        text.swap(wrapped);
+    }
+    console_prepare(text);
+    console_write(text);
+}
+
+void log_text(std::string text) {
+    trim(text);
+    text.insert(0, clock_stamp());
+    std::string wrapped;
+    wrap_plain(wrapped, text, 78, 9);
+    write_log_line(wrapped);
+}
+
+void append_notify(std::string line) {
+    if (settings().notify_type == 0) return;
+    std::string path = notify_log_path();
+    auto file = dos::DosFile::open(path, "at", dos::ShareMode::deny_write);
+    if (!file) {
+        logtext(LogLevel::main, file_error_text(TXT(cant_open), path));
+        return;
+    }
+    line += '\n';
+    if (!file->write_text(line) || !file->close()) {
+        logtext(LogLevel::main, file_error_text(TXT(cant_write), path));
+    }
+}
+
+}  // namespace
+
+Output& output() {
+    static Output service;
+    return service;
+}
+
+int vlogprintf(LogLevel level, const char* format, va_list args) {
+    int shown = 0;
+    va_list copy;
+    va_copy(copy, args);
+    std::string text = vformat(format, copy);
+    va_end(copy);
+    if (!settings().silent || level == LogLevel::main || level == LogLevel::screen) {
+        shown = int(text.size());
+        screen_text(level, text);
+    }
+    if (log_takes(level)) log_text(std::move(text));
+    return shown;
+}
+
+int logprintf(LogLevel level, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int shown = vlogprintf(level, format, args);
+    va_end(args);
+    return shown;
+}
+
+void logtext(LogLevel level, std::string_view text) {
+    logprintf(level, "%.*s", int(text.size()), text.data());
+}
+
+void logfprintf(LogLevel level, const char* format, ...) {
+    if (!log_takes(level)) return;
+    // The time goes into the pattern before it is trimmed, so an empty format writes
+    // the time alone and the format's own leading blanks stay behind the time.
+    std::string pattern = clock_stamp() + format;
+    trim(pattern);
+    va_list args;
+    va_start(args, format);
+    std::string text = vformat(pattern.c_str(), args);
+    va_end(args);
+    std::string wrapped;
+    wrap_plain(wrapped, text, 78, 9);
+    write_log_line(wrapped);
+}
+
+void notify_log(const char* format, ...) {
+    if (settings().notify_type == 0) return;
+    std::string pattern = format;
+    trim(pattern);
+    va_list args;
+    va_start(args, format);
+    std::string text = vformat(pattern.c_str(), args);
+    va_end(args);
+    append_notify(std::move(text));
+}
+
+void notify_text(std::string_view text) {
+    std::string line(text);
+    trim(line);
+    append_notify(std::move(line));
+}
+
+void log_with_timeformat(std::string_view text, size_t room) {
+    dos::DosFile* log = output().log_stream;
+    if (!log) return;
+    std::string line(text);
+    trim(line);
+    line.insert(0, clock_text(settings().time_format.c_str(), room));
+    line += '\n';
+    if (!log->write_text(line) || !log->flush()) report_log_write_failure(*log);
+}
+
+std::string notify_log_path() {
+    return format_text("%snot%05u.log", settings().work_dir.c_str(), dos::process_number());
+}
+
+void console_prepare(std::string& text) {
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (char c : text) {
+        if (out.size() >= 256) break;
+        if (c == '\t')
+            out.append(8, ' ');
+        else if (c == '\n')
+            out += "\r\n";
+        else
+            out += c;
+    }
+    char last = out.empty() ? '\0' : out.back();
+    if (last != '\r' && last != '\n' && last != '\b') out += "\r\n";
+    text.swap(out);
+}
+
+void console_write(std::string_view text) {
+    con::cputs(text);
+}
+
+void expand_colortokens(std::string& ansi, std::string& plain, std::string_view text) {
+    struct Token {
+        const char* name;
+        const char* sequence;
+    };
+    static const Token kTokens[] = {
+        {"%NORMAL%", "\x1b[0m"},    {"%BRIGHT%", "\x1b[1m"},     {"%BLINK%", "\x1b[5m"},
+        {"%INVERS%", "\x1b[7m"},    {"%RESET%", "\x1b[8m"},      {"%CLRSCR%", "\x1b[2J"},
+        {"%FGBLACK%", "\x1b[30m"},  {"%FGRED%", "\x1b[31m"},     {"%FGGREEN%", "\x1b[32m"},
+        {"%FGYELLOW%", "\x1b[33m"}, {"%FGBLUE%", "\x1b[34m"},    {"%FGMAGENTA%", "\x1b[35m"},
+        {"%FGCYAN%", "\x1b[36m"},   {"%FGWHITE%", "\x1b[37m"},   {"%BGBLACK%", "\x1b[40m"},
+        {"%BGRED%", "\x1b[41m"},    {"%BGGREEN%", "\x1b[42m"},   {"%BGYELLOW%", "\x1b[43m"},
+        {"%BGBLUE%", "\x1b[44m"},   {"%BGMAGENTA%", "\x1b[45m"}, {"%BGCYAN%", "\x1b[46m"},
+        {"%BGWHITE%", "\x1b[47m"},
+    };
+    ansi.clear();
+    plain.clear();
+    size_t i = 0;
+    while (i < text.size()) {
+        const Token* found = nullptr;
+        if (text[i] == '%') {
+            for (const Token& token : kTokens) {
+                size_t len = std::strlen(token.name);
+                if (equal_ignore_case(text.substr(i, len), token.name)) {
+                    found = &token;
+                    break;
+                }
+            }
+        }
+        if (found) {
+            ansi += found->sequence;
+            i += std::strlen(found->name);
+        } else {
+            ansi += text[i];
+            plain += text[i];
+            ++i;
+        }
+    }
+}
+
+void show_banner() {
+    uint8_t saved = con::text_attribute();
+    con::textattr(uint8_t(11 | (4 << 4)));
+    logprintf(LogLevel::screen, TXT(banner_name), build_cpu());
+    con::textattr(saved);
+    con::textcolor(10);
+    logprintf(LogLevel::screen, TXT(banner_compiled), compile_date(), compile_time());
+    con::textattr(saved);
+}
+
+}  // namespace kavrin

@@ -1,0 +1,36 @@
+// Raising the end of a run with a finished text.
+#include "runtime/runend.h"
+
+#include "platform/doserr.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "text/dospath.h"
+#include "text/textformat.h"
+
+namespace kavrin {
+
+void end_run(ExitLevel level, std::string text) {
+    throw RunEnd{level, std::move(text)};
+}
+
+std::string file_error_text(const char* format, std::string_view name) {
+    const std::string n = shown_path(name);
+    // A link the layer would not go through is no error of the file: it is left alone.
+    if (dos::link_refused()) return format_text(TXT(is_link), n.c_str());
+    dos::ErrorReport err = dos::error_report(dos::doserrno);
+    return format_text(format, n.c_str(), err.number, err.text);
+}
+
+void end_run_file(ExitLevel level, const char* format, std::string_view name) {
+    end_run(level, file_error_text(format, name));
+}
+
+void fatal_at(const char* format, const char* what, const char* module, int line) {
+    std::string where = format_text(TXT(in_module), module, line);
+    logtext(LogLevel::screen, where);
+    log_with_timeformat(where, 40);
+    notify_text(where);
+    end_run(ExitLevel::fatal, file_error_text(format, what));
+}
+
+}  // namespace kavrin

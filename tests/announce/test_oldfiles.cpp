@@ -1,0 +1,383 @@
+// The old files list: its lines read into flags in memory and on disk, the lookups,
+// the limits of keys, memory and the sort file, and the rebuild from a work list with
+// the duplicate report and the MINFILES rule.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "announce/announce.h"
+#include "announce/oldfiles.h"
+#include "filebase/newfiles.h"
+#include "platform/dosfile.h"
+#include "platform/dosmem.h"
+#include "platform/faults.h"
+#include "platform/process.h"
+#include "runtime/runend.h"
+#include "support/capture.h"
+#include "support/testutil.h"
+
+namespace kavrin {
+namespace {
+
+using testutil::read_file;
+using testutil::write_file;
+
+constexpr uint16_t kIn = kFlagInOldList;
+constexpr uint16_t kAnn = kFlagAnnounced;
+constexpr uint16_t kRep = kFlagRepacked;
+constexpr uint16_t kDiz = kFlagDescrFromArchive;
+
+// Where a table lives: memory with room to spare, memory that fills up (the switch to
+// disk on the record that reaches the capacity), no memory at all, or DISKSORT.
+struct Store {
+    const char* what;
+    uint32_t memory_records;
+    int disk_sort;
+};
+const Store kStores[] = {
+    {"memory", 100000, 0},
+    {"memory of 3", 3, 0},
+    {"no memory", 0, 0},
+    {"DISKSORT", 100000, 1},
+};
+
+std::string dos_lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+class OldFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dos::arena_init(2'500'000);
+        capture.settings().notify_type = 1;
+        cfg.system_cfg.notify_type = 1;
+        capture.settings().work_dir = dir.path() + "/";
+        cfg.announce_cfg.list_file = dir / "kavrin.old";
+        cfg.announce_cfg.min_files = 1;
+        cfg.system_cfg.sort_path = dir / "oldfiles.bin";
+        cfg.system_cfg.temp_path = dir.path() + "/";
+    }
+    void TearDown() override {
+        dos::faults::disarm();
+        free_oldfiles();
+    }
+
+    void use(const Store& store) {
+        cfg.system_cfg.disk_sort = store.disk_sort;
+        caps.memory_records = store.memory_records;
+    }
+
+    template <typename F>
+    RunEnd run_end(F f) {
+        try {
+            f();
+        } catch (const RunEnd& end) {
+            return end;
+        }
+        ADD_FAILURE() << "the run did not end";
+        return RunEnd{static_cast<ExitLevel>(-1), ""};
+    }
+
+    bool logged(const std::string& text) {
+        return capture.logged().find(text) != std::string::npos;
+    }
+
+    testutil::OutputCapture capture;
+    testutil::TempDir dir;
+    Config cfg;
+    Capacities caps{100000, 1000000, 'C'};
+};
+
+TEST_F(OldFiles, ListLinesGiveTheFlagsOfTheirKeysWhereverTheTableLives) {
+    write_file(cfg.announce_cfg.list_file,
+               dos_lines({
+                   "FOO.ZIP AR 3",       // a dotted name: the letters go with the rest
+                   "BAR      ZIP AR 3",  // not yet announced, not yet repacked
+                   "BAZ      ZIP  3",    // no letters
+                   "QUX      ZIP W 9",   // the description came from the archive
+                   "ONLY     KEY",       // a key alone
+                   "",                   // passed over
+                   "  low      arj a 1  ",
+               }));
+    struct Lookup {
+        const char* name;
+        uint16_t flags;
+    } lookups[] = {
+        {"FOO.ZIP", kIn | kAnn | kRep},
+        {"BAR.ZIP", kIn},
+        {"BAZ.ZIP", kIn | kAnn | kRep},
+        {"QUX.ZIP", kIn | kAnn | kRep | kDiz},
+        {"ONLY.KEY", kIn | kAnn | kRep},
+        {"LOW.ARJ", kIn | kRep},
+        {"MISSING.ZIP", 0},
+    };
+    for (int strict : {0, 1}) {
+        for (const Store& store : kStores) {
+            SCOPED_TRACE(std::string(store.what) + (strict ? ", STRICT" : ", NORMAL"));
+            cfg.announce_cfg.scan_mode = strict;
+            use(store);
+            EXPECT_EQ(read_oldfiles(cfg, caps), 6u);
+            for (const Lookup& l : lookups) EXPECT_EQ(lookup_oldfile(l.name), l.flags) << l.name;
+        }
+    }
+    // NORMAL compares the base names only: another extension finds the same record.
+    cfg.announce_cfg.scan_mode = 0;
+    use(kStores[0]);
+    read_oldfiles(cfg, caps);
+    EXPECT_EQ(lookup_oldfile("BAZ.ARJ"), kIn | kAnn | kRep);
+    cfg.announce_cfg.scan_mode = 1;
+    read_oldfiles(cfg, caps);
+    EXPECT_EQ(lookup_oldfile("BAZ.ARJ"), 0);
+}
+
+TEST_F(OldFiles, TheTableGoesToDiskOnTheRecordThatReachesTheCapacity) {
+    write_file(cfg.announce_cfg.list_file,
+               dos_lines({"B        ZIP", "A        ZIP", "C        ZIP"}));
+    struct Case {
+        uint32_t capacity;
+        const char* report;
+    } cases[] = {{3, "Switching over to disk at 3 files."},
+                 // No memory at all: the table is on disk before its first record.
+                 {0, "Switching over to disk at 0 files."}};
+    for (const Case& c : cases) {
+        cfg.system_cfg.disk_sort = 0;
+        caps.memory_records = c.capacity;
+        EXPECT_EQ(read_oldfiles(cfg, caps), 3u);
+        EXPECT_TRUE(logged(c.report)) << capture.logged();
+        EXPECT_EQ(cfg.system_cfg.disk_sort, 1);
+        EXPECT_EQ(lookup_oldfile("A.ZIP"), kIn | kAnn | kRep);
+        EXPECT_EQ(lookup_oldfile("C.ZIP"), kIn | kAnn | kRep);
+    }
+    // The sort file holds the sorted 15-byte records.
+    std::string bin = read_file(cfg.system_cfg.sort_path);
+    ASSERT_EQ(bin.size(), 45u);
+    EXPECT_EQ(bin.substr(0, 15), std::string("A       \0\0\0\0\0\x03\0", 15));
+}
+
+TEST_F(OldFiles, TheMemoryTableIsCappedAtTheLargestRequest) {
+    // calcmem plans by the largest free block; 200,000 records of 11 bytes would ask
+    // for more than one request can have.
+    write_file(cfg.announce_cfg.list_file, dos_lines({"FOO      ZIP"}));
+    caps.memory_records = 200000;
+    EXPECT_EQ(read_oldfiles(cfg, caps), 1u);
+    EXPECT_EQ(cfg.system_cfg.disk_sort, 0);
+    EXPECT_EQ(lookup_oldfile("FOO.ZIP"), kIn | kAnn | kRep);
+}
+
+TEST_F(OldFiles, LongLinesGiveBoundedKeys) {
+    const std::string dotted = std::string(200, 'L') + ".ZIP AR";
+    const std::string bare = std::string(300, 'M') + " AR";
+    write_file(cfg.announce_cfg.list_file,
+               dos_lines({dotted, bare, std::string(255, 'N'), "SHORT    ZIP AR"}));
+    cfg.announce_cfg.scan_mode = 1;
+    EXPECT_EQ(read_oldfiles(cfg, caps), 4u);
+    EXPECT_TRUE(logged("Line too long - truncated!"));
+    // A name is read from its first 13 characters, which hold no dot here: the key is
+    // the base name cut to 8 columns.
+    EXPECT_EQ(lookup_oldfile("LLLLLLLL"), kIn | kAnn | kRep);
+    EXPECT_EQ(lookup_oldfile("SHORT.ZIP"), kIn);
+}
+
+TEST_F(OldFiles, ALineFillingTheWholeBufferIsReportedAsCut) {
+    struct Case {
+        size_t length;
+        bool reported;
+    };
+    const auto reports = [this] {
+        const std::string text = capture.logged();
+        size_t count = 0;
+        for (size_t at = text.find("Line too long"); at != std::string::npos;
+             at = text.find("Line too long", at + 1))
+            ++count;
+        return count;
+    };
+    for (const Case& c : {Case{254, false}, Case{255, true}, Case{256, true}}) {
+        free_oldfiles();
+        const size_t before = reports();
+        write_file(cfg.announce_cfg.list_file,
+                   dos_lines({"SHORT    ZIP AR", std::string(c.length, 'N')}));
+        EXPECT_EQ(read_oldfiles(cfg, caps), 2u) << c.length;
+        EXPECT_EQ(reports() - before, c.reported ? 1u : 0u) << c.length;
+    }
+}
+
+TEST_F(OldFiles, TheSortFileIsNeverOpenedThroughALinkNorWhileAnotherRunHoldsIt) {
+    write_file(cfg.announce_cfg.list_file, dos_lines({"FOO      ZIP"}));
+    cfg.system_cfg.disk_sort = 1;
+    const std::string target = dir / "precious.dat";
+    write_file(target, "keep me");
+    ASSERT_EQ(symlink(target.c_str(), cfg.system_cfg.sort_path.c_str()), 0);
+    RunEnd end = run_end([&] { read_oldfiles(cfg, caps); });
+    EXPECT_EQ(end.level, ExitLevel::error);
+    EXPECT_NE(end.text.find("oldfiles.bin"), std::string::npos) << end.text;
+    EXPECT_EQ(read_file(target), "keep me");
+
+    unlink(cfg.system_cfg.sort_path.c_str());
+    auto other = dos::DosFile::open(cfg.system_cfg.sort_path, "wb+", dos::ShareMode::deny_all);
+    ASSERT_TRUE(other);
+    end = run_end([&] { read_oldfiles(cfg, caps); });
+    EXPECT_EQ(end.level, ExitLevel::error);
+}
+
+TEST_F(OldFiles, MinfilesIsOneUnsignedComparison) {
+    struct Case {
+        unsigned min_files;
+        uint32_t found;
+        bool enough;
+    } cases[] = {{5, 4, false},         {5, 5, true},         {1, 0, false},
+                 {40000, 39999, false}, {40000, 40000, true}, {65535, 70000, true}};
+    for (const Case& c : cases) {
+        cfg.announce_cfg.min_files = c.min_files;
+        EXPECT_EQ(enough_new_files(cfg, c.found), c.enough) << c.min_files << " " << c.found;
+    }
+}
+
+// ---- the rebuild ----
+
+class Rebuild : public OldFiles {
+  protected:
+    std::string notify() { return read_file(notify_log_path()); }
+    void worklist(const std::vector<std::string>& lines) {
+        write_file(worklist_path(cfg), dos_lines(lines));
+    }
+};
+
+TEST_F(Rebuild, TheListHoldsOneLinePerKeyAndTheNotifyLogTheDuplicates) {
+    for (const Store& store : kStores) {
+        SCOPED_TRACE(store.what);
+        use(store);
+        std::remove(notify_log_path().c_str());
+        worklist({"> AREANO 1 <", "FOO      ZIP ", "> AREANO 2 <", "FOO      ZIP A",
+                  "BAR      ZIP R", "BAR      ARJ ", "> AREANO 3 <", "FOO      ZIP W"});
+        write_newfiles(cfg, 10);
+        // Of the three FOO.ZIP records the last one in sorted order stays.
+        const std::string list = read_file(cfg.announce_cfg.list_file);
+        EXPECT_EQ(list.substr(0, 28), "BAR      ARJ  2\r\nBAR      ZI") << list;
+        EXPECT_EQ(list.find("FOO      ZIP"), list.rfind("FOO      ZIP")) << list;
+        EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 3) << list;
+        const std::string lines = notify();
+        EXPECT_EQ(lines.rfind("Area no 2...\r\n"
+                              "Similar filename found: \"bar      arj\".\r\n"
+                              "Similar filename found: \"bar      zip\".\r\n"
+                              "Area no ",
+                              0),
+                  0u)
+            << lines;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 10) << lines;
+        EXPECT_NE(lines.find("1 similar files found.\r\n2 duplicate Files found."),
+                  std::string::npos)
+            << lines;
+        EXPECT_FALSE(testutil::file_exists(cfg.system_cfg.sort_path));
+    }
+}
+
+TEST_F(Rebuild, TooFewNewFilesKeepTheirAnnouncedMarkOff) {
+    struct Case {
+        unsigned min_files;
+        const char* list;
+    } cases[] = {
+        {5, "BAR      ZIP A 1\r\nFOO      ZIP AR 1\r\nOLD      ZIP  1\r\nREADME       A 1\r\n"},
+        {2, "BAR      ZIP  1\r\nFOO      ZIP R 1\r\nOLD      ZIP  1\r\nREADME        1\r\n"}};
+    for (const Store& store : kStores) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(store.what) + ", MINFILES " + std::to_string(c.min_files));
+            use(store);
+            cfg.announce_cfg.min_files = c.min_files;
+            worklist({"> AREANO 1 <", "FOO      ZIP R", "BAR      ZIP ", "README       ",
+                      "OLD      ZIP "});
+            write_file(announced_path(cfg), dos_lines({"FOO.ZIP", "  bar.zip  ", "README"}));
+            write_newfiles(cfg, 2);
+            EXPECT_EQ(read_file(cfg.announce_cfg.list_file), c.list);
+            EXPECT_FALSE(testutil::file_exists(announced_path(cfg)));
+        }
+    }
+}
+
+// The areas not read in this run keep their records of the old list as they stand; a
+// file this run recorded elsewhere keeps this run's record; a line without an area
+// number belongs to no area.
+TEST_F(Rebuild, TheRecordsOfUnreadAreasAreCarriedOver) {
+    for (const Store& store : kStores) {
+        SCOPED_TRACE(store.what);
+        use(store);
+        write_file(
+            cfg.announce_cfg.list_file,
+            dos_lines({"DISC     ZIP  2", "WAIT     ZIP AR 2", "MOVED    ZIP W 2",
+                       "GONE     ZIP  3", "HAND.ZIP AR 2", "BARE     ZIP", "LATE     ZIP A 21"}));
+        worklist({"> AREANO 1 <", "MOVED    ZIP R", "NEW      ZIP ", "> AREANO 3 <"});
+        write_newfiles(cfg, 10, true, {2, 4});
+        EXPECT_EQ(read_file(cfg.announce_cfg.list_file),
+                  "DISC     ZIP  2\r\nMOVED    ZIP R 1\r\nNEW      ZIP  1\r\n"
+                  "WAIT     ZIP AR 2\r\n");
+    }
+}
+
+TEST_F(Rebuild, TheWorkListKeepsEachAreaHeaderOnALineOfItsOwn) {
+    alloc_newfiles();
+    RunState run;
+    AreaPass pass(cfg, run);
+    pass.area.number = 1;
+    newfiles().count = 0;
+    append_area_worklist(pass);
+    pass.area.number = 2;
+    const char record[15] = {'F', 'O', 'O', ' ', ' ', ' ', ' ', ' ', ' ', 'Z', 'I', 'P', 0, 3, 0};
+    std::memcpy(newfiles().records, record, sizeof record);
+    newfiles().count = 1;
+    append_area_worklist(pass);
+    free_newfiles();
+    EXPECT_EQ(read_file(worklist_path(cfg)), "> AREANO 1 <\r\n> AREANO 2 <\r\nFOO      ZIP \r\n");
+    write_newfiles(cfg, 0);
+    EXPECT_EQ(read_file(cfg.announce_cfg.list_file), "FOO      ZIP  2\r\n");
+}
+
+// Each record's line is its 12-character key, a blank and the letters of its flags:
+// A for not announced, R for not repacked, W for a description from the archive.
+TEST_F(Rebuild, TheWorkListWritesEachKeyWithTheLettersOfItsFlags) {
+    alloc_newfiles();
+    RunState run;
+    AreaPass pass(cfg, run);
+    pass.area.number = 7;
+    const struct {
+        const char* key;
+        uint8_t flags;
+    } records[] = {{"A        ZIP", 0}, {"B        ZIP", 3}, {"C        ARJ", 4},
+                   {"README      ", 7}, {"E        LZH", 1}, {"F        ZIP", 2}};
+    for (const auto& r : records) {
+        uint8_t* record = newfiles().records + newfiles().count++ * kNewFileRecordSize;
+        std::memset(record, 0, kNewFileRecordSize);
+        std::memcpy(record, r.key, 12);
+        record[13] = r.flags;
+    }
+    append_area_worklist(pass);
+    free_newfiles();
+    EXPECT_EQ(read_file(worklist_path(cfg)),
+              "> AREANO 7 <\r\nA        ZIP AR\r\nB        ZIP \r\nC        ARJ ARW\r\n"
+              "README       W\r\nE        LZH A\r\nF        ZIP R\r\n");
+}
+
+TEST_F(Rebuild, AFailedWriteLeavesTheOldListWhole) {
+    write_file(cfg.announce_cfg.list_file, "OLD      ZIP  1\r\n");
+    worklist({"> AREANO 1 <", "NEW      ZIP "});
+    dos::faults::arm({dos::faults::Op::write, "kavrin.old", 1, 1, ENOSPC});
+    RunEnd end = run_end([&] { write_newfiles(cfg, 0); });
+    EXPECT_EQ(end.level, ExitLevel::error);
+    EXPECT_EQ(read_file(cfg.announce_cfg.list_file), "OLD      ZIP  1\r\n");
+}
+
+TEST_F(Rebuild, WithoutAListFileNothingIsRebuilt) {
+    cfg.announce_cfg.list_file.clear();
+    write_newfiles(cfg, 0);  // no work list either: no end of the run
+    EXPECT_TRUE(testutil::names_in(dir.path()).empty() ||
+                !testutil::file_exists(dir / "kavrin.old"));
+}
+
+}  // namespace
+}  // namespace kavrin

@@ -1,0 +1,136 @@
+// Descriptions: the counter at their head, the bound of the description buffer, the
+// rewrites of DESCRIPT.ION (removing and renaming lines), and files that are links.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "descr/descriptions.h"
+#include "support/area_fixture.h"
+
+namespace kavrin {
+namespace {
+
+class Descriptions : public AreaFixture {
+  protected:
+    void SetUp() override {
+        AreaFixture::SetUp();
+        maint().missing_descr = "No description available";
+    }
+    FileEntry entry(const char* name) {
+        FileEntry e;
+        std::snprintf(e.name, sizeof e.name, "%s", name);
+        return e;
+    }
+    std::string descript_ion() { return testutil::read_file(board / "files/descript.ion"); }
+    // DESCRIPT.ION open for the area as the reading of an area opens it.
+    void open_descript_ion(const std::string& contents) {
+        testutil::write_file(board / "files/descript.ion", contents);
+        streams.descript_ion = dos::DosFile::open(area().download_dir + "descript.ion", "rt+",
+                                                  dos::ShareMode::deny_none);
+        ASSERT_TRUE(streams.descript_ion);
+        streams.descript_open = true;
+    }
+    AreaStreams streams;
+};
+
+TEST_F(Descriptions, TheCounterIsSetApartFromTheText) {
+    struct Case {
+        std::string before, after;
+        bool found;
+    };
+    const Case cases[] = {
+        {"[5]Tool", "[5] Tool", true},
+        {"  [5]     Tool  ", "[5] Tool", true},
+        {"[5]", "[5] No description available", false},
+        {"[5 Tool", "[5 Tool", true},
+        {"", "No description available", false},
+        {"Tool [5]", "Tool [5]", true},
+    };
+    for (const Case& c : cases) {
+        FileEntry e = entry("FOO.ZIP");
+        std::string text = c.before;
+        EXPECT_EQ(finish_description(pass, streams, e, text, kCounterIgnore), c.found) << c.before;
+        EXPECT_EQ(text, c.after) << c.before;
+    }
+    EXPECT_EQ(area().counters.downloads, 5 + 5 + 5);  // counters at the head only
+}
+
+// The buffer is bounded by its end: a blank put behind the counter of a full
+// description, or a picture's info in front of one, never makes it longer.
+TEST_F(Descriptions, ADescriptionNeverPassesTheBuffer) {
+    FileEntry e = entry("FOO.ZIP");
+    std::string text = "[5]" + std::string(kDescriptionLen - 3, 'x');
+    finish_description(pass, streams, e, text, kCounterIgnore);
+    EXPECT_EQ(text.size(), kDescriptionLen);
+    EXPECT_EQ(text.substr(0, 5), "[5] x");
+
+    maint().add_graph_info = 1;
+    std::string gif = "GIF89a";
+    gif += std::string("\x80\x02\xe0\x01\x07", 5) + std::string(59, '\0');
+    testutil::write_file(board / "files/PIC.GIF", gif);
+    FileEntry pic = entry("PIC.GIF");
+    std::string long_text(kDescriptionLen, 'y');
+    finish_description(pass, streams, pic, long_text, kCounterIgnore);
+    EXPECT_EQ(long_text.size(), kDescriptionLen);
+    EXPECT_EQ(long_text.substr(0, 24), "GIF 89a, (640*480*256) y");
+}
+
+TEST_F(Descriptions, RemovingAndRenamingRewriteDescriptIon) {
+    const std::string long_text(130, 'l');
+    open_descript_ion("foo.zip Foo\r\nbar.zip bar text\r\nFoo.Zip again\r\nlong.zip " + long_text +
+                      "\r\nbare\r\n");
+    const std::string before = descript_ion();
+    descript_ion_remove(pass, streams, "NONE.ZIP");  // no line: the file stays as it is
+    EXPECT_EQ(descript_ion(), before);
+
+    descript_ion_remove(pass, streams, "FOO.ZIP");
+    EXPECT_EQ(descript_ion(),
+              "BAR.ZIP bar text\r\nLONG.ZIP " + long_text.substr(0, 120) + "\r\nBARE \r\n");
+    // The stream is open again on the new file.
+    ASSERT_TRUE(streams.descript_ion);
+    std::string line;
+    bool truncated = false;
+    streams.descript_ion->seek(0);
+    ASSERT_TRUE(streams.descript_ion->read_line(line, 255, truncated));
+    EXPECT_EQ(line, "BAR.ZIP bar text");
+    streams.descript_ion.reset();
+
+    rename_descript_entry(pass, "BAR.ZIP", "BAR.ARJ", "[2] ignored");
+    rename_descript_entry(pass, "NEW.ZIP", "NEW.ARJ", "[2] Taken");
+    rename_descript_entry(pass, "NONE.ZIP", "NONE.ARJ", maint().missing_descr);
+    EXPECT_EQ(descript_ion(), "BAR.ARJ bar text\r\nLONG.ZIP " + long_text.substr(0, 120) +
+                                  "\r\nBARE \r\nNEW.ARJ Taken\r\n");
+    // Only the work files of the rewrites were made, and none is left.
+    EXPECT_EQ(testutil::names_in(board / "files"), (std::vector<std::string>{"descript.ion"}));
+}
+
+// DESCRIPT.ION that is a link is never rewritten through it: the run ends, the file it
+// points at stays as it was.
+TEST_F(Descriptions, ALinkedDescriptIonIsNotRewritten) {
+    testutil::write_file(board / "elsewhere.txt", "foo.zip Foo\r\n");
+    ASSERT_EQ(symlink((board / "elsewhere.txt").c_str(), (board / "files/descript.ion").c_str()),
+              0);
+    const RunEnd end = run_end([&] { rename_descript_entry(pass, "FOO.ZIP", "FOO.ARJ", "x"); });
+    EXPECT_EQ(end.level, ExitLevel::error);
+    EXPECT_EQ(testutil::read_file(board / "elsewhere.txt"), "foo.zip Foo\r\n");
+    EXPECT_TRUE(testutil::is_symlink(board / "files/descript.ion"));
+}
+
+// A command whose values do not fit is not run: the file is reported and goes on
+// without a description from its archive.
+TEST_F(Descriptions, ACommandThatDoesNotFitIsNotRun) {
+    maint().use_file_id = 1;
+    maint().descr_file_name = "file_id.diz";
+    cfg().system_cfg.temp_path = root;
+    const std::string marker = board / "ran";
+    cfg().unpack_cmd.push_back({"zip", "touch " + marker + " %archive% " + std::string(240, 'x')});
+    testutil::write_file(board / "files/FOO.ZIP", "PK");
+    FileEntry e = entry("FOO.ZIP");
+    std::string text;
+    EXPECT_FALSE(find_description(pass, streams, e, text, kDescriptionLen));
+    EXPECT_EQ(text, "No description available");
+    EXPECT_FALSE(testutil::file_exists(marker));
+    EXPECT_TRUE(logged("Command for \"foo.zip\" does not fit - not executed.")) << capture.logged();
+}
+
+}  // namespace
+}  // namespace kavrin

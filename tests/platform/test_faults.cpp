@@ -1,0 +1,299 @@
+// Failures on demand: a replaced file and its backup meet a full disk, a failing device
+// or a refused rename at each step in turn. The old file stays as it was, no
+// temporary file stays beside it, and the error number says what went wrong. Device
+// errors go through the critical-error series first.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/doserr.h"
+#include "platform/dosfile.h"
+#include "platform/dosfs.h"
+#include "platform/faults.h"
+#include "run/critical.h"
+#include "support/testutil.h"
+
+namespace {
+
+using dos::DosFile;
+using dos::ReplaceFile;
+using dos::ShareMode;
+namespace faults = dos::faults;
+using testutil::names_in;
+using testutil::read_file;
+using testutil::write_file;
+
+// Lines of text, as the stream holds them and as they reach the file.
+std::string lines(size_t count, const char* end) {
+    std::string text;
+    for (size_t n = 0; n < count; ++n) text += std::string(98, 'n') + end;
+    return text;
+}
+// Larger than the streams' 64 KB blocks: written in several host writes.
+const std::string kLargeText = lines(2000, "\n");
+const std::string kLargeOnDisk = lines(2000, "\r\n");
+const std::string kOld = "old\r\n";
+// The numbers doserrno holds for a full disk and an I/O error, which DOS has none for.
+const int kFull = dos::dos_error_from_errno(ENOSPC);
+const int kIoError = dos::dos_error_from_errno(EIO);
+const std::string kOlderBackup = "older backup";
+
+class FaultsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dos::forget_directory_cache();
+        faults::disarm();
+    }
+    void TearDown() override {
+        faults::disarm();
+        kavrin::restore_critical_error_handler();
+        dos::forget_directory_cache();
+    }
+    std::string at(const std::string& relative) const { return root_ / relative; }
+
+    // Arms the rules of a text as KAVRIN_FAULT holds them.
+    static void arm(const std::string& text) {
+        std::vector<faults::Rule> rules;
+        ASSERT_TRUE(faults::parse(text, rules)) << text;
+        for (const faults::Rule& rule : rules) faults::arm(rule);
+    }
+
+    testutil::TempDir root_;
+    testutil::ScopedEnv drive_c_{"KAVRIN_DRIVE_C", root_.path().c_str()};
+};
+
+TEST_F(FaultsTest, RulesAreReadFromText) {
+    struct Case {
+        const char* text;
+        faults::Op op;
+        const char* name;
+        unsigned nth, times;
+        int error;
+    } cases[] = {
+        {"write:3:ENOSPC", faults::Op::write, "", 3, 1, ENOSPC},
+        {"rename@files.bbs:1:EACCES", faults::Op::rename, "files.bbs", 1, 1, EACCES},
+        {"fsync@Out:2:5:4", faults::Op::fsync, "Out", 2, 4, EIO},
+        {"link:1:EXDEV", faults::Op::link, "", 1, 1, EXDEV},
+        {"open@a:1:EMFILE", faults::Op::open, "a", 1, 1, EMFILE},
+        {"write@kavrin.pst:2:KILL", faults::Op::write, "kavrin.pst", 2, 1, faults::kKillProcess},
+    };
+    for (const Case& c : cases) {
+        std::vector<faults::Rule> rules;
+        ASSERT_TRUE(faults::parse(c.text, rules)) << c.text;
+        ASSERT_EQ(rules.size(), 1u) << c.text;
+        EXPECT_EQ(rules[0].op, c.op) << c.text;
+        EXPECT_EQ(rules[0].name, c.name) << c.text;
+        EXPECT_EQ(rules[0].nth, c.nth) << c.text;
+        EXPECT_EQ(rules[0].times, c.times) << c.text;
+        EXPECT_EQ(rules[0].error, c.error) << c.text;
+    }
+    std::vector<faults::Rule> rules;
+    EXPECT_TRUE(faults::parse("link@x:1:EXDEV,write@x:2:ENOSPC", rules));
+    EXPECT_EQ(rules.size(), 2u);
+    for (const char* bad : {"", "write", "write:0:EIO", "write:1", "write:1:EWHAT", "read:1:EIO",
+                            "write:1:EIO:0", "write:x:EIO", "write:1:EIO,", "write:1:EIO:2:3"}) {
+        EXPECT_FALSE(faults::parse(bad, rules)) << bad;
+    }
+}
+
+// The calls a rule fails: those of its kind on a path with the named component, from
+// the nth on, as many as it says; the others go through.
+TEST_F(FaultsTest, ARuleFailsTheCallsItNames) {
+    testutil::make_dirs(at("Area"));
+    auto other = DosFile::open("c:\\other.dat", "wb", ShareMode::deny_none);
+    auto named = DosFile::open("c:\\area\\x.dat", "wb", ShareMode::deny_none);
+    ASSERT_TRUE(other && named);
+    arm("write@AREA:2:ENOSPC:2");
+    std::vector<bool> results;
+    for (int call = 0; call < 4; ++call) {
+        EXPECT_TRUE(other->write_at(call, "o", 1));
+        results.push_back(named->write_at(call, "n", 1));
+    }
+    EXPECT_EQ(results, (std::vector<bool>{true, false, false, true}));
+    EXPECT_EQ(dos::doserrno, kFull);
+    EXPECT_EQ(faults::failures(), 2u);
+    EXPECT_EQ(read_file(at("other.dat")), "oooo");
+}
+
+// Each step of a replacement fails in turn, over an old file and where there was
+// none: creating the temporary file, a write (the only one, the first of several,
+// one after blocks already went out), the fsync and the rename.
+TEST_F(FaultsTest, AReplacementThatFailsAtAnyStepLeavesTheOldFileAndNoTemporaryFile) {
+    enum Over { kAny, kOldFile, kNoFile };
+    struct Case {
+        const char* rule;
+        const std::string& text;
+        int error;  // doserrno afterwards
+        Over over = kAny;
+    } cases[] = {
+        // Over an old file, the first open takes its lock.
+        {"open@files.bbs:2:ENOSPC", kOld, kFull, kOldFile},
+        {"open@files.bbs:1:ENOSPC", kOld, kFull, kNoFile},
+        {"write@files.bbs:1:ENOSPC", kOld, kFull},
+        {"write@files.bbs:1:ENOSPC", kLargeText, kFull},
+        {"write@files.bbs:3:ENOSPC", kLargeText, kFull},
+        {"write@files.bbs:1:EIO", kOld, kIoError},  // no critical-error handler: not repeated
+        {"fsync@files.bbs:1:EIO", kOld, kIoError},
+        {"fsync@files.bbs:1:ENOSPC", kLargeText, kFull},
+        {"rename@files.bbs:1:EACCES", kOld, 5},
+        {"rename@files.bbs:1:EBUSY", kLargeText, 16},
+    };
+    for (const bool old_file : {true, false}) {
+        for (const Case& c : cases) {
+            if (c.over == (old_file ? kNoFile : kOldFile)) continue;
+            SCOPED_TRACE(std::string(c.rule) + (old_file ? " over an old file" : " as a new file") +
+                         ", " + std::to_string(c.text.size()) + " bytes");
+            testutil::TempDir dir;
+            testutil::ScopedEnv drive("KAVRIN_DRIVE_D", dir.path().c_str());
+            dos::forget_directory_cache();
+            testutil::make_dirs(dir / "area");
+            if (old_file) write_file(dir / "area/files.bbs", kOld);
+            faults::disarm();
+            arm(c.rule);
+            dos::doserrno = 0;
+            {
+                auto r = ReplaceFile::open("d:\\area\\files.bbs", "wt");
+                const bool fails_open = std::string(c.rule).rfind("open", 0) == 0;
+                EXPECT_EQ(!r, fails_open);
+                // A write fails where the text fills a block, a short text's with the
+                // commit; after a failed write the commit fails too, so that a writer
+                // that does not look at each write never puts a half file in place.
+                if (r) {
+                    const bool fails_write = std::string(c.rule).rfind("write", 0) == 0;
+                    EXPECT_EQ(r->file().write_text(c.text),
+                              !fails_write || c.text.size() < kLargeText.size());
+                    EXPECT_FALSE(r->commit());
+                }
+            }
+            EXPECT_EQ(dos::doserrno, c.error);
+            EXPECT_EQ(faults::failures(), 1u);
+            if (old_file) {
+                EXPECT_EQ(names_in(dir / "area"), std::vector<std::string>{"files.bbs"});
+                EXPECT_TRUE(read_file(dir / "area/files.bbs") == kOld);
+            } else {
+                EXPECT_EQ(names_in(dir / "area"), std::vector<std::string>{});
+            }
+        }
+    }
+}
+
+// The backup of the file a replacement replaces is made by a hard link or, where
+// there can be none, by a copy; either is renamed over the older backup. A failure at
+// any step keeps the older backup and leaves nothing beside it, and the replacement
+// itself goes on.
+TEST_F(FaultsTest, ABackupThatFailsKeepsTheOlderBackup) {
+    struct Case {
+        const char* rule;
+        int error;  // doserrno afterwards; 0: the backup is made
+    } cases[] = {
+        {"link@filesbbs.bak:1:EACCES", 5},
+        {"link@filesbbs.bak:1:ENOSPC", kFull},
+        {"link@filesbbs.bak:1:EXDEV", 0},  // copied instead
+        {"link@filesbbs.bak:1:EMLINK,open@filesbbs.bak:1:ENOSPC", kFull},
+        {"link@filesbbs.bak:1:EXDEV,write@filesbbs.bak:1:ENOSPC", kFull},
+        {"link@filesbbs.bak:1:EPERM,fsync@filesbbs.bak:1:EIO", kIoError},
+        {"rename@filesbbs.bak:1:EACCES", 5},
+        {"link@filesbbs.bak:1:EXDEV,rename@filesbbs.bak:1:EBUSY", 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        testutil::TempDir dir;
+        testutil::ScopedEnv drive("KAVRIN_DRIVE_D", dir.path().c_str());
+        dos::forget_directory_cache();
+        write_file(dir / "area/files.bbs", kOld);
+        write_file(dir / "area/filesbbs.bak", kOlderBackup);
+        faults::disarm();
+        arm(c.rule);
+        auto r = ReplaceFile::open("d:\\area\\files.bbs", "wt");
+        ASSERT_TRUE(r);
+        dos::doserrno = 0;
+        EXPECT_EQ(r->backup_old("d:\\area\\filesbbs.bak"), c.error == 0);
+        EXPECT_EQ(dos::doserrno, c.error);
+        EXPECT_TRUE(r->file().write_text("new\n"));
+        EXPECT_TRUE(r->commit());
+        EXPECT_EQ(names_in(dir / "area"), (std::vector<std::string>{"files.bbs", "filesbbs.bak"}));
+        EXPECT_EQ(read_file(dir / "area/filesbbs.bak"), c.error == 0 ? kOld : kOlderBackup);
+        EXPECT_EQ(read_file(dir / "area/files.bbs"), "new\r\n");
+    }
+}
+
+// A device error (EIO: a write fault; ENXIO: a device not ready) goes to the critical-
+// error series, which repeats the call four times and then lets it fail: an error
+// that goes away within four repeats is not seen, one that stays is reported as the
+// call's error. Streams, replacements and the copy behind a backup alike.
+TEST_F(FaultsTest, DeviceErrorsAreRepeatedFourTimesAndThenReported) {
+    enum Target { kStream, kReplacement, kBackupCopy };
+    struct Case {
+        Target target;
+        const char* rule;
+        int error;  // doserrno of a call that fails in the end; 0: it is done
+    } cases[] = {
+        {kStream, "write@dev.dat:1:EIO:4", 0},
+        {kStream, "write@dev.dat:1:EIO:5", kIoError},
+        {kStream, "write@dev.dat:2:ENXIO:4", 0},
+        {kStream, "write@dev.dat:2:ENXIO:9", 15},
+        {kReplacement, "write@files.bbs:2:EIO:4", 0},
+        {kReplacement, "write@files.bbs:2:EIO:5", kIoError},
+        {kBackupCopy, "link:1:EXDEV,write@filesbbs.bak:1:EIO:4", 0},
+        {kBackupCopy, "link:1:EXDEV,write@filesbbs.bak:1:EIO:5", kIoError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        testutil::TempDir dir;
+        testutil::ScopedEnv drive("KAVRIN_DRIVE_D", dir.path().c_str());
+        dos::forget_directory_cache();
+        testutil::make_dirs(dir / "area");
+        write_file(dir / "area/files.bbs", kOld);
+        kavrin::install_critical_error_handler();
+        faults::disarm();
+        arm(c.rule);
+        dos::doserrno = 0;
+        bool done = false;
+        std::string file, expected;
+        switch (c.target) {
+            case kStream: {
+                auto f = DosFile::open("d:\\area\\dev.dat", "wt", ShareMode::deny_none);
+                ASSERT_TRUE(f);
+                done = f->write_text(kLargeText) && f->close();
+                file = "dev.dat";
+                expected = kLargeOnDisk;
+                break;
+            }
+            case kReplacement: {
+                auto r = ReplaceFile::open("d:\\area\\files.bbs", "wt");
+                ASSERT_TRUE(r);
+                done = r->file().write_text(kLargeText) && r->commit();
+                file = "files.bbs";
+                expected = done ? kLargeOnDisk : kOld;
+                break;
+            }
+            case kBackupCopy: {
+                auto r = ReplaceFile::open("d:\\area\\files.bbs", "wb");
+                ASSERT_TRUE(r);
+                done = r->backup_old("d:\\area\\filesbbs.bak");
+                file = "filesbbs.bak";
+                expected = kOld;
+                break;
+            }
+        }
+        EXPECT_EQ(done, c.error == 0);
+        if (c.error == 0) {
+            EXPECT_TRUE(read_file(dir / ("area/" + file)) == expected);
+        } else {
+            EXPECT_EQ(dos::doserrno, c.error);
+            if (c.target != kStream) {
+                EXPECT_EQ(testutil::file_exists(dir / ("area/" + file)), c.target == kReplacement);
+                if (c.target == kReplacement) {
+                    EXPECT_TRUE(read_file(dir / ("area/" + file)) == expected);
+                }
+            }
+        }
+        for (const std::string& name : names_in(dir / "area"))
+            EXPECT_NE(name.rfind(".kvr", 0), 0u) << name << " left behind";
+        kavrin::restore_critical_error_handler();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// Screen, log and notify output.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/dosfile.h"
+#include "platform/process.h"
+#include "runtime/output.h"
+#include "support/capture.h"
+#include "support/screen.h"
+
+using namespace kavrin;
+using testutil::OutputCapture;
+using testutil::row;
+
+namespace {
+
+std::string raw_log(const OutputCapture& out) {
+    output().log_stream->flush();
+    return testutil::read_file(out.dir() / "test.log");
+}
+
+}  // namespace
+
+TEST(Output, LevelsDecideScreenAndLog) {
+    struct Case {
+        LogLevel level, log_level;
+        int silent;
+        bool screen, log;
+    } cases[] = {
+        {LogLevel::main, LogLevel::main, 0, true, true},
+        {LogLevel::detail, LogLevel::main, 0, true, false},
+        {LogLevel::detail, LogLevel::detail, 0, true, true},
+        {LogLevel::debug, LogLevel::detail, 0, true, false},
+        {LogLevel::debug, LogLevel::debug, 0, true, true},
+        {LogLevel::detail, LogLevel::detail, 1, false, true},
+        {LogLevel::main, LogLevel::main, 1, true, true},
+        {LogLevel::screen, LogLevel::debug, 1, true, false},
+        {LogLevel::screen, LogLevel::debug, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        OutputCapture out;
+        out.settings().log_level = c.log_level;
+        out.settings().silent = c.silent != 0;
+        con::clrscr();
+        logprintf(c.level, "hello %d", 42);
+        bool on_screen = row(1).find("hello 42") != std::string::npos;
+        const std::string where = std::to_string(log_level_number(c.level)) + "/" +
+                                  std::to_string(log_level_number(c.log_level));
+        EXPECT_EQ(on_screen, c.screen) << where << "/" << c.silent;
+        EXPECT_EQ(out.logged() == "hello 42\n", c.log) << where;
+        if (c.screen && c.level != LogLevel::screen) {
+            EXPECT_EQ(row(1).substr(0, 2), "\xFE ");
+        }
+    }
+}
+
+TEST(Output, ScreenLinesWrapAtEightyWithIndentTwo) {
+    OutputCapture out;
+    con::clrscr();
+    std::string text =
+        "The quick brown fox jumps over the lazy dog and keeps running far "
+        "beyond the edge of an eighty column screen";
+    logprintf(LogLevel::main, "%s", text.c_str());
+    std::string first = row(1), second = row(2);
+    EXPECT_EQ(first.substr(0, 6), "\xFE The ");
+    EXPECT_EQ(second.substr(0, 2), "  ");
+    EXPECT_NE(second.substr(2, 1), " ");
+    // Both lines together hold the whole text.
+    std::string joined = first.substr(2);
+    while (!joined.empty() && joined.back() == ' ') joined.pop_back();
+    std::string rest = second.substr(2);
+    while (!rest.empty() && rest.back() == ' ') rest.pop_back();
+    EXPECT_EQ(joined + " " + rest, text);
+}
+
+TEST(Output, LogLinesWrapAtSeventyEightWithIndentNine) {
+    OutputCapture out;
+    std::string words;
+    for (int i = 0; words.size() < 120; ++i) words += "word" + std::to_string(i) + " ";
+    words.pop_back();
+    logprintf(LogLevel::detail, "%s", words.c_str());
+    std::string raw = raw_log(out);
+    size_t eol = raw.find("\r\n");
+    ASSERT_NE(eol, std::string::npos);
+    std::string first = raw.substr(0, eol);
+    EXPECT_LE(first.size(), 78u);
+    EXPECT_EQ(first[2], ':');
+    EXPECT_EQ(first[5], ':');
+    EXPECT_EQ(first[8], ' ');
+    std::string second = raw.substr(eol + 2);
+    EXPECT_EQ(second.substr(0, 9), "         ");
+    EXPECT_NE(second[9], ' ');
+}
+
+TEST(Output, TextsThatStayOnTheirLine) {
+    OutputCapture out;
+    std::string text = "Closing down...\t\t\t\r";
+    console_prepare(text);
+    EXPECT_EQ(text, "Closing down..." + std::string(24, ' ') + "\r");
+    std::string plain = "a\nb";
+    console_prepare(plain);
+    EXPECT_EQ(plain, "a\r\nb\r\n");
+    std::string countdown = " 59\b\b\b";
+    console_prepare(countdown);
+    EXPECT_EQ(countdown, " 59\b\b\b");
+    std::string tabs(40, '\t');
+    console_prepare(tabs);
+    EXPECT_EQ(tabs.size(), 256u + 2u);  // whole tabs up to 256 characters, then CR LF
+}
+
+TEST(Output, LogfprintfWithAnEmptyFormatWritesTheTimeAlone) {
+    OutputCapture out;
+    dos::set_now_for_test(734011509);  // 12:05:09 UTC
+    logfprintf(LogLevel::detail, "%s", "");
+    logfprintf(LogLevel::detail, "   indented %d  ", 7);
+    logfprintf(LogLevel::debug, "%s", "not at LOGLEVEL FULL");
+    out.settings().log_level = LogLevel::detail;
+    logfprintf(LogLevel::debug, "%s", "not at LOGLEVEL FULL");
+    dos::set_now_for_test(-1);
+    EXPECT_EQ(raw_log(out),
+              "12:05:09\r\n12:05:09    indented 7\r\n12:05:09 not at LOGLEVEL FULL\r\n");
+}
+
+TEST(Output, ColourTokens) {
+    std::string ansi, plain;
+    expand_colortokens(ansi, plain, "%fgred%Alarm%NORMAL% and %FGPINK%");
+    EXPECT_EQ(ansi, "\x1b[31mAlarm\x1b[0m and %FGPINK%");
+    EXPECT_EQ(plain, "Alarm and %FGPINK%");
+    expand_colortokens(ansi, plain, "%BgWhite%%CLRSCR%");
+    EXPECT_EQ(ansi, "\x1b[47m\x1b[2J");
+    EXPECT_EQ(plain, "");
+}
+
+TEST(Output, NotifyLogOnlyWithANotifyType) {
+    OutputCapture out;
+    out.settings().work_dir = out.dir().path() + "/";
+    std::string path = notify_log_path();
+    char name[16];
+    std::snprintf(name, sizeof name, "not%05u.log", dos::process_number());
+    EXPECT_EQ(path, out.dir().path() + "/" + name);
+    notify_log("Added %s", "FOO.ZIP");
+    EXPECT_FALSE(testutil::file_exists(path));
+    out.settings().notify_type = 1;
+    notify_log("  Added %s  \n", "FOO.ZIP");
+    notify_text("100% done %s");
+    EXPECT_EQ(testutil::read_file(path), "Added FOO.ZIP\r\n100% done %s\r\n");
+}
