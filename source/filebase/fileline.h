@@ -1,6 +1,6 @@
-// Text forms of file entries: the download counter,
-// the file line, and the breaking of a line into the output lines of an area file,
-// a message, a list, an archive header or the screen and log.
+// Text forms of file entries: the download counter, the file line, and the breaking
+// of a line into the output lines of an area file, a message, a list, an archive
+// header or the screen and log. Dates in the configured form are datetext.h's.
 #pragma once
 
 #include <cstddef>

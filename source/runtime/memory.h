@@ -1,6 +1,6 @@
 // The program's only source of dynamic memory for its tables: DOS memory blocks
-// rounded to 16-byte paragraphs, the long-lived work buffers (`allocall`), the
-// capacity planning of the old files list (`calcmem`) and the final release.
+// rounded to 16-byte paragraphs, and the capacity planning of the old files list
+// (`calcmem`). The long-lived work buffers taken from them are run/workbuffers.h's.
 //
 // The disk sort's record cache (RecordCache in sort.h, 16 MB) takes its memory from
 // the host instead: no request here goes past 1,000,000 bytes, and the cache is only a
