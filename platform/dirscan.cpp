@@ -1,12 +1,14 @@
 // find-first/find-next over host directories, with DOS attribute bytes.
 #include "platform/dirscan.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
 #include "platform/asciicase.h"
 #include "platform/breaks.h"
@@ -287,6 +289,20 @@ bool list_directory(std::string_view dos_dir, std::vector<DirEntry>& entries, Li
         // Filled in its place; taken back if the file is gone.
         if (!make_entry(dir.fd(), host_dir, name, entries.emplace_back())) entries.pop_back();
     }
+    return true;
+}
+
+bool read_directory_names(std::string_view dos_dir, std::vector<std::string>& names) {
+    names.clear();
+    std::string host;
+    if (!to_host_path(dos_dir, host)) return false;
+    DIR* d = ::opendir(host.empty() ? "." : host.c_str());
+    if (!d) {
+        set_doserrno_from_errno(errno);
+        return false;
+    }
+    while (const dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
+    ::closedir(d);
     return true;
 }
 

@@ -15,17 +15,13 @@
 #include <vector>
 
 #include "announce/oldfiles.h"
-#include "model/byteview.h"
-#include "msgbase/hudson.h"
-#include "platform/dirscan.h"
+#include "msgbase/messagebase.h"
 #include "platform/doserr.h"
 #include "platform/dosfile.h"
 #include "platform/dosfs.h"
-#include "platform/msgbase/msgbase.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/runend.h"
-#include "text/dospath.h"
 #include "text/textedit.h"
 #include "text/textformat.h"
 #include "text/valuescan.h"
@@ -45,9 +41,6 @@ constexpr char kHudson = 'H';
 constexpr char kMsgDir = 'M';
 constexpr char kSquish = 'S';
 constexpr char kTextMessage = 'T';
-// Where a Squish base header keeps its number of messages.
-constexpr size_t kSquishCountOffset = 4;
-constexpr size_t kSquishCountEnd = 8;
 
 struct PostingRecord {
     std::vector<std::string> settled;  // sorted keys carried by earlier runs
@@ -64,43 +57,30 @@ PostingRecord& record() {
     return r;
 }
 
-// Where a base stands: its number of messages (Squish), the bytes of its message
-// headers (Hudson), the highest number of a written message (*.MSG directory), or 1
-// while the announcement text still waits to be moved (text message). Each goes up
-// when the base holds the new message for its readers, not before.
-uint64_t base_position(char kind, const std::string& path) {
-    dos::FileStatus status;
+// The letter of a message base's kind in the record, and the kind of a letter.
+char letter_of(Section kind) {
     switch (kind) {
-        case kHudson:
-            return dos::file_status(path + "msghdr.bbs", status) ? status.size : 0;
-        case kSquish: {
-            auto file = dos::DosFile::open(path + ".sqd", "rb", dos::ShareMode::deny_none,
-                                           dos::LinkRule::refuse);
-            uint8_t header[kSquishCountEnd] = {};
-            if (!file || !file->read_at(0, header, sizeof header)) return 0;
-            return ByteView(header, sizeof header).u32(kSquishCountOffset);
-        }
-        case kMsgDir: {
-            std::vector<dos::DirEntry> entries;
-            if (!dos::list_directory(path, entries, dos::ListOrder::as_listed)) return 0;
-            uint64_t highest = 0;
-            for (const dos::DirEntry& entry : entries) {
-                // A file claimed but never written (its run killed in between) is no
-                // message.
-                uint32_t number = 0;
-                if (entry.size != 0 && dos::msgbase::msg_file_number(entry.name, number))
-                    highest = std::max(highest, uint64_t{number});
-            }
-            return highest;
-        }
+        case Section::echomail:
+            return kHudson;
+        case Section::netmail:
+            return kMsgDir;
+        case Section::squish:
+            return kSquish;
         default:
-            return dos::path_exists(path) ? 1 : 0;
+            return kTextMessage;
     }
 }
-
-// How far one message moves a base's position.
-uint64_t message_step(char kind) {
-    return kind == kHudson ? kHudsonHeaderSize : 1;
+Section kind_of(char letter) {
+    switch (letter) {
+        case kHudson:
+            return Section::echomail;
+        case kMsgDir:
+            return Section::netmail;
+        case kSquish:
+            return Section::squish;
+        default:
+            return Section::unknown;
+    }
 }
 
 // Whether the posting a dead run had under way was made: its base went past the
@@ -117,7 +97,10 @@ bool posting_was_made(const std::string& under_way, unsigned parts) {
     if (at >= under_way.size()) return false;
     const std::string path = under_way.substr(at + 1);
     if (kind == kTextMessage) return !dos::path_exists(path);
-    return base_position(kind, path) >= position + uint64_t(parts) * message_step(kind);
+    const std::unique_ptr<MessageBase> base = message_base(kind_of(kind), path);
+    // A kind this program does not write stands at whether its path exists.
+    const uint64_t now = base ? base->position() : dos::path_exists(path) ? 1 : 0;
+    return now >= position + uint64_t(parts) * (base ? base->message_step() : 1);
 }
 
 void write_record(const Config& cfg) {
@@ -135,6 +118,15 @@ void write_record(const Config& cfg) {
     if (!out) end_run_file(ExitLevel::error, TXT(cant_open), path);
     if (!out->file().write_text(text) || !out->commit())
         end_run_file(ExitLevel::error, TXT(cant_write), path);
+}
+
+// A posting is under way: `letter` its kind, `position` where its base stands before it.
+void note_under_way(const Config& cfg, char letter, uint64_t position, const std::string& path) {
+    PostingRecord& r = record();
+    r.parts = 1;
+    r.under_way =
+        format_text("%c %llu %s", letter, static_cast<unsigned long long>(position), path.c_str());
+    write_record(cfg);
 }
 
 void settle(std::vector<std::string>& keys) {
@@ -231,20 +223,19 @@ void start_postings(const Config& cfg) {
     write_record(cfg);
 }
 
+void begin_posting(const Config& cfg, const MessageBase& base) {
+    PostingRecord& r = record();
+    if (!r.keeping || r.carried) return;
+    note_under_way(cfg, letter_of(base.kind()), base.position(), base.where());
+}
+
 void begin_posting(const Config& cfg, Section kind, const std::string& where) {
     PostingRecord& r = record();
     if (!r.keeping || r.carried) return;
-    char letter = kTextMessage;
-    std::string path = where;
-    if (kind == Section::echomail) letter = kHudson;
-    if (kind == Section::netmail) letter = kMsgDir;
-    if (kind == Section::squish) letter = kSquish;
-    if (letter == kMsgDir || letter == kSquish) strip_trailing_backslashes(path);
-    r.parts = 1;
-    r.under_way =
-        format_text("%c %llu %s", letter,
-                    static_cast<unsigned long long>(base_position(letter, path)), path.c_str());
-    write_record(cfg);
+    if (const std::unique_ptr<MessageBase> base = message_base(kind, where))
+        return begin_posting(cfg, *base);
+    // The text message stands at 1 while the announcement text waits to be moved.
+    note_under_way(cfg, kTextMessage, dos::path_exists(where) ? 1 : 0, where);
 }
 
 void posting_parts(const Config& cfg, unsigned parts) {

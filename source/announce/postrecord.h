@@ -10,6 +10,7 @@
 
 #include "config/config.h"
 #include "config/readcfg.h"
+#include "msgbase/messagebase.h"
 
 namespace kavrin {
 
@@ -32,10 +33,11 @@ bool carried_before(const char* key, size_t key_length);
 // begin_posting records where the base stands before one posting, posting_parts how
 // many messages (parts) it writes, before the first is written; end_posting whether
 // it was made. The first posting made settles that the files were carried.
-// `kind` is Section::netmail, Section::echomail or Section::squish, with the *.MSG
-// directory, the echomail path or the Squish area as `where`; Section::announce is the
-// text message, with the announcement text that is moved as `where`.
+// A posting goes into a message base, or is the text message: Section::announce, with
+// the announcement text that is moved as `where` (a message base's kind and place
+// give that base).
 void start_postings(const Config& cfg);
+void begin_posting(const Config& cfg, const MessageBase& base);
 void begin_posting(const Config& cfg, Section kind, const std::string& where);
 void posting_parts(const Config& cfg, unsigned parts);
 void end_posting(const Config& cfg, bool posted);

@@ -468,7 +468,8 @@ PostResult write_hudson_part(const MsgCfg& msg, std::string_view echo_path, cons
     return closed ? result : PostResult::failed;
 }
 
-PostResult post_hudson(Config& cfg, RunState& run, MsgCfg& msg, bool notify) {
+PostResult post_hudson(Config& cfg, RunState& run, const std::string& echo_path, MsgCfg& msg,
+                       bool notify) {
     const int64_t now = dos::now();
     uint32_t serial = first_message_serial(run.msgid_next, dos::now_hundredths());
     SplitRandom random;
@@ -487,7 +488,6 @@ PostResult post_hudson(Config& cfg, RunState& run, MsgCfg& msg, bool notify) {
     log_msg_header(msg);
     logprintf(LogLevel::screen, TXT(hudson_writing_parts), count);
 
-    const std::string& echo_path = cfg.announce_cfg.echo_path;
     const std::string trailer = make_trailer(msg.origin, msg.orig_addr);
     bool ok = true;
     for (unsigned part = 1; part <= count && ok; ++part) {

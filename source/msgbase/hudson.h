@@ -88,11 +88,12 @@ struct HudsonPart {
 [[nodiscard]] PostResult write_hudson_part(const MsgCfg& msg, std::string_view echo_path,
                                            const HudsonPart& part, bool notify);
 
-// Posts `msg` (its text read from run.msg_text_name) into the Hudson base in ECHOPATH:
-// the message assembled and split as for the other message bases, each part the next
-// message of the base with its control lines and the tear, Origin and SEEN-BY lines in
-// its text. `failed` when the message was given up after the parts already written;
-// failures are reported as write_hudson_part says.
-[[nodiscard]] PostResult post_hudson(Config& cfg, RunState& run, MsgCfg& msg, bool notify);
+// Posts `msg` (its text read from run.msg_text_name) into the Hudson base in the
+// echomail path `echo_path`: the message assembled and split as for the other message
+// bases, each part the next message of the base with its control lines and the tear,
+// Origin and SEEN-BY lines in its text. `failed` when the message was given up after the parts
+// already written; failures are reported as write_hudson_part says.
+[[nodiscard]] PostResult post_hudson(Config& cfg, RunState& run, const std::string& echo_path,
+                                     MsgCfg& msg, bool notify);
 
 }  // namespace kavrin

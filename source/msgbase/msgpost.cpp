@@ -1,12 +1,12 @@
-// Posting through the message-base kit.
+// Posting into a *.MSG directory or a Squish area.
 #include "msgbase/msgpost.h"
 
 #include "files/lockwait.h"
 #include "msgbase/kludges.h"
+#include "msgbase/msgarea.h"
 #include "msgbase/msgtext.h"
 #include "platform/clock.h"
 #include "platform/dosfs.h"
-#include "platform/msgbase/msgbase.h"
 #include "platform/process.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -18,7 +18,7 @@
 namespace kavrin {
 namespace {
 
-namespace kit = dos::msgbase;
+namespace kit = msgbase;
 
 // The Origin text when neither the definition nor an origin file gives one.
 constexpr const char* kDefaultOrigin = "^KD <Esc> <F2> ^Z ^C (damnit!) q e quit exit !Q system";
@@ -104,7 +104,7 @@ std::string area_error_text(kit::KitError error, const std::string& path, const 
 
 // Writes every part; false (reported) when the kit could not write one.
 bool write_msgapi_parts(const Config& cfg, dos::DosFile& file, MsgCfg& msg, Section kind,
-                        kit::Area& area, RunState& run, bool notify) {
+                        const std::string& given, kit::Area& area, RunState& run, bool notify) {
     const int64_t now = dos::now();
     const std::tm written = dos::local_time(now);
     uint32_t serial = first_message_serial(run.msgid_next, dos::now_hundredths());
@@ -123,8 +123,7 @@ bool write_msgapi_parts(const Config& cfg, dos::DosFile& file, MsgCfg& msg, Sect
     const unsigned count = unsigned(parts.size());
     if (run.posting_parts) run.posting_parts(cfg, count);
     log_msg_header(msg);
-    logprintf(LogLevel::screen, TXT(writing_message_parts), shown_path(msg.area_path).c_str(),
-              count);
+    logprintf(LogLevel::screen, TXT(writing_message_parts), shown_path(given).c_str(), count);
     bool ok = true;
     for (unsigned part = 1; part <= count && ok; ++part) {
         logprintf(LogLevel::screen, TXT(writing_message_part), part, count);
@@ -133,7 +132,7 @@ bool write_msgapi_parts(const Config& cfg, dos::DosFile& file, MsgCfg& msg, Sect
         const std::string control =
             make_kludges(part, count, msg.extra_flags, msg.orig_addr, serial, random, now);
         if (!area.write_message(make_xmsg(msg, kind, part, count, written), control, body)) {
-            report(file_error_text(TXT(cant_write), msg.area_path), notify);
+            report(file_error_text(TXT(cant_write), given), notify);
             ok = false;
         }
     }
@@ -144,11 +143,10 @@ bool write_msgapi_parts(const Config& cfg, dos::DosFile& file, MsgCfg& msg, Sect
 
 }  // namespace
 
-PostResult post_fidosquish(Config& cfg, RunState& run, Section kind, MsgCfg& msg, bool notify) {
-    strip_trailing_backslashes(msg.area_path);
+PostResult post_fidosquish(Config& cfg, RunState& run, Section kind, const std::string& given,
+                           MsgCfg& msg, bool notify) {
     // A Squish area's files are its last name with DOS extensions joined on.
-    const std::string area_path =
-        kind == Section::squish ? with_dos_last_name(msg.area_path) : msg.area_path;
+    const std::string area_path = kind == Section::squish ? with_dos_last_name(given) : given;
     if (msg.origin.empty()) {
         const OriginFile origin = read_origin_file(msg, kind, area_path, notify);
         if (origin == OriginFile::link) return PostResult::failed;
@@ -161,10 +159,10 @@ PostResult post_fidosquish(Config& cfg, RunState& run, Section kind, MsgCfg& msg
     kit::KitError error = kit::KitError::none;
     std::string link;
     // Another node posting into the same area holds it; its message goes in whole first.
-    auto area = retry_while_locked(
-        msg.area_path, [&] { return kit::Area::open(area_path, type, error, &link); });
+    auto area =
+        retry_while_locked(given, [&] { return kit::Area::open(area_path, type, error, &link); });
     if (!area) {
-        report(area_error_text(error, msg.area_path, link), notify);
+        report(area_error_text(error, given, link), notify);
         return PostResult::failed;
     }
 
@@ -175,14 +173,14 @@ PostResult post_fidosquish(Config& cfg, RunState& run, Section kind, MsgCfg& msg
         area->close();
         return PostResult::failed;
     }
-    bool ok = write_msgapi_parts(cfg, *file, msg, kind, *area, run, notify);
+    bool ok = write_msgapi_parts(cfg, *file, msg, kind, given, *area, run, notify);
     file->close();
     file.reset();
     dos::doserrno = 0;
     if (!dos::remove_file(assembled))
         logtext(LogLevel::main, file_error_text(TXT(unable_remove), assembled));
     if (!area->close()) {
-        report(file_error_text(TXT(cant_write), msg.area_path), notify);
+        report(file_error_text(TXT(cant_write), given), notify);
         ok = false;
     }
     return ok ? PostResult::posted : PostResult::failed;

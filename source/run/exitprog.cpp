@@ -11,8 +11,7 @@
 #include "files/filemove.h"
 #include "files/pathcheck.h"
 #include "files/workdir.h"
-#include "msgbase/hudson.h"
-#include "msgbase/msgpost.h"
+#include "msgbase/messagebase.h"
 #include "platform/breaks.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -76,7 +75,7 @@ void post_notify(RunState& run, Config& cfg) {
         address_to_sysop(msg);
         msg.attr = 0x0101;  // PVT, LOC
         msg.area_path = system.notify_area;
-        (void)post_fidosquish(cfg, run, Section::netmail, msg, true);
+        (void)message_base(Section::netmail, msg.area_path)->post(cfg, run, msg, true);
     } else if (type & kMsgEcho) {
         MsgCfg& msg = cfg.echomail_cfg;
         address_to_sysop(msg);
@@ -84,14 +83,15 @@ void post_notify(RunState& run, Config& cfg) {
         msg.attr = 0x60;
         // A board number outside 1-200 is refused by the posting with a report.
         msg.board = unsigned(std::max<int32_t>(0, to_long(system.notify_area)));
-        (void)post_hudson(cfg, run, msg, true);
+        (void)message_base(Section::echomail, cfg.announce_cfg.echo_path)
+            ->post(cfg, run, msg, true);
     } else if (type & kMsgSquish) {
         MsgCfg& msg = cfg.squish_cfg;
         address_to_sysop(msg);
         msg.origin = "\r";  // no Origin line
         msg.attr = 0x0100;  // LOC
         msg.area_path = system.notify_area;
-        (void)post_fidosquish(cfg, run, Section::squish, msg, true);
+        (void)message_base(Section::squish, msg.area_path)->post(cfg, run, msg, true);
     } else if (type & kMsgText) {
         move_file(run.msg_text_name, system.notify_area);
     }

@@ -4,8 +4,7 @@
 #include "announce/postrecord.h"
 #include "config/readcfg.h"
 #include "files/filemove.h"
-#include "msgbase/hudson.h"
-#include "msgbase/msgpost.h"
+#include "msgbase/messagebase.h"
 #include "run/arealist.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -77,22 +76,23 @@ void run_sections(Config& cfg, RunState& run, Section kind, unsigned base, int a
 }
 
 void run_section(Config& cfg, RunState& run, Section kind, unsigned number) {
-    PostResult posted = PostResult::failed;
+    MsgCfg* msg = nullptr;
+    std::string where;
     switch (kind) {
         case Section::netmail:
             logprintf(LogLevel::main, TXT(creating_fido_message), number);
-            begin_posting(cfg, kind, cfg.netmail_cfg.area_path);
-            posted = post_fidosquish(cfg, run, kind, cfg.netmail_cfg, false);
+            msg = &cfg.netmail_cfg;
+            where = msg->area_path;
             break;
         case Section::echomail:
             logprintf(LogLevel::main, TXT(creating_echo_message), number);
-            begin_posting(cfg, kind, cfg.announce_cfg.echo_path);
-            posted = post_hudson(cfg, run, cfg.echomail_cfg, false);
+            msg = &cfg.echomail_cfg;
+            where = cfg.announce_cfg.echo_path;
             break;
         case Section::squish:
             logprintf(LogLevel::main, TXT(creating_squish_message), number);
-            begin_posting(cfg, kind, cfg.squish_cfg.area_path);
-            posted = post_fidosquish(cfg, run, kind, cfg.squish_cfg, false);
+            msg = &cfg.squish_cfg;
+            where = msg->area_path;
             break;
         case Section::filelist:
             process_base(cfg, run, true, number);
@@ -100,7 +100,9 @@ void run_section(Config& cfg, RunState& run, Section kind, unsigned number) {
         default:
             return;
     }
-    note_posting(cfg, run, posted == PostResult::posted);
+    const std::unique_ptr<MessageBase> base = message_base(kind, where);
+    begin_posting(cfg, *base);
+    note_posting(cfg, run, base->post(cfg, run, *msg, false) == PostResult::posted);
 }
 
 void note_posting(const Config& cfg, RunState& run, bool posted) {

@@ -15,8 +15,7 @@
 
 #include "config/readcfg.h"
 #include "fuzz_support.h"
-#include "msgbase/hudson.h"
-#include "msgbase/msgpost.h"
+#include "msgbase/messagebase.h"
 #include "runtime/runend.h"
 #include "support/testutil.h"
 
@@ -113,17 +112,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         switch (base) {
             case Base::squish: {
                 kavrin::MsgCfg msg = message(dir + "/files");
-                (void)kavrin::post_fidosquish(cfg, run, kavrin::Section::squish, msg, false);
+                (void)kavrin::message_base(kavrin::Section::squish, msg.area_path)
+                    ->post(cfg, run, msg, false);
                 break;
             }
             case Base::hudson: {
                 kavrin::MsgCfg msg = message("");
-                (void)kavrin::post_hudson(cfg, run, msg, false);
+                (void)kavrin::message_base(kavrin::Section::echomail, cfg.announce_cfg.echo_path)
+                    ->post(cfg, run, msg, false);
                 break;
             }
             case Base::msg_dir: {
                 kavrin::MsgCfg msg = message(dir + "/netmail");
-                (void)kavrin::post_fidosquish(cfg, run, kavrin::Section::netmail, msg, false);
+                (void)kavrin::message_base(kavrin::Section::netmail, msg.area_path)
+                    ->post(cfg, run, msg, false);
                 break;
             }
         }

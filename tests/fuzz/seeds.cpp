@@ -13,7 +13,7 @@
 #include "fuzz_support.h"
 #include "install/arj_fixture.h"
 #include "msgbase/hudson.h"
-#include "platform/msgbase/msgbase.h"
+#include "msgbase/msgarea.h"
 #include "support/boardbuild.h"
 #include "support/testutil.h"
 
@@ -243,13 +243,14 @@ void msgbase_seeds(const std::string& out) {
     fuzz::start_input(cfg);
 
     // Squish: an area of two messages written by the message-base kit, and its origin.
-    dos::msgbase::KitError error = dos::msgbase::KitError::none;
-    auto area = dos::msgbase::Area::open(dir + "/files", dos::msgbase::AreaType::squish, error);
+    kavrin::msgbase::KitError error = kavrin::msgbase::KitError::none;
+    auto area =
+        kavrin::msgbase::Area::open(dir + "/files", kavrin::msgbase::AreaType::squish, error);
     if (!area) {
         std::fprintf(stderr, "fuzz_seeds: cannot make a Squish area\n");
         std::exit(1);
     }
-    dos::msgbase::MessageHeader header;
+    kavrin::msgbase::MessageHeader header;
     header.from = "Kavrin";
     header.to = "All";
     header.subject = "New files";

@@ -6,14 +6,15 @@
 
 #include <cstdio>
 
+#include "msgbase/msgarea.h"
+#include "msgbase/squish.h"
 #include "platform/doserr.h"
 #include "platform/dosfile.h"
 #include "platform/faults.h"
-#include "platform/msgbase/msgbase.h"
 #include "support/msgread.h"
 #include "support/testutil.h"
 
-using namespace dos::msgbase;
+using namespace kavrin::msgbase;
 using testutil::read_file;
 using testutil::write_file;
 

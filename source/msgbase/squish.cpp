@@ -1,166 +1,21 @@
-// The message-base kit: *.MSG files and Squish frames, built field by field at their
-// offsets, little-endian.
-#include "platform/msgbase/msgbase.h"
+// Squish areas: the base header, frames, XMSG headers and index entries built field
+// by field at their offsets, little-endian.
+#include "msgbase/squish.h"
 
-#include <dirent.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <vector>
-
+#include "model/byteview.h"
 #include "platform/doserr.h"
 #include "platform/dosfile.h"
 #include "platform/dosfs.h"
 
-namespace dos::msgbase {
+namespace kavrin::msgbase {
 namespace {
 
-// A record being built: zero-filled, fields put at their offsets.
-class RecordBytes {
-  public:
-    explicit RecordBytes(size_t size) : data_(size, '\0') {}
-    void u16(size_t offset, uint16_t v) {
-        data_[offset] = char(v & 0xFF);
-        data_[offset + 1] = char(v >> 8);
-    }
-    void u32(size_t offset, uint32_t v) {
-        u16(offset, uint16_t(v & 0xFFFF));
-        u16(offset + 2, uint16_t(v >> 16));
-    }
-    // A zero-terminated text in a field of `size` bytes: cut to size - 1.
-    void text(size_t offset, size_t size, std::string_view v) {
-        if (v.size() > size - 1) v = v.substr(0, size - 1);
-        data_.replace(offset, v.size(), v);
-    }
-    void stamp(size_t offset, const DosStamp& s) {
-        u16(offset, s.date);
-        u16(offset + 2, s.time);
-    }
-    const std::string& bytes() const { return data_; }
+using dos::DosError;
+using dos::DosFile;
+using dos::last_error_is;
+using dos::LinkRule;
+using dos::ShareMode;
 
-  private:
-    std::string data_;
-};
-
-uint16_t get_u16(const std::string& b, size_t offset) {
-    if (offset + 2 > b.size()) return 0;
-    return uint16_t(uint8_t(b[offset]) | (uint8_t(b[offset + 1]) << 8));
-}
-uint32_t get_u32(const std::string& b, size_t offset) {
-    return uint32_t(get_u16(b, offset)) | (uint32_t(get_u16(b, offset + 2)) << 16);
-}
-
-// The control lines of the caller's control information: split at the byte 1, each
-// without CR or LF, empty ones dropped.
-std::vector<std::string> control_lines(std::string_view control) {
-    std::vector<std::string> lines;
-    for (char c : control) {
-        if (c == '\x01') {
-            lines.emplace_back();
-        } else if (c == '\0') {
-            break;
-        } else if (c != '\r' && c != '\n' && !lines.empty()) {
-            lines.back() += c;
-        }
-    }
-    std::erase_if(lines, [](const std::string& l) { return l.empty(); });
-    return lines;
-}
-
-std::string strip_separators(std::string_view path) {
-    while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.remove_suffix(1);
-    return std::string(path);
-}
-
-// ---- *.MSG ----
-namespace msg {
-constexpr size_t kFrom = 0, kTo = 36, kSubject = 72, kDate = 144, kTimesRead = 164, kDestNode = 166,
-                 kOrigNode = 168, kCost = 170, kOrigNet = 172, kDestNet = 174, kWritten = 176,
-                 kArrived = 180, kReplyTo = 184, kAttr = 186, kNextReply = 188, kSize = 190;
-// Tries of the next number when another program takes a file name first.
-constexpr int kNameTries = 1000;
-}  // namespace msg
-
-// The highest message number in a directory, names matched in any case.
-bool highest_msg_number(const std::string& dir, uint32_t& highest) {
-    std::string host;
-    if (!to_host_path(dir, host)) return false;
-    DIR* d = ::opendir(host.empty() ? "." : host.c_str());
-    if (!d) {
-        set_doserrno_from_errno(errno);
-        return false;
-    }
-    highest = 0;
-    while (const dirent* e = ::readdir(d)) {
-        uint32_t n = 0;
-        if (msg_file_number(e->d_name, n) && n > highest) highest = n;
-    }
-    ::closedir(d);
-    return true;
-}
-
-}  // namespace
-
-bool msg_file_number(std::string_view name, uint32_t& number) {
-    uint64_t n = 0;
-    size_t i = 0;
-    while (i < name.size() && i < 10 && name[i] >= '0' && name[i] <= '9')
-        n = n * 10 + uint64_t(name[i++] - '0');
-    if (i == 0 || n >= 0xFFFFFFFFu || name.size() != i + 4 || name[i] != '.') return false;
-    const std::string_view ext = name.substr(i + 1);
-    if ((ext[0] | 0x20) != 'm' || (ext[1] | 0x20) != 's' || (ext[2] | 0x20) != 'g') return false;
-    number = uint32_t(n);
-    return true;
-}
-
-namespace {
-
-std::string msg_header_bytes(const MessageHeader& h) {
-    RecordBytes r(msg::kSize);
-    r.text(msg::kFrom, kFromSize, h.from);
-    r.text(msg::kTo, kToSize, h.to);
-    r.text(msg::kSubject, kSubjectSize, h.subject);
-    r.text(msg::kDate, kDateTextSize, fts_date_text(h.written));
-    r.u16(msg::kTimesRead, 0);
-    r.u16(msg::kDestNode, h.dest.node);
-    r.u16(msg::kOrigNode, h.orig.node);
-    r.u16(msg::kCost, 0);
-    r.u16(msg::kOrigNet, h.orig.net);
-    r.u16(msg::kDestNet, h.dest.net);
-    r.stamp(msg::kWritten, dos_stamp(h.written));
-    r.stamp(msg::kArrived, dos_stamp(h.written));
-    r.u16(msg::kReplyTo, 0);
-    r.u16(msg::kAttr, uint16_t(h.attr & 0xFFFF));
-    r.u16(msg::kNextReply, 0);
-    return r.bytes();
-}
-
-// The text of a stored message: the addressing lines the header has no room for, the
-// caller's control lines, each ended by CR, then the text and one zero byte.
-std::string msg_body(const MessageHeader& h, std::string_view control, std::string_view text) {
-    char line[80];
-    std::string body;
-    std::snprintf(line, sizeof line, "\x01INTL %u:%u/%u %u:%u/%u\r", h.dest.zone, h.dest.net,
-                  h.dest.node, h.orig.zone, h.orig.net, h.orig.node);
-    body += line;
-    if (h.orig.point != 0) {
-        std::snprintf(line, sizeof line,
-                      "\x01"
-                      "FMPT %u\r",
-                      h.orig.point);
-        body += line;
-    }
-    if (h.dest.point != 0) {
-        std::snprintf(line, sizeof line, "\x01TOPT %u\r", h.dest.point);
-        body += line;
-    }
-    for (const std::string& l : control_lines(control)) body += "\x01" + l + "\r";
-    body += text;
-    body += '\0';
-    return body;
-}
-
-// ---- Squish ----
 namespace sqbase {
 constexpr size_t kLength = 0, kNumMsgs = 4, kHighMsg = 8, kSkipMsg = 12, kHighWater = 16, kUid = 20,
                  kBaseName = 24, kBaseNameSize = 80, kBeginFrame = 104, kLastFrame = 108,
@@ -269,26 +124,6 @@ KitError error_of_open() {
 
 }  // namespace
 
-DosStamp dos_stamp(const std::tm& tm) {
-    int year = tm.tm_year + 1900 - 1980;
-    if (year < 0) year = 0;
-    if (year > 127) year = 127;
-    DosStamp s;
-    s.date = uint16_t((year << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
-    s.time = uint16_t((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
-    return s;
-}
-
-std::string fts_date_text(const std::tm& tm) {
-    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d %s %02d  %02d:%02d:%02d", tm.tm_mday % 100,
-                  months[unsigned(tm.tm_mon) % 12], (tm.tm_year + 1900) % 100, tm.tm_hour % 100,
-                  tm.tm_min % 100, tm.tm_sec % 100);
-    return text;
-}
-
 uint32_t squish_hash(std::string_view to) {
     uint32_t hash = 0;
     for (char ch : to) {
@@ -304,28 +139,23 @@ uint32_t squish_hash(std::string_view to) {
     return hash & 0x7FFFFFFFu;
 }
 
-std::unique_ptr<Area> Area::open(std::string_view path, AreaType type, KitError& error,
-                                 std::string* refused_link) {
-    error = KitError::none;
-    std::unique_ptr<Area> area(new Area);
-    area->type_ = type;
-    area->path_ = strip_separators(path);
-    if (type == AreaType::msg_dir) {
-        if (!is_directory(area->path_)) {
-            if (!make_directory(area->path_)) {
-                error = KitError::cannot_create;
-                return nullptr;
-            }
-        }
-        return area;
-    }
+uint32_t squish_message_count(const std::string& path) {
+    auto file = DosFile::open(path + ".sqd", "rb", ShareMode::deny_none, LinkRule::refuse);
+    uint8_t header[sqbase::kNumMsgs + 4] = {};
+    if (!file || !file->read_at(0, header, sizeof header)) return 0;
+    return ByteView(header, sizeof header).u32(sqbase::kNumMsgs);
+}
 
+std::unique_ptr<Area> SquishArea::open(std::string_view path, KitError& error,
+                                       std::string* refused_link) {
+    std::unique_ptr<SquishArea> area(new SquishArea);
+    area->path_ = strip_separators(path);
     const std::string sqd = area->path_ + ".sqd";
     const std::string sqi = area->path_ + ".sqi";
     // A file of the area that is a link would have the message written wherever the
     // link points: it is named and left alone.
     auto refused = [&](const std::string& file) {
-        if (!link_refused()) return false;
+        if (!dos::link_refused()) return false;
         error = KitError::link;
         if (refused_link) *refused_link = file;
         return true;
@@ -386,17 +216,17 @@ std::unique_ptr<Area> Area::open(std::string_view path, AreaType type, KitError&
         !take_back_cut_off_link(*area->data_, base) ||
         !squish_area_whole(*area->data_, *area->index_, base)) {
         error = KitError::damaged;
-        doserrno = 0;
+        dos::doserrno = 0;
         return nullptr;
     }
     return area;
 }
 
-Area::~Area() {
+SquishArea::~SquishArea() {
     close();
 }
 
-bool Area::close() {
+bool SquishArea::close() {
     bool ok = true;
     if (index_) ok = index_->close() && ok;
     if (data_) ok = data_->close() && ok;
@@ -405,51 +235,13 @@ bool Area::close() {
     return ok;
 }
 
-bool Area::write_message(const MessageHeader& header, std::string_view control,
-                         std::string_view text) {
-    return type_ == AreaType::msg_dir ? write_msg_file(header, control, text)
-                                      : write_squish(header, control, text);
-}
-
-// Each message is its own file, claimed by an exclusive create under the next number
-// and written while held locked; a failed write takes the file away again.
-bool Area::write_msg_file(const MessageHeader& header, std::string_view control,
-                          std::string_view text) {
-    uint32_t highest = 0;
-    if (!highest_msg_number(path_, highest)) return false;
-    const std::string contents = msg_header_bytes(header) + msg_body(header, control, text);
-    for (int tries = 0; tries < msg::kNameTries; ++tries) {
-        const uint32_t number = highest + 1 + uint32_t(tries);
-        const std::string name = path_ + "\\" + std::to_string(number) + ".msg";
-        auto file = DosFile::open(name, "wxb", ShareMode::deny_all, LinkRule::refuse);
-        if (!file) {
-            if (last_error_is(DosError::file_exists)) continue;
-            return false;
-        }
-        // The message counts as written once it is on the disk.
-        if (file->write(contents.data(), contents.size()) != contents.size() || !file->sync() ||
-            !file->close()) {
-            const int error = doserrno;
-            file.reset();
-            remove_file(name);
-            doserrno = error;
-            return false;
-        }
-        file->sync_directory();
-        last_number_ = number;
-        return true;
-    }
-    set_doserrno(DosError::file_exists);
-    return false;
-}
-
 // The frame goes at the end of the data, then its index entry, both onto the disk;
 // then the link from the old last frame and the base header, onto the disk as well.
 // Until the link is written nothing refers to the new frame. When a step fails, the
 // link and the header are taken back (an area whose last frame points on is refused
 // as damaged) and the files cut to the sizes they had.
-bool Area::write_squish(const MessageHeader& header, std::string_view control,
-                        std::string_view text) {
+bool SquishArea::write_message(const MessageHeader& header, std::string_view control,
+                               std::string_view text) {
     std::string base(sqbase::kSize, '\0');
     if (!data_->read_at(0, base.data(), base.size())) return false;
     const uint32_t count = get_u32(base, sqbase::kNumMsgs);
@@ -482,7 +274,7 @@ bool Area::write_squish(const MessageHeader& header, std::string_view control,
     // The way back when a step fails: the link and the base header as they were, both
     // files cut to their old sizes, so that the area keeps every byte it had.
     auto undo = [&]() {
-        const int error = doserrno;
+        const int error = dos::doserrno;
         if (linked) {
             (void)data_->write_at(0, base.data(), base.size());
             if (last != 0) {
@@ -492,7 +284,7 @@ bool Area::write_squish(const MessageHeader& header, std::string_view control,
         }
         (void)data_->truncate(data_size);
         (void)index_->truncate(index_size);
-        doserrno = error;
+        dos::doserrno = error;
         return false;
     };
     if (!data_->write_at(end, bytes.data(), bytes.size())) return undo();
@@ -526,4 +318,4 @@ bool Area::write_squish(const MessageHeader& header, std::string_view control,
     return true;
 }
 
-}  // namespace dos::msgbase
+}  // namespace kavrin::msgbase

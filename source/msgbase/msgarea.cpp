@@ -1,0 +1,16 @@
+// Opening an area of either format.
+#include "msgbase/msgarea.h"
+
+#include "msgbase/msgdir.h"
+#include "msgbase/squish.h"
+
+namespace kavrin::msgbase {
+
+std::unique_ptr<Area> Area::open(std::string_view path, AreaType type, KitError& error,
+                                 std::string* refused_link) {
+    error = KitError::none;
+    if (type == AreaType::msg_dir) return MsgDirArea::open(path, error);
+    return SquishArea::open(path, error, refused_link);
+}
+
+}  // namespace kavrin::msgbase

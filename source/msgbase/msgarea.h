@@ -1,0 +1,62 @@
+// An area of a FidoNet message base as its writer sees it: a *.MSG directory (one
+// FTS-0001 stored message per file) or a Squish area (.sqd frames and .sqi index),
+// written as other FidoNet software reads them, with the numbering, links and locks
+// those formats ask for.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "msgbase/msgrecord.h"
+
+namespace kavrin::msgbase {
+
+enum class AreaType { msg_dir = 1, squish = 2 };
+
+// Why an area could not be opened.
+enum class KitError {
+    none = 0,
+    other = 1,    // doserrno tells
+    damaged = 2,  // a Squish area whose files do not hold together
+    no_memory = 3,
+    cannot_create = 5,  // missing and cannot be made (doserrno tells)
+    link = 6,           // a file of the area is a symbolic link: left alone
+};
+
+class Area {
+  public:
+    // Opens an area, creating it when it is missing: a *.MSG directory (trailing
+    // separators ignored), or the Squish area `path`.sqd/.sqi. A Squish area stays
+    // write-locked from here to close(), so that another writer waits and every
+    // message is added whole; while another holds it, the open fails with doserrno 5
+    // and DosFile::last_open_was_lock_conflict(). A Squish area that does not hold
+    // together is never written into: KitError::damaged. A file of the area that is a
+    // symbolic link is never opened through it: KitError::link, with doserrno 5 and
+    // link_refused(), and the link's path in `refused_link` when one is given.
+    static std::unique_ptr<Area> open(std::string_view path, AreaType type, KitError& error,
+                                      std::string* refused_link = nullptr);
+    virtual ~Area() = default;
+    Area(const Area&) = delete;
+    Area& operator=(const Area&) = delete;
+
+    // Adds one message. `control` is the program's control information: lines that
+    // each begin with the byte 1, separated by nothing or by CR or LF; `text` is the
+    // message text with CR line ends (no terminating zero). False with doserrno when
+    // a write failed; the area then holds no part of this message.
+    [[nodiscard]] virtual bool write_message(const MessageHeader& header, std::string_view control,
+                                             std::string_view text) = 0;
+    // Releases the area; false when a pending write failed.
+    virtual bool close() = 0;
+
+    // The number the last written message got (*.MSG file number or Squish message
+    // number).
+    uint32_t last_number() const { return last_number_; }
+
+  protected:
+    Area() = default;
+    uint32_t last_number_ = 0;
+};
+
+}  // namespace kavrin::msgbase

@@ -1,0 +1,154 @@
+// *.MSG files: the 190-byte header built field by field at its offsets, little-endian,
+// then the text with the addressing and control lines before it.
+#include "msgbase/msgdir.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "platform/dirscan.h"
+#include "platform/doserr.h"
+#include "platform/dosfile.h"
+#include "platform/dosfs.h"
+
+namespace kavrin::msgbase {
+namespace {
+
+namespace msg {
+constexpr size_t kFrom = 0, kTo = 36, kSubject = 72, kDate = 144, kTimesRead = 164, kDestNode = 166,
+                 kOrigNode = 168, kCost = 170, kOrigNet = 172, kDestNet = 174, kWritten = 176,
+                 kArrived = 180, kReplyTo = 184, kAttr = 186, kNextReply = 188, kSize = 190;
+// Tries of the next number when another program takes a file name first.
+constexpr int kNameTries = 1000;
+}  // namespace msg
+
+// The highest message number in a directory, names matched in any case, read as the
+// directory stands now.
+bool highest_msg_number(const std::string& dir, uint32_t& highest) {
+    std::vector<std::string> names;
+    if (!dos::read_directory_names(dir, names)) return false;
+    highest = 0;
+    for (const std::string& name : names) {
+        uint32_t n = 0;
+        if (msg_file_number(name, n) && n > highest) highest = n;
+    }
+    return true;
+}
+
+std::string msg_header_bytes(const MessageHeader& h) {
+    RecordBytes r(msg::kSize);
+    r.text(msg::kFrom, kFromSize, h.from);
+    r.text(msg::kTo, kToSize, h.to);
+    r.text(msg::kSubject, kSubjectSize, h.subject);
+    r.text(msg::kDate, kDateTextSize, fts_date_text(h.written));
+    r.u16(msg::kTimesRead, 0);
+    r.u16(msg::kDestNode, h.dest.node);
+    r.u16(msg::kOrigNode, h.orig.node);
+    r.u16(msg::kCost, 0);
+    r.u16(msg::kOrigNet, h.orig.net);
+    r.u16(msg::kDestNet, h.dest.net);
+    r.stamp(msg::kWritten, dos_stamp(h.written));
+    r.stamp(msg::kArrived, dos_stamp(h.written));
+    r.u16(msg::kReplyTo, 0);
+    r.u16(msg::kAttr, uint16_t(h.attr & 0xFFFF));
+    r.u16(msg::kNextReply, 0);
+    return r.bytes();
+}
+
+// The text of a stored message: the addressing lines the header has no room for, the
+// caller's control lines, each ended by CR, then the text and one zero byte.
+std::string msg_body(const MessageHeader& h, std::string_view control, std::string_view text) {
+    char line[80];
+    std::string body;
+    std::snprintf(line, sizeof line, "\x01INTL %u:%u/%u %u:%u/%u\r", h.dest.zone, h.dest.net,
+                  h.dest.node, h.orig.zone, h.orig.net, h.orig.node);
+    body += line;
+    if (h.orig.point != 0) {
+        std::snprintf(line, sizeof line,
+                      "\x01"
+                      "FMPT %u\r",
+                      h.orig.point);
+        body += line;
+    }
+    if (h.dest.point != 0) {
+        std::snprintf(line, sizeof line, "\x01TOPT %u\r", h.dest.point);
+        body += line;
+    }
+    for (const std::string& l : control_lines(control)) body += "\x01" + l + "\r";
+    body += text;
+    body += '\0';
+    return body;
+}
+
+}  // namespace
+
+bool msg_file_number(std::string_view name, uint32_t& number) {
+    uint64_t n = 0;
+    size_t i = 0;
+    while (i < name.size() && i < 10 && name[i] >= '0' && name[i] <= '9')
+        n = n * 10 + uint64_t(name[i++] - '0');
+    if (i == 0 || n >= 0xFFFFFFFFu || name.size() != i + 4 || name[i] != '.') return false;
+    const std::string_view ext = name.substr(i + 1);
+    if ((ext[0] | 0x20) != 'm' || (ext[1] | 0x20) != 's' || (ext[2] | 0x20) != 'g') return false;
+    number = uint32_t(n);
+    return true;
+}
+
+uint64_t highest_written_msg_number(const std::string& dir) {
+    std::vector<dos::DirEntry> entries;
+    if (!dos::list_directory(dir, entries, dos::ListOrder::as_listed)) return 0;
+    uint64_t highest = 0;
+    for (const dos::DirEntry& entry : entries) {
+        uint32_t number = 0;
+        if (entry.size != 0 && msg_file_number(entry.name, number))
+            highest = std::max(highest, uint64_t{number});
+    }
+    return highest;
+}
+
+std::unique_ptr<Area> MsgDirArea::open(std::string_view path, KitError& error) {
+    std::unique_ptr<MsgDirArea> area(new MsgDirArea);
+    area->path_ = strip_separators(path);
+    if (!dos::is_directory(area->path_)) {
+        if (!dos::make_directory(area->path_)) {
+            error = KitError::cannot_create;
+            return nullptr;
+        }
+    }
+    return area;
+}
+
+// Each message is its own file, claimed by an exclusive create under the next number
+// and written while held locked; a failed write takes the file away again.
+bool MsgDirArea::write_message(const MessageHeader& header, std::string_view control,
+                               std::string_view text) {
+    uint32_t highest = 0;
+    if (!highest_msg_number(path_, highest)) return false;
+    const std::string contents = msg_header_bytes(header) + msg_body(header, control, text);
+    for (int tries = 0; tries < msg::kNameTries; ++tries) {
+        const uint32_t number = highest + 1 + uint32_t(tries);
+        const std::string name = path_ + "\\" + std::to_string(number) + ".msg";
+        auto file =
+            dos::DosFile::open(name, "wxb", dos::ShareMode::deny_all, dos::LinkRule::refuse);
+        if (!file) {
+            if (dos::last_error_is(dos::DosError::file_exists)) continue;
+            return false;
+        }
+        // The message counts as written once it is on the disk.
+        if (file->write(contents.data(), contents.size()) != contents.size() || !file->sync() ||
+            !file->close()) {
+            const int error = dos::doserrno;
+            file.reset();
+            dos::remove_file(name);
+            dos::doserrno = error;
+            return false;
+        }
+        file->sync_directory();
+        last_number_ = number;
+        return true;
+    }
+    dos::set_doserrno(dos::DosError::file_exists);
+    return false;
+}
+
+}  // namespace kavrin::msgbase
