@@ -33,25 +33,29 @@ std::string without_trailing_backslashes(std::string_view path) {
     return stripped;
 }
 
-// A *.MSG directory stands at the highest number of a written message.
-class MsgDirBase final : public MessageBase {
+// A *.MSG directory or a Squish area, posted into through the message-base kit.
+class KitBase : public MessageBase {
   public:
-    explicit MsgDirBase(std::string_view dir)
-        : MessageBase(Section::netmail, without_trailing_backslashes(dir)) {}
     PostResult post(Config& cfg, RunState& run, MsgCfg& msg, bool notify) override {
-        return post_fidosquish(cfg, run, Section::netmail, where(), msg, notify);
+        return post_fidosquish(cfg, run, kind(), where(), msg, notify);
     }
+
+  protected:
+    KitBase(Section kind, std::string_view where)
+        : MessageBase(kind, without_trailing_backslashes(where)) {}
+};
+
+// A *.MSG directory stands at the highest number of a written message.
+class MsgDirBase final : public KitBase {
+  public:
+    explicit MsgDirBase(std::string_view dir) : KitBase(Section::netmail, dir) {}
     uint64_t position() const override { return msgbase::highest_written_msg_number(where()); }
 };
 
 // A Squish area stands at the count of its base header, written after the message.
-class SquishBase final : public MessageBase {
+class SquishBase final : public KitBase {
   public:
-    explicit SquishBase(std::string_view area)
-        : MessageBase(Section::squish, without_trailing_backslashes(area)) {}
-    PostResult post(Config& cfg, RunState& run, MsgCfg& msg, bool notify) override {
-        return post_fidosquish(cfg, run, Section::squish, where(), msg, notify);
-    }
+    explicit SquishBase(std::string_view area) : KitBase(Section::squish, area) {}
     uint64_t position() const override { return msgbase::squish_message_count(where()); }
 };
 
