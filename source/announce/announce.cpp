@@ -86,8 +86,8 @@ void write_announcement(AreaPass& pass) {
     RunState& run = pass.run;
     const Config& cfg = pass.cfg;
     const AnnounceCfg& announce = cfg.announce_cfg;
-    const LineForm form =
-        line_form(cfg, kKindMessage, announce.output.format, board_area_file_layout(cfg));
+    const LineForm form = line_form(cfg, pass.board, kKindMessage, announce.output.format,
+                                    pass.board.area_file.layout);
     AreaSection section{cfg,         pass.area, pass.table(), pass.index, int32_t{run.today_day},
                         pass.buffers};
     write_area_section(*run.msg_text, run.msg_text_name, announce.output, form, section);

@@ -137,7 +137,8 @@ void write_info_block(AreaPass& pass, std::string_view block, const char* label,
 void write_section(AreaPass& pass, dos::ReplaceFile& out, std::string_view path,
                    const output_def& def) {
     const Config& cfg = pass.cfg;
-    const LineForm form = line_form(cfg, kKindList, def.format, board_area_file_layout(cfg));
+    const LineForm form =
+        line_form(cfg, pass.board, kKindList, def.format, pass.board.area_file.layout);
     AreaSection section{
         cfg, pass.area, pass.table(), pass.index, int32_t{pass.run.today_day}, pass.buffers};
     write_area_section(out.file(), path, def, form, section);

@@ -1,4 +1,5 @@
-// Board types: keywords, completion from the environment, area-file layouts.
+// Board types: one table of their keywords, variables, area-file forms, layouts and
+// capabilities; the completion of the types from the environment; the board profile.
 #include "config/bbstype.h"
 
 #include "platform/dosfs.h"
@@ -8,15 +9,90 @@
 namespace kavrin {
 namespace {
 
-const char* const kKeywords[] = {"SBBS", "QBBS", "PB", "RA", "RBBS", "WME", "WC3X"};
+// One row per board type: everything the program treats differently by type. A row
+// names what sets its type apart; the rest is the FILES.BBS default.
+struct BoardRow {
+    BoardType type = BoardType::none;
+    const char* keyword = "";           // BBSTYPE, AREALISTTYPE, EXTRAAREAFILETYPE and switch O
+    const char* environment = nullptr;  // the variable its board program sets to its directory
+    AreaFileForm form = AreaFileForm::text;
+    AreaFileNaming naming = AreaFileNaming::download_dir;
+    // The text form's layout.
+    int line_len = 57;
+    int indent = 34;
+    const char* header_prefix = " \b";
+    char continuation = ' ';
+    // Capabilities (see BoardProfile).
+    bool counter_always_fit = false;  // the counter is written by FIT whatever the format says
+    bool counter_four_wide = false;
+    bool file_lines_only = false;
+    bool mark_in_first_column = false;
+    bool size_date_in_separate_list = false;
+};
 
-// The variables the board programs set to their directories, for types 1 to 4.
-const char* const kEnvironment[] = {"SBBS", "QBBS", "PB", "RA"};
+using Form = AreaFileForm;
+using Naming = AreaFileNaming;
 
-// The first of SBBS, QBBS, PB and RA that is set (an empty value counts), or none.
+// The board types in the order of their codes (1 to 7); the variables are looked at
+// in this order.
+constexpr BoardRow kBoards[] = {
+    {.type = BoardType::superbbs, .keyword = "SBBS", .environment = "SBBS"},
+    {.type = BoardType::quickbbs, .keyword = "QBBS", .environment = "QBBS"},
+    {.type = BoardType::proboard,
+     .keyword = "PB",
+     .environment = "PB",
+     .line_len = 63,
+     .indent = 29,
+     .header_prefix = "\b",
+     .continuation = '+',
+     .mark_in_first_column = true,
+     .size_date_in_separate_list = true},
+    {.type = BoardType::remote_access,
+     .keyword = "RA",
+     .environment = "RA",
+     .naming = Naming::numbered_list,
+     .line_len = 59,
+     .indent = 31},
+    {.type = BoardType::robobbs,
+     .keyword = "RBBS",
+     .naming = Naming::numbered_list,
+     .continuation = 0,
+     .counter_always_fit = true,
+     .counter_four_wide = true,
+     .file_lines_only = true},
+    {.type = BoardType::wme,
+     .keyword = "WME",
+     .form = Form::wme_records,
+     .naming = Naming::numbered_records,
+     .line_len = 43,
+     .indent = 0,
+     .continuation = '\r'},
+    {.type = BoardType::wc3,
+     .keyword = "WC3X",
+     .form = Form::wc3_database,
+     .naming = Naming::as_listed,
+     .indent = 0,
+     .continuation = '\r'},
+};
+
+// No board type (or a code none of the rows has): the text form in the default
+// layout, named as the list names it, with no capability.
+constexpr BoardRow kNoBoard = {.naming = Naming::as_listed};
+
+const BoardRow& row_of(BoardType type) {
+    for (const BoardRow& row : kBoards) {
+        if (row.type == type) return row;
+    }
+    return kNoBoard;
+}
+
+constexpr char kHeaderMarker = 8;      // a backspace begins every header line
+constexpr int kUnwrappedLineLen = 78;  // the line width under AUTOWRAP NONE
+
+// The first board whose variable is set (an empty value counts), or none.
 BoardType board_from_environment() {
-    for (int type = 1; type <= 4; ++type) {
-        if (dos::has_env(kEnvironment[type - 1])) return static_cast<BoardType>(type);
+    for (const BoardRow& row : kBoards) {
+        if (row.environment != nullptr && dos::has_env(row.environment)) return row.type;
     }
     return BoardType::none;
 }
@@ -25,47 +101,28 @@ BoardType board_from_environment() {
 // rather than making it the root directory. An over-long value is kept whole, so
 // that the check after reading reports it rather than using a cut path.
 void path_from_environment(SystemCfg& system, BoardType board) {
-    const int type = board_number(board);
-    if (type < 1 || type > 4 || !dos::has_env(kEnvironment[type - 1])) return;
-    std::string path = dos::get_env(kEnvironment[type - 1]);
+    const char* variable = row_of(board).environment;
+    if (variable == nullptr || !dos::has_env(variable)) return;
+    std::string path = dos::get_env(variable);
     if (!path.empty()) add_backslash(path);
     system.arealist_path = path;
 }
 
-// A row of the layout table.
-struct LayoutRow {
-    int line_len;
-    int indent;
-    const char* prefix;
-    char continuation;
-};
-
-constexpr char kHeaderMarker = 8;      // a backspace begins every header line
-constexpr int kUnwrappedLineLen = 78;  // the line width under AUTOWRAP NONE
-
-LayoutRow layout_of(BoardType type) {
-    switch (type) {
-        case BoardType::proboard:
-            return {63, 29, "\b", '+'};
-        case BoardType::remote_access:
-            return {59, 31, " \b", ' '};
-        case BoardType::robobbs:
-            return {57, 34, " \b", 0};
-        case BoardType::wme:
-            return {43, 0, " \b", '\r'};
-        case BoardType::wc3:
-            return {57, 0, " \b", '\r'};
-        default:  // SuperBBS, QuickBBS and anything else
-            return {57, 34, " \b", ' '};
-    }
+// The board's own area file under `cfg`, with a width the configuration forces.
+AreaFileKind board_area_file(const Config& cfg) {
+    const MaintCfg& maint = cfg.maint_cfg;
+    AreaFileKind kind = area_file_kind(maint, cfg.system_cfg.bbs_type, maint.output.format);
+    if (maint.output.format.line_len != 0)
+        kind.layout.format.line_len = maint.output.format.line_len;
+    return kind;
 }
 
 }  // namespace
 
 BoardType bbstype_of(std::string& text) {
     to_upper_ascii(text);
-    for (int i = 0; i < 7; ++i) {
-        if (text == kKeywords[i]) return static_cast<BoardType>(i + 1);
+    for (const BoardRow& row : kBoards) {
+        if (text == row.keyword) return row.type;
     }
     return BoardType::none;
 }
@@ -88,32 +145,40 @@ void resolve_bbstype(SystemCfg& system) {
     if (system.arealist_type == BoardType::none) system.arealist_type = BoardType::superbbs;
 }
 
-AreaFileLayout area_file_layout(const MaintCfg& maint, BoardType bbs_type,
-                                const descr_format& format) {
-    const LayoutRow row = layout_of(bbs_type);
-    AreaFileLayout layout;
+AreaFileKind area_file_kind(const MaintCfg& maint, BoardType type, const descr_format& format) {
+    const BoardRow& row = row_of(type);
+    AreaFileKind kind;
+    kind.type = type;
+    kind.form = row.form;
+    kind.naming = row.naming;
+    AreaFileLayout& layout = kind.layout;
     layout.format = format;
     layout.format.line_len = maint.auto_wrap == 0 ? kUnwrappedLineLen : row.line_len;
     layout.format.indent = row.indent;
-    if (bbs_type == BoardType::robobbs) layout.format.dl_counter = kCounterFit;
+    if (row.counter_always_fit) layout.format.dl_counter = kCounterFit;
     layout.header_marker = kHeaderMarker;
-    layout.header_prefix = row.prefix;
+    layout.header_prefix = row.header_prefix;
     layout.continuation = row.continuation;
-    const bool binary = bbs_type == BoardType::wme || bbs_type == BoardType::wc3;
-    layout.long_descr_mark = binary ? '\r' : maint.long_descr_mark;
-    return layout;
+    layout.long_descr_mark = row.form == Form::text ? maint.long_descr_mark : '\r';
+    return kind;
 }
 
-AreaFileLayout board_area_file_layout(const Config& cfg) {
-    const MaintCfg& maint = cfg.maint_cfg;
-    AreaFileLayout layout = area_file_layout(maint, cfg.system_cfg.bbs_type, maint.output.format);
-    if (maint.output.format.line_len != 0) layout.format.line_len = maint.output.format.line_len;
-    return layout;
+AreaFileNaming area_file_naming(BoardType type) {
+    return row_of(type).naming;
 }
 
-AreaFileLayout extra_area_file_layout(const Config& cfg) {
+BoardProfile board_profile(const Config& cfg) {
     const MaintCfg& maint = cfg.maint_cfg;
-    return area_file_layout(maint, maint.extra_area_file_type, board_area_file_layout(cfg).format);
+    const BoardRow& row = row_of(cfg.system_cfg.bbs_type);
+    BoardProfile profile;
+    profile.area_file = board_area_file(cfg);
+    profile.extra_area_file =
+        area_file_kind(maint, maint.extra_area_file_type, profile.area_file.layout.format);
+    profile.counter_four_wide = row.counter_four_wide;
+    profile.file_lines_only = row.file_lines_only;
+    profile.mark_in_first_column = row.mark_in_first_column;
+    profile.size_date_in_separate_list = row.size_date_in_separate_list;
+    return profile;
 }
 
 }  // namespace kavrin

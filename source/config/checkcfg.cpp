@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "config/bbstype.h"
 #include "files/pathcheck.h"
 #include "model/sizes.h"
 #include "platform/doserr.h"
@@ -268,10 +269,10 @@ int Checker::run() {
         }
     }
     if (system.arealist_type == BoardType::none) report(TXT(chk_no_arealist_type));
-    // ProBoard's area files carry the mark in the first column, where a "-" or a
-    // file-name character reads as a comment or a file line. The reading rules win;
-    // the sysop is told, and the run goes on.
-    if (system.bbs_type == BoardType::proboard &&
+    // Some boards carry the mark in the first column of their area files, where a "-"
+    // or a file-name character reads as a comment or a file line. The reading rules
+    // win; the sysop is told, and the run goes on.
+    if (board_profile(cfg_).mark_in_first_column &&
         !mark_readable_in_first_column(maint.long_descr_mark)) {
         logtext(LogLevel::main, format_text(TXT(chk_mark_first_column), maint.long_descr_mark));
     }

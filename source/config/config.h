@@ -108,8 +108,8 @@ struct MaintCfg {
     std::string trash_path;       // at most 65, lower case, trailing backslash
     std::string skip_kill_trash;  // area exception list, upper case, at most 255
     // The area file: kind 1. Its line width and indent are the board type's (see
-    // board_area_file_layout); format.line_len is 0 unless the configuration forces
-    // a width on the board's area file.
+    // board_profile); format.line_len is 0 unless the configuration forces a width on
+    // the board's area file.
     output_def output;
 };
 

@@ -342,7 +342,7 @@ int readcfg_number(Config& cfg, const std::string& home_dir, Section kind, unsig
         result = checkcfg(cfg, home_dir);
     }
     // A continuation mark other than a blank takes lines of 78 in the board's area file.
-    if (board_area_file_layout(cfg).long_descr_mark != ' ') {
+    if (board_profile(cfg).area_file.layout.long_descr_mark != ' ') {
         cfg.maint_cfg.output.format.line_len = kMarkedLineLen;
     }
     return result;

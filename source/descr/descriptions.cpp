@@ -323,8 +323,8 @@ bool finish_description(AreaPass& pass, AreaStreams& streams, FileEntry& entry,
         description += text;
     }
     pass.area.counters.downloads = static_cast<uint16_t>(
-        pass.area.counters.downloads +
-        dl_counter(description, counter_mode, kKindAreaFile, kDescriptionLen + 1, pass.cfg));
+        pass.area.counters.downloads + dl_counter(description, counter_mode, kKindAreaFile,
+                                                  kDescriptionLen + 1, pass.cfg, pass.board));
     return found;
 }
 

@@ -161,10 +161,6 @@ void back_up_area_file(AreaPass& pass, dos::ReplaceFile& out, std::string_view p
     logtext(LogLevel::main, file_error_text(TXT(unable_move), path));
 }
 
-bool binary_form(BoardType type) {
-    return type == BoardType::wme || type == BoardType::wc3;
-}
-
 // Whether a text stream that stopped reading stopped early: at a Ctrl-Z followed by
 // anything but more Ctrl-Z bytes (a DOS editor pads the end with them).
 bool stopped_before_end(dos::DosFile& stream) {
@@ -209,12 +205,12 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
     const AreaEntry& area = pass.area;
     close_area_file(file);
     file.path = area.area_file;
-    file.type = pass.cfg.system_cfg.bbs_type;
+    file.form = pass.board.area_file.form;
     file.area_number = static_cast<uint16_t>(area.number);
     file.next_record = 0;
     file.position = 0;
 
-    const bool binary = binary_form(file.type);
+    const bool binary = file.form != AreaFileForm::text;
     // A run killed while it rewrote this area file left its temporary file beside it.
     if (!pass.list_only) dos::remove_leftovers_beside(file.path);
     // Only a missing area file is opened for creation: an existing one is read as it
@@ -239,7 +235,7 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
     file.stream->seek(0);
     file.read = AreaFileRead();
     file.read.stamped = file.stream->stamp(file.read.stamp);
-    if (file.type == BoardType::wc3) {
+    if (file.form == AreaFileForm::wc3_database) {
         index_allfiles(file);
         const auto& records = allfiles_index().records;
         file.next_record = static_cast<size_t>(
@@ -250,14 +246,15 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
 }
 
 bool read_area_line(AreaPass& pass, AreaFile& file, std::string& line) {
-    switch (file.type) {
-        case BoardType::wme:
+    switch (file.form) {
+        case AreaFileForm::wme_records:
             return read_wme_line(file, line);
-        case BoardType::wc3:
+        case AreaFileForm::wc3_database:
             return read_allfiles_line(pass.cfg, file, line);
-        default:
-            return read_text_line(file, line);
+        case AreaFileForm::text:
+            break;
     }
+    return read_text_line(file, line);
 }
 
 bool read_text_line(AreaFile& file, std::string& line) {
@@ -322,7 +319,7 @@ bool read_allfiles_line(const Config& cfg, AreaFile& file, std::string& line) {
 
 int64_t area_file_position(AreaFile& file) {
     if (!file.stream) return 0;
-    if (file.type == BoardType::wc3) return file.position;
+    if (file.form == AreaFileForm::wc3_database) return file.position;
     const int64_t position = file.stream->tell();
     return position < 0 ? 0 : position;
 }
@@ -350,21 +347,18 @@ std::string extra_area_file_name(const AreaPass& pass) {
     const AreaEntry& area = pass.area;
     const std::string number = std::to_string(area.number);
     std::string name;
-    switch (maint.extra_area_file_type) {
-        case BoardType::superbbs:
-        case BoardType::quickbbs:
-        case BoardType::proboard:
+    switch (pass.board.extra_area_file.naming) {
+        case AreaFileNaming::download_dir:
             name = area.download_dir + "files.bbs";
             break;
-        case BoardType::remote_access:
-        case BoardType::robobbs:
+        case AreaFileNaming::numbered_list:
             name = maint.extra_filespec_name != 0 ? maint.extra_list_path + "files." + number
                                                   : area.download_dir + "files.bbs";
             break;
-        case BoardType::wme:
+        case AreaFileNaming::numbered_records:
             name = maint.extra_list_path + "filearea." + number;
             break;
-        default:
+        case AreaFileNaming::as_listed:
             return {};
     }
     if (name.size() > kPathLen) {
@@ -382,8 +376,7 @@ AreaWrite update_area_file(AreaPass& pass) {
         return AreaWrite::left_alone;
     }
     logprintf(LogLevel::screen, "%s", TXT(updating_listfile));
-    return write_area_file(pass, pass.area.area_file, pass.cfg.system_cfg.bbs_type,
-                           board_area_file_layout(pass.cfg), kWriteAreaFile);
+    return write_area_file(pass, pass.area.area_file, pass.board.area_file, kWriteAreaFile);
 }
 
 void write_extra_area_file(AreaPass& pass) {
@@ -391,20 +384,20 @@ void write_extra_area_file(AreaPass& pass) {
     if (name.empty() || equal_ignore_case(name, pass.area.area_file)) return;
     index_all_entries(pass);
     logprintf(LogLevel::screen, "%s", TXT(creating_special_listfile));
-    static_cast<void>(write_area_file(pass, name, pass.cfg.maint_cfg.extra_area_file_type,
-                                      extra_area_file_layout(pass.cfg), kWriteExtraFile));
+    static_cast<void>(write_area_file(pass, name, pass.board.extra_area_file, kWriteExtraFile));
 }
 
-AreaWrite write_area_file(AreaPass& pass, std::string_view path, BoardType bbs_type,
-                          const AreaFileLayout& layout, int mode) {
-    switch (bbs_type) {
-        case BoardType::wme:
-            return write_wme_area_file(pass, path, layout, mode);
-        case BoardType::wc3:
+AreaWrite write_area_file(AreaPass& pass, std::string_view path, const AreaFileKind& kind,
+                          int mode) {
+    switch (kind.form) {
+        case AreaFileForm::wme_records:
+            return write_wme_area_file(pass, path, kind.layout, mode);
+        case AreaFileForm::wc3_database:
             return AreaWrite::written;  // the file database belongs to the board program
-        default:
-            return write_text_area_file(pass, path, layout, mode);
+        case AreaFileForm::text:
+            break;
     }
+    return write_text_area_file(pass, path, kind.layout, mode);
 }
 
 AreaWrite write_text_area_file(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,
@@ -424,8 +417,8 @@ AreaWrite write_text_area_file(AreaPass& pass, std::string_view path, const Area
     if (maint.backup_area_file != 0 && mode == kWriteAreaFile) back_up_area_file(pass, *out, path);
     AreaSection section{
         cfg, pass.area, pass.table(), pass.index, int32_t{pass.run.today_day}, pass.buffers};
-    write_area_section(out->file(), path, maint.output, area_file_form(cfg, layout, pass.area),
-                       section);
+    write_area_section(out->file(), path, maint.output,
+                       area_file_form(cfg, pass.board, layout, pass.area), section);
     if (!out->commit()) end_run_file(ExitLevel::error, TXT(cant_write), path);
     return AreaWrite::written;
 }
@@ -456,7 +449,7 @@ AreaWrite write_wme_area_file(AreaPass& pass, std::string_view path, const AreaF
     std::string& line = pass.buffers.line;
     std::string& wrapped = pass.buffers.wrapped;
     std::string& text = pass.buffers.text;
-    const LineForm form = area_file_form(cfg, layout, pass.area);
+    const LineForm form = area_file_form(cfg, pass.board, layout, pass.area);
     for (const FileEntry* entry : pass.index) {
         if (entry == nullptr) break;
         line.assign(table.filedescr(*entry));

@@ -20,13 +20,13 @@ constexpr size_t kAllfilesRecordSize = 297;
 
 // The open area file of the area in work (one at a time), read as text lines.
 struct AreaFile {
-    std::unique_ptr<dos::DosFile> stream;  // null while closed
-    std::string path;                      // the area file's path, for reports
-    BoardType type = BoardType::none;      // the form it is read in (BBSTYPE)
-    uint16_t area_number = 0;              // WC3.x: the records of this area are read
-    size_t next_record = 0;                // WC3.x: the next of the area's records
-    int64_t position = 0;                  // WC3.x: the read position behind the last record
-    AreaFileRead read;                     // its stamp and what the reading found
+    std::unique_ptr<dos::DosFile> stream;    // null while closed
+    std::string path;                        // the area file's path, for reports
+    AreaFileForm form = AreaFileForm::text;  // the form it is read in (BBSTYPE's)
+    uint16_t area_number = 0;                // WC3.x: the records of this area are read
+    size_t next_record = 0;                  // WC3.x: the next of the area's records
+    int64_t position = 0;                    // WC3.x: the read position behind the last record
+    AreaFileRead read;                       // its stamp and what the reading found
 };
 
 // Opens the area file of the area in work: for reading, or with AUTOCREATEAREAFILE
@@ -58,8 +58,8 @@ void close_area_file(AreaFile& file);
 // index is read again when the file changes. Forgets it (tests, the end of a run).
 void forget_allfiles_index();
 
-// The extra area file's name by EXTRAAREAFILETYPE; empty for none (a name that would
-// be longer than a path is reported and gives none).
+// The extra area file's name by EXTRAAREAFILETYPE's naming; empty for none (a name
+// that would be longer than a path is reported and gives none).
 std::string extra_area_file_name(const AreaPass& pass);
 
 // What became of a rewrite of an area file.
@@ -80,10 +80,10 @@ void write_extra_area_file(AreaPass& pass);
 constexpr int kWriteAreaFile = 0;   // the area's own area file (backed up when asked)
 constexpr int kWriteExtraFile = 1;  // the extra area file
 
-// Writes the file table to `path` in the form of `bbs_type` and the layout `layout`:
-// WME records (6), nothing for the WC3.x database (7), text for every other type.
-AreaWrite write_area_file(AreaPass& pass, std::string_view path, BoardType bbs_type,
-                          const AreaFileLayout& layout, int mode);
+// Writes the file table to `path` as the area file `kind`: WME records, nothing for
+// the WC3.x database, text lines otherwise.
+AreaWrite write_area_file(AreaPass& pass, std::string_view path, const AreaFileKind& kind,
+                          int mode);
 // The text form through the area template. A file that cannot be opened is reported
 // and left as it was; a failed write ends the run (level 2).
 AreaWrite write_text_area_file(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/bbstype.h"
 #include "files/lockwait.h"
 #include "model/byteview.h"
 #include "platform/doserr.h"
@@ -519,7 +520,7 @@ int read_area_cfgWC3x(AreaList& list, AreaEntry& area, const Config& cfg) {
     return read_list_record(list, wc3::kList, [&list, &area, &cfg](const ByteView& record) {
         set_name(area, record.pascal_text(wc3::kName, wc3::kNameRoom));
         if (!set_directory(area, record.pascal_text(wc3::kDirectory, wc3::kDirectoryRoom))) return;
-        if (cfg.system_cfg.bbs_type != BoardType::wc3) {
+        if (board_profile(cfg).area_file.form != AreaFileForm::wc3_database) {
             set_area_file_in_directory(area);
         } else if (list.wc3_data_path.empty()) {
             // The file database all areas share cannot be found (reported by the opener).
@@ -577,22 +578,20 @@ void close_area_list(AreaList& list) {
 
 bool area_file_for_bbstype(AreaEntry& area, BoardType bbs_type, BoardType arealist_type,
                            const Config& cfg) {
-    switch (bbs_type) {
-        case BoardType::superbbs:
-        case BoardType::quickbbs:
-        case BoardType::proboard:
-            if (arealist_type >= BoardType::superbbs && arealist_type <= BoardType::proboard)
-                return true;
+    switch (area_file_naming(bbs_type)) {
+        case AreaFileNaming::download_dir:
+            // A list of a board that keeps its area files so names them already.
+            if (area_file_naming(arealist_type) == AreaFileNaming::download_dir) return true;
             return set_area_file_in_directory(area);
-        case BoardType::remote_access:
-        case BoardType::robobbs:
+        case AreaFileNaming::numbered_list:
             return extra_list_name(area, cfg);
-        case BoardType::wme:
+        case AreaFileNaming::numbered_records:
             return set_area_file(
                 area, cfg.system_cfg.arealist_path + "filearea." + std::to_string(area.number));
-        default:
-            return true;
+        case AreaFileNaming::as_listed:
+            break;
     }
+    return true;
 }
 
 }  // namespace kavrin

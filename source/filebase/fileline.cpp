@@ -23,9 +23,9 @@ constexpr size_t kSizeColumn = 9;           // "%8lu "
 constexpr int kKeepDizWidth = 78;           // width of archive descriptions (KEEPDIZ)
 constexpr int kCrContinuationWidth = 79;    // line width of CR-continued area files
 constexpr int kAutoWrapSmart = 2;
-constexpr char kProBoardMissing[] =
+constexpr char kSeparateListMissing[] =
     "0 ?\?/?\?/?? ";  // "?\?" keeps "??/" from reading as a trigraph
-constexpr char kProBoardDate[] = "%d/%m/%y ";
+constexpr char kSeparateListDate[] = "%d/%m/%y ";
 
 
 // strftime of a file's own time, at most `max_chars` characters (nothing when the
@@ -47,13 +47,12 @@ bool counter_shown(const descr_format& format, const AreaFileLayout& area_layout
 // Where the text of a continuation line starts: under the description column of a
 // message or list, at the area file's indent (none where the mark or the record
 // begins the line), behind the room of a counter the descriptions begin with.
-long continuation_indent(const Config& cfg, int kind, const descr_format& format,
-                         const AreaFileLayout& area_layout) {
+long continuation_indent(const Config& cfg, const BoardProfile& board, int kind,
+                         const descr_format& format, const AreaFileLayout& area_layout) {
     const SystemCfg& system = cfg.system_cfg;
     long indent;
     if (kind == kKindAreaFile) {
-        const bool mark_in_front =
-            area_layout.long_descr_mark != ' ' && system.bbs_type == BoardType::proboard;
+        const bool mark_in_front = area_layout.long_descr_mark != ' ' && board.mark_in_first_column;
         indent = (mark_in_front || area_layout.continuation == '\r') ? 0 : format.indent;
     } else if (kind == kKindMessage || kind == kKindList) {
         indent = static_cast<long>(kNameColumn);
@@ -68,15 +67,15 @@ long continuation_indent(const Config& cfg, int kind, const descr_format& format
 }
 
 // What begins a continuation line: the indent in blanks, or in an area file with a
-// continuation mark a blank and the mark (on a ProBoard board the mark alone), or
-// nothing where each line is a record of its own.
-std::string continuation_prefix(const Config& cfg, int kind, const AreaFileLayout& area_layout,
-                                long indent) {
+// continuation mark a blank and the mark (the mark alone where the board reads it in
+// the first column), or nothing where each line is a record of its own.
+std::string continuation_prefix(const BoardProfile& board, int kind,
+                                const AreaFileLayout& area_layout, long indent) {
     const char mark = area_layout.long_descr_mark;
     if (kind != kKindAreaFile || mark == ' ') return std::string(static_cast<size_t>(indent), ' ');
     if (area_layout.continuation == '\r') return {};
     std::string prefix;
-    if (cfg.system_cfg.bbs_type != BoardType::proboard) prefix += ' ';
+    if (!board.mark_in_first_column) prefix += ' ';
     prefix += mark;
     return prefix;
 }
@@ -100,11 +99,9 @@ void append_name_column(std::string& line, const FileEntry& entry, const descr_f
     if (format.file_case == 1) std::transform(column, column + n, column, upper_ascii);
 }
 
-}  // namespace
-
-unsigned dl_counter(std::string& text, int mode, int kind, size_t buffer_size, const Config& cfg,
-                    size_t from) {
-    const MaintCfg& maint = cfg.maint_cfg;
+// dl_counter with the counter written `four_wide` or in COUNTERLEN digits.
+unsigned apply_counter(std::string& text, int mode, bool four_wide, size_t buffer_size,
+                       const MaintCfg& maint, size_t from) {
     if (from > text.size()) from = text.size();
     unsigned count = 0;
     bool found = false;
@@ -127,7 +124,7 @@ unsigned dl_counter(std::string& text, int mode, int kind, size_t buffer_size, c
         }
     } else if (mode == kCounterFit) {
         char counter[32];
-        if (kind == kKindAreaFile && cfg.system_cfg.bbs_type == BoardType::robobbs) {
+        if (four_wide) {
             std::snprintf(counter, sizeof counter, "%c%4u%c ", maint.left_bracket, count,
                           maint.right_bracket);
         } else {
@@ -153,8 +150,16 @@ unsigned dl_counter(std::string& text, int mode, int kind, size_t buffer_size, c
     return count;
 }
 
-LineForm line_form(const Config& cfg, int kind, const descr_format& format,
-                   const AreaFileLayout& area_layout) {
+}  // namespace
+
+unsigned dl_counter(std::string& text, int mode, int kind, size_t buffer_size, const Config& cfg,
+                    const BoardProfile& board, size_t from) {
+    const bool four_wide = kind == kKindAreaFile && board.counter_four_wide;
+    return apply_counter(text, mode, four_wide, buffer_size, cfg.maint_cfg, from);
+}
+
+LineForm line_form(const Config& cfg, const BoardProfile& board, int kind,
+                   const descr_format& format, const AreaFileLayout& area_layout) {
     const MaintCfg& maint = cfg.maint_cfg;
     const bool area_file = kind == kKindAreaFile;
     const bool cr_continuation = area_layout.continuation == '\r';
@@ -163,11 +168,13 @@ LineForm line_form(const Config& cfg, int kind, const descr_format& format,
     form.format = format;
     form.one_line_per_entry = area_file && area_layout.long_descr_mark == '\0';
     if (area_file) form.header_prefix = area_layout.header_prefix;
+    form.counter_four_wide = area_file && board.counter_four_wide;
+    form.file_lines_only = area_file && board.file_lines_only;
 
     WrapRules& rules = form.rules;
     rules.width = format.line_len;
-    rules.indent = continuation_indent(cfg, kind, format, area_layout);
-    rules.prefix = continuation_prefix(cfg, kind, area_layout, rules.indent);
+    rules.indent = continuation_indent(cfg, board, kind, format, area_layout);
+    rules.prefix = continuation_prefix(board, kind, area_layout, rules.indent);
     if (area_file && cr_continuation) rules.step_width = kCrContinuationWidth;
     rules.max_lines = format.max_lines;
     rules.justify = maint.auto_wrap != 0 && format.justified == 1 && !area_file;
@@ -186,9 +193,10 @@ LineForm line_form(const Config& cfg, int kind, const descr_format& format,
     return form;
 }
 
-LineForm area_file_form(const Config& cfg, const AreaFileLayout& layout, const AreaEntry& area) {
-    LineForm form = line_form(cfg, kKindAreaFile, layout.format, layout);
-    form.proboard_list = area.kind == 1 && cfg.system_cfg.bbs_type == BoardType::proboard;
+LineForm area_file_form(const Config& cfg, const BoardProfile& board, const AreaFileLayout& layout,
+                        const AreaEntry& area) {
+    LineForm form = line_form(cfg, board, kKindAreaFile, layout.format, layout);
+    form.size_date_columns = area.kind == 1 && board.size_date_in_separate_list;
     return form;
 }
 
@@ -217,15 +225,15 @@ unsigned format_file_line(std::string& line, size_t& descr_column, const FileEnt
     append_name_column(line, entry, format);
 
     if (entry.size == kMissingMarker) {
-        if (form.proboard_list) {
-            line += kProBoardMissing;
+        if (form.size_date_columns) {
+            line += kSeparateListMissing;
         } else {
             line += cfg.list_cfg.missing_file;
             pad_to_width(line, column);
         }
-    } else if (form.proboard_list) {
+    } else if (form.size_date_columns) {
         append_format(line, "%8lu ", static_cast<unsigned long>(entry.size));
-        append_strftime(line, kProBoardDate, to_tm(entry.tm), kDateLen);
+        append_strftime(line, kSeparateListDate, to_tm(entry.tm), kDateLen);
     } else {
         if (format.line_format & kShowSize) {
             append_format(line, "%8lu ", static_cast<unsigned long>(entry.size));
@@ -250,8 +258,8 @@ unsigned format_file_line(std::string& line, size_t& descr_column, const FileEnt
         (descr_column == line.size() || line[descr_column] != cfg.maint_cfg.left_bracket)) {
         return 0;
     }
-    return dl_counter(line, format.dl_counter, form.kind, kLineBufferSize - descr_column, cfg,
-                      descr_column);
+    return apply_counter(line, format.dl_counter, form.counter_four_wide,
+                         kLineBufferSize - descr_column, cfg.maint_cfg, descr_column);
 }
 
 void wrap_description(std::string& result, std::string& line, const LineForm& form, bool keep,

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/bbstype.h"
 #include "config/config.h"
 #include "config/datetext.h"
 #include "model/format.h"
@@ -19,31 +20,35 @@ namespace kavrin {
 // The download count at the start of the description that begins at `from` in `text`
 // (0 when it has none; a count is read as a 16-bit number). With STRIP the counter is
 // removed and the description trimmed; with FIT it is written in the configured form
-// and the description cut to `buffer_size` - 1 characters. IGNORE changes nothing.
+// (in an area file of `kind` as the board writes it) and the description cut to
+// `buffer_size` - 1 characters. IGNORE changes nothing.
 unsigned dl_counter(std::string& text, int mode, int kind, size_t buffer_size, const Config& cfg,
-                    size_t from = 0);
+                    const BoardProfile& board, size_t from = 0);
 
 // How one output forms its file lines, built once per output: its kind and line
 // format, how its lines are broken, and for an area file the prefix of its header
-// lines.
+// lines and what the board reads in it differently.
 struct LineForm {
     int kind = kKindScreen;
     descr_format format;
     bool one_line_per_entry = false;  // an area file without LONGDESCRMARK
-    // A ProBoard area file kept apart from its files carries size and date itself.
-    bool proboard_list = false;
-    std::string header_prefix;  // an area file's header lines
-    WrapRules rules;            // the breaking of its file lines
-    WrapRules kept_rules;       // ... of descriptions taken from an archive (KEEPDIZ)
+    // A separate list that carries size and date itself, in the board's own columns.
+    bool size_date_columns = false;
+    bool counter_four_wide = false;  // an area file whose board takes the counter four wide
+    bool file_lines_only = false;    // an area file without template and comment lines
+    std::string header_prefix;       // an area file's header lines
+    WrapRules rules;                 // the breaking of its file lines
+    WrapRules kept_rules;            // ... of descriptions taken from an archive (KEEPDIZ)
 };
 
-// The form of an output of `kind` with the line format `format`. `area_layout` is
-// the area file's layout: the output's own when it is an area file, else the board's,
-// whose download counter the descriptions carry.
-LineForm line_form(const Config& cfg, int kind, const descr_format& format,
-                   const AreaFileLayout& area_layout);
-// The form of an area file of `area` in the layout `layout`.
-LineForm area_file_form(const Config& cfg, const AreaFileLayout& layout, const AreaEntry& area);
+// The form of an output of `kind` with the line format `format` on the board `board`.
+// `area_layout` is the area file's layout: the output's own when it is an area file,
+// else the board's, whose download counter the descriptions carry.
+LineForm line_form(const Config& cfg, const BoardProfile& board, int kind,
+                   const descr_format& format, const AreaFileLayout& area_layout);
+// The form of an area file of `area` in the layout `layout` on the board `board`.
+LineForm area_file_form(const Config& cfg, const BoardProfile& board, const AreaFileLayout& layout,
+                        const AreaEntry& area);
 
 // Builds the file line of `entry` into `line` (at most 1023 characters): the name,
 // the columns of the form's format, `separator` just before the description column,

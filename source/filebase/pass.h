@@ -1,11 +1,12 @@
 // One pass over the board's areas: the state that the pass, the reading of an area
-// and the writing of its area files share.
+// and the writing of its area files share, and the board's profile they work by.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "config/bbstype.h"
 #include "config/config.h"
 #include "filebase/boardlists.h"
 #include "filebase/runstate.h"
@@ -37,14 +38,15 @@ struct ListStreams {
 };
 
 struct AreaPass {
-    AreaPass(Config& c, RunState& r) : cfg(c), run(r) {}
+    AreaPass(Config& c, RunState& r, const BoardProfile& b) : cfg(c), run(r), board(b) {}
     Config& cfg;
     RunState& run;
-    AreaEntry area;            // the area in work
-    AreaList list;             // the open area list
-    unsigned area_count = 0;   // areas of the list, for the progress bar (may be 0)
-    bool list_only = false;    // a list-only pass makes a file list and nothing else
-    unsigned list_number = 0;  // the [FILELIST] definition in work; 0: no list
+    const BoardProfile& board;  // BBSTYPE's, built from the configuration for the pass
+    AreaEntry area;             // the area in work
+    AreaList list;              // the open area list
+    unsigned area_count = 0;    // areas of the list, for the progress bar (may be 0)
+    bool list_only = false;     // a list-only pass makes a file list and nothing else
+    unsigned list_number = 0;   // the [FILELIST] definition in work; 0: no list
     // The five tasks of the area in work: true when the task is skipped.
     bool skip_update = false;
     bool skip_repack = false;

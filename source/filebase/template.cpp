@@ -175,9 +175,8 @@ std::unique_ptr<dos::ReplaceFile> open_output(std::string_view path, const outpu
 
 void write_area_section(dos::DosFile& out, std::string_view path, const output_def& def,
                         const LineForm& form, AreaSection& section) {
-    const Config& cfg = section.cfg;
     TemplateBuffers& buffers = section.buffers;
-    if (def.kind == kKindAreaFile && cfg.system_cfg.bbs_type == BoardType::robobbs) {
+    if (def.kind == kKindAreaFile && form.file_lines_only) {
         write_file_lines(out, path, def, form, section);
         return;
     }
@@ -273,8 +272,7 @@ void write_file_lines(dos::DosFile& out, std::string_view path, const output_def
     // line to end.
     const std::string& eol_mark = form.format.eol_mark;
     const bool apply_mark = !eol_mark.empty() && !form.one_line_per_entry;
-    const bool robobbs_area_file =
-        kind == kKindAreaFile && cfg.system_cfg.bbs_type == BoardType::robobbs;
+    const bool file_lines_only = kind == kKindAreaFile && form.file_lines_only;
     // The output lines of many entries go to the output in one write: the stream then
     // takes them in one pass rather than a call per entry.
     gathered.clear();
@@ -286,8 +284,7 @@ void write_file_lines(dos::DosFile& out, std::string_view path, const output_def
         format_file_line(line, descr_column, *entry, section.table.filedescr(*entry), separator,
                          form, cfg);
         if (entry->is_comment()) {
-            // RoboBBS area files carry no comment lines.
-            if (robobbs_area_file) continue;
+            if (file_lines_only) continue;
         } else if (apply_mark) {
             cut_at_mark(line, eol_mark, kLineBufferSize, descr_column);
         }

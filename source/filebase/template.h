@@ -52,8 +52,9 @@ std::unique_ptr<dos::ReplaceFile> open_output(std::string_view path, const outpu
 
 // Writes one area's section into `out` from the area template of `def` (`path` names
 // the output in reports), its file lines in the output's form `form`. Without a
-// template (RoboBBS area files, a template that does not exist) only the file lines
-// are written, a file list's preceded by the default area head.
+// template (the area file of a board that takes file lines only, a template that does
+// not exist) only the file lines are written, a file list's preceded by the default
+// area head.
 void write_area_section(dos::DosFile& out, std::string_view path, const output_def& def,
                         const LineForm& form, AreaSection& section);
 

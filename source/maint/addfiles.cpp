@@ -87,7 +87,7 @@ void add_new_files(AreaPass& pass, AreaStreams& streams, AreaDirectory& director
 
         std::string text;
         find_description(pass, streams, entry, text, kDescriptionLen);
-        dl_counter(text, counter_mode, kKindAreaFile, kDescriptionLen + 1, cfg);
+        dl_counter(text, counter_mode, kKindAreaFile, kDescriptionLen + 1, cfg, pass.board);
         store_description(pass, table.count, text);
         ++table.count;
 

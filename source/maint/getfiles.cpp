@@ -212,9 +212,9 @@ class AreaReader {
     AreaReader(AreaPass& pass, AreaStreams& streams)
         : pass_(pass),
           streams_(streams),
-          cfg_(pass.cfg),
           maint_(pass.cfg.maint_cfg),
-          layout_(board_area_file_layout(pass.cfg)),
+          board_(pass.board),
+          layout_(pass.board.area_file.layout),
           area_(pass.area),
           table_(pass.table()),
           text_(pass.run.buffers.linebuff) {
@@ -241,9 +241,9 @@ class AreaReader {
 
     AreaPass& pass_;
     AreaStreams& streams_;
-    const Config& cfg_;
     const MaintCfg& maint_;
-    const AreaFileLayout layout_;  // the board's area file, as the program writes it
+    const BoardProfile& board_;
+    const AreaFileLayout& layout_;  // the board's area file, as the program writes it
     AreaEntry& area_;
     FileTable& table_;
     char* text_;
@@ -276,14 +276,14 @@ void AreaReader::handle_line(std::string& line) {
 }
 
 // A configured LONGDESCRMARK other than a blank marks the continuation lines the
-// program writes: a blank and the mark in front of the text, or on a ProBoard board
-// the mark alone in the first column. Only that form is read as a mark. In the first
+// program writes: a blank and the mark in front of the text, or the mark alone in the
+// first column where the board reads it there. Only that form is read as a mark. In the first
 // column a "-" or a file-name character cannot be told from a comment or a file line,
 // so such a mark is left to those rules (the configuration check reports it).
 bool AreaReader::is_written_mark(std::string_view line) const {
     const char mark = layout_.long_descr_mark;
     if (mark == '\0' || is_white(mark)) return false;
-    if (cfg_.system_cfg.bbs_type != BoardType::proboard) {
+    if (!board_.mark_in_first_column) {
         return line.size() >= 2 && line[0] == ' ' && line[1] == mark;
     }
     if (!mark_readable_in_first_column(mark)) return false;
@@ -403,9 +403,9 @@ void AreaReader::start_file(std::string_view line, size_t name_end) {
     const std::string_view rest = trim_view(line.substr(blank));
     std::string_view description = rest;
 
-    // A ProBoard list kept apart from its files carries size and date itself.
+    // A list kept apart from its files carries size and date itself on some boards.
     bool size_from_line = false;
-    if (area_.kind == 1 && cfg_.system_cfg.bbs_type == BoardType::proboard && !rest.empty()) {
+    if (area_.kind == 1 && board_.size_date_in_separate_list && !rest.empty()) {
         if (parse_size_date(pass_, rest, entry) == 0) area_.unchanged = false;
         const std::string_view after_size = after_word(rest);
         if (entry.size != 0 || first_word(after_size) == kUnknownDate) {

@@ -301,7 +301,7 @@ std::string trash_record(AreaPass& pass, const FileEntry& entry, const std::stri
     const std::string time = format_now(cfg.system_cfg.time_format.c_str(), kTimeTextSize);
     std::string record = format_text(TXT(trash_record), date.c_str(), time.c_str(),
                                      pass.area.number, pass.area.name.c_str(), reason.c_str());
-    const LineForm form = area_file_form(cfg, board_area_file_layout(cfg), pass.area);
+    const LineForm form = area_file_form(cfg, pass.board, pass.board.area_file.layout, pass.area);
     std::string line, wrapped;
     size_t column = 0;
     format_file_line(line, column, entry, pass.table().filedescr(entry), ' ', form, cfg);

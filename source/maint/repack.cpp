@@ -74,7 +74,8 @@ void write_header_txt(AreaPass& pass, const FileEntry& entry, const std::string&
         FileEntry renamed = entry;
         std::memset(renamed.name, 0, sizeof renamed.name);
         new_name.copy(renamed.name, kNameLen);
-        const LineForm form = line_form(cfg, kKindList, repack.format, board_area_file_layout(cfg));
+        const LineForm form =
+            line_form(cfg, pass.board, kKindList, repack.format, pass.board.area_file.layout);
         const bool keep = cfg.maint_cfg.keep_diz != 0 && (entry.flags & kFlagDescrFromArchive) != 0;
         std::string line, wrapped;
         size_t column = 0;

@@ -48,8 +48,8 @@ struct output_def {
 
 // The layout of an area file in a board type's form: the area file's line format
 // with the board type's line width and indent, and how its header and continuation
-// lines begin. Built from the board type's row of the layout table for each area
-// file written; the configuration itself is never changed for it.
+// lines begin. Built from the board type's row of the board table with the board's
+// profile; the configuration itself is never changed for it.
 struct AreaFileLayout {
     descr_format format;
     char header_marker = 0;     // the first non-blank character of every header line

@@ -308,7 +308,10 @@ void append_dirlist(const AreaPass& pass) {
 }
 
 void process_base(Config& cfg, RunState& run, bool list_only, unsigned list_number) {
-    AreaPass pass(cfg, run);
+    // Built for each pass from the checked configuration: a numbered definition read
+    // again between passes can force the width of the board's area-file lines.
+    const BoardProfile board = board_profile(cfg);
+    AreaPass pass(cfg, run, board);
     pass.list_only = list_only;
     pass.list_number = list_number;
     RunTotals& totals = run.totals;

@@ -323,7 +323,8 @@ TEST_F(Rebuild, TheRecordsOfUnreadAreasAreCarriedOver) {
 TEST_F(Rebuild, TheWorkListKeepsEachAreaHeaderOnALineOfItsOwn) {
     alloc_newfiles();
     RunState run;
-    AreaPass pass(cfg, run);
+    const BoardProfile board = board_profile(cfg);
+    AreaPass pass(cfg, run, board);
     pass.area.number = 1;
     newfiles().count = 0;
     append_area_worklist(pass);
@@ -343,7 +344,8 @@ TEST_F(Rebuild, TheWorkListKeepsEachAreaHeaderOnALineOfItsOwn) {
 TEST_F(Rebuild, TheWorkListWritesEachKeyWithTheLettersOfItsFlags) {
     alloc_newfiles();
     RunState run;
-    AreaPass pass(cfg, run);
+    const BoardProfile board = board_profile(cfg);
+    AreaPass pass(cfg, run, board);
     pass.area.number = 7;
     const struct {
         const char* key;

@@ -1,5 +1,5 @@
-// Tests of the board types: keywords, completion from the environment, and the
-// area-file layout of each type.
+// Tests of the board types: keywords, completion from the environment, the area-file
+// layout of each type and the board profile.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -134,7 +134,7 @@ TEST_F(BoardTypes, AreaFileLayouts) {
         m.auto_wrap = 2;
         m.long_descr_mark = ' ';
         const AreaFileLayout layout =
-            area_file_layout(m, static_cast<BoardType>(c.type), m.output.format);
+            area_file_kind(m, static_cast<BoardType>(c.type), m.output.format).layout;
         EXPECT_EQ(layout.format.line_len, c.line_len) << c.type;
         EXPECT_EQ(layout.format.indent, c.indent) << c.type;
         EXPECT_EQ(layout.header_marker, 8) << c.type;
@@ -146,7 +146,7 @@ TEST_F(BoardTypes, AreaFileLayouts) {
     MaintCfg none;
     none.auto_wrap = 0;
     const AreaFileLayout unwrapped =
-        area_file_layout(none, BoardType::proboard, none.output.format);
+        area_file_kind(none, BoardType::proboard, none.output.format).layout;
     EXPECT_EQ(unwrapped.format.line_len, 78);
     EXPECT_EQ(unwrapped.format.indent, 29);
 }
@@ -189,12 +189,12 @@ TEST_F(BoardTypes, BoardAndExtraAreaFileLayouts) {
         cfg.maint_cfg.output.format.dl_counter = c.counter;
         cfg.maint_cfg.output.format.line_len = c.forced_len;
         cfg.maint_cfg.output.format.eol_mark = "~";
-        const AreaFileLayout board = board_area_file_layout(cfg);
+        const AreaFileLayout board = board_profile(cfg).area_file.layout;
         EXPECT_EQ(board.format.line_len, c.board_len);
         EXPECT_EQ(board.format.dl_counter, c.board_counter);
         EXPECT_EQ(board.long_descr_mark, c.board_mark);
         EXPECT_EQ(board.format.eol_mark, "~");
-        const AreaFileLayout extra = extra_area_file_layout(cfg);
+        const AreaFileLayout extra = board_profile(cfg).extra_area_file.layout;
         EXPECT_EQ(extra.format.line_len, c.extra_len);
         EXPECT_EQ(extra.format.dl_counter, c.extra_counter);
         EXPECT_EQ(extra.long_descr_mark, c.extra_mark);
@@ -205,6 +205,57 @@ TEST_F(BoardTypes, BoardAndExtraAreaFileLayouts) {
     }
 }
 
+// Each board type's profile holds the form and naming of its area files and the
+// capabilities of its board program; a code no row has (a damaged value) is no board
+// in particular. The extra area file takes its form and naming from its own type,
+// while the capabilities stay the board's.
+TEST_F(BoardTypes, Profiles) {
+    using F = AreaFileForm;
+    using N = AreaFileNaming;
+    struct Case {
+        int type;
+        AreaFileForm form;
+        AreaFileNaming naming;
+        bool four_wide, lines_only, first_column, size_date;
+    };
+    const Case cases[] = {
+        {0, F::text, N::as_listed, false, false, false, false},
+        {1, F::text, N::download_dir, false, false, false, false},
+        {2, F::text, N::download_dir, false, false, false, false},
+        {3, F::text, N::download_dir, false, false, true, true},
+        {4, F::text, N::numbered_list, false, false, false, false},
+        {5, F::text, N::numbered_list, true, true, false, false},
+        {6, F::wme_records, N::numbered_records, false, false, false, false},
+        {7, F::wc3_database, N::as_listed, false, false, false, false},
+        {9, F::text, N::as_listed, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const BoardType type = static_cast<BoardType>(c.type);
+        Config cfg;
+        cfg.system_cfg.bbs_type = type;
+        cfg.maint_cfg.extra_area_file_type = BoardType::superbbs;
+        const BoardProfile board = board_profile(cfg);
+        EXPECT_EQ(board.area_file.type, type);
+        EXPECT_EQ(board.area_file.form, c.form);
+        EXPECT_EQ(board.area_file.naming, c.naming);
+        EXPECT_EQ(area_file_naming(type), c.naming);
+        EXPECT_EQ(board.counter_four_wide, c.four_wide);
+        EXPECT_EQ(board.file_lines_only, c.lines_only);
+        EXPECT_EQ(board.mark_in_first_column, c.first_column);
+        EXPECT_EQ(board.size_date_in_separate_list, c.size_date);
+
+        cfg.system_cfg.bbs_type = BoardType::superbbs;
+        cfg.maint_cfg.extra_area_file_type = type;
+        const BoardProfile with_extra = board_profile(cfg);
+        EXPECT_EQ(with_extra.extra_area_file.type, type);
+        EXPECT_EQ(with_extra.extra_area_file.form, c.form);
+        EXPECT_EQ(with_extra.extra_area_file.naming, c.naming);
+        EXPECT_FALSE(with_extra.counter_four_wide || with_extra.file_lines_only ||
+                     with_extra.mark_in_first_column || with_extra.size_date_in_separate_list);
+    }
+}
+
 TEST_F(BoardTypes, ResolutionSetsTheLayout) {
     system.bbs_type = BoardType::wme;
     maint.auto_wrap = 2;
@@ -212,7 +263,7 @@ TEST_F(BoardTypes, ResolutionSetsTheLayout) {
     Config cfg;
     cfg.system_cfg = system;
     cfg.maint_cfg = maint;
-    EXPECT_EQ(board_area_file_layout(cfg).format.line_len, 43);
+    EXPECT_EQ(board_profile(cfg).area_file.layout.format.line_len, 43);
 }
 
 }  // namespace

@@ -168,14 +168,14 @@ TEST_F(ReadNumber, ResultIsTheCheckAfterReading) {
 
 TEST_F(ReadNumber, LineWidthAfterReReadWithALongDescriptionMark) {
     setup("[SYSTEM]\n[MAINTENANCE]\nLONGDESCRMARK +\n[NETMAIL]\nMSGNO 2\n");
-    EXPECT_EQ(board_area_file_layout(cfg).format.line_len, 57);
+    EXPECT_EQ(board_profile(cfg).area_file.layout.format.line_len, 57);
     unsigned number = 2;
     EXPECT_EQ(simple(Section::netmail, number), 0);
-    EXPECT_EQ(board_area_file_layout(cfg).format.line_len, 78);
+    EXPECT_EQ(board_profile(cfg).area_file.layout.format.line_len, 78);
 
     setup("[SYSTEM]\n[MAINTENANCE]\n[NETMAIL]\nMSGNO 2\n");
     EXPECT_EQ(simple(Section::netmail, number), 0);
-    EXPECT_EQ(board_area_file_layout(cfg).format.line_len, 57);
+    EXPECT_EQ(board_profile(cfg).area_file.layout.format.line_len, 57);
 }
 
 }  // namespace

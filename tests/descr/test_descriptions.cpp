@@ -48,7 +48,8 @@ TEST_F(Descriptions, TheCounterIsSetApartFromTheText) {
     for (const Case& c : cases) {
         FileEntry e = entry("FOO.ZIP");
         std::string text = c.before;
-        EXPECT_EQ(finish_description(pass, streams, e, text, kCounterIgnore), c.found) << c.before;
+        EXPECT_EQ(finish_description(pass(), streams, e, text, kCounterIgnore), c.found)
+            << c.before;
         EXPECT_EQ(text, c.after) << c.before;
     }
     EXPECT_EQ(area().counters.downloads, 5 + 5 + 5);  // counters at the head only
@@ -59,7 +60,7 @@ TEST_F(Descriptions, TheCounterIsSetApartFromTheText) {
 TEST_F(Descriptions, ADescriptionNeverPassesTheBuffer) {
     FileEntry e = entry("FOO.ZIP");
     std::string text = "[5]" + std::string(kDescriptionLen - 3, 'x');
-    finish_description(pass, streams, e, text, kCounterIgnore);
+    finish_description(pass(), streams, e, text, kCounterIgnore);
     EXPECT_EQ(text.size(), kDescriptionLen);
     EXPECT_EQ(text.substr(0, 5), "[5] x");
 
@@ -69,7 +70,7 @@ TEST_F(Descriptions, ADescriptionNeverPassesTheBuffer) {
     testutil::write_file(board / "files/PIC.GIF", gif);
     FileEntry pic = entry("PIC.GIF");
     std::string long_text(kDescriptionLen, 'y');
-    finish_description(pass, streams, pic, long_text, kCounterIgnore);
+    finish_description(pass(), streams, pic, long_text, kCounterIgnore);
     EXPECT_EQ(long_text.size(), kDescriptionLen);
     EXPECT_EQ(long_text.substr(0, 24), "GIF 89a, (640*480*256) y");
 }
@@ -79,10 +80,10 @@ TEST_F(Descriptions, RemovingAndRenamingRewriteDescriptIon) {
     open_descript_ion("foo.zip Foo\r\nbar.zip bar text\r\nFoo.Zip again\r\nlong.zip " + long_text +
                       "\r\nbare\r\n");
     const std::string before = descript_ion();
-    descript_ion_remove(pass, streams, "NONE.ZIP");  // no line: the file stays as it is
+    descript_ion_remove(pass(), streams, "NONE.ZIP");  // no line: the file stays as it is
     EXPECT_EQ(descript_ion(), before);
 
-    descript_ion_remove(pass, streams, "FOO.ZIP");
+    descript_ion_remove(pass(), streams, "FOO.ZIP");
     EXPECT_EQ(descript_ion(),
               "BAR.ZIP bar text\r\nLONG.ZIP " + long_text.substr(0, 120) + "\r\nBARE \r\n");
     // The stream is open again on the new file.
@@ -94,9 +95,9 @@ TEST_F(Descriptions, RemovingAndRenamingRewriteDescriptIon) {
     EXPECT_EQ(line, "BAR.ZIP bar text");
     streams.descript_ion.reset();
 
-    rename_descript_entry(pass, "BAR.ZIP", "BAR.ARJ", "[2] ignored");
-    rename_descript_entry(pass, "NEW.ZIP", "NEW.ARJ", "[2] Taken");
-    rename_descript_entry(pass, "NONE.ZIP", "NONE.ARJ", maint().missing_descr);
+    rename_descript_entry(pass(), "BAR.ZIP", "BAR.ARJ", "[2] ignored");
+    rename_descript_entry(pass(), "NEW.ZIP", "NEW.ARJ", "[2] Taken");
+    rename_descript_entry(pass(), "NONE.ZIP", "NONE.ARJ", maint().missing_descr);
     EXPECT_EQ(descript_ion(), "BAR.ARJ bar text\r\nLONG.ZIP " + long_text.substr(0, 120) +
                                   "\r\nBARE \r\nNEW.ARJ Taken\r\n");
     // Only the work files of the rewrites were made, and none is left.
@@ -109,7 +110,7 @@ TEST_F(Descriptions, ALinkedDescriptIonIsNotRewritten) {
     testutil::write_file(board / "elsewhere.txt", "foo.zip Foo\r\n");
     ASSERT_EQ(symlink((board / "elsewhere.txt").c_str(), (board / "files/descript.ion").c_str()),
               0);
-    const RunEnd end = run_end([&] { rename_descript_entry(pass, "FOO.ZIP", "FOO.ARJ", "x"); });
+    const RunEnd end = run_end([&] { rename_descript_entry(pass(), "FOO.ZIP", "FOO.ARJ", "x"); });
     EXPECT_EQ(end.level, ExitLevel::error);
     EXPECT_EQ(testutil::read_file(board / "elsewhere.txt"), "foo.zip Foo\r\n");
     EXPECT_TRUE(testutil::is_symlink(board / "files/descript.ion"));
@@ -126,7 +127,7 @@ TEST_F(Descriptions, ACommandThatDoesNotFitIsNotRun) {
     testutil::write_file(board / "files/FOO.ZIP", "PK");
     FileEntry e = entry("FOO.ZIP");
     std::string text;
-    EXPECT_FALSE(find_description(pass, streams, e, text, kDescriptionLen));
+    EXPECT_FALSE(find_description(pass(), streams, e, text, kDescriptionLen));
     EXPECT_EQ(text, "No description available");
     EXPECT_FALSE(testutil::file_exists(marker));
     EXPECT_TRUE(logged("Command for \"foo.zip\" does not fit - not executed.")) << capture.logged();

@@ -38,9 +38,9 @@ class AreaFiles : public AreaFixture {
     std::vector<std::string> lines() {
         std::vector<std::string> out;
         AreaFile file;
-        if (!open_area_file(pass, file)) return {"<not opened>"};
+        if (!open_area_file(pass(), file)) return {"<not opened>"};
         std::string line;
-        while (read_area_line(pass, file, line)) out.push_back(line);
+        while (read_area_line(pass(), file, line)) out.push_back(line);
         close_area_file(file);
         return out;
     }
@@ -135,7 +135,7 @@ TEST_F(AreaFiles, AllfilesRecordsOfTheAreaReadAsLines) {
               "BAZ.ZIP missing|[00] Two\r\\nlines\n"
               "# " +
                   std::string(39, 'L') + " [03] Long\n");
-    update_area_file(pass);
+    update_area_file(pass());
     EXPECT_EQ(area_file_text(), records + "\x1A") << "never written";
 }
 
@@ -176,7 +176,7 @@ TEST_F(AreaFiles, TheTextAreaFileIsRewrittenByteForByte) {
         "GONE.ZIP Gone",
     }));
     ASSERT_EQ(read_area(), AreaRead::read);
-    update_area_file(pass);
+    update_area_file(pass());
     const std::string expected = dos_text({
         " \bArea   7 Utilities" + std::string(31, ' '),
         "=== Utilities ===",
@@ -188,7 +188,7 @@ TEST_F(AreaFiles, TheTextAreaFileIsRewrittenByteForByte) {
     EXPECT_EQ(area_file_text(), expected);
 
     ASSERT_EQ(read_area(), AreaRead::read);
-    update_area_file(pass);
+    update_area_file(pass());
     EXPECT_EQ(area_file_text(), expected);
     EXPECT_EQ(names_in(board / "files"),
               (std::vector<std::string>{"FOO.ZIP", "bar.zip", "files.bbs"}));
@@ -204,16 +204,16 @@ TEST_F(AreaFiles, EmptyTemplateLinesStayHeaderLines) {
     for (const BoardType type : {BoardType::superbbs, BoardType::proboard}) {
         SCOPED_TRACE(board_number(type));
         set_type(type);
-        const std::string prefix = board_area_file_layout(cfg()).header_prefix;
+        const std::string prefix = board_profile(cfg()).area_file.layout.header_prefix;
         write_area_file(dos_text({"FOO.ZIP Tool", "=== a comment ==="}));
         ASSERT_EQ(read_area(), AreaRead::read);
-        update_area_file(pass);
+        update_area_file(pass());
         const std::string once = area_file_text();
         EXPECT_EQ(once, dos_text({prefix, prefix + "Area   7 Utilities" + std::string(31, ' '),
                                   prefix, "FOO.ZIP      Tool", "=== a comment ===", prefix}));
         for (int k = 0; k < 9; ++k) {
             ASSERT_EQ(read_area(), AreaRead::read);
-            update_area_file(pass);
+            update_area_file(pass());
         }
         EXPECT_EQ(area_file_text(), once);
     }
@@ -242,11 +242,11 @@ TEST_F(AreaFiles, SmartWrappedDescriptionsReadBackUnchanged) {
         ASSERT_EQ(read_area(), AreaRead::read);
         const std::string read = dump();
         EXPECT_NE(read.find(version), std::string::npos) << read;
-        update_area_file(pass);
+        update_area_file(pass());
         const std::string once = area_file_text();
         ASSERT_EQ(read_area(), AreaRead::read);
         EXPECT_EQ(dump(), read);
-        update_area_file(pass);
+        update_area_file(pass());
         EXPECT_EQ(area_file_text(), once);
     }
 }
@@ -260,7 +260,7 @@ TEST_F(AreaFiles, TheBackupIsACopyOfTheOldAreaFile) {
     write_file(on_disk, old_text);
     write_file(board / "files/filesbbs.bak", "an older backup\r\n");
     ASSERT_EQ(read_area(), AreaRead::read);
-    update_area_file(pass);
+    update_area_file(pass());
     EXPECT_EQ(read_file(on_disk), dos_text({"FOO.ZIP      Old spacing"}));
     EXPECT_EQ(read_file(board / "files/filesbbs.bak"), old_text);
     EXPECT_EQ(names_in(board / "files"), (std::vector<std::string>{"FILES.BBS", "filesbbs.bak"}));
@@ -269,7 +269,7 @@ TEST_F(AreaFiles, TheBackupIsACopyOfTheOldAreaFile) {
     write_file(on_disk, old_text);
     ASSERT_EQ(read_area(), AreaRead::read);
     maint().output.area_template = board / "files";  // a directory: it cannot be read
-    RunEnd end = run_end([&] { update_area_file(pass); });
+    RunEnd end = run_end([&] { update_area_file(pass()); });
     EXPECT_EQ(end.level, ExitLevel::error);
     EXPECT_EQ(read_file(on_disk), old_text);
     EXPECT_EQ(names_in(board / "files"), (std::vector<std::string>{"FILES.BBS", "filesbbs.bak"}));
@@ -281,7 +281,7 @@ TEST_F(AreaFiles, NoBackupWithoutAnOldAreaFile) {
     ASSERT_EQ(read_area(), AreaRead::read);
     std::filesystem::remove(host(area().area_file));
     write_file(board / "files/filesbbs.bak", "stale\r\n");
-    update_area_file(pass);
+    update_area_file(pass());
     EXPECT_EQ(area_file_text(), dos_text({"FOO.ZIP      Foo"}));
     EXPECT_FALSE(file_exists(board / "files/filesbbs.bak"));
 }
@@ -290,7 +290,7 @@ TEST_F(AreaFiles, AnAreaFileThatCannotBeWrittenIsReported) {
     write_area_file(dos_text({"FOO.ZIP      Foo"}));
     ASSERT_EQ(read_area(), AreaRead::read);
     const std::string missing = root + "nowhere\\files.bbs";
-    write_text_area_file(pass, missing, board_area_file_layout(cfg()), kWriteAreaFile);
+    write_text_area_file(pass(), missing, board_profile(cfg()).area_file.layout, kWriteAreaFile);
     EXPECT_TRUE(
         logged("Can't open \"" + testutil::slashed(missing) + "\"! Error no 3: Path not found."));
 }
@@ -304,7 +304,7 @@ TEST_F(AreaFiles, TheWriterWaitsForAnotherNodesLock) {
 
     // Esc gives the wait up: the area file stays.
     con::push_key_for_test(27);
-    update_area_file(pass);
+    update_area_file(pass());
     const std::string shown = testutil::slashed(area().area_file);
     EXPECT_TRUE(logged("\"" + shown + "\" locked - retrying access."));
     EXPECT_TRUE(logged("Can't open \"" + shown + "\"! Error no 5: Permission denied."));
@@ -315,7 +315,7 @@ TEST_F(AreaFiles, TheWriterWaitsForAnotherNodesLock) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         other.reset();
     });
-    update_area_file(pass);
+    update_area_file(pass());
     release.join();
     EXPECT_EQ(area_file_text(), dos_text({"FOO.ZIP      Foo"}));
 }
@@ -356,7 +356,7 @@ TEST_F(AreaFiles, AnAreaFileWithCtrlZOrNulBeforeItsEndIsNotRewritten) {
             "\"" + area().area_file +
             "\" not rewritten: it holds a Ctrl-Z or NUL byte before its end.";
         const size_t reports = count_logged(report);
-        update_area_file(pass);
+        update_area_file(pass());
         if (c.rewritten) {
             EXPECT_EQ(area_file_text(), "A1.ZIP       first\r\n");
             EXPECT_EQ(count_logged(report), reports);
@@ -416,7 +416,7 @@ TEST_F(AreaFiles, AnAreaFileChangedAfterItWasReadIsNotRewritten) {
         const std::string report =
             "\"" + area().area_file + "\" not rewritten: it changed after it was read.";
         const size_t reports = count_logged(report);
-        update_area_file(pass);
+        update_area_file(pass());
         EXPECT_EQ(area_file_text(), changed);
         EXPECT_EQ(count_logged(report), reports + 1);
         EXPECT_EQ(read_file(host(notify_log_path())), report + "\r\n");
@@ -424,7 +424,7 @@ TEST_F(AreaFiles, AnAreaFileChangedAfterItWasReadIsNotRewritten) {
 
         // Read again, the file is rewritten.
         ASSERT_EQ(read_area(), AreaRead::read);
-        update_area_file(pass);
+        update_area_file(pass());
         EXPECT_EQ(count_logged(report), reports + 1);
         EXPECT_FALSE(file_exists(host(notify_log_path())));
     }
@@ -444,7 +444,7 @@ TEST_F(AreaFiles, TheWmeAreaFileIsRewrittenByteForByte) {
     EXPECT_EQ(dump(),
               "FOO.ZIP missing|Line one\\nLine two\\nLine three\nBAR.ZIP missing|Bar\n"
               "ALONE.ZIP missing|\n");
-    update_area_file(pass);
+    update_area_file(pass());
     const std::string expected = wme("ALONE.ZIP", "") + wme("BAR.ZIP", "Bar") +
                                  wme("FOO.ZIP", "Line one") + wme("", "Line two") +
                                  wme("", "Line three");
@@ -452,7 +452,7 @@ TEST_F(AreaFiles, TheWmeAreaFileIsRewrittenByteForByte) {
     EXPECT_FALSE(file_exists(board / "files/filesbbs.bak")) << "WME area files have no backup";
 
     ASSERT_EQ(read_area(), AreaRead::read);
-    update_area_file(pass);
+    update_area_file(pass());
     EXPECT_EQ(area_file_text(), expected);
 }
 
@@ -463,7 +463,7 @@ TEST_F(AreaFiles, WmeDescriptionsAreWrappedIntoRecords) {
     const std::string words = "alpha beta gamma delta epsilon zeta eta theta iota kappa";
     write_area_file(wme("FOO.ZIP", words));
     ASSERT_EQ(read_area(), AreaRead::read);
-    update_area_file(pass);
+    update_area_file(pass());
     // The first line breaks within the width of 43; the rest continues on one line.
     EXPECT_EQ(area_file_text(), wme("FOO.ZIP", "alpha beta gamma delta epsilon zeta eta") +
                                     wme("", "theta iota kappa"));
@@ -477,7 +477,7 @@ TEST_F(AreaFiles, TheExtraAreaFileIsWrittenInItsTypesLayout) {
     write_area_file(text);
     ASSERT_EQ(read_area(), AreaRead::read);
     const MaintCfg before = maint();
-    const AreaFileLayout before_layout = board_area_file_layout(cfg());
+    const AreaFileLayout before_layout = board_profile(cfg()).area_file.layout;
 
     struct Case {
         BoardType type;
@@ -499,7 +499,7 @@ TEST_F(AreaFiles, TheExtraAreaFileIsWrittenInItsTypesLayout) {
         testutil::make_dirs(board / "lists");
         maint().extra_area_file_type = c.type;
         maint().extra_filespec_name = c.filespec;
-        write_extra_area_file(pass);
+        write_extra_area_file(pass());
         if (*c.file) {
             EXPECT_EQ(read_file(board / ("lists/" + std::string(c.file))), c.contents);
         } else {
@@ -512,7 +512,7 @@ TEST_F(AreaFiles, TheExtraAreaFileIsWrittenInItsTypesLayout) {
         EXPECT_EQ(maint().output.format.indent, before.output.format.indent);
         EXPECT_EQ(maint().output.format.dl_counter, before.output.format.dl_counter);
         EXPECT_EQ(maint().long_descr_mark, before.long_descr_mark);
-        const AreaFileLayout layout = board_area_file_layout(cfg());
+        const AreaFileLayout layout = board_profile(cfg()).area_file.layout;
         EXPECT_EQ(layout.format.line_len, before_layout.format.line_len);
         EXPECT_EQ(layout.format.indent, before_layout.format.indent);
         EXPECT_EQ(layout.format.dl_counter, before_layout.format.dl_counter);
@@ -546,12 +546,13 @@ TEST_F(AreaFiles, ExtraAreaFileNames) {
     for (const Case& c : cases) {
         maint().extra_area_file_type = c.type;
         maint().extra_filespec_name = c.filespec;
-        EXPECT_EQ(extra_area_file_name(pass), c.name) << board_number(c.type) << "/" << c.filespec;
+        EXPECT_EQ(extra_area_file_name(pass()), c.name)
+            << board_number(c.type) << "/" << c.filespec;
     }
     // A name longer than a path is reported and gives none.
     maint().extra_area_file_type = BoardType::wme;
     maint().extra_list_path = "d:\\" + std::string(70, 'x') + "\\";
-    EXPECT_EQ(extra_area_file_name(pass), "");
+    EXPECT_EQ(extra_area_file_name(pass()), "");
     EXPECT_TRUE(logged("Path too long!"));
 }
 

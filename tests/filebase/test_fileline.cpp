@@ -117,7 +117,8 @@ TEST(DownloadCounter, Modes) {
         Config cfg = base_config();
         cfg.system_cfg.bbs_type = c.bbs_type;
         std::string text = c.before;
-        EXPECT_EQ(dl_counter(text, c.mode, c.kind, 1024, cfg), c.count) << c.before;
+        EXPECT_EQ(dl_counter(text, c.mode, c.kind, 1024, cfg, board_profile(cfg)), c.count)
+            << c.before;
         EXPECT_EQ(text, c.after) << c.before;
     }
 }
@@ -128,19 +129,20 @@ TEST(DownloadCounter, BracketsLengthBufferAndStart) {
     cfg.maint_cfg.left_bracket = '(';
     cfg.maint_cfg.right_bracket = ')';
     std::string text = "(7) a";
-    EXPECT_EQ(dl_counter(text, kCounterFit, kKindAreaFile, 1024, cfg), 7u);
+    EXPECT_EQ(dl_counter(text, kCounterFit, kKindAreaFile, 1024, cfg, board_profile(cfg)), 7u);
     EXPECT_EQ(text, "(00007) a");
 
     cfg = base_config();
     text = "[5] Nice tool";
-    dl_counter(text, kCounterFit, kKindAreaFile, 10, cfg);
+    dl_counter(text, kCounterFit, kKindAreaFile, 10, cfg, board_profile(cfg));
     EXPECT_EQ(text, "[05] Nice");  // buffer size minus 1
 
     text = "FOO.ZIP      [5] x";
-    EXPECT_EQ(dl_counter(text, kCounterFit, kKindAreaFile, 1011, cfg, 13), 5u);
+    EXPECT_EQ(dl_counter(text, kCounterFit, kKindAreaFile, 1011, cfg, board_profile(cfg), 13), 5u);
     EXPECT_EQ(text, "FOO.ZIP      [05] x");
     text = "[9] FOO.ZIP  x";
-    EXPECT_EQ(dl_counter(text, kCounterStrip, kKindAreaFile, 1011, cfg, 13), 0u);
+    EXPECT_EQ(dl_counter(text, kCounterStrip, kKindAreaFile, 1011, cfg, board_profile(cfg), 13),
+              0u);
     EXPECT_EQ(text, "[9] FOO.ZIP  x");
 }
 
@@ -163,7 +165,9 @@ TEST(DownloadCounter, StripLeavesTheColumnsBeforeTheDescription) {
     for (const Case& c : cases) {
         for (int kind : {kKindAreaFile, kKindMessage, kKindList, kKindScreen}) {
             std::string text = c.before;
-            EXPECT_EQ(dl_counter(text, kCounterStrip, kind, 1011, cfg, 13), c.count) << c.before;
+            EXPECT_EQ(dl_counter(text, kCounterStrip, kind, 1011, cfg, board_profile(cfg), 13),
+                      c.count)
+                << c.before;
             EXPECT_EQ(text, c.after) << c.before << " kind " << kind;
         }
     }
@@ -181,10 +185,11 @@ FileEntry make_entry(const char* name, uint32_t size) {
 // written for `area`, with no continuation mark.
 LineForm form_of(const Config& cfg, int kind, const descr_format& format,
                  const AreaEntry& area = AreaEntry{}) {
-    if (kind != kKindAreaFile) return line_form(cfg, kind, format, AreaFileLayout{});
+    const BoardProfile board = board_profile(cfg);
+    if (kind != kKindAreaFile) return line_form(cfg, board, kind, format, AreaFileLayout{});
     AreaFileLayout layout;
     layout.format = format;
-    return area_file_form(cfg, layout, area);
+    return area_file_form(cfg, board, layout, area);
 }
 
 TEST(FileLine, Columns) {
@@ -416,7 +421,7 @@ std::string wrap(const WrapSetup& w, std::string line, size_t text_column = 0) {
     format.max_lines = w.max_lines;
     format.justified = w.justified;
     format.dl_counter = w.counter;
-    const LineForm form = line_form(cfg, w.kind, format, area_layout);
+    const LineForm form = line_form(cfg, board_profile(cfg), w.kind, format, area_layout);
     std::string again = line;
     std::string result = "old contents";
     wrap_description(result, line, form, w.keep, text_column);

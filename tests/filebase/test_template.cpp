@@ -111,10 +111,12 @@ class TemplateTest : public ::testing::Test {
 
     // The form of the output `def`; an area file is written in `area_layout`.
     LineForm form_of(const output_def& def) {
-        if (def.kind != kKindAreaFile) return line_form(cfg, def.kind, def.format, area_layout);
+        const BoardProfile board = board_profile(cfg);
+        if (def.kind != kKindAreaFile)
+            return line_form(cfg, board, def.kind, def.format, area_layout);
         AreaFileLayout layout = area_layout;
         layout.format = def.format;
-        return area_file_form(cfg, layout, area);
+        return area_file_form(cfg, board, layout, area);
     }
 
     // Writes an output with `sections` sections of the area; its text with LF ends.

@@ -70,7 +70,8 @@ void read_area(const AreaBoard& board, const std::string& config) {
         if (kavrin::readcfg(cfg, board.home) != 0) std::abort();  // the harness's lines are valid
         kavrin::checkcfg(cfg, board.home);
         cfg.silent = 1;
-        kavrin::AreaPass pass(cfg, run);
+        const kavrin::BoardProfile profile = kavrin::board_profile(cfg);
+        kavrin::AreaPass pass(cfg, run, profile);
         pass.area.number = 1;
         pass.area.level = 10;
         pass.area.name = "Fuzzed area";

@@ -162,7 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (kavrin::readcfg(cfg, home) != 0) std::abort();  // the table's lines are all valid
         kavrin::checkcfg(cfg, home);
         cfg.silent = 1;
-        kavrin::AreaPass pass(cfg, run);
+        const kavrin::BoardProfile profile = kavrin::board_profile(cfg);
+        kavrin::AreaPass pass(cfg, run, profile);
         pass.area.number = 1;
         pass.area.level = 10;
         pass.area.name = "Fuzzed area";

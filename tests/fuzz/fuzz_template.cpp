@@ -123,9 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         kavrin::AreaFileLayout layout;
         layout.format = def.format;
+        const kavrin::BoardProfile board = kavrin::board_profile(cfg);
         const kavrin::LineForm form = kind == kavrin::kKindAreaFile
-                                          ? kavrin::area_file_form(cfg, layout, area)
-                                          : kavrin::line_form(cfg, kind, def.format, layout);
+                                          ? kavrin::area_file_form(cfg, board, layout, area)
+                                          : kavrin::line_form(cfg, board, kind, def.format, layout);
         out = kavrin::open_output(out_path, def, "");
         for (int section = 0; section < 2 && out; ++section) {
             area_files.fill_index();

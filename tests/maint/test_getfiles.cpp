@@ -388,7 +388,7 @@ TEST_F(GetFiles, ContinuationLinesWrittenWithAMarkReadBack) {
         ASSERT_EQ(read_area(), AreaRead::read);
         const std::string table = dump();
         EXPECT_EQ(table, "FOO.ZIP missing|[01] Tool\\nmore\\nagain\nBAR.ZIP missing|[00] Bar\n");
-        update_area_file(pass);
+        update_area_file(pass());
         const std::string written = area_file_text();
         ASSERT_EQ(read_area(), AreaRead::read);
         EXPECT_EQ(dump(), table) << written;
@@ -486,7 +486,7 @@ TEST_F(GetFiles, AProBoardSeparateListReadsBackWhatIsWritten) {
 
     ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_FALSE(area().unchanged);
-    update_area_file(pass);
+    update_area_file(pass());
     const std::string written = area_file_text();
     EXPECT_EQ(written,
               "FOO.ZIP           555 05/01/03 Tool\r\n"
@@ -496,7 +496,7 @@ TEST_F(GetFiles, AProBoardSeparateListReadsBackWhatIsWritten) {
     ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_EQ(dump(), "FOO.ZIP 555|Tool\nBAR.ZIP missing|Gone\n");
     EXPECT_EQ(table().file[0].mtime, 1041724801);
-    update_area_file(pass);
+    update_area_file(pass());
     EXPECT_EQ(area_file_text(), written);
 }
 
@@ -509,7 +509,7 @@ TEST_F(GetFiles, TheAreaFileIsChangedWhenNewerThanTheLastRun) {
     run.lastrun_time = 1499999999;
     ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_FALSE(area().unchanged);
-    pass.list_only = true;
+    pass().list_only = true;
     ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_TRUE(area().unchanged) << "a list-only pass does not look at the time";
 }
@@ -531,11 +531,11 @@ TEST_F(GetFiles, AutocreateMakesAnEmptyAreaFileOutsideListOnlyPasses) {
     area().area_file = own_file;
 
     maint().autocreate_area_file = 1;
-    pass.list_only = true;
+    pass().list_only = true;
     EXPECT_EQ(read_area(), AreaRead::passed_over);
     EXPECT_FALSE(file_exists(host(area().area_file)));
 
-    pass.list_only = false;
+    pass().list_only = false;
     ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_TRUE(file_exists(host(area().area_file)));
     EXPECT_EQ(area_file_text(), "");
@@ -603,7 +603,7 @@ TEST_F(GetFiles, DescriptIonIsPreparedForTheDescriptionSources) {
     // A list-only pass leaves DESCRIPT.ION alone.
     area().number = 10;
     maint().update_4dos_descr = 1;
-    pass.list_only = true;
+    pass().list_only = true;
     ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_FALSE(file_exists(descript));
 }
@@ -642,16 +642,16 @@ TEST_F(GetFiles, ThePoolHolds65535Bytes) {
 }
 
 TEST_F(GetFiles, StoreDescriptionPlacesTextsBackToBack) {
-    store_description(pass, 0, "one");
-    store_description(pass, 1, "");
-    store_description(pass, 2, std::string_view("two\0hidden", 10));
+    store_description(pass(), 0, "one");
+    store_description(pass(), 1, "");
+    store_description(pass(), 2, std::string_view("two\0hidden", 10));
     EXPECT_EQ(table().file[0].descr, 0);
     EXPECT_EQ(table().file[1].descr, 4);
     EXPECT_EQ(table().file[2].descr, 5);
     EXPECT_EQ(table().file[3].descr, 9) << "the next text begins behind the last";
     EXPECT_STREQ(table().filedescr(table().file[2]), "two");
     EXPECT_EQ(table().pool_used, 9u);
-    EXPECT_EQ(run_end([&] { store_description(pass, kMaxFiles, "x"); }).level, ExitLevel::fatal);
+    EXPECT_EQ(run_end([&] { store_description(pass(), kMaxFiles, "x"); }).level, ExitLevel::fatal);
 }
 
 TEST_F(GetFiles, TheProgressBarAndPanelsComeAndGo) {

@@ -1,6 +1,6 @@
 // A fixture for the tests of area files and of reading an area: a board directory,
 // the run's work buffers, a configuration of a board type, one area in work and the
-// pass over it.
+// pass over it, whose board profile follows the configuration as the test sets it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -57,11 +57,18 @@ class AreaFixture : public ::testing::Test {
 
     Config& cfg() { return config; }
     MaintCfg& maint() { return config.maint_cfg; }
-    AreaEntry& area() { return pass.area; }
+    AreaEntry& area() { return pass_.area; }
     FileTable& table() { return run.buffers.table; }
 
     // BBSTYPE, whose layout the area file is read and written in.
     void set_type(BoardType type) { cfg().system_cfg.bbs_type = type; }
+
+    // The pass, its board profile built from the configuration as it now stands, as
+    // the run builds it for each pass.
+    AreaPass& pass() {
+        profile = board_profile(config);
+        return pass_;
+    }
 
     // The host path of a DOS path made in the test.
     static std::string host(std::string path) {
@@ -91,7 +98,7 @@ class AreaFixture : public ::testing::Test {
     AreaRead read_area() {
         area().counters = AreaCounters();
         table().count = 0;
-        return getactdir(pass);
+        return getactdir(pass());
     }
 
     // The table, one entry a line: "NAME size|description" ("missing" for a missing
@@ -137,7 +144,8 @@ class AreaFixture : public ::testing::Test {
     Config config;
     testutil::TempDir board;
     RunState run;
-    AreaPass pass{config, run};
+    BoardProfile profile;
+    AreaPass pass_{config, run, profile};
     std::string root;  // the board directory as a DOS path, with a trailing backslash
 };
 
