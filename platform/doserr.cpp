@@ -99,6 +99,10 @@ int dos_error_from_errno(int host_errno, bool missing_directory) {
     return kUnknownError;
 }
 
+DosError error_from_errno(int host_errno, bool missing_directory) {
+    return error_of(dos_error_from_errno(host_errno, missing_directory));
+}
+
 bool is_host_error(int number) {
     return number > kHostErrorBase && number < kHostErrorBase + kHostErrorSpan;
 }

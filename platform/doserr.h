@@ -2,6 +2,9 @@
 // errno values, and the run-time library's table of 48 error texts.
 #pragma once
 
+#include <optional>
+#include <utility>
+
 namespace dos {
 
 // The DOS error number of the last failed layer call. A call that succeeds leaves it
@@ -38,9 +41,25 @@ enum class DosError : int {
     deadlock = 36,
 };
 
-// The number of an error as doserrno and the reports hold it.
+// Two failures that are "access denied" (5) to every report but that callers tell
+// apart: a symbolic link the layer would not go through, and another open's lock.
+// Their codes lie above the host errors.
+constexpr int kLinkRefusedCode = 0x20005;
+constexpr int kLockConflictCode = 0x20105;
+constexpr DosError kLinkRefused = static_cast<DosError>(kLinkRefusedCode);
+constexpr DosError kLockConflict = static_cast<DosError>(kLockConflictCode);
+
+// The number of an error as the reports hold it (5 for a refused link or a lock).
 constexpr int error_number(DosError error) {
-    return static_cast<int>(error);
+    const int code = static_cast<int>(error);
+    if (code == kLinkRefusedCode || code == kLockConflictCode)
+        return static_cast<int>(DosError::access_denied);
+    return code;
+}
+
+// The error a number stands for (a DOS number or a host error's number).
+constexpr DosError error_of(int number) {
+    return static_cast<DosError>(number);
 }
 
 // Whether the last failed layer call set this error.
@@ -70,6 +89,63 @@ int dos_error_from_errno(int host_errno, bool missing_directory = false);
 // Sets doserrno from a host errno value.
 void set_doserrno_from_errno(int host_errno, bool missing_directory = false);
 
+// The error for a host errno value, as dos_error_from_errno numbers it.
+DosError error_from_errno(int host_errno, bool missing_directory = false);
+
+// The outcome of a layer call that gives nothing back: success, or the DosError it
+// failed with. Tested like a bool; the error says what the reports show.
+class Status {
+  public:
+    Status() = default;
+    Status(DosError error) : error_(error) {}  // NOLINT: a failure converts implicitly
+    bool ok() const { return error_ == DosError::none; }
+    explicit operator bool() const { return ok(); }
+    DosError error() const { return error_; }
+    // The error's number as reports show it (none: 0).
+    int number() const { return error_number(error_); }
+    // Whether the call failed with this number (a refused link is 5 as well).
+    bool is(DosError error) const { return number() == error_number(error); }
+    // Whether it failed on a symbolic link it was not to go through.
+    bool link_refused() const { return error_ == kLinkRefused; }
+    // Whether it failed on a lock another open holds.
+    bool lock_conflict() const { return error_ == kLockConflict; }
+
+  private:
+    DosError error_ = DosError::none;
+};
+
+// The outcome of a layer call that gives a value back: the value, or the DosError it
+// failed with (a small std::expected).
+template <class T>
+class Result {
+  public:
+    Result(T value) : value_(std::move(value)) {}      // NOLINT: a value converts implicitly
+    Result(DosError error) : status_(error) {}        // NOLINT: a failure converts implicitly
+    Result(Status status) : status_(status) {}        // NOLINT: status must be a failure
+    bool ok() const { return status_.ok(); }
+    explicit operator bool() const { return ok(); }
+    DosError error() const { return status_.error(); }
+    int number() const { return status_.number(); }
+    bool is(DosError error) const { return status_.is(error); }
+    bool link_refused() const { return status_.link_refused(); }
+    bool lock_conflict() const { return status_.lock_conflict(); }
+    const Status& status() const { return status_; }
+    // The value; only after ok().
+    T& value() & { return *value_; }
+    const T& value() const& { return *value_; }
+    T&& value() && { return std::move(*value_); }
+    T& operator*() & { return *value_; }
+    const T& operator*() const& { return *value_; }
+    T* operator->() { return &*value_; }
+    const T* operator->() const { return &*value_; }
+    // The value, or `fallback` after a failure.
+    T value_or(T fallback) && { return ok() ? std::move(*value_) : std::move(fallback); }
+
+  private:
+    std::optional<T> value_;
+    Status status_;
+};
+
 // A file whose last path component is a symbolic link is never replaced, moved,
 // deleted or appended to through the link: the call fails with doserrno 5 and
 // link_refused() is true until the layer sets another error.
@@ -85,6 +161,9 @@ struct ErrorReport {
     const char* text;
 };
 ErrorReport error_report(int number);
+inline ErrorReport error_report(DosError error) {
+    return error_report(error_number(error));
+}
 
 // The table text of a number, "Unknown error" outside the table.
 const char* error_text(int number);

@@ -161,7 +161,7 @@ bool arena_setting_rejected() {
     return g_setting_rejected;
 }
 
-void* block_alloc(uint32_t size, uint32_t* largest) {
+Result<void*> block_alloc(uint32_t size, uint32_t* largest) {
     ensure_arena();
     uint32_t need = paragraphs_for(size);
     uint32_t pos = 0;
@@ -169,51 +169,44 @@ void* block_alloc(uint32_t size, uint32_t* largest) {
         if (free_after(it, pos) >= need) {
             arena().blocks.emplace_hint(it, pos, need);
             unpoison(pos, need);
-            return arena().bytes.get() + size_t{pos} * kParagraph;
+            return static_cast<void*>(arena().bytes.get() + size_t{pos} * kParagraph);
         }
         if (it == arena().blocks.end()) break;
         pos = it->first + it->second;
     }
     if (largest != nullptr) *largest = largest_free_paragraphs() * kParagraph;
-    set_doserrno(DosError::not_enough_memory);
-    return nullptr;
+    return DosError::not_enough_memory;
 }
 
-int block_free(void* block) {
+Status block_free(void* block) {
     ensure_arena();
     auto it = find_block(block);
-    if (it == arena().blocks.end()) {
-        set_doserrno(DosError::invalid_block);
-        return error_number(DosError::invalid_block);
-    }
+    if (it == arena().blocks.end()) return DosError::invalid_block;
     poison(it->first, it->second);
     arena().blocks.erase(it);
-    return 0;
+    return {};
 }
 
-int64_t block_resize(uint32_t new_size, void* block) {
+Status block_resize(uint32_t new_size, void* block, uint32_t* largest) {
     ensure_arena();
     auto it = find_block(block);
-    if (it == arena().blocks.end()) {
-        set_doserrno(DosError::invalid_block);
-        return -1;
-    }
+    if (it == arena().blocks.end()) return DosError::invalid_block;
     uint32_t first = it->first;
     uint32_t have = it->second;
     uint32_t want = paragraphs_for(new_size);
     if (want <= have) {
         poison(first + want, have - want);
         it->second = want;
-        return 0;
+        return {};
     }
     uint32_t room = have + free_after(std::next(it), first + have);
     if (want > room) {
-        set_doserrno(DosError::not_enough_memory);
-        return int64_t{room} * kParagraph;
+        if (largest != nullptr) *largest = room * kParagraph;
+        return DosError::not_enough_memory;
     }
     unpoison(first + have, want - have);
     it->second = want;
-    return 0;
+    return {};
 }
 
 uint32_t largest_free_block() {

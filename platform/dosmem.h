@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/doserr.h"
+
 namespace dos {
 
 constexpr uint32_t kParagraph = 16;
@@ -27,17 +29,16 @@ void arena_init(size_t bytes = 0);
 // variable is no such value.
 bool arena_setting_rejected();
 
-// Allocates ceil(size / 16) paragraphs. Null when the arena has no room: doserrno 8
-// and *largest (when given) the largest free block in bytes.
-void* block_alloc(uint32_t size, uint32_t* largest);
-// Frees a block: 0, or the DOS error (9 invalid block address, 7 arena damaged) with
-// doserrno set.
-int block_free(void* block);
-// Resizes in place to ceil(new_size / 16) paragraphs: 0 on success; on "not enough
-// memory" the largest size the block could have (bytes) with doserrno 8; for an
-// invalid block -1 with doserrno 9.
-int64_t block_resize(uint32_t new_size, void* block);
-// The largest block that could be allocated now, in bytes; doserrno unchanged.
+// Allocates ceil(size / 16) paragraphs. Error 8 when the arena has no room, with
+// *largest (when given) the largest free block in bytes.
+Result<void*> block_alloc(uint32_t size, uint32_t* largest);
+// Frees a block; error 9 for an invalid block address.
+Status block_free(void* block);
+// Resizes in place to ceil(new_size / 16) paragraphs. Error 8 when there is no room,
+// with *largest (when given) the largest size the block could have in bytes; error 9
+// for an invalid block.
+Status block_resize(uint32_t new_size, void* block, uint32_t* largest = nullptr);
+// The largest block that could be allocated now, in bytes.
 uint32_t largest_free_block();
 // Whether a pointer is the start of an allocated block.
 bool is_block(const void* block);

@@ -32,23 +32,23 @@ constexpr auto kGracePeriod = std::chrono::seconds(2);
 // The longest pause between two looks at a running child.
 constexpr int kPollMs = 20;
 
-int error_for_spawn(int host_errno) {
+DosError error_for_spawn(int host_errno) {
     switch (host_errno) {
         case ENOENT:
         case ENOTDIR:
-            return error_number(DosError::file_not_found);
+            return DosError::file_not_found;
         case EACCES:
         case EPERM:
-            return error_number(DosError::access_denied);
+            return DosError::access_denied;
         case ENOMEM:
         case EAGAIN:
-            return error_number(DosError::not_enough_memory);
+            return DosError::not_enough_memory;
         case E2BIG:
-            return error_number(DosError::arg_list_too_big);
+            return DosError::arg_list_too_big;
         case ENOEXEC:
-            return error_number(DosError::exec_format);
+            return DosError::exec_format;
         default:
-            return error_number(DosError::invalid_argument);
+            return DosError::invalid_argument;
     }
 }
 
@@ -61,12 +61,12 @@ bool is_executable_file(const std::string& path) {
 // The program's path as the search of execvp would find it; empty when there is
 // none. Looking ourselves makes "not found" a failure to start, never a child that
 // ends with 127.
-std::string find_program(const std::string& name, int* error) {
-    *error = error_number(DosError::file_not_found);
+std::string find_program(const std::string& name, DosError* error) {
+    *error = DosError::file_not_found;
     if (name.empty()) return {};
     if (name.find('/') != std::string::npos) {
         if (is_executable_file(name)) return name;
-        if (::access(name.c_str(), F_OK) == 0) *error = error_number(DosError::access_denied);
+        if (::access(name.c_str(), F_OK) == 0) *error = DosError::access_denied;
         return {};
     }
     const char* path = ::getenv("PATH");
@@ -77,7 +77,7 @@ std::string find_program(const std::string& name, int* error) {
         std::string dir = dirs.substr(start, colon == std::string::npos ? colon : colon - start);
         std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
         if (is_executable_file(candidate)) return candidate;
-        if (::access(candidate.c_str(), F_OK) == 0) *error = error_number(DosError::access_denied);
+        if (::access(candidate.c_str(), F_OK) == 0) *error = DosError::access_denied;
         if (colon == std::string::npos) break;
         start = colon + 1;
     }
@@ -98,7 +98,7 @@ void adopt_orphans() {
 // The group is ours to signal: a terminal's Ctrl-C reaches only the program's own
 // group, and is passed on here. A child that ends by itself is not waited for beyond
 // its own end.
-ChildEnd wait_for_group(pid_t pid) {
+Result<ChildEnd> wait_for_group(pid_t pid) {
     int status = 0;
     bool child_ended = false;
     bool stopping = false, killed = false;
@@ -116,8 +116,7 @@ ChildEnd wait_for_group(pid_t pid) {
         if (done < 0) {
             if (errno == EINTR) continue;
             if (errno == ECHILD && child_ended) break;  // nobody of the group is left
-            set_doserrno(DosError::invalid_argument);
-            return {};
+            return DosError::invalid_argument;
         }
         if (break_pending() && !stopping) {
             ::kill(-pid, SIGTERM);
@@ -138,7 +137,8 @@ ChildEnd wait_for_group(pid_t pid) {
     return end;
 }
 
-ChildEnd start_and_wait(const std::string& program, const std::vector<std::string>& argv) {
+Result<ChildEnd> start_and_wait(const std::string& program,
+                                const std::vector<std::string>& argv) {
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -175,33 +175,21 @@ ChildEnd start_and_wait(const std::string& program, const std::vector<std::strin
     int rc = posix_spawnp(&pid, program.c_str(), &actions, &attr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
-    if (rc != 0) {
-        doserrno = error_for_spawn(rc);
-        return {};
-    }
+    if (rc != 0) return error_for_spawn(rc);
 
     return wait_for_group(pid);
 }
 }  // namespace
 
-ChildEnd spawn_program(const std::vector<std::string>& argv, bool save_screen) {
+Result<ChildEnd> spawn_program(const std::vector<std::string>& argv, bool save_screen) {
     // A break that is already pending ends the run before a child can start.
     check_break();
-    doserrno = 0;
-    if (argv.empty()) {
-        set_doserrno(DosError::file_not_found);
-        return {};
-    }
-    if (argv.size() - 1 > static_cast<size_t>(kMaxSpawnArguments)) {
-        set_doserrno(DosError::arg_list_too_big);
-        return {};
-    }
-    int error = 0;
+    if (argv.empty()) return DosError::file_not_found;
+    if (argv.size() - 1 > static_cast<size_t>(kMaxSpawnArguments))
+        return DosError::arg_list_too_big;
+    DosError error = DosError::none;
     std::string program = find_program(argv[0], &error);
-    if (program.empty()) {
-        doserrno = error;
-        return {};
-    }
+    if (program.empty()) return error;
 
     constexpr size_t kScreenBytes = size_t{con::kColumns} * con::kRows * 2;
     uint8_t screen[kScreenBytes];
@@ -211,7 +199,7 @@ ChildEnd spawn_program(const std::vector<std::string>& argv, bool save_screen) {
         state = con::save_state();
     }
     con::flush();  // the screen as it is stays up while the child runs
-    ChildEnd result = start_and_wait(program, argv);
+    Result<ChildEnd> result = start_and_wait(program, argv);
     if (save_screen) {
         con::puttext(1, 1, con::kColumns, con::kRows, screen);
         con::restore_state(state);

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/doserr.h"
+
 namespace dos {
 
 constexpr int kMaxSpawnArguments = 49;
 
 // How a child program ended: its exit level (0-255, every one a valid level), or the
-// signal that ended it, or -1 when it could not be started (doserrno set).
+// signal that ended it; level -1 and no signal for one that could not be started.
 struct ChildEnd {
     int level = -1;  // exit level; -1 when it did not exit by itself
     int signal = 0;  // the signal that ended it; 0 when it exited or never started
@@ -19,12 +21,12 @@ struct ChildEnd {
     bool signalled() const { return signal != 0; }
 };
 
-// Runs argv[0] with its arguments (at most 49 after the program) and waits. The DOS
-// error number is cleared first, so that a stale failure never decides the outcome.
-// A pending break is checked before the child starts. A break while it runs sends
+// Runs argv[0] with its arguments (at most 49 after the program) and waits; the
+// error when it cannot be started (2 not found, 5 not executable, 20 too many
+// arguments). A pending break is checked before the child starts. A break while it runs sends
 // SIGTERM to the child's whole group, SIGKILL after a grace period of two seconds, and
 // returns once nobody of the group is left; the caller's break check then ends the run.
 // The console's screen is saved before and repainted after when `save_screen`.
-ChildEnd spawn_program(const std::vector<std::string>& argv, bool save_screen);
+Result<ChildEnd> spawn_program(const std::vector<std::string>& argv, bool save_screen);
 
 }  // namespace dos

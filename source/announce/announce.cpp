@@ -22,7 +22,6 @@
 namespace kavrin {
 namespace {
 
-constexpr const char* kModule = "source\\announce";
 constexpr unsigned kMaxRecorded = kMaxFiles - 1;  // files one area can record
 
 // A record of the new-files table: the key (zero-terminated) in 13 bytes at offset 0,
@@ -61,7 +60,8 @@ unsigned add_record(const FileEntry& entry) {
     std::memset(record, 0, kNewFileRecordSize);
     set_record_key(index, entry);
     if (++table.count > kMaxRecorded)
-        fatal_at(TXT(array_too_large), "seekfile_get_newfiles(): newfiles", kModule, 412);
+        fatal_at(FailSite::seekfile_newfiles, TXT(array_too_large),
+                 "seekfile_get_newfiles(): newfiles");
     return index;
 }
 
@@ -175,7 +175,7 @@ unsigned decide_newfiles(AreaPass& pass) {
         if (result == kEntryRemoved) continue;
         if (result == kAnnounceFile) {
             if (pass.selected.size() >= kMaxFiles)
-                fatal_at(TXT(array_too_large), "get_newfiles()", kModule, 372);
+                fatal_at(FailSite::get_newfiles, TXT(array_too_large), "get_newfiles()");
             pass.selected.push_back(&table.file[position]);
             if (pass.cfg.system_cfg.text_window && info_window.is_open())
                 show_newstats(info_window, pass.area, pass.run.totals);

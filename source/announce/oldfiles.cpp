@@ -25,7 +25,6 @@
 namespace kavrin {
 namespace {
 
-constexpr const char* kModule = "source\\oldfiles";
 constexpr size_t kKeyLen = 12;       // the whole key (STRICT)
 constexpr size_t kNormalKeyLen = 8;  // the base name (NORMAL)
 constexpr size_t kBareNameLen = 11;  // an announced name without a dot
@@ -122,13 +121,13 @@ class RecordStore {
         capacity_ = std::min<uint32_t>(caps.memory_records, kRequestLimit / ram_.size);
         if (capacity_ == 0) return;
         table_ = static_cast<uint8_t*>(mem_alloc_n_far(capacity_, ram_.size));
-        if (!table_) fatal_at(TXT(memory_alloc_error), alloc_what_, kModule, 260);
+        if (!table_) fatal_at(FailSite::oldfiles_alloc, TXT(memory_alloc_error), alloc_what_);
     }
 
     void add(Config& cfg, const KeyRecord& record) {
         if (!file_ && capacity_ == 0) switch_to_disk(cfg);
         if (file_) {
-            if (count_ >= disk_capacity_) fatal_at(TXT(array_too_large), full_what_, kModule, 290);
+            if (count_ >= disk_capacity_) fatal_at(FailSite::oldfiles_full, TXT(array_too_large), full_what_);
             append_to_file(record);
             ++count_;
             return;

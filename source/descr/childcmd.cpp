@@ -111,10 +111,12 @@ std::string command_text(const std::vector<std::string>& argv) {
     return text;
 }
 
-dos::ChildEnd run_command(const std::vector<std::string>& argv) {
+dos::Result<dos::ChildEnd> run_command(const std::vector<std::string>& argv) {
     const std::string text = command_text(argv);
     logprintf(LogLevel::detail, TXT(executing), text.c_str());
-    const dos::ChildEnd end = dos::spawn_program(argv, true);
+    const dos::Result<dos::ChildEnd> ran = dos::spawn_program(argv, true);
+    // A program that cannot be started shows level -1, which no command gives.
+    const dos::ChildEnd end = ran ? *ran : dos::ChildEnd{};
     // A child ended by a signal shows the level a shell gives it: 128 and the signal.
     logprintf(LogLevel::debug, TXT(shell_returns),
               end.signalled() ? kSignalLevelBase + end.signal : end.level);
@@ -124,7 +126,7 @@ dos::ChildEnd run_command(const std::vector<std::string>& argv) {
     }
     // A break while the child ran ends the run here, before anything it left is read.
     dos::check_break();
-    return end;
+    return ran;
 }
 
 }  // namespace kavrin

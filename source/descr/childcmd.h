@@ -42,7 +42,7 @@ std::string command_text(const std::vector<std::string>& argv);
 
 // Runs a filled command: logs it, runs it with the screen saved, logs its exit level
 // (-1 when it could not be run) or the signal that ended it, then checks for a break
-// before the caller reads anything the child left.
-dos::ChildEnd run_command(const std::vector<std::string>& argv);
+// before the caller reads anything the child left. The error when it could not run.
+dos::Result<dos::ChildEnd> run_command(const std::vector<std::string>& argv);
 
 }  // namespace kavrin

@@ -205,7 +205,8 @@ bool description_from_archive(AreaPass& pass, AreaStreams& streams, FileEntry& e
         logprintf(LogLevel::main, TXT(command_too_long), name.c_str());
         return false;
     }
-    if (run_command(filled.argv).level != 0) return false;
+    const dos::Result<dos::ChildEnd> ran = run_command(filled.argv);
+    if (!ran || ran->level != 0) return false;
 
     // The first named file the unpacker left; a link or anything but a regular file
     // (an archive can hold them) is never read.

@@ -16,7 +16,7 @@ void alloc_newfiles() {
     NewFilesTable& t = newfiles();
     t.records = static_cast<uint8_t*>(mem_alloc_far(kNewFilesBytes));
     if (!t.records)
-        fatal_at(TXT(out_of_memory), "alloc_newfiles(): newfiles", "source\\oldfiles", 118);
+        fatal_at(FailSite::alloc_newfiles, TXT(out_of_memory), "alloc_newfiles(): newfiles");
     t.count = 0;
 }
 

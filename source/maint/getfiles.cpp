@@ -514,8 +514,8 @@ AreaRead getactdir(AreaPass& pass) {
     AreaProgress progress(!silent);
     if (!silent) {
         if (areafilerallye.open(15, 5, 14, 10, 3, 52) != 0) {
-            fatal_at(TXT(out_of_memory), "getactdir(): areafilerallye.open", "source\\getfiles",
-                     1741);
+            fatal_at(FailSite::getactdir_rallye, TXT(out_of_memory),
+                     "getactdir(): areafilerallye.open");
         }
         areafilerallye.set_title_colors(0, 2);
         areafilerallye.title(TXT(processing_area), area.number, area.name.c_str());

@@ -25,7 +25,6 @@
 namespace kavrin {
 namespace {
 
-constexpr const char* kModule = "source\\killtrash";
 constexpr size_t kRuleLineLen = 255;      // characters of a rule line that are read
 constexpr size_t kMaxCountEntries = 100;  // files of one action under MAXCOUNT rules
 constexpr int32_t kSecondsPerDay = 86400;
@@ -109,10 +108,9 @@ int search_lstfile(RuleAction action, const FileEntry& entry, unsigned& days, un
         });
         if (!listed) {
             if (counts.size() >= kMaxCountEntries) {
-                fatal_at(TXT(array_too_large),
+                fatal_at(FailSite::search_lstfile, TXT(array_too_large),
                          action == RuleAction::trash ? "search_lstfile(): trash"
-                                                     : "search_lstfile(): kill",
-                         kModule, __LINE__);
+                                                     : "search_lstfile(): kill");
             }
             counts.push_back({entry.name, match->pattern, entry.mtime, match->maxcount});
         }

@@ -99,18 +99,8 @@ RepackOutcome failed_level(const Config& cfg, int level, int& shown) {
         outcome.trash = entry.trash != 0;
         return outcome;
     }
-    // The DOS error number was cleared before the archiver started: one set now is
-    // the archiver's. A lack of handles, access or memory is no fault of the archive.
-    const int error = dos::doserrno;
-    if (error != 0) {
-        shown = error;
-        outcome.reason = dos::error_text(error);
-        trim(outcome.reason);
-        outcome.trash = error != dos::error_number(dos::DosError::too_many_open_files) &&
-                        error != dos::error_number(dos::DosError::access_denied) &&
-                        error != dos::error_number(dos::DosError::not_enough_memory);
-        return outcome;
-    }
+    // An archiver that ran and ended with a level nobody configured: the archive is
+    // taken as bad. (Its run can set no error of ours.)
     outcome.reason = format_text(TXT(unknown_error_code), level);
     outcome.trash = true;
     return outcome;
@@ -131,7 +121,8 @@ RepackOutcome run_repacker(AreaPass& pass, const FileEntry& entry, const std::st
         outcome.reason = TXT(repack_not_run);
         return outcome;
     }
-    const dos::ChildEnd end = run_command(filled.argv);
+    const dos::Result<dos::ChildEnd> ran = run_command(filled.argv);
+    const dos::ChildEnd end = ran ? *ran : dos::ChildEnd{};
     if (end.exited() && end.level == 0) {
         outcome.converted = true;
         return outcome;
@@ -140,7 +131,7 @@ RepackOutcome run_repacker(AreaPass& pass, const FileEntry& entry, const std::st
     if (end.signalled()) {
         outcome.reason = format_text(TXT(repacker_signalled), end.signal);
     } else if (!end.exited()) {
-        shown = dos::doserrno;
+        shown = ran.number();
         outcome.reason = dos::error_text(shown);
         trim(outcome.reason);
     } else {

@@ -25,8 +25,6 @@
 namespace kavrin {
 namespace {
 
-constexpr const char* kModule = "source\\arealist";
-
 bool screen_windows(const Config& cfg) {
     return cfg.silent == 0;
 }
@@ -138,7 +136,8 @@ void process_area(AreaPass& pass) {
 
     if (windows) {
         if (arearallye.open(15, 2, 14, 10, 3, 52) != 0)
-            fatal_at(TXT(out_of_memory), "process_base(): arearallye.open", kModule, 527);
+            fatal_at(FailSite::process_base_rallye, TXT(out_of_memory),
+                     "process_base(): arearallye.open");
         arearallye.set_title_colors(15, 5);
         arearallye.title(TXT(area_heading), pass.area.number, pass.area.level,
                          pass.area.name.c_str());
@@ -178,7 +177,8 @@ void open_arealist(AreaPass& pass) {
               board_type_name(type));
     if (!screen_windows(cfg)) return;
     if (totalrallye.open(15, 3, 14, 2, 2, 75) != 0)
-        fatal_at(TXT(out_of_memory), "open_arealist(): totalrallye.open", kModule, 157);
+        fatal_at(FailSite::open_arealist_rallye, TXT(out_of_memory),
+                 "open_arealist(): totalrallye.open");
     totalrallye.set_title_colors(0, 7);
     std::string bare = path.substr(std::min(path.size(), cfg.system_cfg.arealist_path.size()));
     totalrallye.title(TXT(listfile_title), bare.c_str(), board_type_name(type), pass.area_count);
@@ -330,7 +330,8 @@ void process_base(Config& cfg, RunState& run, bool list_only, unsigned list_numb
     if (!list_only && cfg.system_cfg.text_window && windows) {
         info_window.set_colors(0, 7, 9);
         if (info_window.open(18, 8, 58, 12, 0) != 0)
-            fatal_at(TXT(out_of_memory), "process_base(): info_window.open", kModule, 364);
+            fatal_at(FailSite::process_base_info_window, TXT(out_of_memory),
+                     "process_base(): info_window.open");
         info_window.set_title_colors(15, 7);
         info_window.title("%s", TXT(totals_title));
     }

@@ -11,32 +11,27 @@
 #include "runtime/runend.h"
 
 namespace kavrin {
-namespace {
-
-constexpr const char* kModule = "source\\memory";
-
-}  // namespace
 
 void allocall(WorkBuffers& buffers) {
     logprintf(LogLevel::debug, TXT(free_memory), static_cast<unsigned long>(mem_largest_far()));
     alloc_newfiles();
 
     void* table = mem_alloc_far(kFileTableBytes);
-    if (!table) fatal_at(TXT(out_of_memory), "allocall(): file", kModule, 344);
+    if (!table) fatal_at(FailSite::allocall_file, TXT(out_of_memory), "allocall(): file");
     buffers.table.file = static_cast<FileEntry*>(table);
     for (int i = 0; i < kMaxFiles; ++i) new (&buffers.table.file[i]) FileEntry();
     buffers.table.count = 0;
 
     buffers.table.pool = static_cast<char*>(mem_alloc_far(kPoolSize));
     if (!buffers.table.pool)
-        fatal_at(TXT(out_of_memory), "allocall(): file.filedescr", kModule, 350);
+        fatal_at(FailSite::allocall_filedescr, TXT(out_of_memory), "allocall(): file.filedescr");
     buffers.table.pool[0] = '\0';
     buffers.table.pool_used = 0;
 
     buffers.makebuff = static_cast<char*>(mem_alloc_far(kMakebuffBytes));
-    if (!buffers.makebuff) fatal_at(TXT(out_of_memory), "allocall(): makebuff", kModule, 356);
+    if (!buffers.makebuff) fatal_at(FailSite::allocall_makebuff, TXT(out_of_memory), "allocall(): makebuff");
     buffers.linebuff = static_cast<char*>(mem_alloc_far(kLinebuffBytes));
-    if (!buffers.linebuff) fatal_at(TXT(out_of_memory), "allocall(): linebuff", kModule, 362);
+    if (!buffers.linebuff) fatal_at(FailSite::allocall_linebuff, TXT(out_of_memory), "allocall(): linebuff");
 }
 
 void free_lists() {

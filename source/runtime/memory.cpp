@@ -16,12 +16,10 @@
 namespace kavrin {
 namespace {
 
-constexpr const char* kModule = "source\\memory";
-
 // A memory error other than "not enough memory" means the arena is damaged: the
 // program cannot trust anything any more and ends at once.
-[[noreturn]] void fatal_memory_error(int number) {
-    dos::ErrorReport err = dos::error_report(number);
+[[noreturn]] void fatal_memory_error(const dos::Status& failure) {
+    dos::ErrorReport err = dos::error_report(failure.error());
     con::shutdown();
     std::printf(TXT(fatal_memory), err.number, err.text);
     std::printf("\n");
@@ -30,31 +28,26 @@ constexpr const char* kModule = "source\\memory";
 }
 
 void* alloc_block(uint32_t size) {
-    if (size > kRequestLimit) {
-        dos::set_doserrno(dos::DosError::not_enough_memory);
-        return nullptr;
-    }
+    if (size > kRequestLimit) return nullptr;
     uint32_t largest = 0;
-    void* block = dos::block_alloc(size, &largest);
-    if (!block && !dos::last_error_is(dos::DosError::not_enough_memory))
-        fatal_memory_error(dos::doserrno);
-    return block;
+    dos::Result<void*> block = dos::block_alloc(size, &largest);
+    if (block) return *block;
+    if (!block.is(dos::DosError::not_enough_memory)) fatal_memory_error(block.status());
+    return nullptr;
 }
 
 void* resize_block(void* block, uint32_t size) {
-    if (size > kRequestLimit) {
-        dos::set_doserrno(dos::DosError::not_enough_memory);
-        return nullptr;
-    }
-    int64_t result = dos::block_resize(size, block);
-    if (result == 0) return block;
-    if (!dos::last_error_is(dos::DosError::not_enough_memory)) fatal_memory_error(dos::doserrno);
+    if (size > kRequestLimit) return nullptr;
+    const dos::Status resized = dos::block_resize(size, block);
+    if (resized) return block;
+    if (!resized.is(dos::DosError::not_enough_memory)) fatal_memory_error(resized);
     return nullptr;
 }
 
 void free_block(void* block) {
     if (!block) return;
-    if (dos::block_free(block) != 0) fatal_memory_error(dos::doserrno);
+    const dos::Status freed = dos::block_free(block);
+    if (!freed) fatal_memory_error(freed);
 }
 
 
@@ -71,19 +64,13 @@ void* mem_alloc_far(uint32_t size) {
 // uses, so it is refused instead of wrapped.
 void* mem_alloc_n(uint16_t count, uint16_t size) {
     uint32_t bytes = uint32_t(count) * size;
-    if (bytes > 0xFFFF) {
-        dos::set_doserrno(dos::DosError::not_enough_memory);
-        return nullptr;
-    }
+    if (bytes > 0xFFFF) return nullptr;
     return alloc_block(bytes);
 }
 
 void* mem_alloc_n_far(uint32_t count, uint32_t size) {
     uint64_t bytes = uint64_t(count) * size;
-    if (bytes > kRequestLimit) {
-        dos::set_doserrno(dos::DosError::not_enough_memory);
-        return nullptr;
-    }
+    if (bytes > kRequestLimit) return nullptr;
     return alloc_block(uint32_t(bytes));
 }
 
@@ -132,7 +119,7 @@ Capacities calcmem(uint16_t record_size, uint16_t reserve, const std::string& so
     Capacities caps;
     const uint64_t r = record_size ? record_size : 1;
     int64_t m = int64_t(mem_largest_far()) - reserve - 10000;
-    if (m < 0) fatal_at(TXT(out_of_memory), "calcmem()", kModule, 381);
+    if (m < 0) fatal_at(FailSite::calcmem_first, TXT(out_of_memory), "calcmem()");
     logprintf(LogLevel::debug, TXT(memory_figure), "RAM", static_cast<unsigned long>(m));
     caps.memory_records = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(m) / r, 0xFFFFFFFFu));
 
@@ -145,7 +132,7 @@ Capacities calcmem(uint16_t record_size, uint16_t reserve, const std::string& so
         int64_t d = int64_t(std::min<uint64_t>(free_bytes, INT64_MAX / 2)) - reserve - 20000;
         logprintf(LogLevel::debug, TXT(memory_figure), "Disk",
                   static_cast<unsigned long>(d < 0 ? 0 : d));
-        if (d < 0) fatal_at(TXT(out_of_memory), "calcmem()", kModule, 410);
+        if (d < 0) fatal_at(FailSite::calcmem_second, TXT(out_of_memory), "calcmem()");
         caps.disk_records = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(d) / r, 0xFFFFFFFFu));
     }
     logprintf(LogLevel::debug, TXT(storage_for), static_cast<unsigned long>(caps.memory_records),

@@ -25,12 +25,13 @@ void end_run_file(ExitLevel level, const char* format, std::string_view name) {
     end_run(level, file_error_text(format, name));
 }
 
-void fatal_at(const char* format, const char* what, const char* module, int line) {
-    std::string where = format_text(TXT(in_module), module, line);
+void fatal_at(FailSite site, const char* format, const char* what) {
+    const FailPlace place = fail_place(site);
+    std::string where = format_text(TXT(in_module), place.module, place.line);
     logtext(LogLevel::screen, where);
     log_with_timeformat(where, 40);
     notify_text(where);
-    end_run(ExitLevel::fatal, file_error_text(format, what));
+    end_run(ExitLevel::fatal, format_text(format, what));
 }
 
 }  // namespace kavrin

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/failsites.h"
+
 namespace kavrin {
 
 // The exit levels of a run, as the process ends with them.
@@ -38,9 +40,9 @@ struct RunEnd {
 // file is a link left alone instead.
 std::string file_error_text(const char* format, std::string_view name);
 
-// Internal failures: names the source module and line ("In module %s at line %d:"),
-// then ends the run with level 3 and the format filled with `what`
+// Internal failures: names the site's module and line ("In module %s at line %d:",
+// failsites.h), then ends the run with level 3 and the format filled with `what`
 // ("%s: Out of memory!" with "allocall(): file").
-[[noreturn]] void fatal_at(const char* format, const char* what, const char* module, int line);
+[[noreturn]] void fatal_at(FailSite site, const char* format, const char* what);
 
 }  // namespace kavrin

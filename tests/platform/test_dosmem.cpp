@@ -21,7 +21,6 @@ class DosMemory : public ::testing::Test {
     void SetUp() override {
         dos::arena_init(kArenaBytes);
         ASSERT_EQ(dos::largest_free_block(), kArenaBytes) << "a block of another test is left";
-        dos::doserrno = 0;
     }
     void TearDown() override {
         for (void* b : blocks_) {
@@ -30,7 +29,7 @@ class DosMemory : public ::testing::Test {
     }
     uint8_t* alloc(uint32_t size) {
         uint32_t largest = 0;
-        void* b = dos::block_alloc(size, &largest);
+        void* b = dos::block_alloc(size, &largest).value_or(nullptr);
         if (b != nullptr) blocks_.push_back(b);
         return static_cast<uint8_t*>(b);
     }
@@ -50,7 +49,7 @@ TEST_F(DosMemory, SizesAreRoundedUpToParagraphs) {
         uint8_t* b = alloc(c.size);
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(before - dos::largest_free_block(), c.bytes_taken) << c.size;
-        EXPECT_EQ(dos::block_free(b), 0);
+        EXPECT_TRUE(dos::block_free(b));
     }
 }
 
@@ -62,13 +61,13 @@ TEST_F(DosMemory, FirstFitAndMergeOnFree) {
     EXPECT_EQ(b, a + 32);
     EXPECT_EQ(c, b + 32);
 
-    EXPECT_EQ(dos::block_free(b), 0);
+    EXPECT_TRUE(dos::block_free(b));
     EXPECT_EQ(alloc(16), b) << "the first gap that fits";
     EXPECT_EQ(alloc(48), c + 32) << "the rest of the gap is too small";
 
     // a, the new b and the 16 free bytes behind it become one free block.
-    EXPECT_EQ(dos::block_free(a), 0);
-    EXPECT_EQ(dos::block_free(b), 0);
+    EXPECT_TRUE(dos::block_free(a));
+    EXPECT_TRUE(dos::block_free(b));
     EXPECT_EQ(alloc(64), a);
 }
 
@@ -80,9 +79,9 @@ TEST_F(DosMemory, ResizeInPlaceOnly) {
     std::memset(b, 'b', 32);
 
     // Growing with a neighbour in the way fails and leaves both blocks as they were.
-    dos::doserrno = 0;
-    EXPECT_EQ(dos::block_resize(33, a), 32);
-    EXPECT_EQ(dos::doserrno, 8);
+    uint32_t largest = 0;
+    EXPECT_EQ(dos::block_resize(33, a, &largest).number(), 8);
+    EXPECT_EQ(largest, 32u);
     EXPECT_TRUE(dos::is_block(a));
     EXPECT_EQ(a[31], 'a');
     EXPECT_EQ(b[0], 'b');
@@ -90,41 +89,36 @@ TEST_F(DosMemory, ResizeInPlaceOnly) {
 
     // Shrinking frees the tail; growing takes the free space behind, up to the next
     // block.
-    EXPECT_EQ(dos::block_resize(10, a), 0);
+    EXPECT_TRUE(dos::block_resize(10, a));
     EXPECT_EQ(alloc(16), a + 16);
-    EXPECT_EQ(dos::block_resize(1000, b), 0);
+    EXPECT_TRUE(dos::block_resize(1000, b));
     EXPECT_EQ(b[0], 'b');
     EXPECT_EQ(dos::largest_free_block(), kArenaBytes - 16 - 16 - 1008);
-    EXPECT_EQ(dos::block_resize(kArenaBytes, b), kArenaBytes - 32);
-    EXPECT_EQ(dos::block_resize(kArenaBytes - 32, b), 0);
+    EXPECT_EQ(dos::block_resize(kArenaBytes, b, &largest).number(), 8);
+    EXPECT_EQ(largest, kArenaBytes - 32);
+    EXPECT_TRUE(dos::block_resize(kArenaBytes - 32, b));
     EXPECT_EQ(dos::largest_free_block(), 0u);
 
     int stack_value = 0;
-    dos::doserrno = 0;
-    EXPECT_EQ(dos::block_resize(16, &stack_value), -1);
-    EXPECT_EQ(dos::doserrno, 9);
+    EXPECT_EQ(dos::block_resize(16, &stack_value).number(), 9);
 }
 
 TEST_F(DosMemory, NoRoomGivesNothingAndTheLargestBlock) {
     uint8_t* a = alloc(400);
     uint8_t* b = alloc(160);
     ASSERT_NE(b, nullptr);
-    ASSERT_EQ(dos::block_free(a), 0);
+    ASSERT_TRUE(dos::block_free(a));
     // Free now: 400 bytes before b, 1040 after it.
     EXPECT_EQ(dos::largest_free_block(), 1040u);
 
     for (uint32_t size : {1041u, 1000000u, 0xFFFFFFFFu}) {
         uint32_t largest = 0;
-        dos::doserrno = 0;
-        EXPECT_EQ(dos::block_alloc(size, &largest), nullptr) << size;
+        EXPECT_EQ(dos::block_alloc(size, &largest).number(), 8) << size;
         EXPECT_EQ(largest, 1040u);
-        EXPECT_EQ(dos::doserrno, 8);
     }
-    EXPECT_EQ(dos::block_alloc(2000, nullptr), nullptr);
+    EXPECT_FALSE(dos::block_alloc(2000, nullptr));
 
-    dos::doserrno = 0;
     EXPECT_EQ(dos::largest_free_block(), 1040u);
-    EXPECT_EQ(dos::doserrno, 0) << "asking for the largest block is no failure";
 }
 
 TEST_F(DosMemory, FreeingWhatIsNoBlockIsError9) {
@@ -133,13 +127,11 @@ TEST_F(DosMemory, FreeingWhatIsNoBlockIsError9) {
     int stack_value = 0;
     void* bad[] = {nullptr, a + 16, a + 1, &stack_value};
     for (void* p : bad) {
-        dos::doserrno = 0;
-        EXPECT_EQ(dos::block_free(p), 9);
-        EXPECT_EQ(dos::doserrno, 9);
+        EXPECT_EQ(dos::block_free(p).number(), 9);
     }
     EXPECT_TRUE(dos::is_block(a));
-    EXPECT_EQ(dos::block_free(a), 0);
-    EXPECT_EQ(dos::block_free(a), 9) << "freed twice";
+    EXPECT_TRUE(dos::block_free(a));
+    EXPECT_EQ(dos::block_free(a).number(), 9) << "freed twice";
     EXPECT_FALSE(dos::is_block(a));
 }
 
@@ -156,7 +148,7 @@ TEST_F(DosMemory, UseOfFreedArenaSpaceIsCaught) {
     uint8_t* a = alloc(32);
     ASSERT_NE(a, nullptr);
     a[31] = 1;
-    ASSERT_EQ(dos::block_free(a), 0);
+    ASSERT_TRUE(dos::block_free(a));
     EXPECT_DEATH(
         {
             volatile uint8_t* p = a;
@@ -166,7 +158,7 @@ TEST_F(DosMemory, UseOfFreedArenaSpaceIsCaught) {
     uint8_t* b = alloc(20);  // the same place, 2 paragraphs, usable again
     ASSERT_EQ(b, a);
     b[31] = 3;
-    EXPECT_EQ(dos::block_resize(16, b), 0);
+    EXPECT_TRUE(dos::block_resize(16, b));
     EXPECT_DEATH(
         {
             volatile uint8_t* p = b;

@@ -43,7 +43,7 @@ TEST(Spawn, ExitStatusOrSignal) {
          0},
     };
     for (const Case& c : cases) {
-        const dos::ChildEnd end = dos::spawn_program(c.argv, false);
+        const dos::ChildEnd end = *dos::spawn_program(c.argv, false);
         EXPECT_EQ(end.level, c.level) << c.argv.back();
         EXPECT_EQ(end.signal, c.signal) << c.argv.back();
     }
@@ -64,37 +64,34 @@ TEST(Spawn, ProgramsThatCannotStart) {
         {{}, 2},
     };
     for (const Case& c : cases) {
-        dos::doserrno = 0;
-        const dos::ChildEnd end = dos::spawn_program(c.argv, false);
-        EXPECT_EQ(end.level, -1) << (c.argv.empty() ? "" : c.argv[0]);
-        EXPECT_FALSE(end.signalled());
-        EXPECT_EQ(dos::doserrno, c.error) << (c.argv.empty() ? "" : c.argv[0]);
+        const dos::Result<dos::ChildEnd> end = dos::spawn_program(c.argv, false);
+        EXPECT_FALSE(end) << (c.argv.empty() ? "" : c.argv[0]);
+        EXPECT_EQ(end.number(), c.error) << (c.argv.empty() ? "" : c.argv[0]);
     }
 }
 
 TEST(Spawn, AnArgumentWithABlankStaysOneArgument) {
     testutil::TempDir dir;
     testutil::write_file(dir / "a b", "x");
-    EXPECT_EQ(dos::spawn_program({"test", "-f", dir / "a b"}, false).level, 0);
-    EXPECT_EQ(dos::spawn_program({"test", "-f", dir / "a"}, false).level, 1);
+    EXPECT_EQ(dos::spawn_program({"test", "-f", dir / "a b"}, false)->level, 0);
+    EXPECT_EQ(dos::spawn_program({"test", "-f", dir / "a"}, false)->level, 1);
     // No shell sees the arguments.
-    EXPECT_EQ(dos::spawn_program({"test", "-n", "$(false)", "-a", "x;exit 4"}, false).level, 0);
+    EXPECT_EQ(dos::spawn_program({"test", "-n", "$(false)", "-a", "x;exit 4"}, false)->level, 0);
 }
 
 TEST(Spawn, AtMost49ArgumentsAfterTheProgram) {
     Argv argv = {"true"};
     argv.resize(1 + 49, "x");
-    EXPECT_EQ(dos::spawn_program(argv, false).level, 0);
+    EXPECT_EQ(dos::spawn_program(argv, false)->level, 0);
     argv.push_back("x");
-    EXPECT_EQ(dos::spawn_program(argv, false).level, -1);
-    EXPECT_EQ(dos::doserrno, 20);
+    EXPECT_EQ(dos::spawn_program(argv, false).number(), 20);
 }
 
-// A failure of an earlier call never stays behind as the child's error.
-TEST(Spawn, TheDosErrorIsClearedBeforeTheChild) {
-    dos::doserrno = 5;
-    EXPECT_EQ(dos::spawn_program({"false"}, false).level, 1);
-    EXPECT_EQ(dos::doserrno, 0);
+// A child that ran is no failure, whatever it exits with.
+TEST(Spawn, AChildThatRanIsNoFailure) {
+    const dos::Result<dos::ChildEnd> end = dos::spawn_program({"false"}, false);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->level, 1);
 }
 
 TEST(Spawn, TheChildGetsDefaultSignalsEvenWhenWeIgnoreThem) {
@@ -107,7 +104,7 @@ TEST(Spawn, TheChildGetsDefaultSignalsEvenWhenWeIgnoreThem) {
     };
     for (const Case& c : {Case{SIGPIPE, "kill -PIPE $$"}, Case{SIGXFSZ, "kill -XFSZ $$"}}) {
         sigaction(c.signal, &ignore, &old);
-        EXPECT_EQ(dos::spawn_program({"sh", "-c", c.command}, false).signal, c.signal);
+        EXPECT_EQ(dos::spawn_program({"sh", "-c", c.command}, false)->signal, c.signal);
         sigaction(c.signal, &old, nullptr);
     }
 }
@@ -118,7 +115,7 @@ TEST(Spawn, TheScreenIsTheSameAfterwards) {
     con::textattr(0x1E);
     con::cputs("before\r\n");
     con::TextState state = con::save_state();
-    EXPECT_EQ(dos::spawn_program({"true"}, true).level, 0);
+    EXPECT_EQ(dos::spawn_program({"true"}, true)->level, 0);
     char row[80];
     EXPECT_EQ(con::row_text_for_test(21, row).substr(0, 6), "before");
     EXPECT_EQ(con::save_state().cursor_y, state.cursor_y);
@@ -136,7 +133,7 @@ TEST(Spawn, ABreakEndsTheChild) {
         dos::raise_break_for_test();
     });
     auto start = std::chrono::steady_clock::now();
-    const dos::ChildEnd result = dos::spawn_program({"sleep", "10"}, false);
+    const dos::ChildEnd result = *dos::spawn_program({"sleep", "10"}, false);
     auto took = std::chrono::steady_clock::now() - start;
     breaker.join();
     EXPECT_EQ(result.signal, SIGTERM);
@@ -168,7 +165,7 @@ TEST(Spawn, ABreakEndsTheChildsWholeGroup) {
             testutil::wait_for_file(pids);
             dos::raise_break_for_test();
         });
-        const dos::ChildEnd end = dos::spawn_program({"sh", "-c", script}, false);
+        const dos::ChildEnd end = *dos::spawn_program({"sh", "-c", script}, false);
         breaker.join();
         EXPECT_EQ(end.signal, c.signal);
         std::istringstream ids(testutil::read_file(pids));

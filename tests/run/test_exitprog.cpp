@@ -153,12 +153,12 @@ TEST(ExitRoutine, SecondEntryDuringTheNotifyMessage) {
         cfg.system_cfg.notify_type = 1;
         notify_text("Added FOO.ZIP");
         set_notify_poster([](RunState&, Config&) {
-            fatal_at("%s: Out of memory!", "post_hudson(): msgbuf", "source\\msgpost", 77);
+            fatal_at(FailSite::allocall_file, "%s: Out of memory!", "post_hudson(): msgbuf");
         });
     });
     EXPECT_EQ(code, 3);
     std::string log = read_file(c.log);
-    EXPECT_NE(log.find("In module source\\msgpost at line 77:"), std::string::npos) << log;
+    EXPECT_NE(log.find("In module source\\memory at line 344:"), std::string::npos) << log;
     EXPECT_NE(log.find("post_hudson(): msgbuf: Out of memory!"), std::string::npos);
     EXPECT_NE(log.find("Fatal error! Exiting with errorlevel=3."), std::string::npos);
     EXPECT_FALSE(file_exists(c.work));

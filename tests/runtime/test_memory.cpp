@@ -15,7 +15,6 @@ using namespace kavrin;
 TEST(Memory, RequestLimitsAndOverflow) {
     dos::arena_init(2'500'000);
     EXPECT_EQ(mem_alloc_far(1'000'001), nullptr);
-    EXPECT_EQ(dos::doserrno, 8);
     // A product that wraps its width is refused, never allocated short.
     EXPECT_EQ(mem_alloc_n(0x100, 0x101), nullptr);
     EXPECT_EQ(mem_alloc_n_far(100'000, 11), nullptr);
@@ -27,10 +26,8 @@ TEST(Memory, RequestLimitsAndOverflow) {
     EXPECT_EQ(mem_resize(block, 4000), nullptr);
     mem_free(neighbour);
     mem_free(block);
-    dos::doserrno = 0;
     uint32_t largest = mem_largest_far();
     EXPECT_GE(largest, 1'000'000u);
-    EXPECT_EQ(dos::doserrno, 0);
 }
 
 TEST(Memory, ABlockHasOneOwnerAndGoesBackWithIt) {
@@ -59,7 +56,6 @@ TEST(Memory, ABlockHasOneOwnerAndGoesBackWithIt) {
     EXPECT_EQ(mem_largest_far(), before);
     // Short memory, or a size that does not fit its width, leaves the owner empty.
     EXPECT_FALSE(MemoryBlock::allocate_n(0x100, 0x101));
-    EXPECT_EQ(dos::doserrno, 8);
     dos::arena_init(100);
     EXPECT_FALSE(MemoryBlock::allocate(200));
     dos::arena_init(2'500'000);
