@@ -95,7 +95,7 @@ void clear_below_banner() {
 // A drive is there when it is C or its letter is mapped.
 bool drive_selectable(char drive) {
     std::string host;
-    return dos::to_host_path(std::string(1, drive) + ":\\", host);
+    return dos::to_host_path(std::string(1, drive) + ":\\", host).ok();
 }
 
 void print_text_table(const char* const* table, const int* colours) {
@@ -237,9 +237,10 @@ void make_target_dir(const Target& target) {
         if (end > at) {
             made += '\\';
             made.append(target.path, at, end - at);
-            dos::doserrno = 0;
-            if (!dos::is_directory(made) && !dos::make_directory(made)) {
-                const dos::ErrorReport report = dos::error_report(dos::doserrno);
+            const dos::Status dir =
+                dos::is_directory(made) ? dos::Status{} : dos::make_directory(made);
+            if (!dir) {
+                const dos::ErrorReport report = dos::error_report(dir.error());
                 stop(kExitStopped, kavrin::format_text(text::directory_not_created.pick(g_language),
                                                        report.number, report.text));
             }

@@ -74,10 +74,9 @@ void install_build(std::string_view target, int build_cpu, Language language) {
     const std::string program = join(target, kProgramName);
     const std::string build = join(target, build_name(build_cpu, language));
     (void)dos::clear_attributes(program);
-    dos::doserrno = 0;
-    if (!dos::rename_path(build, program, true) || !dos::set_executable(program)) {
-        fail_installing(program, dos::doserrno, language);
-    }
+    dos::Status done = dos::rename_path(build, program, true);
+    if (done) done = dos::set_executable(program);
+    if (!done) fail_installing(program, done.number(), language);
     for (const char* name : kBuildNames) (void)dos::remove_file(join(target, name));
 }
 
@@ -107,8 +106,8 @@ std::string target_path(char drive, std::string_view path) {
 Existing check_existing(std::string_view target) {
     dos::DirScan scan;
     int files = 0;
-    bool found = scan.first(join(target, "*.*"), kFileSearch);
-    for (; found; found = scan.next()) {
+    for (dos::Status found = scan.first(join(target, "*.*"), kFileSearch); found;
+         found = scan.next()) {
         const dos::DirEntry& entry = scan.entry();
         if (entry.attributes & dos::kAttrDirectory) continue;
         if (dos::equal_ignore_case(entry.name, kProgramName)) return Existing::installation;
@@ -124,16 +123,16 @@ std::optional<MoveFailure> move_into_place(std::string_view source, std::string_
         if (!first) first = MoveFailure{std::move(path), error};
     };
     dos::DirScan scan;
-    bool found = scan.first(join(source, "*.*"), kFileSearch | dos::kAttrDirectory);
-    for (; found; found = scan.next()) {
+    for (dos::Status found = scan.first(join(source, "*.*"), kFileSearch | dos::kAttrDirectory);
+         found; found = scan.next()) {
         const dos::DirEntry& entry = scan.entry();
         const std::string from = join(source, entry.name);
         std::string to = join(target, entry.name);
         if (entry.attributes == dos::kAttrDirectory) {
             if (entry.name.starts_with('.')) continue;
-            dos::doserrno = 0;
-            if (!dos::is_directory(to) && !dos::make_directory(to)) {
-                keep_first(to, dos::doserrno);
+            const dos::Status dir = dos::is_directory(to) ? dos::Status{} : dos::make_directory(to);
+            if (!dir) {
+                keep_first(to, dir.number());
                 continue;
             }
             // Inside subdirectories files are always replaced; a file that cannot be
@@ -151,8 +150,8 @@ std::optional<MoveFailure> move_into_place(std::string_view source, std::string_
         view.print(kavrin::format_text(text::file_installed.pick(language), to.c_str()));
         // A file whose backup could not be made is not replaced: the rename refuses
         // an existing target and the failure ends the installation.
-        dos::doserrno = 0;
-        if (!dos::rename_path(from, to, replace)) keep_first(to, dos::doserrno);
+        const dos::Status moved = dos::rename_path(from, to, replace);
+        if (!moved) keep_first(to, moved.number());
     }
     return first;
 }
@@ -171,18 +170,18 @@ int backup_old_file(std::string_view path, Language language, UnpackView& view) 
     if (candidate == path) return 0;
     dos::to_lower_ascii(candidate);
     view.print(kavrin::format_text(text::backup_made.pick(language), candidate.c_str()));
-    dos::doserrno = 0;
-    return dos::rename_path(path, candidate, false) ? 0 : dos::doserrno;
+    return dos::rename_path(path, candidate, false).number();
 }
 
-std::optional<std::string> make_temp_dir(std::string_view parent) {
+dos::Result<std::string> make_temp_dir(std::string_view parent) {
+    dos::Status made;
     for (int number = 0; number < kTempDirCount; ++number) {
-        dos::doserrno = 0;
         std::string dir =
             kavrin::format_text("%.*s\\temp.%03i", int(parent.size()), parent.data(), number);
-        if (dos::make_directory(dir)) return dir;
+        made = dos::make_directory(dir);
+        if (made) return dir;
     }
-    return std::nullopt;
+    return made;
 }
 
 void strip_trailing_backslashes(std::string& path) {
@@ -191,9 +190,9 @@ void strip_trailing_backslashes(std::string& path) {
 
 void unpack_all(std::string_view target, InstallMode mode, int build_cpu, Language language,
                 UnpackView& view) {
-    std::optional<std::string> made = make_temp_dir(target);
+    dos::Result<std::string> made = make_temp_dir(target);
     if (!made) {
-        const dos::ErrorReport report = dos::error_report(dos::doserrno);
+        const dos::ErrorReport report = dos::error_report(made.error());
         throw InstallEnd{kExitFailed, kavrin::format_text(text::no_temp_directory.pick(language),
                                                           report.number, report.text)};
     }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "install/arjread.h"
+#include "platform/doserr.h"
 #include "install/langtext.h"
 
 namespace install {
@@ -59,8 +60,9 @@ std::optional<MoveFailure> move_into_place(std::string_view source, std::string_
 // else the rename's DOS error.
 int backup_old_file(std::string_view path, Language language, UnpackView& view);
 
-// Creates the first free "parent\temp.NNN" (000 to 999) and returns it.
-std::optional<std::string> make_temp_dir(std::string_view parent);
+// Creates the first free "parent\temp.NNN" (000 to 999) and returns it; else the
+// error of the last try.
+dos::Result<std::string> make_temp_dir(std::string_view parent);
 
 // Removes every trailing backslash.
 void strip_trailing_backslashes(std::string& path);

@@ -224,7 +224,7 @@ bool is_dos_83_name(std::string_view name) {
     return base > 0 && base <= kBaseLength && extension <= kExtensionLength;
 }
 
-bool DirScan::first(std::string_view dos_pattern, uint8_t attribute_mask) {
+Status DirScan::first(std::string_view dos_pattern, uint8_t attribute_mask) {
     check_break();
     entries_.clear();
     pos_ = 0;
@@ -239,10 +239,10 @@ bool DirScan::first(std::string_view dos_pattern, uint8_t attribute_mask) {
     if (dir_part.empty()) {
         host_dir = current_directory();
     } else if (!to_host_path(dir_part, host_dir)) {
-        return false;
+        return last_failure();
     }
     const std::vector<std::string>* names = hostfs::directory_names(host_dir);
-    if (!names) return false;
+    if (!names) return last_failure();
     NameMatcher matcher(name_part);
     const OpenDirectory dir(host_dir);
     for (const std::string& name : *names) {
@@ -254,26 +254,24 @@ bool DirScan::first(std::string_view dos_pattern, uint8_t attribute_mask) {
         entries_.push_back(std::move(entry));
     }
     if (entries_.empty()) {
-        set_doserrno(DosError::file_not_found);
-        return false;
+        return DosError::file_not_found;
     }
-    return true;
+    return {};
 }
 
-bool DirScan::next() {
+Status DirScan::next() {
     if (pos_ + 1 >= entries_.size()) {
-        set_doserrno(DosError::no_more_files);
-        return false;
+        return DosError::no_more_files;
     }
     ++pos_;
-    return true;
+    return {};
 }
 
-bool list_directory(std::string_view dos_dir, std::vector<DirEntry>& entries, ListOrder order) {
+Status list_directory(std::string_view dos_dir, std::vector<DirEntry>& entries, ListOrder order) {
     check_break();
     entries.clear();
     std::string host_dir;
-    if (!to_host_path(dos_dir, host_dir)) return false;
+    if (!to_host_path(dos_dir, host_dir)) return last_failure();
     if (host_dir.empty()) host_dir = current_directory();
     const std::vector<uint32_t>* by_folded = nullptr;
     const std::vector<std::string>* names =
@@ -281,7 +279,7 @@ bool list_directory(std::string_view dos_dir, std::vector<DirEntry>& entries, Li
             ? hostfs::directory_names_ignoring_case(host_dir, by_folded)
         : order == ListOrder::bytes ? hostfs::directory_names(host_dir)
                                     : hostfs::directory_names_as_listed(host_dir);
-    if (!names) return false;
+    if (!names) return last_failure();
     const OpenDirectory dir(host_dir);
     entries.reserve(names->size());
     for (size_t i = 0; i < names->size(); ++i) {
@@ -289,7 +287,7 @@ bool list_directory(std::string_view dos_dir, std::vector<DirEntry>& entries, Li
         // Filled in its place; taken back if the file is gone.
         if (!make_entry(dir.fd(), host_dir, name, entries.emplace_back())) entries.pop_back();
     }
-    return true;
+    return {};
 }
 
 bool read_directory_names(std::string_view dos_dir, std::vector<std::string>& names) {

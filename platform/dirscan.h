@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/doserr.h"
+
 namespace dos {
 
 constexpr uint8_t kAttrReadOnly = 0x01;
@@ -47,8 +49,9 @@ bool is_dos_83_name(std::string_view name);
 // (plain files are always found). The whole directory is read once at first().
 class DirScan {
   public:
-    bool first(std::string_view dos_pattern, uint8_t attribute_mask);
-    bool next();
+    // Error 2 when nothing matches, 18 (next) when no entry is left.
+    Status first(std::string_view dos_pattern, uint8_t attribute_mask);
+    Status next();
     const DirEntry& entry() const { return entries_[pos_]; }
 
   private:
@@ -62,8 +65,8 @@ class DirScan {
 enum class ListOrder { bytes, ignoring_case, as_listed };
 
 // Lists every entry of a directory once (all host entries, dot-files and long names
-// included, without "." and ".."). False with doserrno when it cannot be read.
-bool list_directory(std::string_view dos_dir, std::vector<DirEntry>& entries,
+// included, without "." and ".."). The error when it cannot be read.
+Status list_directory(std::string_view dos_dir, std::vector<DirEntry>& entries,
                     ListOrder order = ListOrder::bytes);
 
 // The names a directory holds at this moment, read from the host past every cache (for

@@ -112,6 +112,11 @@ void set_doserrno_from_errno(int host_errno, bool missing_directory) {
     g_link_refused = false;
 }
 
+Status last_failure() {
+    if (link_refused()) return kLinkRefused;
+    return error_of(doserrno == 0 ? kUnknownError : doserrno);
+}
+
 void refuse_link() {
     set_doserrno(DosError::access_denied);
     g_link_refused = true;

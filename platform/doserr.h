@@ -114,6 +114,14 @@ class Status {
     DosError error_ = DosError::none;
 };
 
+// The failure the layer's last failed call noted, as a Status: what the layer's
+// inner calls still note in doserrno while they are turned into results one by one.
+Status last_failure();
+// Success for true, else last_failure().
+inline Status status_of(bool succeeded) {
+    return succeeded ? Status{} : last_failure();
+}
+
 // The outcome of a layer call that gives a value back: the value, or the DosError it
 // failed with (a small std::expected).
 template <class T>

@@ -261,9 +261,9 @@ Resolved resolve(std::string_view dos_path, std::string& host_path, struct stat&
 
 }  // namespace
 
-bool to_host_path(std::string_view dos_path, std::string& host_path) {
+Status to_host_path(std::string_view dos_path, std::string& host_path) {
     struct stat seen;
-    return resolve(dos_path, host_path, seen) != Resolved::failed;
+    return status_of(resolve(dos_path, host_path, seen) != Resolved::failed);
 }
 
 char report_drive_letter(std::string_view dos_path) {
@@ -328,27 +328,27 @@ bool entry_status(std::string_view dos_path, std::string& host, struct stat& st)
 
 }  // namespace
 
-bool file_status(std::string_view dos_path, FileStatus& status, bool no_follow) {
+Status file_status(std::string_view dos_path, FileStatus& status, bool no_follow) {
     std::string host;
     struct stat st;
-    if (!entry_status(dos_path, host, st)) return false;
+    if (!entry_status(dos_path, host, st)) return last_failure();
     status = FileStatus{};
     status.is_symlink = S_ISLNK(st.st_mode);
     if (status.is_symlink && !no_follow && stat(host.c_str(), &st) != 0) {
         hostfs::set_path_error(errno, host);
-        return false;
+        return last_failure();
     }
     status.is_directory = S_ISDIR(st.st_mode);
     status.is_regular = S_ISREG(st.st_mode);
     status.size = uint64_t(st.st_size);
     status.mtime = int64_t(st.st_mtim.tv_sec);
     status.attributes = hostfs::attributes_of(st, hostfs::base_name(host));
-    return true;
+    return {};
 }
 
 bool path_exists(std::string_view dos_path) {
     FileStatus status;
-    return file_status(dos_path, status);
+    return file_status(dos_path, status).ok();
 }
 
 bool is_directory(std::string_view dos_path) {
@@ -356,22 +356,22 @@ bool is_directory(std::string_view dos_path) {
     return file_status(dos_path, status) && status.is_directory;
 }
 
-bool free_space(std::string_view dos_dir, uint64_t& bytes) {
+Status free_space(std::string_view dos_dir, uint64_t& bytes) {
     std::string host;
-    if (!to_host_path(dos_dir, host)) return false;
+    if (!to_host_path(dos_dir, host)) return last_failure();
     if (host.empty()) host = ".";
     for (;;) {
         struct statvfs vfs;
         if (statvfs(host.c_str(), &vfs) == 0) {
             bytes = uint64_t(vfs.f_bavail) * uint64_t(vfs.f_frsize);
-            return true;
+            return {};
         }
         int err = errno;
         // A directory that does not exist yet: ask the one it would be made in.
         std::string parent = hostfs::parent_of(host);
         if ((err != ENOENT && err != ENOTDIR) || parent == host) {
             set_doserrno_from_errno(err);
-            return false;
+            return last_failure();
         }
         host = parent;
     }
@@ -395,16 +395,17 @@ bool change_entry(std::string_view dos_path, std::string& host, Call call) {
 
 }  // namespace
 
-bool make_directory(std::string_view dos_path) {
+Status make_directory(std::string_view dos_path) {
     std::string host;
-    return change_entry(dos_path, host, [](const char* path) { return mkdir(path, 0777); });
+    return status_of(
+        change_entry(dos_path, host, [](const char* path) { return mkdir(path, 0777); }));
 }
 
-bool remove_directory(std::string_view dos_path) {
+Status remove_directory(std::string_view dos_path) {
     std::string host;
-    if (!change_entry(dos_path, host, rmdir)) return false;
+    if (!change_entry(dos_path, host, rmdir)) return last_failure();
     hostfs::forget_directory(host);
-    return true;
+    return {};
 }
 
 namespace {
@@ -428,9 +429,9 @@ bool may_change(const std::string& host) {
 
 }  // namespace
 
-bool make_work_directory(std::string_view dos_path) {
+Status make_work_directory(std::string_view dos_path) {
     std::string host;
-    if (!to_host_path(dos_path, host)) return false;
+    if (!to_host_path(dos_path, host)) return last_failure();
     const std::string parent = hostfs::parent_of(host);
     // Made and marked under a temporary name, then renamed into place: the directory
     // never exists without its owner mark.
@@ -442,7 +443,7 @@ bool make_work_directory(std::string_view dos_path) {
     }
     if (err != 0) {
         hostfs::set_path_error(err, staging);
-        return false;
+        return last_failure();
     }
     const std::string mark = hostfs::join(staging, hostfs::owner_mark_name());
     int fd = open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -452,33 +453,34 @@ bool make_work_directory(std::string_view dos_path) {
         unlink(mark.c_str());
         rmdir(staging.c_str());
         hostfs::set_path_error(err, host);
-        return false;
+        return last_failure();
     }
     hostfs::forget_parent_directory(host);
-    return true;
+    return {};
 }
 
-bool remove_file(std::string_view dos_path) {
+Status remove_file(std::string_view dos_path) {
     std::string host;
     clear_link_refused();
-    if (!to_host_path(dos_path, host)) return false;
-    if (!may_change(host)) return false;
-    return change_entry(dos_path, host, unlink);
+    if (!to_host_path(dos_path, host)) return last_failure();
+    if (!may_change(host)) return last_failure();
+    return status_of(change_entry(dos_path, host, unlink));
 }
 
-int empty_directory(std::string_view dos_dir, bool recurse, RemoveReport report, void* context) {
+Status empty_directory(std::string_view dos_dir, bool recurse, RemoveReport report,
+                       void* context) {
     check_break();
     std::string host;
-    if (!to_host_path(dos_dir, host)) return doserrno;
+    if (!to_host_path(dos_dir, host)) return last_failure();
     int fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         hostfs::set_path_error(errno, host);
-        return doserrno;
+        return last_failure();
     }
     int result = hostfs::empty_directory_at(fd, std::string(dos_dir), recurse, report, context);
     close(fd);
     hostfs::forget_directory(host);
-    return result;
+    return result == 0 ? Status{} : Status{error_of(result)};
 }
 
 bool same_file(std::string_view a, std::string_view b) {
@@ -495,69 +497,69 @@ std::string temp_name_beside(std::string_view dos_path) {
     return hostfs::temp_name(hostfs::parent_of(host));
 }
 
-bool rename_path(std::string_view from, std::string_view to, bool replace) {
+Status rename_path(std::string_view from, std::string_view to, bool replace) {
     std::string host_from, host_to;
     clear_link_refused();
-    if (!to_host_path(from, host_from) || !to_host_path(to, host_to)) return false;
+    if (!to_host_path(from, host_from) || !to_host_path(to, host_to)) return last_failure();
     struct stat st;
     if (lstat(host_from.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         refuse_link();
-        return false;
+        return last_failure();
     }
-    if (!may_change(host_to)) return false;
+    if (!may_change(host_to)) return last_failure();
     int result = faults::fail(faults::Op::rename, host_to) ? -1
                  : replace ? rename(host_from.c_str(), host_to.c_str())
                            : hostfs::rename_no_replace(host_from, host_to);
     if (result != 0) {
         set_two_path_error(errno, host_from, host_to);
-        return false;
+        return last_failure();
     }
     hostfs::forget_parent_directory(host_from);
     hostfs::forget_parent_directory(host_to);
     hostfs::forget_directory(host_from);
-    return true;
+    return {};
 }
 
-bool link_path(std::string_view from, std::string_view to) {
+Status link_path(std::string_view from, std::string_view to) {
     std::string host_from, host_to;
-    if (!to_host_path(from, host_from) || !to_host_path(to, host_to)) return false;
+    if (!to_host_path(from, host_from) || !to_host_path(to, host_to)) return last_failure();
     if (faults::fail(faults::Op::link, host_to) || link(host_from.c_str(), host_to.c_str()) != 0) {
         set_two_path_error(errno, host_from, host_to);
-        return false;
+        return last_failure();
     }
     hostfs::forget_parent_directory(host_to);
-    return true;
+    return {};
 }
 
-bool set_file_time(std::string_view dos_path, int64_t mtime) {
+Status set_file_time(std::string_view dos_path, int64_t mtime) {
     std::string host;
-    if (!to_host_path(dos_path, host)) return false;
+    if (!to_host_path(dos_path, host)) return last_failure();
     const timespec times[2] = {{0, UTIME_OMIT}, {time_t(mtime), 0}};
     if (utimensat(AT_FDCWD, host.c_str(), times, 0) != 0) {
         hostfs::set_path_error(errno, host);
-        return false;
+        return last_failure();
     }
-    return true;
+    return {};
 }
 
-bool get_attributes(std::string_view dos_path, uint8_t& attributes) {
+Status get_attributes(std::string_view dos_path, uint8_t& attributes) {
     FileStatus status;
-    if (!file_status(dos_path, status)) return false;
+    if (!file_status(dos_path, status)) return last_failure();
     attributes = status.attributes;
-    return true;
+    return {};
 }
 
-bool clear_attributes(std::string_view dos_path) {
+Status clear_attributes(std::string_view dos_path) {
     std::string host;
     struct stat st;
-    if (!entry_status(dos_path, host, st)) return false;
+    if (!entry_status(dos_path, host, st)) return last_failure();
     // A symbolic link has no attributes of its own, and what it points to is not ours.
-    if (S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR)) return true;
+    if (S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR)) return {};
     if (chmod(host.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) {
         hostfs::set_path_error(errno, host);
-        return false;
+        return last_failure();
     }
-    return true;
+    return {};
 }
 
 namespace {
@@ -582,27 +584,27 @@ bool change_mode(std::string_view dos_path, Change change) {
 
 }  // namespace
 
-bool set_read_only(std::string_view dos_path) {
-    return change_mode(dos_path,
-                       [](mode_t mode) { return mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH); });
+Status set_read_only(std::string_view dos_path) {
+    return status_of(change_mode(
+        dos_path, [](mode_t mode) { return mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH); }));
 }
 
-bool set_executable(std::string_view dos_path) {
+Status set_executable(std::string_view dos_path) {
     // Whoever may read the file may run it.
-    return change_mode(dos_path, [](mode_t mode) {
+    return status_of(change_mode(dos_path, [](mode_t mode) {
         if (mode & S_IRUSR) mode |= S_IXUSR;
         if (mode & S_IRGRP) mode |= S_IXGRP;
         if (mode & S_IROTH) mode |= S_IXOTH;
         return mode;
-    });
+    }));
 }
 
-bool copy_file(std::string_view from, std::string_view to) {
+Status copy_file(std::string_view from, std::string_view to) {
     check_break();
     clear_link_refused();
     std::string host_from, host_to;
-    if (!to_host_path(from, host_from) || !to_host_path(to, host_to)) return false;
-    return hostfs::copy_file(host_from, host_to);
+    if (!to_host_path(from, host_from) || !to_host_path(to, host_to)) return last_failure();
+    return status_of(hostfs::copy_file(host_from, host_to));
 }
 
 void remove_leftovers_beside(std::string_view dos_path) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/doserr.h"
+
 namespace dos {
 
 // Translates a DOS path into a host path. "X:" maps to KAVRIN_DRIVE_X ("C:" without a
@@ -19,7 +21,7 @@ namespace dos {
 // names from the first backslash on are DOS names joined onto it, found as above. A
 // bare name (no separator, no drive) is a DOS name in the current directory.
 // Returns false with doserrno 15 for an unmapped drive letter.
-bool to_host_path(std::string_view dos_path, std::string& host_path);
+Status to_host_path(std::string_view dos_path, std::string& host_path);
 
 // The drive letter a report names for a path: its mapped letter, else 'C'.
 char report_drive_letter(std::string_view dos_path);
@@ -45,49 +47,49 @@ struct FileStatus {
 
 // Status of a path (following a final symlink unless `no_follow`); false and doserrno
 // (2, or 3 when a directory of the path is missing) when it does not exist.
-bool file_status(std::string_view dos_path, FileStatus& status, bool no_follow = false);
+Status file_status(std::string_view dos_path, FileStatus& status, bool no_follow = false);
 bool path_exists(std::string_view dos_path);
 bool is_directory(std::string_view dos_path);
 
 // Free bytes for the caller in the file system that holds the directory (statvfs of
 // the path itself, 64 bits). False with doserrno when the path cannot be asked.
-bool free_space(std::string_view dos_dir, uint64_t& bytes);
+Status free_space(std::string_view dos_dir, uint64_t& bytes);
 
-bool make_directory(std::string_view dos_path);
+Status make_directory(std::string_view dos_path);
 // Makes a run's work directory: it holds the run's owner mark from the moment it
 // exists, so that a later run can tell when its owner is gone. 35 when it exists.
-bool make_work_directory(std::string_view dos_path);
-bool remove_directory(std::string_view dos_path);
+Status make_work_directory(std::string_view dos_path);
+Status remove_directory(std::string_view dos_path);
 // Removes a file. A symbolic link is left alone (doserrno 5, link_refused()), as is a
 // file without the owner's write permission (5).
-bool remove_file(std::string_view dos_path);
+Status remove_file(std::string_view dos_path);
 // Renames; fails with doserrno 17 across file systems and 35 when `to` exists and
 // `replace` is false. A symbolic link as either name, or a read-only file as `to`,
 // is left alone (5; link_refused() for a link).
-bool rename_path(std::string_view from, std::string_view to, bool replace = false);
+Status rename_path(std::string_view from, std::string_view to, bool replace = false);
 // Hard link `to` -> `from`'s file; false with doserrno when the host refuses.
-bool link_path(std::string_view from, std::string_view to);
+Status link_path(std::string_view from, std::string_view to);
 
 // Sets the file's modification time (seconds since 1970).
-bool set_file_time(std::string_view dos_path, int64_t mtime);
+Status set_file_time(std::string_view dos_path, int64_t mtime);
 
 // DOS attributes: read-only is the owner's missing write permission; clearing
 // attributes gives the owner write permission back. Hidden and system cannot be set
 // on the host and are ignored when set.
-bool get_attributes(std::string_view dos_path, uint8_t& attributes);
-bool clear_attributes(std::string_view dos_path);
+Status get_attributes(std::string_view dos_path, uint8_t& attributes);
+Status clear_attributes(std::string_view dos_path);
 // Makes a file read-only: write permission is taken from everyone. A symbolic link is
 // left alone (doserrno 5, link_refused()).
-bool set_read_only(std::string_view dos_path);
+Status set_read_only(std::string_view dos_path);
 // Lets everyone who may read a program file run it (DOS attributes have no execute
 // bit). A symbolic link is left alone (doserrno 5, link_refused()).
-bool set_executable(std::string_view dos_path);
+Status set_executable(std::string_view dos_path);
 
 // Copies a file's contents, permissions and modification time into a new file
 // `to`; used by moves across file systems and by backups. False with doserrno; a
 // source that is a symbolic link is not copied (5, link_refused()), nor one that is
 // no regular file (5).
-bool copy_file(std::string_view from, std::string_view to);
+Status copy_file(std::string_view from, std::string_view to);
 
 // Empties a directory at the host level: every entry, dot-files and long names
 // included; links are unlinked, never followed; with `recurse` real subdirectories
@@ -96,7 +98,8 @@ bool copy_file(std::string_view from, std::string_view to);
 // outside. `report` is called with the DOS-style path ("dir\name") of each entry that
 // cannot be removed, doserrno set. Returns 0, or the DOS error of the first failure.
 using RemoveReport = void (*)(const std::string& path, void* context);
-int empty_directory(std::string_view dos_dir, bool recurse, RemoveReport report, void* context);
+Status empty_directory(std::string_view dos_dir, bool recurse, RemoveReport report,
+                       void* context);
 
 // Whether two paths name the same file (one file under two spellings or links).
 bool same_file(std::string_view a, std::string_view b);

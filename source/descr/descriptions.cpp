@@ -107,7 +107,7 @@ class ExtractionDir {
     explicit ExtractionDir(std::string dir) : dir_(std::move(dir)) {}
     ~ExtractionDir() {
         const std::string bare = dir_.substr(0, dir_.size() - 1);
-        if (delete_tree(bare, true) != 0 || !dos::remove_directory(bare)) {
+        if (!delete_tree(bare, true) || !dos::remove_directory(bare)) {
             logtext(LogLevel::main, file_error_text(TXT(unable_remove), bare));
         }
     }

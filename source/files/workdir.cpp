@@ -19,7 +19,7 @@ std::string make_temp_dir(std::string_view parent) {
     return {};
 }
 
-int delete_tree(std::string_view dir, bool recurse) {
+dos::Status delete_tree(std::string_view dir, bool recurse) {
     // The layer removes the listed entries by their host names: a name that holds "\"
     // or ".." (unpackers fill these directories from uploaded archives) never reaches
     // anything outside.

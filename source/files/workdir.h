@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/doserr.h"
+
 namespace kavrin {
 
 // Creates "temp.NNN" (first free number 000-999) under `parent` (with trailing
@@ -13,8 +15,8 @@ namespace kavrin {
 // that killed runs left under `parent` are removed first.
 std::string make_temp_dir(std::string_view parent);
 // Removes everything inside `dir` (no trailing backslash): files, links (never
-// followed) and, with `recurse`, real subdirectories with their contents. 0 when all
-// went, else the DOS error of the first failure (each failure is reported).
-int delete_tree(std::string_view dir, bool recurse);
+// followed) and, with `recurse`, real subdirectories with their contents. The error
+// of the first failure (each failure is reported).
+dos::Status delete_tree(std::string_view dir, bool recurse);
 
 }  // namespace kavrin

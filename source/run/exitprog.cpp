@@ -106,11 +106,10 @@ void remove_work_dir(const RunState& run, const Config& cfg) {
     if (!run.work_dir_made) return;
     std::string dir = cfg.system_cfg.temp_path;
     strip_trailing_backslashes(dir);
-    delete_tree(dir, true);
-    dos::doserrno = 0;
-    if (!dos::remove_directory(dir) && !dos::last_error_is(dos::DosError::file_not_found)) {
-        logtext(LogLevel::screen, file_error_text(TXT(unable_remove), dir));
-    }
+    (void)delete_tree(dir, true);
+    const dos::Status removed = dos::remove_directory(dir);
+    if (!removed && !removed.is(dos::DosError::file_not_found))
+        logtext(LogLevel::screen, file_error_text(TXT(unable_remove), dir, removed));
 }
 
 }  // namespace

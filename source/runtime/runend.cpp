@@ -13,6 +13,20 @@ void end_run(ExitLevel level, std::string text) {
     throw RunEnd{level, std::move(text)};
 }
 
+std::string file_error_text(const char* format, std::string_view name,
+                            const dos::Status& failure) {
+    const std::string n = shown_path(name);
+    // A link the layer would not go through is no error of the file: it is left alone.
+    if (failure.link_refused()) return format_text(TXT(is_link), n.c_str());
+    dos::ErrorReport err = dos::error_report(failure.error());
+    return format_text(format, n.c_str(), err.number, err.text);
+}
+
+void end_run_file(ExitLevel level, const char* format, std::string_view name,
+                  const dos::Status& failure) {
+    end_run(level, file_error_text(format, name, failure));
+}
+
 std::string file_error_text(const char* format, std::string_view name) {
     const std::string n = shown_path(name);
     // A link the layer would not go through is no error of the file: it is left alone.

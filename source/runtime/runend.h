@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/doserr.h"
 #include "runtime/failsites.h"
 
 namespace kavrin {
@@ -36,8 +37,13 @@ struct RunEnd {
 [[noreturn]] void end_run_file(ExitLevel level, const char* format, std::string_view name);
 
 // Fills a file error format with a name (a host path as shown_path shows it) and the
-// current DOS error; where the failed call refused a symbolic link, the text says the
-// file is a link left alone instead.
+// error of the failed call; where it refused a symbolic link, the text says the file
+// is a link left alone instead.
+std::string file_error_text(const char* format, std::string_view name,
+                            const dos::Status& failure);
+[[noreturn]] void end_run_file(ExitLevel level, const char* format, std::string_view name,
+                               const dos::Status& failure);
+// The same with the error the layer last noted (calls not yet giving a result).
 std::string file_error_text(const char* format, std::string_view name);
 
 // Internal failures: names the site's module and line ("In module %s at line %d:",

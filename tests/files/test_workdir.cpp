@@ -89,7 +89,7 @@ TEST(WorkDirectory, DeleteTreeRemovesEverythingAndFollowsNoLink) {
     ASSERT_EQ(symlink(outside.path().c_str(), (work + "/link").c_str()), 0);
     ASSERT_EQ(symlink((outside / "keep.txt").c_str(), (work + "/filelink").c_str()), 0);
 
-    EXPECT_EQ(delete_tree(work, true), 0);
+    EXPECT_TRUE(delete_tree(work, true));
     EXPECT_EQ(read_file(out.dir() / "victim.txt"), "precious too");
     EXPECT_EQ(out.logged(), "");
     EXPECT_TRUE(file_exists(work));

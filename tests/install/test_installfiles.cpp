@@ -163,9 +163,9 @@ TEST_F(InstallFilesTest, ExistingInstallationIsTheProgramFile) {
 
 TEST_F(InstallFilesTest, TemporaryDirectoryTakesTheFirstFreeNumber) {
     testutil::make_dirs(host("t/temp.000"));
-    EXPECT_EQ(install::make_temp_dir("x:\\t"), std::optional<std::string>("x:\\t\\temp.001"));
+    EXPECT_EQ(install::make_temp_dir("x:\\t").value_or(""), "x:\\t\\temp.001");
     EXPECT_TRUE(dos::is_directory("x:\\t\\temp.001"));
-    EXPECT_EQ(install::make_temp_dir("x:\\missing\\t"), std::nullopt);
+    EXPECT_FALSE(install::make_temp_dir("x:\\missing\\t"));
 }
 
 TEST(InstallNames, BuildsAndTrailingBackslashes) {

@@ -116,10 +116,12 @@ class DirScanTest : public ::testing::Test {
         std::vector<std::string> names;
         dos::DirScan scan;
         if (!scan.first(pattern, mask)) return names;
+        dos::Status more;
         do {
             names.push_back(scan.entry().name);
-        } while (scan.next());
-        EXPECT_EQ(dos::doserrno, 18);
+            more = scan.next();
+        } while (more);
+        EXPECT_EQ(more.number(), 18);
         return names;
     }
 
@@ -174,16 +176,11 @@ TEST_F(DirScanTest, PatternsAndAttributeMasks) {
 
 TEST_F(DirScanTest, ScanErrors) {
     dos::DirScan scan;
-    dos::doserrno = 0;
-    EXPECT_FALSE(scan.first("c:\\area\\*.arj", 0x16));
-    EXPECT_EQ(dos::doserrno, 2);
-    EXPECT_FALSE(scan.first("c:\\nodir\\*.*", 0x16));
-    EXPECT_EQ(dos::doserrno, 3);
-    EXPECT_FALSE(scan.first("c:\\area\\foo.zip\\*.*", 0x16));
-    EXPECT_EQ(dos::doserrno, 3);
+    EXPECT_EQ(scan.first("c:\\area\\*.arj", 0x16).number(), 2);
+    EXPECT_EQ(scan.first("c:\\nodir\\*.*", 0x16).number(), 3);
+    EXPECT_EQ(scan.first("c:\\area\\foo.zip\\*.*", 0x16).number(), 3);
     unsetenv("KAVRIN_DRIVE_Q");
-    EXPECT_FALSE(scan.first("q:\\*.*", 0x16));
-    EXPECT_EQ(dos::doserrno, 15);
+    EXPECT_EQ(scan.first("q:\\*.*", 0x16).number(), 15);
 }
 
 TEST_F(DirScanTest, EntriesCarryDosAttributesAndNameValidity) {
@@ -224,9 +221,7 @@ TEST_F(DirScanTest, EntriesCarryDosAttributesAndNameValidity) {
         }
     }
 
-    dos::doserrno = 0;
-    EXPECT_FALSE(dos::list_directory("c:\\nodir", entries));
-    EXPECT_EQ(dos::doserrno, 3);
+    EXPECT_EQ(dos::list_directory("c:\\nodir", entries).number(), 3);
 }
 
 TEST_F(DirScanTest, ListingIgnoringCaseOrdersLettersAsCapitals) {
