@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "install/arjread.h"
-#include "platform/doserr.h"
 #include "install/langtext.h"
+#include "platform/doserr.h"
 
 namespace install {
 

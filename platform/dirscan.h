@@ -67,7 +67,7 @@ enum class ListOrder { bytes, ignoring_case, as_listed };
 // Lists every entry of a directory once (all host entries, dot-files and long names
 // included, without "." and ".."). The error when it cannot be read.
 Status list_directory(std::string_view dos_dir, std::vector<DirEntry>& entries,
-                    ListOrder order = ListOrder::bytes);
+                      ListOrder order = ListOrder::bytes);
 
 // The names a directory holds at this moment, read from the host past every cache (for
 // a caller racing other writers for a new name), in the directory's own order and

@@ -1,5 +1,7 @@
-// DOS error numbers: the number of the last failed layer call, the mapping from host
-// errno values, and the run-time library's table of 48 error texts.
+// DOS error numbers: the result types that carry a failed layer call's DosError
+// (Status, Result<T>), the mapping from host errno values, and the run-time library's
+// table of 48 error texts. The layer's inner calls and the stream class still note the
+// number of their last failure in doserrno until they too give results.
 #pragma once
 
 #include <optional>
@@ -127,9 +129,9 @@ inline Status status_of(bool succeeded) {
 template <class T>
 class Result {
   public:
-    Result(T value) : value_(std::move(value)) {}      // NOLINT: a value converts implicitly
-    Result(DosError error) : status_(error) {}        // NOLINT: a failure converts implicitly
-    Result(Status status) : status_(status) {}        // NOLINT: status must be a failure
+    Result(T value) : value_(std::move(value)) {}  // NOLINT: a value converts implicitly
+    Result(DosError error) : status_(error) {}     // NOLINT: a failure converts implicitly
+    Result(Status status) : status_(status) {}     // NOLINT: status must be a failure
     bool ok() const { return status_.ok(); }
     explicit operator bool() const { return ok(); }
     DosError error() const { return status_.error(); }

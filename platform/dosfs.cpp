@@ -467,8 +467,7 @@ Status remove_file(std::string_view dos_path) {
     return status_of(change_entry(dos_path, host, unlink));
 }
 
-Status empty_directory(std::string_view dos_dir, bool recurse, RemoveReport report,
-                       void* context) {
+Status empty_directory(std::string_view dos_dir, bool recurse, RemoveReport report, void* context) {
     check_break();
     std::string host;
     if (!to_host_path(dos_dir, host)) return last_failure();

@@ -1,6 +1,7 @@
 // DOS paths over a case-sensitive host disk: drive map, separators, case-insensitive
 // lookup of each DOS name (host paths are taken as written), and the file-system
-// operations the program needs.
+// operations the program needs. A call that can fail gives a Status (doserr.h) holding
+// its DOS error; where this header says "doserrno", the Status carries that number.
 #pragma once
 
 #include <cstdint>
@@ -96,10 +97,9 @@ Status copy_file(std::string_view from, std::string_view to);
 // are emptied (their owner permissions given back first) and removed. Listed names
 // are never read again as DOS paths, so a name holding "\" or ".." reaches nothing
 // outside. `report` is called with the DOS-style path ("dir\name") of each entry that
-// cannot be removed, doserrno set. Returns 0, or the DOS error of the first failure.
+// cannot be removed, doserrno set. The result holds the error of the first failure.
 using RemoveReport = void (*)(const std::string& path, void* context);
-Status empty_directory(std::string_view dos_dir, bool recurse, RemoveReport report,
-                       void* context);
+Status empty_directory(std::string_view dos_dir, bool recurse, RemoveReport report, void* context);
 
 // Whether two paths name the same file (one file under two spellings or links).
 bool same_file(std::string_view a, std::string_view b);

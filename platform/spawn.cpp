@@ -137,8 +137,7 @@ Result<ChildEnd> wait_for_group(pid_t pid) {
     return end;
 }
 
-Result<ChildEnd> start_and_wait(const std::string& program,
-                                const std::vector<std::string>& argv) {
+Result<ChildEnd> start_and_wait(const std::string& program, const std::vector<std::string>& argv) {
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));

@@ -127,7 +127,8 @@ class RecordStore {
     void add(Config& cfg, const KeyRecord& record) {
         if (!file_ && capacity_ == 0) switch_to_disk(cfg);
         if (file_) {
-            if (count_ >= disk_capacity_) fatal_at(FailSite::oldfiles_full, TXT(array_too_large), full_what_);
+            if (count_ >= disk_capacity_)
+                fatal_at(FailSite::oldfiles_full, TXT(array_too_large), full_what_);
             append_to_file(record);
             ++count_;
             return;
@@ -221,9 +222,8 @@ class RecordStore {
         file_.reset();
         count_ = 0;
         if (!remove) return;
-        dos::doserrno = 0;
-        if (!remove_if_present(path_))
-            logtext(LogLevel::main, file_error_text(TXT(unable_remove), path_));
+        if (const dos::Status removed = remove_if_present(path_); !removed)
+            logtext(LogLevel::main, file_error_text(TXT(unable_remove), path_, removed));
     }
 
   private:
@@ -570,9 +570,8 @@ void revert_announced(const Config& cfg, bool revert, RecordStore& store) {
         if (in) in->close();
         store.flush();
     }
-    dos::doserrno = 0;
-    if (!remove_if_present(path))
-        logtext(LogLevel::main, file_error_text(TXT(unable_remove), path));
+    if (const dos::Status removed = remove_if_present(path); !removed)
+        logtext(LogLevel::main, file_error_text(TXT(unable_remove), path, removed));
 }
 
 // LISTFILE is the memory of every file the board has had: it is written beside the old

@@ -146,8 +146,8 @@ void back_up_area_file(AreaPass& pass, dos::ReplaceFile& out, std::string_view p
     }
     if (out.backup_old(backup)) return;
     if (dos::last_error_is(dos::DosError::file_not_found)) {
-        if (!remove_if_present(backup)) {
-            logtext(LogLevel::main, file_error_text(TXT(unable_remove), backup));
+        if (const dos::Status removed = remove_if_present(backup); !removed) {
+            logtext(LogLevel::main, file_error_text(TXT(unable_remove), backup, removed));
         }
         return;
     }

@@ -15,9 +15,8 @@ namespace {
 // Moves `source` to `target`, replacing an existing target when `replace`; without
 // it a taken target gives name_taken.
 FreeMove move(std::string_view source, std::string_view target, bool replace) {
-    auto report_move = [&](int number) {
-        dos::doserrno = number;
-        logtext(LogLevel::main, file_error_text(TXT(unable_move), source));
+    auto report_move = [&](const dos::Status& failure) {
+        logtext(LogLevel::main, file_error_text(TXT(unable_move), source, failure));
         return FreeMove::failed;
     };
     // A link as either name is reported under its own name.
@@ -28,14 +27,12 @@ FreeMove move(std::string_view source, std::string_view target, bool replace) {
             return FreeMove::failed;
         }
     }
-    if (dos::rename_path(source, target, false)) return FreeMove::moved;
-    const int why = dos::doserrno;
-    const bool taken = why == dos::error_number(dos::DosError::file_exists);
+    const dos::Status renamed = dos::rename_path(source, target, false);
+    if (renamed) return FreeMove::moved;
+    const bool taken = renamed.is(dos::DosError::file_exists);
     if (taken && !replace) return FreeMove::name_taken;
     // Only an existing target or another file system calls for a copy.
-    if (!taken && why != dos::error_number(dos::DosError::not_same_device)) {
-        return report_move(why);
-    }
+    if (!taken && !renamed.is(dos::DosError::not_same_device)) return report_move(renamed);
     // A target that is the source itself under another spelling is moved already;
     // copying over it and removing the source would lose the file.
     if (dos::same_file(source, target)) return FreeMove::moved;
@@ -44,21 +41,21 @@ FreeMove move(std::string_view source, std::string_view target, bool replace) {
     std::string temp;
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = dos::temp_name_beside(target);
-        if (temp.empty()) return report_move(dos::doserrno);
-        if (dos::copy_file(source, temp)) break;
-        if (!dos::last_error_is(dos::DosError::file_exists)) return report_move(dos::doserrno);
+        if (temp.empty()) return report_move(dos::last_failure());
+        const dos::Status copied = dos::copy_file(source, temp);
+        if (copied) break;
+        if (!copied.is(dos::DosError::file_exists)) return report_move(copied);
         temp.clear();
     }
-    if (temp.empty()) return report_move(dos::error_number(dos::DosError::file_exists));
-    if (!dos::rename_path(temp, target, replace)) {
-        const int err = dos::doserrno;
-        dos::remove_file(temp);
-        if (!replace && err == dos::error_number(dos::DosError::file_exists))
-            return FreeMove::name_taken;
-        return report_move(err);
+    if (temp.empty()) return report_move(dos::DosError::file_exists);
+    if (const dos::Status placed = dos::rename_path(temp, target, replace); !placed) {
+        (void)dos::remove_file(temp);
+        if (!replace && placed.is(dos::DosError::file_exists)) return FreeMove::name_taken;
+        // Reported by its number: the temporary file is no link.
+        return report_move(dos::error_of(placed.number()));
     }
-    if (!dos::remove_file(source)) {
-        logtext(LogLevel::main, file_error_text(TXT(unable_remove), source));
+    if (const dos::Status removed = dos::remove_file(source); !removed) {
+        logtext(LogLevel::main, file_error_text(TXT(unable_remove), source, removed));
         return FreeMove::failed;
     }
     return FreeMove::moved;
@@ -74,8 +71,10 @@ FreeMove move_file_to_free_name(std::string_view source, std::string_view target
     return move(source, target, false);
 }
 
-bool remove_if_present(std::string_view path) {
-    return dos::remove_file(path) || dos::last_error_is(dos::DosError::file_not_found);
+dos::Status remove_if_present(std::string_view path) {
+    const dos::Status removed = dos::remove_file(path);
+    if (removed.is(dos::DosError::file_not_found)) return {};
+    return removed;
 }
 
 }  // namespace kavrin

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "platform/doserr.h"
+
 namespace kavrin {
 
 // Moves a file: 0 when moved, 1 after a reported failure. The source is removed only
@@ -19,8 +21,8 @@ enum class FreeMove { moved, name_taken, failed };
 // failure.
 FreeMove move_file_to_free_name(std::string_view source, std::string_view target);
 
-// Removes a file; one that is not there is no error. False (doserrno set) when it
-// could not be removed.
-[[nodiscard]] bool remove_if_present(std::string_view path);
+// Removes a file; one that is not there is no error. The error when it could not be
+// removed.
+[[nodiscard]] dos::Status remove_if_present(std::string_view path);
 
 }  // namespace kavrin

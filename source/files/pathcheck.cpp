@@ -11,9 +11,12 @@
 namespace kavrin {
 
 PathCheck report_missing_path(std::string_view path, std::string_view label) {
-    if (path.empty() || dos::path_exists(path)) return PathCheck::ok;
+    if (path.empty()) return PathCheck::ok;
+    dos::FileStatus status;
+    const dos::Status found = dos::file_status(path, status);
+    if (found) return PathCheck::ok;
     if (!label.empty()) {
-        dos::ErrorReport err = dos::error_report(dos::doserrno);
+        dos::ErrorReport err = dos::error_report(found.error());
         logprintf(LogLevel::main, TXT(path_error), std::string(label).c_str(),
                   shown_lowname(path).c_str(), err.number, err.text);
         dos::tone(2000, 50);
@@ -26,9 +29,11 @@ PathCheck check_dir(std::string_view path, std::string_view label) {
     std::string dir = dir_of_path(path);
     // "c:\bbs\" is tested as "c:\bbs"; "c:\" and a root stay as they are.
     if (dir.size() > 1 && is_separator(dir.back()) && dir[dir.size() - 2] != ':') dir.pop_back();
-    if (dos::is_directory(dir)) return PathCheck::ok;
-    if (dos::last_error_is(dos::DosError::none)) dos::set_doserrno(dos::DosError::path_not_found);
-    dos::ErrorReport err = dos::error_report(dos::doserrno);
+    dos::FileStatus status;
+    const dos::Status found = dos::file_status(dir, status);
+    if (found && status.is_directory) return PathCheck::ok;
+    // A file where the directory should be: its path is not found.
+    dos::ErrorReport err = dos::error_report(found ? dos::DosError::path_not_found : found.error());
     logprintf(LogLevel::main, TXT(path_error), std::string(label).c_str(), shown_path(dir).c_str(),
               err.number, err.text);
     return PathCheck::missing;

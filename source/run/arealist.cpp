@@ -274,9 +274,8 @@ void decide_tasks(AreaPass& pass) {
 
 void delete_dirlist(const Config& cfg) {
     std::string path = dirlist_path(cfg);
-    dos::doserrno = 0;
-    if (!remove_if_present(path))
-        logtext(LogLevel::screen, file_error_text(TXT(unable_remove), path));
+    if (const dos::Status removed = remove_if_present(path); !removed)
+        logtext(LogLevel::screen, file_error_text(TXT(unable_remove), path, removed));
 }
 
 namespace {

@@ -123,9 +123,8 @@ void drop_startup_log(RunState& run) {
     if (output().log_stream == run.startup_log.get()) output().log_stream = nullptr;
     run.startup_log->close();
     run.startup_log.reset();
-    dos::doserrno = 0;
-    if (!remove_if_present(run.startup_log_name))
-        logtext(LogLevel::main, file_error_text(TXT(unable_remove), run.startup_log_name));
+    if (const dos::Status removed = remove_if_present(run.startup_log_name); !removed)
+        logtext(LogLevel::main, file_error_text(TXT(unable_remove), run.startup_log_name, removed));
 }
 
 const char* exit_level_text(ExitLevel level) {

@@ -29,9 +29,11 @@ void allocall(WorkBuffers& buffers) {
     buffers.table.pool_used = 0;
 
     buffers.makebuff = static_cast<char*>(mem_alloc_far(kMakebuffBytes));
-    if (!buffers.makebuff) fatal_at(FailSite::allocall_makebuff, TXT(out_of_memory), "allocall(): makebuff");
+    if (!buffers.makebuff)
+        fatal_at(FailSite::allocall_makebuff, TXT(out_of_memory), "allocall(): makebuff");
     buffers.linebuff = static_cast<char*>(mem_alloc_far(kLinebuffBytes));
-    if (!buffers.linebuff) fatal_at(FailSite::allocall_linebuff, TXT(out_of_memory), "allocall(): linebuff");
+    if (!buffers.linebuff)
+        fatal_at(FailSite::allocall_linebuff, TXT(out_of_memory), "allocall(): linebuff");
 }
 
 void free_lists() {

@@ -13,8 +13,7 @@ void end_run(ExitLevel level, std::string text) {
     throw RunEnd{level, std::move(text)};
 }
 
-std::string file_error_text(const char* format, std::string_view name,
-                            const dos::Status& failure) {
+std::string file_error_text(const char* format, std::string_view name, const dos::Status& failure) {
     const std::string n = shown_path(name);
     // A link the layer would not go through is no error of the file: it is left alone.
     if (failure.link_refused()) return format_text(TXT(is_link), n.c_str());

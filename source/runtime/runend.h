@@ -39,8 +39,7 @@ struct RunEnd {
 // Fills a file error format with a name (a host path as shown_path shows it) and the
 // error of the failed call; where it refused a symbolic link, the text says the file
 // is a link left alone instead.
-std::string file_error_text(const char* format, std::string_view name,
-                            const dos::Status& failure);
+std::string file_error_text(const char* format, std::string_view name, const dos::Status& failure);
 [[noreturn]] void end_run_file(ExitLevel level, const char* format, std::string_view name,
                                const dos::Status& failure);
 // The same with the error the layer last noted (calls not yet giving a result).
