@@ -74,8 +74,8 @@ bool never_announced(const Config& cfg, const char* key) {
     return false;
 }
 
-void note_announced(const Config& cfg, const FileEntry& entry) {
-    const std::string path = announced_path(cfg);
+void note_announced(const RunState& run, const FileEntry& entry) {
+    const std::string path = announced_path(run);
     auto file = dos::DosFile::open(path, "at", dos::ShareMode::deny_all, dos::LinkRule::refuse);
     if (!file) end_run_file(ExitLevel::error, TXT(cant_open), path);
     if (!file->write_text(std::string(entry.name) + "\n") || !file->close())
@@ -139,7 +139,7 @@ int seekfile_get_newfiles(AreaPass& pass, FileEntry& entry) {
 }
 
 void append_area_worklist(AreaPass& pass) {
-    const std::string path = worklist_path(pass.cfg);
+    const std::string path = worklist_path(pass.run);
     std::string block = format_text("> AREANO %u <\n", pass.area.number);
     const NewFilesTable& table = newfiles();
     // A line per record: the key, a blank, the flags' letters.
@@ -198,8 +198,8 @@ void record_newfiles(AreaPass& pass, bool withheld) {
     size_t selected = 0;
     for (FileEntry* entry : pass.selected) pass.index[selected++] = entry;
     pass.index[selected] = nullptr;
-    for (const FileEntry* entry : pass.selected) note_announced(pass.cfg, *entry);
-    if (selected > 0 && pass.cfg.announce_cfg.create_message && !pass.skip_announce &&
+    for (const FileEntry* entry : pass.selected) note_announced(pass.run, *entry);
+    if (selected > 0 && pass.run.create_message && !pass.skip_announce &&
         pass.run.msg_text)
         write_announcement(pass);
     append_area_worklist(pass);

@@ -106,15 +106,17 @@ class RecordStore {
     // Starts an empty table with records of `ram` in memory and `disk` in the file.
     // The memory is capped at what one request can have; under DISKSORT the table is
     // on disk from the start.
-    void begin(Config& cfg, const Capacities& caps, const Layout& ram, const Layout& disk) {
+    void begin(const std::string& sort_file, const Capacities& caps, const Layout& ram,
+               const Layout& disk, bool on_disk) {
         close_file(false);
         ram_ = ram;
         disk_ = disk;
-        path_ = cfg.system_cfg.sort_path;
+        path_ = sort_file;
         drive_ = caps.drive;
         disk_capacity_ = caps.disk_records;
         count_ = 0;
-        if (cfg.system_cfg.disk_sort != 0) {
+        went_to_disk_ = on_disk;
+        if (on_disk) {
             file_ = create_sort_file(path_);
             return;
         }
@@ -124,8 +126,8 @@ class RecordStore {
         if (!table_) fatal_at(FailSite::oldfiles_alloc, TXT(memory_alloc_error), alloc_what_);
     }
 
-    void add(Config& cfg, const KeyRecord& record) {
-        if (!file_ && capacity_ == 0) switch_to_disk(cfg);
+    void add(const KeyRecord& record) {
+        if (!file_ && capacity_ == 0) switch_to_disk();
         if (file_) {
             if (count_ >= disk_capacity_)
                 fatal_at(FailSite::oldfiles_full, TXT(array_too_large), full_what_);
@@ -135,8 +137,11 @@ class RecordStore {
         }
         encode(ram_, record, table_ + size_t(count_) * ram_.size);
         ++count_;
-        if (count_ >= capacity_) switch_to_disk(cfg);
+        if (count_ >= capacity_) switch_to_disk();
     }
+
+    // The table was on disk from its start or went over to the sort file.
+    bool went_to_disk() const { return went_to_disk_; }
 
     void sort() {
         if (count_ == 0) return;
@@ -233,9 +238,9 @@ class RecordStore {
         return *record_file_;
     }
 
-    void switch_to_disk(Config& cfg) {
+    void switch_to_disk() {
         logprintf(LogLevel::detail, TXT(switching_to_disk), static_cast<unsigned long>(count_));
-        cfg.system_cfg.disk_sort = 1;
+        went_to_disk_ = true;
         file_ = create_sort_file(path_);
         for (uint32_t i = 0; i < count_; ++i)
             append_to_file(decode(ram_, table_ + size_t(i) * ram_.size));
@@ -271,6 +276,7 @@ class RecordStore {
     uint32_t capacity_ = 0;
     uint32_t disk_capacity_ = 0;
     uint32_t count_ = 0;
+    bool went_to_disk_ = false;
     char drive_ = 'C';
     std::string path_;
     std::unique_ptr<dos::DosFile> file_;
@@ -361,12 +367,12 @@ std::string announced_name_key(std::string_view name) {
     return key;
 }
 
-std::string worklist_path(const Config& cfg) {
-    return format_text("%stmp%05u.old", cfg.system_cfg.temp_path.c_str(), dos::process_number());
+std::string worklist_path(const RunState& run) {
+    return format_text("%stmp%05u.old", run.work_dir.c_str(), dos::process_number());
 }
 
-std::string announced_path(const Config& cfg) {
-    return format_text("%sann%05u.tmp", cfg.system_cfg.temp_path.c_str(), dos::process_number());
+std::string announced_path(const RunState& run) {
+    return format_text("%sann%05u.tmp", run.work_dir.c_str(), dos::process_number());
 }
 
 // MINFILES is read as an unsigned number (0 counts as 1) and the run's count of new
@@ -376,11 +382,12 @@ bool enough_new_files(const Config& cfg, uint32_t new_files) {
     return new_files >= uint32_t{cfg.announce_cfg.min_files};
 }
 
-uint32_t read_oldfiles(Config& cfg, const Capacities& caps) {
+uint32_t read_oldfiles(const Config& cfg, const RunState& run, const Capacities& caps) {
     const bool strict = cfg.announce_cfg.scan_mode == 1;
     old_key_length() = strict ? kKeyLen : kNormalKeyLen;
     RecordStore& store = oldfiles();
-    store.begin(cfg, caps, strict ? kOldStrict : kOldNormal, kOldOnDisk);
+    store.begin(run.sort_file, caps, strict ? kOldStrict : kOldNormal, kOldOnDisk,
+                cfg.system_cfg.disk_sort != 0);
 
     const std::string& path = cfg.announce_cfg.list_file;
     if (path.empty() || !dos::path_exists(path)) return 0;
@@ -392,7 +399,7 @@ uint32_t read_oldfiles(Config& cfg, const Capacities& caps) {
     while (read_list_line(*in, line, path)) {
         trim(line);
         if (line.empty()) continue;
-        store.add(cfg, old_list_record(line, old_key_length()));
+        store.add(old_list_record(line, old_key_length()));
     }
     in->close();
     logprintf(LogLevel::detail, TXT(files_read), unsigned(store.count()));
@@ -413,6 +420,10 @@ uint16_t lookup_oldfile(std::string_view name) {
     return static_cast<uint16_t>(store.get(index).flags | kInOldList | carried);
 }
 
+bool oldfiles_on_disk() {
+    return oldfiles().went_to_disk();
+}
+
 void free_oldfiles() {
     oldfiles().release();
 }
@@ -426,8 +437,8 @@ RecordStore& dupecheck() {
     return store;
 }
 
-uint32_t load_worklist(Config& cfg, RecordStore& store) {
-    const std::string path = worklist_path(cfg);
+uint32_t load_worklist(const RunState& run, RecordStore& store) {
+    const std::string path = worklist_path(run);
     auto in = dos::DosFile::open(path, "rt", dos::ShareMode::deny_write);
     if (!in) end_run_file(ExitLevel::error, TXT(cant_open), path);
     uint16_t area = 0;
@@ -447,7 +458,7 @@ uint32_t load_worklist(Config& cfg, RecordStore& store) {
         record.flags = flags_from_letters(
             line.size() > kKeyLen ? std::string_view(line).substr(kKeyLen) : std::string_view());
         record.area = area;
-        store.add(cfg, record);
+        store.add(record);
     }
     in->close();
     return store.count();
@@ -455,7 +466,7 @@ uint32_t load_worklist(Config& cfg, RecordStore& store) {
 
 // The records of the old list that belong to the areas not read in this run, carried
 // over as they stand. A line without an area number (written by hand) belongs to none.
-void carry_over_unread(Config& cfg, RecordStore& store, const std::vector<unsigned>& areas) {
+void carry_over_unread(const Config& cfg, RecordStore& store, const std::vector<unsigned>& areas) {
     const std::string& path = cfg.announce_cfg.list_file;
     if (areas.empty() || !dos::path_exists(path)) return;
     auto in = dos::DosFile::open(path, "rt", dos::ShareMode::deny_write);
@@ -484,7 +495,7 @@ void carry_over_unread(Config& cfg, RecordStore& store, const std::vector<unsign
                                                  kKeyLen + 1, number_at - kKeyLen - 2)) |
                                              kCarriedOver);
         record.area = static_cast<uint16_t>(area);
-        store.add(cfg, record);
+        store.add(record);
     }
     in->close();
 }
@@ -550,8 +561,8 @@ KeyRecord announced_key(std::string_view name) {
 
 // Too few new files, or no message carried them: this run's announced names lose their
 // mark again, so that a later run announces them.
-void revert_announced(const Config& cfg, bool revert, RecordStore& store) {
-    const std::string path = announced_path(cfg);
+void revert_announced(const RunState& run, bool revert, RecordStore& store) {
+    const std::string path = announced_path(run);
     if (revert) {
         auto in = dos::DosFile::open(path, "rt", dos::ShareMode::deny_all);
         if (!in && !dos::last_error_is(dos::DosError::file_not_found))
@@ -607,23 +618,24 @@ void write_oldfiles_list(const Config& cfg, RecordStore& store) {
 
 }  // namespace
 
-void write_newfiles(Config& cfg, uint32_t new_files, bool carried,
+void write_newfiles(const Config& cfg, const RunState& run, uint32_t new_files, bool carried,
                     const std::vector<unsigned>& unread_areas) {
     // Without [ANNOUNCE] there is no list to keep.
     if (cfg.announce_cfg.list_file.empty()) return;
-    const std::string& sort_path = cfg.system_cfg.sort_path;
-    const Capacities caps = calcmem(kDupeRecord + 2, 0, sort_path);
-    // The old files table's sort file is made anew for the duplicate check.
+    const Capacities caps = calcmem(kDupeRecord + 2, 0, run.sort_file);
+    // The old files table's sort file is made anew for the duplicate check, which
+    // starts on disk when that table went there.
     oldfiles().close_file(false);
     RecordStore& store = dupecheck();
-    store.begin(cfg, caps, kDupe, kDupe);
+    store.begin(run.sort_file, caps, kDupe, kDupe,
+                cfg.system_cfg.disk_sort != 0 || oldfiles_on_disk());
     logprintf(LogLevel::screen, "%s", TXT(processing_old_list));
 
-    load_worklist(cfg, store);
+    load_worklist(run, store);
     carry_over_unread(cfg, store, unread_areas);
     store.sort();
     if (cfg.system_cfg.notify_type != 0) check_dupes(store);
-    revert_announced(cfg, !carried || !enough_new_files(cfg, new_files), store);
+    revert_announced(run, !carried || !enough_new_files(cfg, new_files), store);
     write_oldfiles_list(cfg, store);
     store.close_file(true);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/config.h"
+#include "filebase/runstate.h"
 #include "runtime/memory.h"
 
 namespace kavrin {
@@ -35,12 +36,17 @@ constexpr size_t kFlagLettersMax = 3;
 size_t put_letters(uint16_t flags, char* out);
 
 // Reads LISTFILE into the old files table: the number of records. A missing list
-// gives 0 without a message. `caps` are the capacities calcmem planned.
-uint32_t read_oldfiles(Config& cfg, const Capacities& caps);
+// gives 0 without a message. `caps` are the capacities calcmem planned; the table
+// goes over into the run's sort file when memory does not hold it.
+uint32_t read_oldfiles(const Config& cfg, const RunState& run, const Capacities& caps);
 
 // The flags of a file (its upper-case name) in the old files table with 0x8000 added,
 // or 0 when the table does not hold its key.
 uint16_t lookup_oldfile(std::string_view name);
+
+// Whether the old files table is kept in its sort file: under DISKSORT, or since it
+// went over when memory did not hold it.
+bool oldfiles_on_disk();
 
 // Gives the table's memory back; the sort file stays open for the rebuild. Safe to call
 // more than once.
@@ -54,7 +60,8 @@ bool enough_new_files(const Config& cfg, uint32_t new_files);
 // stay waiting to be announced, as with too few new files. The records of the areas
 // in `unread_areas` (their area files were not read) are carried over from the old
 // LISTFILE as they are. Nothing happens without a LISTFILE (no [ANNOUNCE] section).
-void write_newfiles(Config& cfg, uint32_t new_files, bool carried = true,
+void write_newfiles(const Config& cfg, const RunState& run, uint32_t new_files,
+                    bool carried = true,
                     const std::vector<unsigned>& unread_areas = {});
 
 // The key of a name as the announced-names file holds it: the FileKey of a dotted
@@ -62,7 +69,7 @@ void write_newfiles(Config& cfg, uint32_t new_files, bool carried = true,
 std::string announced_name_key(std::string_view name);
 
 // The run's work list and the names announced in this run, in the work directory.
-std::string worklist_path(const Config& cfg);
-std::string announced_path(const Config& cfg);
+std::string worklist_path(const RunState& run);
+std::string announced_path(const RunState& run);
 
 }  // namespace kavrin

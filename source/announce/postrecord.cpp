@@ -206,10 +206,10 @@ bool carried_before(const char* key, size_t key_length) {
     return true;
 }
 
-void start_postings(const Config& cfg) {
+void start_postings(const Config& cfg, const RunState& run) {
     PostingRecord& r = record();
     if (!cfg.announce_cfg.update_list || cfg.announce_cfg.list_file.empty()) return;
-    auto in = dos::DosFile::open(announced_path(cfg), "rt", dos::ShareMode::deny_write);
+    auto in = dos::DosFile::open(announced_path(run), "rt", dos::ShareMode::deny_write);
     if (!in) return;  // nothing was announced
     std::string line;
     bool truncated = false;

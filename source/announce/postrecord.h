@@ -10,6 +10,7 @@
 
 #include "config/config.h"
 #include "config/readcfg.h"
+#include "filebase/runstate.h"
 #include "msgbase/messagebase.h"
 
 namespace kavrin {
@@ -29,14 +30,15 @@ void read_posting_record(const Config& cfg);
 bool carried_before(const char* key, size_t key_length);
 
 // Around the postings of this run. Only a run that marks what it announced (UPDATELIST)
-// keeps a record: start_postings takes the keys of the names announced in this run;
+// keeps a record: start_postings takes the keys of the names announced in this run
+// (kept in the run's work directory);
 // begin_posting records where the base stands before one posting, posting_parts how
 // many messages (parts) it writes, before the first is written; end_posting whether
 // it was made. The first posting made settles that the files were carried.
 // A posting goes into a message base, or is the text message: Section::announce, with
 // the announcement text that is moved as `where` (a message base's kind and place
 // give that base).
-void start_postings(const Config& cfg);
+void start_postings(const Config& cfg, const RunState& run);
 void begin_posting(const Config& cfg, const MessageBase& base);
 void begin_posting(const Config& cfg, Section kind, const std::string& where);
 void posting_parts(const Config& cfg, unsigned parts);

@@ -1,6 +1,9 @@
 // The configuration records: one per section of kavrin.cfg, filled by the reader
-// and the command line, read by everything else. Every record is zero at program
-// start (but for the download counter's brackets and digits); a section's
+// and the command line and completed by the check, then read by everything else as a
+// const value. What the run derives from them (its work directory, the sort file, a
+// message switched off for want of an old files list) it keeps in its RunState; a
+// numbered definition is a Config of its own (readcfg.h). Every record is zero at
+// program start (but for the download counter's brackets and digits); a section's
 // defaults apply only when its header is read.
 #pragma once
 
@@ -48,9 +51,9 @@ struct SystemCfg {
     std::string sysop_name;  // at most 35
     std::string bbs_name;    // at most 35
     fido_addr bbs_address;
-    std::string temp_path;    // at most kTempPathLen, lower case, trailing backslash
+    std::string temp_path;    // TEMPDRIVE (or TMP/TEMP), lower case, trailing backslash
     int disk_sort = 0;        // 0 AUTO, 1 ALWAYS
-    std::string sort_path;    // at most 65 as read, trailing backslash
+    std::string sort_path;    // at most 65, trailing backslash; empty: the work directory
     std::string log_file;     // at most 79, lower case
     int log_level = 0;        // 0 NORMAL, 1 FULL, 2 DEBUG
     std::string time_format;  // at most 12, a strftime pattern

@@ -2,18 +2,21 @@
 // the one place that knows both the configuration and the output service.
 #pragma once
 
+#include <string>
+
 #include "config/config.h"
 #include "runtime/output.h"
 
 namespace kavrin {
 
-// The settings the output service takes from `cfg`.
-OutputSettings output_settings(const Config& cfg);
+// The settings the output service takes from `cfg`. The notify log is kept in the
+// run's work directory `work_dir`, or in TEMPDRIVE while the run has none.
+OutputSettings output_settings(const Config& cfg, const std::string& work_dir);
 
-// Gives the output service the settings of `cfg`. The run calls it whenever the
-// configuration changes what the output reads: the log level of the start-up, the
-// silent switch, the configuration read and checked, the work directory made, and
-// the exit routine once more.
-void apply_output_settings(const Config& cfg);
+// Gives the output service the settings of `cfg` and `work_dir`. The run changes them
+// where what they are made of changes: the start-up, which is logged in full; the
+// configuration read with the command line over it; the work directory made; and the
+// exit routine, which may end a run whose configuration was read only in part.
+void apply_output_settings(const Config& cfg, const std::string& work_dir);
 
 }  // namespace kavrin

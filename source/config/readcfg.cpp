@@ -286,8 +286,14 @@ int readcfg(Config& cfg, const std::string& home_dir) {
     return pass.errors;
 }
 
-int readcfg_number(Config& cfg, const std::string& home_dir, Section kind, unsigned& number,
-                   bool iterate, int32_t& position) {
+namespace {
+
+// The re-read of one numbered definition into `cfg`. By number (`iterate` false):
+// `number` is the wanted number; 1 comes back as 0. In a walk: `number` and `position`
+// name the definition visited last; they come back as the next definition in file
+// order, the number 0 when there is none. Returns the problems found.
+int reread_definition(Config& cfg, const std::string& home_dir, Section kind, unsigned& number,
+                      bool iterate, int32_t& position) {
     CfgPass pass(cfg, home_dir);
     pass.open();
 
@@ -346,6 +352,26 @@ int readcfg_number(Config& cfg, const std::string& home_dir, Section kind, unsig
         cfg.maint_cfg.output.format.line_len = kMarkedLineLen;
     }
     return result;
+}
+
+}  // namespace
+
+Definition read_definition(const Config& from, const std::string& home_dir, Section kind,
+                           unsigned number) {
+    Definition definition{from, number, 0};
+    int32_t unused_position = 0;
+    definition.problems = reread_definition(definition.cfg, home_dir, kind, definition.number,
+                                            false, unused_position);
+    return definition;
+}
+
+Definition next_definition(const Config& from, const std::string& home_dir, Section kind,
+                           DefinitionCursor& cursor) {
+    Definition definition{from, cursor.number, 0};
+    definition.problems = reread_definition(definition.cfg, home_dir, kind, definition.number,
+                                            true, cursor.position);
+    cursor.number = definition.number;
+    return definition;
 }
 
 }  // namespace kavrin

@@ -1,6 +1,6 @@
 // The configuration reader: the full read of kavrin.cfg into the configuration
-// records, the re-read of one numbered definition, the section headers, and the
-// value parsers that the section handlers share.
+// records, the re-read of one numbered definition into a configuration of its own,
+// the section headers, and the value parsers that the section handlers share.
 #pragma once
 
 #include <cstdint>
@@ -29,9 +29,6 @@ enum class Section : int {
 // get_section's kind for the full read (the re-read passes the wanted section code).
 constexpr Section kFullRead = Section::none;
 
-// The position that starts an iteration of readcfg_number at the base definition.
-constexpr int32_t kFromBase = 0x7FFFFFFF;
-
 // The error log that every read keeps in the home directory.
 constexpr const char* kErrorLogName = "cfgerror.log";
 
@@ -42,17 +39,38 @@ constexpr const char* kErrorLogName = "cfgerror.log";
 // header and files that cannot be opened or written end the run (RunEnd, level 2).
 int readcfg(Config& cfg, const std::string& home_dir);
 
-// Loads one numbered definition of [NETMAIL] (kind 5), [ECHOMAIL] (6), [SQUISH] (7)
-// or [FILELIST] (8) into its record: the section defaults, then definition 1, then
-// the wanted definition.
-// Simple mode (`iterate` false): `number` is the wanted number; 1 comes back as 0.
-// Iterate mode: `number` and `position` name the definition visited last (start
-// with 1 and kFromBase); they come back as the next definition in file order, the
-// number 0 when there is none.
-// Returns 0 when the definition is loaded and the check after reading found no
-// problem; otherwise the caller does not use the record.
-int readcfg_number(Config& cfg, const std::string& home_dir, Section kind, unsigned& number,
-                   bool iterate, int32_t& position);
+// One numbered definition of [NETMAIL] (kind 5), [ECHOMAIL] (6), [SQUISH] (7) or
+// [FILELIST] (8) as the run uses it: the configuration it was read over with the
+// section read again (the section defaults, definition 1, then the definition), and
+// checked again as a whole.
+struct Definition {
+    Config cfg;
+    // The definition's number as the run shows it; definition 1 read by number comes
+    // back as 0. In a walk, 0 when no definition follows.
+    unsigned number = 0;
+    // 0 when the definition is read and the check after reading found no problem;
+    // otherwise the run does not use it.
+    int problems = 0;
+};
+
+// Reads definition `number` of `kind` over `from`. A number the file does not define
+// is reported and counts as a problem.
+Definition read_definition(const Config& from, const std::string& home_dir, Section kind,
+                           unsigned number);
+
+// Where a walk over a section's numbered definitions in file order stands: the
+// definition visited last and where the line after its number begins. A walk starts
+// at definition 1, which the full read loaded.
+struct DefinitionCursor {
+    unsigned number = 1;
+    int32_t position = 0;
+};
+
+// Reads the definition after `cursor` over `from` and moves the cursor to it; its
+// number is 0 when none follows. A definition that reuses the fields its section's
+// defaults leave alone takes them from `from`: pass the definition read before.
+Definition next_definition(const Config& from, const std::string& home_dir, Section kind,
+                           DefinitionCursor& cursor);
 
 // Recognises a section header and applies its defaults. `kind` kFullRead: every
 // known header; a section code: only that section's header (for [FILELIST] the

@@ -189,7 +189,7 @@ bool description_from_archive(AreaPass& pass, AreaStreams& streams, FileEntry& e
     const unpack_cmd_entry* command = unpack_command_for(cfg, entry.name);
     if (command == nullptr) return false;
 
-    const std::string dir = make_temp_dir(cfg.system_cfg.temp_path);
+    const std::string dir = make_temp_dir(pass.run.work_dir);
     if (dir.empty()) return false;
     ExtractionDir work(dir);
 

@@ -27,7 +27,14 @@ struct RunState {
     int share_active = 0;
     std::string cpu_text;
     int no_old_list = 0;
-    int work_dir_made = 0;
+    // CREATEMESSAGE as the run follows it: off when no old files list was found.
+    int create_message = 0;
+    // The run's work directory under TEMPDRIVE, with a trailing backslash; empty until
+    // it is made. The run's own files go there, and it goes at the end.
+    std::string work_dir;
+    // The old files table's sort file: "oldfiles.bin" in SORTPATH, else in the work
+    // directory.
+    std::string sort_file;
     unsigned list_number = 0;
     int all_lists = 1, all_netmail = 1, all_echomail = 1, all_squish = 1;
     WorkBuffers buffers;

@@ -476,7 +476,7 @@ PostResult post_hudson(Config& cfg, RunState& run, const std::string& echo_path,
     random.seed(serial);
 
     const std::string assembled =
-        format_text("%smsg%05u.tmp", cfg.system_cfg.temp_path.c_str(), dos::process_number());
+        format_text("%smsg%05u.tmp", run.work_dir.c_str(), dos::process_number());
     auto file = assemble_message(assembled, run.msg_text_name, msg, cfg);
     if (!file) return PostResult::failed;
     // The text goes into blocks as long as the message needs: only MSGMAXLEN ends a part.

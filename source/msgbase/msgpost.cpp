@@ -144,7 +144,10 @@ bool write_msgapi_parts(const Config& cfg, dos::DosFile& file, MsgCfg& msg, Sect
 }  // namespace
 
 PostResult post_fidosquish(Config& cfg, RunState& run, Section kind, const std::string& given,
-                           MsgCfg& msg, bool notify) {
+                           MsgCfg& definition, bool notify) {
+    // The posting completes its own copy: the Origin text that the area's origin file
+    // gives, the file-attached bit taken off after the first part.
+    MsgCfg msg = definition;
     // A Squish area's files are its last name with DOS extensions joined on.
     const std::string area_path = kind == Section::squish ? with_dos_last_name(given) : given;
     if (msg.origin.empty()) {
@@ -167,7 +170,7 @@ PostResult post_fidosquish(Config& cfg, RunState& run, Section kind, const std::
     }
 
     const std::string assembled =
-        format_text("%smsg%05u.tmp", cfg.system_cfg.temp_path.c_str(), dos::process_number());
+        format_text("%smsg%05u.tmp", run.work_dir.c_str(), dos::process_number());
     auto file = assemble_message(assembled, run.msg_text_name, msg, cfg);
     if (!file) {
         area->close();

@@ -164,8 +164,8 @@ void process_area(AreaPass& pass) {
 
 }  // namespace
 
-std::string dirlist_path(const Config& cfg) {
-    return format_text("%sdir%05u.lst", cfg.system_cfg.temp_path.c_str(), dos::process_number());
+std::string dirlist_path(const RunState& run) {
+    return format_text("%sdir%05u.lst", run.work_dir.c_str(), dos::process_number());
 }
 
 void open_arealist(AreaPass& pass) {
@@ -234,7 +234,7 @@ void decide_tasks(AreaPass& pass) {
 
     // Announcing.
     pass.skip_announce = true;
-    const bool announcing = cfg.announce_cfg.update_list || cfg.announce_cfg.create_message;
+    const bool announcing = cfg.announce_cfg.update_list || pass.run.create_message;
     if (level > uint16_t(cfg.announce_cfg.max_level)) {
         log_skip_level(TXT(task_announcing), area);
     } else if (main_pass && announcing) {
@@ -272,8 +272,8 @@ void decide_tasks(AreaPass& pass) {
     }
 }
 
-void delete_dirlist(const Config& cfg) {
-    std::string path = dirlist_path(cfg);
+void delete_dirlist(const RunState& run) {
+    std::string path = dirlist_path(run);
     if (const dos::Status removed = remove_if_present(path); !removed)
         logtext(LogLevel::screen, file_error_text(TXT(unable_remove), path, removed));
 }
@@ -288,17 +288,17 @@ std::unique_ptr<dos::DosFile> open_dirlist(const std::string& path) {
 
 }  // namespace
 
-void start_dirlist(const Config& cfg) {
-    delete_dirlist(cfg);
+void start_dirlist(const RunState& run) {
+    delete_dirlist(run);
     // The list exists from the start of the pass, empty while no area is freely
     // requestable, so that AREASDIRLIST always gets this run's list and never keeps
     // an earlier one (a board without areas, or with none read).
-    std::string path = dirlist_path(cfg);
+    std::string path = dirlist_path(run);
     if (!open_dirlist(path)->close()) end_run_file(ExitLevel::error, TXT(cant_write), path);
 }
 
 void append_dirlist(const AreaPass& pass) {
-    std::string path = dirlist_path(pass.cfg);
+    std::string path = dirlist_path(pass.run);
     auto file = open_dirlist(path);
     if (pass.area.request_long == pass.cfg.list_cfg.req_ok_msg) {
         if (!file->write_text(pass.area.download_dir + "\n") || !file->close())
@@ -336,7 +336,7 @@ void process_base(Config& cfg, RunState& run, bool list_only, unsigned list_numb
     }
 
     open_arealist(pass);
-    if (!list_only && !cfg.system_cfg.areas_dir_list.empty()) start_dirlist(cfg);
+    if (!list_only && !cfg.system_cfg.areas_dir_list.empty()) start_dirlist(run);
 
     for (;;) {
         reset_area(pass);

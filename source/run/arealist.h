@@ -21,10 +21,10 @@ enum class NextArea {
 void decide_tasks(AreaPass& pass);
 
 // The run's list of freely requestable area directories.
-void delete_dirlist(const Config& cfg);
+void delete_dirlist(const RunState& run);
 // Deletes the list and makes it anew, empty.
-void start_dirlist(const Config& cfg);
+void start_dirlist(const RunState& run);
 void append_dirlist(const AreaPass& pass);
-std::string dirlist_path(const Config& cfg);
+std::string dirlist_path(const RunState& run);
 
 }  // namespace kavrin

@@ -58,8 +58,11 @@ void sound_level(ExitLevel level) {
 }
 
 // Delivers the notify log to the sysop by the first type bit set.
-void post_notify(RunState& run, Config& cfg) {
+// The message is made from a copy of the configuration in use, addressed to the sysop
+// and without the announcement's header and footer files.
+void post_notify(RunState& run, Config& in_use) {
     logprintf(LogLevel::detail, "%s", TXT(creating_notify));
+    Config cfg = in_use;
     cfg.announce_cfg.output.header_files.clear();
     cfg.announce_cfg.output.footer_files.clear();
     const int type = cfg.system_cfg.notify_type;
@@ -102,9 +105,9 @@ NotifyPoster& notify_poster() {
     return poster;
 }
 
-void remove_work_dir(const RunState& run, const Config& cfg) {
-    if (!run.work_dir_made) return;
-    std::string dir = cfg.system_cfg.temp_path;
+void remove_work_dir(const RunState& run) {
+    if (run.work_dir.empty()) return;
+    std::string dir = run.work_dir;
     strip_trailing_backslashes(dir);
     (void)delete_tree(dir, true);
     const dos::Status removed = dos::remove_directory(dir);
@@ -143,8 +146,9 @@ const char* exit_level_text(ExitLevel level) {
 }
 
 void exit_program(RunState& run, Config& cfg, ExitLevel level, const std::string& text) {
-    // The run may end anywhere, also while the configuration is read.
-    apply_output_settings(cfg);
+    // The run may end anywhere, also while the configuration is read: the end reports
+    // with the settings as far as they were read.
+    apply_output_settings(cfg, run.work_dir);
     bool first_entry = !run.exit_entered;
     if (first_entry) {
         // A break from now on ends the process at once: the routine never restarts.
@@ -206,10 +210,10 @@ void exit_program(RunState& run, Config& cfg, ExitLevel level, const std::string
         run.log_file.reset();
     }
 
-    remove_work_dir(run, cfg);
+    remove_work_dir(run);
     // A run that ended before its work directory existed kept its notify log in the
     // temporary directory itself: it goes now, so a later run never posts its lines.
-    if (!run.work_dir_made) dos::remove_file(run.msg_text_name);
+    if (run.work_dir.empty()) dos::remove_file(run.msg_text_name);
 
     restore_critical_error_handler();
     con::shutdown();

@@ -182,15 +182,22 @@ void write_log_banner(RunState& run, Config& cfg) {
     }
 }
 
-// The run's private work directory.
-void make_work_dir(RunState& run, Config& cfg) {
+// The run's private work directory under TEMPDRIVE; the notify log moves there.
+void make_work_dir(RunState& run, const Config& cfg) {
     std::string dir = make_temp_dir(cfg.system_cfg.temp_path);
     if (dir.empty()) {
         std::string path = cfg.system_cfg.temp_path + "temp\\";
         end_run_file(ExitLevel::error, TXT(cant_create), path);
     }
-    cfg.system_cfg.temp_path = dir;
-    run.work_dir_made = 1;
+    run.work_dir = dir;
+    apply_output_settings(cfg, run.work_dir);
+}
+
+// The old files table's sort file: in SORTPATH, else in the work directory.
+void place_sort_file(RunState& run, const Config& cfg) {
+    run.sort_file = cfg.system_cfg.sort_path.empty() ? run.work_dir : cfg.system_cfg.sort_path;
+    run.sort_file += "oldfiles.bin";
+    check_path_length(run.sort_file, kPathLen);
 }
 
 // The configuration file, and the command line over it.
@@ -212,9 +219,8 @@ void run_main_pass(RunState& run, Config& cfg) {
     if (run.list_number == 0) run.list_number = 1;
     unsigned list = run.list_number;
     if (list > 1) {
-        int32_t position = kFromBase;
-        unsigned number = list;
-        if (readcfg_number(cfg, run.home_dir, Section::filelist, number, false, position) != 0)
+        // The pass runs with the definition read, even one that may not be used.
+        if (take_definition(cfg, read_definition(cfg, run.home_dir, Section::filelist, list)) != 0)
             list = 0;
     }
     process_base(cfg, run, false, list);
@@ -257,7 +263,7 @@ void make_messages(RunState& run, Config& cfg, int argc, char** argv) {
     }
     // From here until the old files list is written, a record on disk says which
     // files went out, so that a run ending in between neither loses nor repeats them.
-    start_postings(cfg);
+    start_postings(cfg, run);
     const int types = cfg.announce_cfg.msg_type;
     if (types & kMsgFido)
         run_sections(cfg, run, Section::netmail, 0, run.all_netmail, "MN", argc, argv);
@@ -298,8 +304,9 @@ std::string failure_summary(const RunState& run) {
     find_home_dir(run);
     find_temp_dir(cfg);
     open_startup_log(run);
-    cfg.system_cfg.log_level = log_level_number(LogLevel::debug);  // the start-up is logged in full
-    apply_output_settings(cfg);
+    // The start-up is logged in full (and so stays a configuration without [SYSTEM]).
+    cfg.system_cfg.log_level = log_level_number(LogLevel::debug);
+    apply_output_settings(cfg, run.work_dir);
 
     con::textcolor(15);
     print_version_line();
@@ -334,7 +341,7 @@ std::string failure_summary(const RunState& run) {
     con::clrscr();
 
     read_configuration(run, cfg, argc, argv);
-    apply_output_settings(cfg);
+    apply_output_settings(cfg, run.work_dir);
     logprintf(LogLevel::screen, "%s", TXT(checking_configuration));
 
     open_log_file(run, cfg);
@@ -342,12 +349,12 @@ std::string failure_summary(const RunState& run) {
     drop_startup_log(run);
 
     int problems = checkcfg(cfg, run.home_dir);
-    apply_output_settings(cfg);
     if (problems > 0) end_run(ExitLevel::error, format_text(TXT(path_file_errors), problems));
 
+    run.create_message = cfg.announce_cfg.create_message;
     if (!dos::path_exists(cfg.announce_cfg.list_file)) {
         logprintf(LogLevel::detail, "%s", TXT(no_old_list));
-        cfg.announce_cfg.create_message = 0;
+        run.create_message = 0;
         run.no_old_list = 1;
     }
 
@@ -355,22 +362,19 @@ std::string failure_summary(const RunState& run) {
     // anything of that run is cleared away.
     read_posting_record(cfg);
     make_work_dir(run, cfg);
-    apply_output_settings(cfg);
-    std::string& sort_path = cfg.system_cfg.sort_path;
-    if (sort_path.empty()) sort_path = cfg.system_cfg.temp_path;
-    sort_path += "oldfiles.bin";
-    check_path_length(sort_path, kPathLen);
+    place_sort_file(run, cfg);
 
-    if (cfg.announce_cfg.create_message) {
+    if (run.create_message) {
         run.msg_text_name =
-            format_text("%stmp%05u.msg", cfg.system_cfg.temp_path.c_str(), dos::process_number());
+            format_text("%stmp%05u.msg", run.work_dir.c_str(), dos::process_number());
         run.msg_text = dos::DosFile::open(run.msg_text_name, "wt", dos::ShareMode::deny_all);
         if (!run.msg_text)
             end_run_file(ExitLevel::error, TXT(cant_open), shown_lowname(run.msg_text_name));
     }
 
-    const Capacities caps = calcmem(cfg.announce_cfg.scan_mode == 1 ? 17 : 13, 6400, sort_path);
-    read_oldfiles(cfg, caps);
+    const Capacities caps =
+        calcmem(cfg.announce_cfg.scan_mode == 1 ? 17 : 13, 6400, run.sort_file);
+    read_oldfiles(cfg, run, caps);
 
     run_main_pass(run, cfg);
 
@@ -385,21 +389,19 @@ std::string failure_summary(const RunState& run) {
     free_lists();
 
     if (!cfg.system_cfg.areas_dir_list.empty()) {
-        std::string list =
-            format_text("%sdir%05u.lst", cfg.system_cfg.temp_path.c_str(), dos::process_number());
-        move_file(list, cfg.system_cfg.areas_dir_list);
+        move_file(dirlist_path(run), cfg.system_cfg.areas_dir_list);
     }
 
     const uint32_t new_files = run.totals.new_files;
     ExitLevel level = ExitLevel::no_messages;
-    if (cfg.announce_cfg.create_message && enough_new_files(cfg, new_files)) {
+    if (run.create_message && enough_new_files(cfg, new_files)) {
         make_messages(run, cfg, argc, argv);
         level = ExitLevel::messages_created;
     }
     // The files count as announced when a message carried them; when every posting
     // failed they wait for the next run.
     const bool carried = run.postings_made > 0 || run.postings_failed == 0;
-    write_newfiles(cfg, new_files, carried, run.unread_areas);
+    write_newfiles(cfg, run, new_files, carried, run.unread_areas);
     drop_posting_record(cfg, !run.unread_areas.empty());
     const std::string summary = failure_summary(run);
     if (!summary.empty()) exit_program(run, cfg, ExitLevel::error, summary);

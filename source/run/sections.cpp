@@ -1,6 +1,8 @@
 // The numbered definitions after the main pass, and the text message.
 #include "run/sections.h"
 
+#include <utility>
+
 #include "announce/postrecord.h"
 #include "config/readcfg.h"
 #include "files/filemove.h"
@@ -38,17 +40,13 @@ bool switch_of(std::string_view argument, std::string_view prefix, std::string_v
     return true;
 }
 
-void make_every_definition(Config& cfg, RunState& run, Section kind, unsigned base) {
-    unsigned number = base;
-    if (kind != Section::filelist) {
-        run_section(cfg, run, kind, 1);
-        number = 1;
-    }
-    int32_t position = kFromBase;
+void make_every_definition(Config& cfg, RunState& run, Section kind) {
+    if (kind != Section::filelist) run_section(cfg, run, kind, 1);
+    DefinitionCursor cursor;
     for (;;) {
-        if (readcfg_number(cfg, run.home_dir, kind, number, true, position) != 0) return;
-        if (number == 0) return;
-        run_section(cfg, run, kind, number);
+        if (take_definition(cfg, next_definition(cfg, run.home_dir, kind, cursor)) != 0) return;
+        if (cursor.number == 0) return;
+        run_section(cfg, run, kind, cursor.number);
     }
 }
 
@@ -57,11 +55,12 @@ void make_named_definitions(Config& cfg, RunState& run, Section kind, unsigned b
     for (int i = 1; i < argc; ++i) {
         std::string_view rest;
         if (!switch_of(argv[i], prefix, rest)) continue;
-        unsigned number = switch_number(rest);
+        const unsigned number = switch_number(rest);
         if (number == base) continue;
-        int32_t position = kFromBase;
-        if (readcfg_number(cfg, run.home_dir, kind, number, false, position) != 0) continue;
-        run_section(cfg, run, kind, number);
+        Definition definition = read_definition(cfg, run.home_dir, kind, number);
+        const unsigned shown = definition.number;
+        if (take_definition(cfg, std::move(definition)) != 0) continue;
+        run_section(cfg, run, kind, shown);
     }
 }
 
@@ -70,9 +69,14 @@ void make_named_definitions(Config& cfg, RunState& run, Section kind, unsigned b
 void run_sections(Config& cfg, RunState& run, Section kind, unsigned base, int all,
                   std::string_view prefix, int argc, char** argv) {
     if (all)
-        make_every_definition(cfg, run, kind, base);
+        make_every_definition(cfg, run, kind);
     else
         make_named_definitions(cfg, run, kind, base, prefix, argc, argv);
+}
+
+int take_definition(Config& cfg, Definition&& definition) {
+    cfg = std::move(definition.cfg);
+    return definition.problems;
 }
 
 void run_section(Config& cfg, RunState& run, Section kind, unsigned number) {

@@ -17,6 +17,11 @@ namespace kavrin {
 void run_sections(Config& cfg, RunState& run, Section kind, unsigned base, int all,
                   std::string_view prefix, int argc, char** argv);
 
+// The definition read becomes the configuration in use, whether or not it may be
+// used: the next definition is read over it, and the exit routine's notify message
+// takes the message settings read last. Returns the definition's problems.
+int take_definition(Config& cfg, Definition&& definition);
+
 // Makes the definition of `kind` that is loaded. A message that was not posted is
 // counted for the run's end; the run goes on.
 void run_section(Config& cfg, RunState& run, Section kind, unsigned number);

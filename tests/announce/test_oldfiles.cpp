@@ -62,8 +62,8 @@ class OldFiles : public ::testing::Test {
         capture.settings().work_dir = dir.path() + "/";
         cfg.announce_cfg.list_file = dir / "kavrin.old";
         cfg.announce_cfg.min_files = 1;
-        cfg.system_cfg.sort_path = dir / "oldfiles.bin";
-        cfg.system_cfg.temp_path = dir.path() + "/";
+        run.sort_file = dir / "oldfiles.bin";
+        run.work_dir = dir.path() + "/";
     }
     void TearDown() override {
         dos::faults::disarm();
@@ -93,6 +93,7 @@ class OldFiles : public ::testing::Test {
     testutil::OutputCapture capture;
     testutil::TempDir dir;
     Config cfg;
+    RunState run;
     Capacities caps{100000, 1000000, 'C'};
 };
 
@@ -124,17 +125,17 @@ TEST_F(OldFiles, ListLinesGiveTheFlagsOfTheirKeysWhereverTheTableLives) {
             SCOPED_TRACE(std::string(store.what) + (strict ? ", STRICT" : ", NORMAL"));
             cfg.announce_cfg.scan_mode = strict;
             use(store);
-            EXPECT_EQ(read_oldfiles(cfg, caps), 6u);
+            EXPECT_EQ(read_oldfiles(cfg, run, caps), 6u);
             for (const Lookup& l : lookups) EXPECT_EQ(lookup_oldfile(l.name), l.flags) << l.name;
         }
     }
     // NORMAL compares the base names only: another extension finds the same record.
     cfg.announce_cfg.scan_mode = 0;
     use(kStores[0]);
-    read_oldfiles(cfg, caps);
+    read_oldfiles(cfg, run, caps);
     EXPECT_EQ(lookup_oldfile("BAZ.ARJ"), kIn | kAnn | kRep);
     cfg.announce_cfg.scan_mode = 1;
-    read_oldfiles(cfg, caps);
+    read_oldfiles(cfg, run, caps);
     EXPECT_EQ(lookup_oldfile("BAZ.ARJ"), 0);
 }
 
@@ -150,14 +151,14 @@ TEST_F(OldFiles, TheTableGoesToDiskOnTheRecordThatReachesTheCapacity) {
     for (const Case& c : cases) {
         cfg.system_cfg.disk_sort = 0;
         caps.memory_records = c.capacity;
-        EXPECT_EQ(read_oldfiles(cfg, caps), 3u);
+        EXPECT_EQ(read_oldfiles(cfg, run, caps), 3u);
         EXPECT_TRUE(logged(c.report)) << capture.logged();
-        EXPECT_EQ(cfg.system_cfg.disk_sort, 1);
+        EXPECT_TRUE(oldfiles_on_disk());
         EXPECT_EQ(lookup_oldfile("A.ZIP"), kIn | kAnn | kRep);
         EXPECT_EQ(lookup_oldfile("C.ZIP"), kIn | kAnn | kRep);
     }
     // The sort file holds the sorted 15-byte records.
-    std::string bin = read_file(cfg.system_cfg.sort_path);
+    std::string bin = read_file(run.sort_file);
     ASSERT_EQ(bin.size(), 45u);
     EXPECT_EQ(bin.substr(0, 15), std::string("A       \0\0\0\0\0\x03\0", 15));
 }
@@ -167,8 +168,8 @@ TEST_F(OldFiles, TheMemoryTableIsCappedAtTheLargestRequest) {
     // for more than one request can have.
     write_file(cfg.announce_cfg.list_file, dos_lines({"FOO      ZIP"}));
     caps.memory_records = 200000;
-    EXPECT_EQ(read_oldfiles(cfg, caps), 1u);
-    EXPECT_EQ(cfg.system_cfg.disk_sort, 0);
+    EXPECT_EQ(read_oldfiles(cfg, run, caps), 1u);
+    EXPECT_FALSE(oldfiles_on_disk());
     EXPECT_EQ(lookup_oldfile("FOO.ZIP"), kIn | kAnn | kRep);
 }
 
@@ -178,7 +179,7 @@ TEST_F(OldFiles, LongLinesGiveBoundedKeys) {
     write_file(cfg.announce_cfg.list_file,
                dos_lines({dotted, bare, std::string(255, 'N'), "SHORT    ZIP AR"}));
     cfg.announce_cfg.scan_mode = 1;
-    EXPECT_EQ(read_oldfiles(cfg, caps), 4u);
+    EXPECT_EQ(read_oldfiles(cfg, run, caps), 4u);
     EXPECT_TRUE(logged("Line too long - truncated!"));
     // A name is read from its first 13 characters, which hold no dot here: the key is
     // the base name cut to 8 columns.
@@ -204,7 +205,7 @@ TEST_F(OldFiles, ALineFillingTheWholeBufferIsReportedAsCut) {
         const size_t before = reports();
         write_file(cfg.announce_cfg.list_file,
                    dos_lines({"SHORT    ZIP AR", std::string(c.length, 'N')}));
-        EXPECT_EQ(read_oldfiles(cfg, caps), 2u) << c.length;
+        EXPECT_EQ(read_oldfiles(cfg, run, caps), 2u) << c.length;
         EXPECT_EQ(reports() - before, c.reported ? 1u : 0u) << c.length;
     }
 }
@@ -214,16 +215,16 @@ TEST_F(OldFiles, TheSortFileIsNeverOpenedThroughALinkNorWhileAnotherRunHoldsIt) 
     cfg.system_cfg.disk_sort = 1;
     const std::string target = dir / "precious.dat";
     write_file(target, "keep me");
-    ASSERT_EQ(symlink(target.c_str(), cfg.system_cfg.sort_path.c_str()), 0);
-    RunEnd end = run_end([&] { read_oldfiles(cfg, caps); });
+    ASSERT_EQ(symlink(target.c_str(), run.sort_file.c_str()), 0);
+    RunEnd end = run_end([&] { read_oldfiles(cfg, run, caps); });
     EXPECT_EQ(end.level, ExitLevel::error);
     EXPECT_NE(end.text.find("oldfiles.bin"), std::string::npos) << end.text;
     EXPECT_EQ(read_file(target), "keep me");
 
-    unlink(cfg.system_cfg.sort_path.c_str());
-    auto other = dos::DosFile::open(cfg.system_cfg.sort_path, "wb+", dos::ShareMode::deny_all);
+    unlink(run.sort_file.c_str());
+    auto other = dos::DosFile::open(run.sort_file, "wb+", dos::ShareMode::deny_all);
     ASSERT_TRUE(other);
-    end = run_end([&] { read_oldfiles(cfg, caps); });
+    end = run_end([&] { read_oldfiles(cfg, run, caps); });
     EXPECT_EQ(end.level, ExitLevel::error);
 }
 
@@ -246,7 +247,7 @@ class Rebuild : public OldFiles {
   protected:
     std::string notify() { return read_file(notify_log_path()); }
     void worklist(const std::vector<std::string>& lines) {
-        write_file(worklist_path(cfg), dos_lines(lines));
+        write_file(worklist_path(run), dos_lines(lines));
     }
 };
 
@@ -257,7 +258,7 @@ TEST_F(Rebuild, TheListHoldsOneLinePerKeyAndTheNotifyLogTheDuplicates) {
         std::remove(notify_log_path().c_str());
         worklist({"> AREANO 1 <", "FOO      ZIP ", "> AREANO 2 <", "FOO      ZIP A",
                   "BAR      ZIP R", "BAR      ARJ ", "> AREANO 3 <", "FOO      ZIP W"});
-        write_newfiles(cfg, 10);
+        write_newfiles(cfg, run, 10);
         // Of the three FOO.ZIP records the last one in sorted order stays.
         const std::string list = read_file(cfg.announce_cfg.list_file);
         EXPECT_EQ(list.substr(0, 28), "BAR      ARJ  2\r\nBAR      ZI") << list;
@@ -275,7 +276,7 @@ TEST_F(Rebuild, TheListHoldsOneLinePerKeyAndTheNotifyLogTheDuplicates) {
         EXPECT_NE(lines.find("1 similar files found.\r\n2 duplicate Files found."),
                   std::string::npos)
             << lines;
-        EXPECT_FALSE(testutil::file_exists(cfg.system_cfg.sort_path));
+        EXPECT_FALSE(testutil::file_exists(run.sort_file));
     }
 }
 
@@ -293,10 +294,10 @@ TEST_F(Rebuild, TooFewNewFilesKeepTheirAnnouncedMarkOff) {
             cfg.announce_cfg.min_files = c.min_files;
             worklist({"> AREANO 1 <", "FOO      ZIP R", "BAR      ZIP ", "README       ",
                       "OLD      ZIP "});
-            write_file(announced_path(cfg), dos_lines({"FOO.ZIP", "  bar.zip  ", "README"}));
-            write_newfiles(cfg, 2);
+            write_file(announced_path(run), dos_lines({"FOO.ZIP", "  bar.zip  ", "README"}));
+            write_newfiles(cfg, run, 2);
             EXPECT_EQ(read_file(cfg.announce_cfg.list_file), c.list);
-            EXPECT_FALSE(testutil::file_exists(announced_path(cfg)));
+            EXPECT_FALSE(testutil::file_exists(announced_path(run)));
         }
     }
 }
@@ -313,7 +314,7 @@ TEST_F(Rebuild, TheRecordsOfUnreadAreasAreCarriedOver) {
             dos_lines({"DISC     ZIP  2", "WAIT     ZIP AR 2", "MOVED    ZIP W 2",
                        "GONE     ZIP  3", "HAND.ZIP AR 2", "BARE     ZIP", "LATE     ZIP A 21"}));
         worklist({"> AREANO 1 <", "MOVED    ZIP R", "NEW      ZIP ", "> AREANO 3 <"});
-        write_newfiles(cfg, 10, true, {2, 4});
+        write_newfiles(cfg, run, 10, true, {2, 4});
         EXPECT_EQ(read_file(cfg.announce_cfg.list_file),
                   "DISC     ZIP  2\r\nMOVED    ZIP R 1\r\nNEW      ZIP  1\r\n"
                   "WAIT     ZIP AR 2\r\n");
@@ -322,7 +323,6 @@ TEST_F(Rebuild, TheRecordsOfUnreadAreasAreCarriedOver) {
 
 TEST_F(Rebuild, TheWorkListKeepsEachAreaHeaderOnALineOfItsOwn) {
     alloc_newfiles();
-    RunState run;
     const BoardProfile board = board_profile(cfg);
     AreaPass pass(cfg, run, board);
     pass.area.number = 1;
@@ -334,8 +334,8 @@ TEST_F(Rebuild, TheWorkListKeepsEachAreaHeaderOnALineOfItsOwn) {
     newfiles().count = 1;
     append_area_worklist(pass);
     free_newfiles();
-    EXPECT_EQ(read_file(worklist_path(cfg)), "> AREANO 1 <\r\n> AREANO 2 <\r\nFOO      ZIP \r\n");
-    write_newfiles(cfg, 0);
+    EXPECT_EQ(read_file(worklist_path(run)), "> AREANO 1 <\r\n> AREANO 2 <\r\nFOO      ZIP \r\n");
+    write_newfiles(cfg, run, 0);
     EXPECT_EQ(read_file(cfg.announce_cfg.list_file), "FOO      ZIP  2\r\n");
 }
 
@@ -343,7 +343,6 @@ TEST_F(Rebuild, TheWorkListKeepsEachAreaHeaderOnALineOfItsOwn) {
 // A for not announced, R for not repacked, W for a description from the archive.
 TEST_F(Rebuild, TheWorkListWritesEachKeyWithTheLettersOfItsFlags) {
     alloc_newfiles();
-    RunState run;
     const BoardProfile board = board_profile(cfg);
     AreaPass pass(cfg, run, board);
     pass.area.number = 7;
@@ -360,7 +359,7 @@ TEST_F(Rebuild, TheWorkListWritesEachKeyWithTheLettersOfItsFlags) {
     }
     append_area_worklist(pass);
     free_newfiles();
-    EXPECT_EQ(read_file(worklist_path(cfg)),
+    EXPECT_EQ(read_file(worklist_path(run)),
               "> AREANO 7 <\r\nA        ZIP AR\r\nB        ZIP \r\nC        ARJ ARW\r\n"
               "README       W\r\nE        LZH A\r\nF        ZIP R\r\n");
 }
@@ -369,14 +368,14 @@ TEST_F(Rebuild, AFailedWriteLeavesTheOldListWhole) {
     write_file(cfg.announce_cfg.list_file, "OLD      ZIP  1\r\n");
     worklist({"> AREANO 1 <", "NEW      ZIP "});
     dos::faults::arm({dos::faults::Op::write, "kavrin.old", 1, 1, ENOSPC});
-    RunEnd end = run_end([&] { write_newfiles(cfg, 0); });
+    RunEnd end = run_end([&] { write_newfiles(cfg, run, 0); });
     EXPECT_EQ(end.level, ExitLevel::error);
     EXPECT_EQ(read_file(cfg.announce_cfg.list_file), "OLD      ZIP  1\r\n");
 }
 
 TEST_F(Rebuild, WithoutAListFileNothingIsRebuilt) {
     cfg.announce_cfg.list_file.clear();
-    write_newfiles(cfg, 0);  // no work list either: no end of the run
+    write_newfiles(cfg, run, 0);  // no work list either: no end of the run
     EXPECT_TRUE(testutil::names_in(dir.path()).empty() ||
                 !testutil::file_exists(dir / "kavrin.old"));
 }

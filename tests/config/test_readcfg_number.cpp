@@ -17,20 +17,29 @@ class ReadNumber : public ConfigTest {
     // Reads the whole file first, as a run does, then re-reads.
     void setup(const std::string& text) { ASSERT_EQ(read(text), 0) << errlog(); }
 
+    // Reads a definition by number; it becomes the configuration in use.
     int simple(Section kind, unsigned& number) {
-        int32_t position = 0;
-        return readcfg_number(cfg, home, kind, number, false, position);
+        Definition definition = read_definition(cfg, home, kind, number);
+        number = definition.number;
+        cfg = definition.cfg;
+        return definition.problems;
+    }
+
+    // The next definition of a walk, read over the one before.
+    int next(Section kind, DefinitionCursor& cursor) {
+        Definition definition = next_definition(cfg, home, kind, cursor);
+        cfg = definition.cfg;
+        return definition.problems;
     }
 
     // The numbers an iteration visits, in order, ending with the 0.
     std::vector<unsigned> iterate(Section kind) {
         std::vector<unsigned> visited;
-        unsigned number = 1;
-        int32_t position = kFromBase;
+        DefinitionCursor cursor;
         do {
-            if (readcfg_number(cfg, home, kind, number, true, position) != 0) break;
-            visited.push_back(number);
-        } while (number != 0 && visited.size() < 10);
+            if (next(kind, cursor) != 0) break;
+            visited.push_back(cursor.number);
+        } while (cursor.number != 0 && visited.size() < 10);
         return visited;
     }
 };
@@ -90,16 +99,28 @@ TEST_F(ReadNumber, IterateVisitsDefinitionsInFileOrder) {
 
 TEST_F(ReadNumber, IterateLoadsOnlyTheNextDefinition) {
     setup(kNetmail);
-    unsigned number = 1;
-    int32_t position = kFromBase;
-    ASSERT_EQ(readcfg_number(cfg, home, Section::netmail, number, true, position), 0);
-    EXPECT_EQ(number, 2u);
+    DefinitionCursor cursor;
+    ASSERT_EQ(next(Section::netmail, cursor), 0);
+    EXPECT_EQ(cursor.number, 2u);
     EXPECT_EQ(cfg.netmail_cfg.subject, "Two");
     EXPECT_EQ(cfg.netmail_cfg.to, "");
-    ASSERT_EQ(readcfg_number(cfg, home, Section::netmail, number, true, position), 0);
-    EXPECT_EQ(number, 3u);
+    ASSERT_EQ(next(Section::netmail, cursor), 0);
+    EXPECT_EQ(cursor.number, 3u);
     EXPECT_EQ(cfg.netmail_cfg.subject, "New files at Somewhere BBS.");
     EXPECT_EQ(cfg.netmail_cfg.to, "Three");
+}
+
+// A definition is read over the one read before it: the fields its section's defaults
+// leave alone (a netmail's TO) come from there, not from the base.
+TEST_F(ReadNumber, ADefinitionKeepsWhatTheDefaultsLeaveFromTheOneBefore) {
+    setup("[SYSTEM]\n[NETMAIL]\nMSGNO 2\nTO Two\nMSGNO 3\nSUBJECT Three\n");
+    DefinitionCursor cursor;
+    ASSERT_EQ(next(Section::netmail, cursor), 0);
+    EXPECT_EQ(cfg.netmail_cfg.to, "Two");
+    ASSERT_EQ(next(Section::netmail, cursor), 0);
+    EXPECT_EQ(cursor.number, 3u);
+    EXPECT_EQ(cfg.netmail_cfg.subject, "Three");
+    EXPECT_EQ(cfg.netmail_cfg.to, "Two");
 }
 
 TEST_F(ReadNumber, NumberUsedTwice) {

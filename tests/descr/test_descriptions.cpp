@@ -121,7 +121,7 @@ TEST_F(Descriptions, ALinkedDescriptIonIsNotRewritten) {
 TEST_F(Descriptions, ACommandThatDoesNotFitIsNotRun) {
     maint().use_file_id = 1;
     maint().descr_file_name = "file_id.diz";
-    cfg().system_cfg.temp_path = root;
+    pass().run.work_dir = root;
     const std::string marker = board / "ran";
     cfg().unpack_cmd.push_back({"zip", "touch " + marker + " %archive% " + std::string(240, 'x')});
     testutil::write_file(board / "files/FOO.ZIP", "PK");

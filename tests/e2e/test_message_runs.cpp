@@ -313,6 +313,31 @@ TEST(MessageRuns, NumberedDefinitionsChosenBySwitches) {
     }
 }
 
+// The work directory is made under TEMPDRIVE, which may take all the room the work
+// directory leaves it. A numbered definition is checked again when it is read: that
+// check sees TEMPDRIVE as configured, not the longer work directory within it.
+TEST(MessageRuns, NumberedDefinitionsUnderATempDriveOfFullLength) {
+    constexpr size_t kTempDriveRoom = 56;  // TEMPDRIVE's longest value, backslash included
+    Board b;
+    std::string temp = b.root.path() + "/";
+    if (temp.size() + 2 > kTempDriveRoom) GTEST_SKIP() << "the board's root is too long";
+    temp += std::string(kTempDriveRoom - temp.size() - 1, 't') + "/";
+    testutil::make_dirs(temp);
+    testutil::make_dirs(b.root / "n1");
+    testutil::make_dirs(b.root / "n2");
+    b.option("SYSTEM", "TEMPDRIVE " + temp);
+    b.option("ANNOUNCE", "MSGTYPE FIDO");
+    b.option("NETMAIL", "NETPATH " + b.root / "n1");
+    b.option("NETMAIL", "MSGNO 2");
+    b.option("NETMAIL", "NETPATH " + b.root / "n2");
+    b.first_run();
+    b.upload("NEW.ZIP", "New");
+    RunResult r = b.go();
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(msgread::read_msg_dir(b.root / "n1").messages.size(), 1u) << r.output;
+    EXPECT_EQ(msgread::read_msg_dir(b.root / "n2").messages.size(), 1u) << r.output;
+}
+
 TEST(MessageRuns, FailedPostsAreReportedAndNoted) {
     struct Case {
         const char* what;

@@ -66,6 +66,7 @@ void read_area(const AreaBoard& board, const std::string& config) {
     run.totals = kavrin::RunTotals();
     run.today_day = kToday;
     run.lastrun_time = 0;
+    run.work_dir = board.home;
     try {
         if (kavrin::readcfg(cfg, board.home) != 0) std::abort();  // the harness's lines are valid
         kavrin::checkcfg(cfg, board.home);

@@ -158,6 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     run.totals = kavrin::RunTotals();
     run.today_day = 8495;  // 1993-04-05
     run.lastrun_time = 0;
+    run.work_dir = home;
     try {
         if (kavrin::readcfg(cfg, home) != 0) std::abort();  // the table's lines are all valid
         kavrin::checkcfg(cfg, home);

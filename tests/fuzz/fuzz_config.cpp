@@ -20,11 +20,12 @@ namespace {
 constexpr int kMaxDefinitions = 32;
 
 void load_each_definition(kavrin::Config& cfg, const std::string& home, kavrin::Section kind) {
-    unsigned number = 1;
-    int32_t position = kavrin::kFromBase;
+    kavrin::DefinitionCursor cursor;
     for (int visited = 0; visited < kMaxDefinitions; ++visited) {
-        if (kavrin::readcfg_number(cfg, home, kind, number, true, position) != 0) return;
-        if (number == 0) return;
+        kavrin::Definition definition = kavrin::next_definition(cfg, home, kind, cursor);
+        cfg = definition.cfg;
+        if (definition.problems != 0) return;
+        if (cursor.number == 0) return;
     }
 }
 

@@ -106,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::start_input(cfg);
     kavrin::RunState run;
     run.home_dir = home;
+    run.work_dir = home;
     run.msg_text_name = home + "announce.txt";
     testutil::write_file(run.msg_text_name, message_text(selector & kTwoParts));
     try {

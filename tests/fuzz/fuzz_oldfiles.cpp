@@ -40,7 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string dir = fuzz::work_dir() + "/";
     kavrin::Config cfg;
     cfg.system_cfg.temp_path = dir;
-    cfg.system_cfg.sort_path = dir + "oldfiles.bin";
+    kavrin::RunState run;
+    run.work_dir = dir;
+    run.sort_file = dir + "oldfiles.bin";
     cfg.system_cfg.disk_sort = store.disk_sort;
     cfg.announce_cfg.list_file = dir + "kavrin.old";
     cfg.announce_cfg.scan_mode = (selector & kStrict) ? 1 : 0;
@@ -48,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::start_input(cfg);
     try {
         const kavrin::Capacities caps{store.memory_records, kDiskRecords, 'C'};
-        (void)kavrin::read_oldfiles(cfg, caps);
+        (void)kavrin::read_oldfiles(cfg, run, caps);
         for (const char* name : kLookups) (void)kavrin::lookup_oldfile(name);
     } catch (const kavrin::RunEnd&) {
         // The program ended the run with a level and a text: a rejected list.

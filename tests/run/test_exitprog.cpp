@@ -44,7 +44,7 @@ struct ExitCase {
             cfg.system_cfg.temp_path = work;
             cfg.system_cfg.notify_area = notify_target;
             state.home_dir = home;
-            state.work_dir_made = 1;
+            state.work_dir = work;
             state.log_file = dos::DosFile::open(log, "at", dos::ShareMode::deny_write);
             output().log_stream = state.log_file.get();
             dos::set_now_for_test(734011509);
