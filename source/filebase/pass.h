@@ -38,8 +38,8 @@ struct ListStreams {
 };
 
 struct AreaPass {
-    AreaPass(Config& c, RunState& r, const BoardProfile& b) : cfg(c), run(r), board(b) {}
-    Config& cfg;
+    AreaPass(const Config& c, RunState& r, const BoardProfile& b) : cfg(c), run(r), board(b) {}
+    const Config& cfg;
     RunState& run;
     const BoardProfile& board;  // BBSTYPE's, built from the configuration for the pass
     AreaEntry area;             // the area in work

@@ -468,8 +468,8 @@ PostResult write_hudson_part(const MsgCfg& msg, std::string_view echo_path, cons
     return closed ? result : PostResult::failed;
 }
 
-PostResult post_hudson(Config& cfg, RunState& run, const std::string& echo_path, MsgCfg& msg,
-                       bool notify) {
+PostResult post_hudson(const Config& cfg, RunState& run, const std::string& echo_path,
+                       const MsgCfg& msg, bool notify) {
     const int64_t now = dos::now();
     uint32_t serial = first_message_serial(run.msgid_next, dos::now_hundredths());
     SplitRandom random;

@@ -93,7 +93,8 @@ struct HudsonPart {
 // bases, each part the next message of the base with its control lines and the tear,
 // Origin and SEEN-BY lines in its text. `failed` when the message was given up after the parts
 // already written; failures are reported as write_hudson_part says.
-[[nodiscard]] PostResult post_hudson(Config& cfg, RunState& run, const std::string& echo_path,
-                                     MsgCfg& msg, bool notify);
+[[nodiscard]] PostResult post_hudson(const Config& cfg, RunState& run,
+                                     const std::string& echo_path, const MsgCfg& msg,
+                                     bool notify);
 
 }  // namespace kavrin

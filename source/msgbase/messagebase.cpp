@@ -17,7 +17,7 @@ class HudsonBase final : public MessageBase {
   public:
     explicit HudsonBase(std::string_view echo_path)
         : MessageBase(Section::echomail, std::string(echo_path)) {}
-    PostResult post(Config& cfg, RunState& run, MsgCfg& msg, bool notify) override {
+    PostResult post(const Config& cfg, RunState& run, const MsgCfg& msg, bool notify) override {
         return post_hudson(cfg, run, where(), msg, notify);
     }
     uint64_t position() const override {
@@ -36,7 +36,7 @@ std::string without_trailing_backslashes(std::string_view path) {
 // A *.MSG directory or a Squish area, posted into through the message-base kit.
 class KitBase : public MessageBase {
   public:
-    PostResult post(Config& cfg, RunState& run, MsgCfg& msg, bool notify) override {
+    PostResult post(const Config& cfg, RunState& run, const MsgCfg& msg, bool notify) override {
         return post_fidosquish(cfg, run, kind(), where(), msg, notify);
     }
 

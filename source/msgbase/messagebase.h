@@ -29,7 +29,8 @@ class MessageBase {
     // noted for the notify message, except while the notify message itself (`notify`)
     // is posted. The number of parts goes to run.posting_parts before the first part
     // is written.
-    [[nodiscard]] virtual PostResult post(Config& cfg, RunState& run, MsgCfg& msg, bool notify) = 0;
+    [[nodiscard]] virtual PostResult post(const Config& cfg, RunState& run, const MsgCfg& msg,
+                                          bool notify) = 0;
 
     // Where the base stands: a number that goes up by message_step() with every
     // message the base holds for its readers, and not before (0 when the base cannot

@@ -143,8 +143,8 @@ bool write_msgapi_parts(const Config& cfg, dos::DosFile& file, MsgCfg& msg, Sect
 
 }  // namespace
 
-PostResult post_fidosquish(Config& cfg, RunState& run, Section kind, const std::string& given,
-                           MsgCfg& definition, bool notify) {
+PostResult post_fidosquish(const Config& cfg, RunState& run, Section kind,
+                           const std::string& given, const MsgCfg& definition, bool notify) {
     // The posting completes its own copy: the Origin text that the area's origin file
     // gives, the file-attached bit taken off after the first part.
     MsgCfg msg = definition;

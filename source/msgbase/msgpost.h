@@ -19,7 +19,8 @@ namespace kavrin {
 // (an area or origin file that is a link among the reasons). Failures are reported at
 // output level 0 and noted for the notify message, except while the notify message
 // itself (`notify`) is posted.
-[[nodiscard]] PostResult post_fidosquish(Config& cfg, RunState& run, Section kind,
-                                         const std::string& given, MsgCfg& msg, bool notify);
+[[nodiscard]] PostResult post_fidosquish(const Config& cfg, RunState& run, Section kind,
+                                         const std::string& given, const MsgCfg& msg,
+                                         bool notify);
 
 }  // namespace kavrin

@@ -306,7 +306,7 @@ void append_dirlist(const AreaPass& pass) {
     }
 }
 
-void process_base(Config& cfg, RunState& run, bool list_only, unsigned list_number) {
+void process_base(const Config& cfg, RunState& run, bool list_only, unsigned list_number) {
     // Built for each pass from the checked configuration: a numbered definition read
     // again between passes can force the width of the board's area-file lines.
     const BoardProfile board = board_profile(cfg);

@@ -8,7 +8,7 @@ namespace kavrin {
 
 // One pass: the main pass (list_only false) does all the work for each area, a
 // list-only pass only makes file list `list_number` (0: no list).
-void process_base(Config& cfg, RunState& run, bool list_only, unsigned list_number);
+void process_base(const Config& cfg, RunState& run, bool list_only, unsigned list_number);
 
 // Opens the area list of AREALISTTYPE and the pass's progress bar.
 void open_arealist(AreaPass& pass);

@@ -60,7 +60,7 @@ void sound_level(ExitLevel level) {
 // Delivers the notify log to the sysop by the first type bit set.
 // The message is made from a copy of the configuration in use, addressed to the sysop
 // and without the announcement's header and footer files.
-void post_notify(RunState& run, Config& in_use) {
+void post_notify(RunState& run, const Config& in_use) {
     logprintf(LogLevel::detail, "%s", TXT(creating_notify));
     Config cfg = in_use;
     cfg.announce_cfg.output.header_files.clear();
@@ -145,7 +145,7 @@ const char* exit_level_text(ExitLevel level) {
     }
 }
 
-void exit_program(RunState& run, Config& cfg, ExitLevel level, const std::string& text) {
+void exit_program(RunState& run, const Config& cfg, ExitLevel level, const std::string& text) {
     // The run may end anywhere, also while the configuration is read: the end reports
     // with the settings as far as they were read.
     apply_output_settings(cfg, run.work_dir);
@@ -220,7 +220,7 @@ void exit_program(RunState& run, Config& cfg, ExitLevel level, const std::string
     std::exit(level_number(level));
 }
 
-void run_or_exit(RunState& run, Config& cfg, const std::function<void()>& step) {
+void run_or_exit(RunState& run, const Config& cfg, const std::function<void()>& step) {
     try {
         step();
     } catch (const RunEnd& end) {

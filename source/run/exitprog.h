@@ -14,17 +14,17 @@
 namespace kavrin {
 
 // `text` is finished (never used as a format); empty means no message.
-[[noreturn]] void exit_program(RunState& run, Config& cfg, ExitLevel level,
+[[noreturn]] void exit_program(RunState& run, const Config& cfg, ExitLevel level,
                                const std::string& text);
 
 // Runs `step` and, when it ends the run (RunEnd) or fails in any other way (level 3,
 // "Internal error"), enters the exit routine with that level and text. Returns only
 // when `step` returns.
-void run_or_exit(RunState& run, Config& cfg, const std::function<void()>& step);
+void run_or_exit(RunState& run, const Config& cfg, const std::function<void()>& step);
 
 // Delivers the notify log (the default posts it by NOTIFYMSGTYPE). Tests replace it to
 // reach the routine's second entry.
-using NotifyPoster = void (*)(RunState& run, Config& cfg);
+using NotifyPoster = void (*)(RunState& run, const Config& cfg);
 void set_notify_poster(NotifyPoster poster);
 
 // Closes the start-up log and removes it: no run leaves one behind. A failure to

@@ -1,5 +1,8 @@
 // The run order of the main program: start-up, the configuration, the log, the work
 // directory, the main pass, the totals, the messages, the old files list and the end.
+// The configuration is written only up to its check; after it the run reads it, keeps
+// what it derives in its RunState, and replaces it only by a numbered definition read
+// over it.
 #include "run/run.h"
 
 #include <cstdlib>
@@ -165,7 +168,7 @@ void open_log_file(RunState& run, Config& cfg) {
 }
 
 // The log banner, then the start-up messages at LOGLEVEL DEBUG.
-void write_log_banner(RunState& run, Config& cfg) {
+void write_log_banner(RunState& run, const Config& cfg) {
     std::string now = format_now(cfg.system_cfg.time_format.c_str(), 256);
     std::string banner =
         format_text(TXT(log_banner), build_cpu(), compile_date(), compile_time(), now.c_str());
@@ -290,7 +293,11 @@ std::string failure_summary(const RunState& run) {
     return text;
 }
 
-[[noreturn]] void run_steps(RunState& run, Config& cfg, int argc, char** argv) {
+// The start-up: the screen, the handlers, the home directory, the start-up log, the
+// command line, and the configuration read and checked. The configuration is complete
+// when it returns; from then on the run reads it, and only a numbered definition read
+// over it takes its place.
+void start_up(RunState& run, Config& cfg, int argc, char** argv) {
     // Screen and banner, the break and critical-error handlers, today's date.
     con::textbackground(1);
     con::clrscr();
@@ -350,7 +357,12 @@ std::string failure_summary(const RunState& run) {
 
     int problems = checkcfg(cfg, run.home_dir);
     if (problems > 0) end_run(ExitLevel::error, format_text(TXT(path_file_errors), problems));
+}
 
+// What the run derives from the checked configuration before its main pass: whether
+// it makes a message, the work directory, the sort file, the announcement text, and
+// the old files list read.
+void prepare_run(RunState& run, const Config& cfg) {
     run.create_message = cfg.announce_cfg.create_message;
     if (!dos::path_exists(cfg.announce_cfg.list_file)) {
         logprintf(LogLevel::detail, "%s", TXT(no_old_list));
@@ -375,7 +387,12 @@ std::string failure_summary(const RunState& run) {
     const Capacities caps =
         calcmem(cfg.announce_cfg.scan_mode == 1 ? 17 : 13, 6400, run.sort_file);
     read_oldfiles(cfg, run, caps);
+}
 
+// `cfg` is the configuration in use: each numbered definition read takes its place.
+[[noreturn]] void run_steps(RunState& run, Config& cfg, int argc, char** argv) {
+    start_up(run, cfg, argc, argv);
+    prepare_run(run, cfg);
     run_main_pass(run, cfg);
 
     report_totals(run, cfg);

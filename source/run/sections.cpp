@@ -79,8 +79,8 @@ int take_definition(Config& cfg, Definition&& definition) {
     return definition.problems;
 }
 
-void run_section(Config& cfg, RunState& run, Section kind, unsigned number) {
-    MsgCfg* msg = nullptr;
+void run_section(const Config& cfg, RunState& run, Section kind, unsigned number) {
+    const MsgCfg* msg = nullptr;
     std::string where;
     switch (kind) {
         case Section::netmail:

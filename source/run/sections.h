@@ -12,8 +12,9 @@
 namespace kavrin {
 
 // Makes the definitions of section `kind` (Section::netmail ... Section::filelist) that
-// this run wants. `base` was made already (the main pass's list); with `all` set every
-// definition is made in file order, else those the switches `prefix`<n> name.
+// this run wants. `cfg` is the configuration in use: each definition read takes its
+// place (take_definition). `base` was made already (the main pass's list); with `all`
+// set every definition is made in file order, else those the switches `prefix`<n> name.
 void run_sections(Config& cfg, RunState& run, Section kind, unsigned base, int all,
                   std::string_view prefix, int argc, char** argv);
 
@@ -24,7 +25,7 @@ int take_definition(Config& cfg, Definition&& definition);
 
 // Makes the definition of `kind` that is loaded. A message that was not posted is
 // counted for the run's end; the run goes on.
-void run_section(Config& cfg, RunState& run, Section kind, unsigned number);
+void run_section(const Config& cfg, RunState& run, Section kind, unsigned number);
 
 // Counts one posting of the run (a message or the text message) as posted or failed,
 // and records it (postrecord.h).
