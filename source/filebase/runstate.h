@@ -1,4 +1,6 @@
-// The run's state, owned by main and passed by reference.
+// The run's state, owned by main and passed by reference: what the run derives as it
+// goes (its work directory, the sort file, the totals and failures), beside the
+// configuration, which it only reads.
 #pragma once
 
 #include <cstdint>
