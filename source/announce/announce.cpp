@@ -16,8 +16,6 @@
 #include "text/filekey.h"
 #include "text/textformat.h"
 #include "text/valuescan.h"
-#include "ui/statpanel.h"
-#include "ui/textwin.h"
 
 namespace kavrin {
 namespace {
@@ -177,8 +175,8 @@ unsigned decide_newfiles(AreaPass& pass) {
             if (pass.selected.size() >= kMaxFiles)
                 fatal_at(FailSite::get_newfiles, TXT(array_too_large), "get_newfiles()");
             pass.selected.push_back(&table.file[position]);
-            if (pass.cfg.system_cfg.text_window && info_window.is_open())
-                show_newstats(info_window, pass.area, pass.run.totals);
+            if (pass.cfg.system_cfg.text_window)
+                pass.progress().new_files_found(pass.area, pass.run.totals);
         }
         ++position;
     }

@@ -48,7 +48,7 @@ bool read_wme_line(AreaFile& file, std::string& line);
 // with the download counter and the uploader.
 bool read_allfiles_line(const Config& cfg, AreaFile& file, std::string& line);
 
-// The read position and the size of the area file, for the progress bar.
+// The read position and the size of the area file, for the progress of its reading.
 int64_t area_file_position(AreaFile& file);
 int64_t area_file_size(AreaFile& file);
 

@@ -10,6 +10,7 @@
 #include "model/types.h"
 #include "platform/dirlock.h"
 #include "platform/dosfile.h"
+#include "ui/progress.h"
 
 namespace kavrin {
 
@@ -49,9 +50,17 @@ struct RunState {
     // and a posting record's carried files): the readers of an area take them for their
     // entries. None before the list is read.
     uint16_t (*old_file_flags)(std::string_view name) = nullptr;
-    uint16_t old_flags(std::string_view name) const { return old_file_flags ? old_file_flags(name) : 0; }
+    uint16_t old_flags(std::string_view name) const {
+        return old_file_flags ? old_file_flags(name) : 0;
+    }
     // The home directory, held from start-up to the end of the process.
     std::unique_ptr<dos::DirectoryLock> home_lock;
+    // Where the passes report their progress: the screen's windows, which the run sets
+    // once the command line has said whether it is silent; without them nothing is
+    // shown (a silent run, the tests).
+    std::unique_ptr<Progress> shown_progress;
+    SilentProgress no_progress;
+    Progress& progress() { return shown_progress ? *shown_progress : no_progress; }
 };
 
 }  // namespace kavrin

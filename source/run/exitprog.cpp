@@ -14,7 +14,6 @@
 #include "msgbase/messagebase.h"
 #include "platform/breaks.h"
 #include "platform/clock.h"
-#include "platform/console.h"
 #include "platform/doserr.h"
 #include "platform/dosfs.h"
 #include "platform/speaker.h"
@@ -27,6 +26,7 @@
 #include "text/decimal.h"
 #include "text/dospath.h"
 #include "text/textformat.h"
+#include "ui/runscreen.h"
 
 namespace kavrin {
 namespace {
@@ -212,7 +212,7 @@ void exit_program(RunState& run, Config& cfg, ExitLevel level, const std::string
     if (!run.work_dir_made) dos::remove_file(run.msg_text_name);
 
     restore_critical_error_handler();
-    con::shutdown();
+    close_screen();
     std::exit(level_number(level));
 }
 

@@ -20,7 +20,6 @@
 #include "files/workdir.h"
 #include "platform/breaks.h"
 #include "platform/clock.h"
-#include "platform/console.h"
 #include "platform/dirscan.h"
 #include "platform/doserr.h"
 #include "platform/dosfs.h"
@@ -38,11 +37,12 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/runend.h"
-#include "runtime/version.h"
 #include "text/decimal.h"
 #include "text/dospath.h"
 #include "text/textcase.h"
 #include "text/textformat.h"
+#include "ui/runscreen.h"
+#include "ui/screenprogress.h"
 
 namespace kavrin {
 namespace {
@@ -286,10 +286,7 @@ std::string failure_summary(const RunState& run) {
 
 [[noreturn]] void run_steps(RunState& run, Config& cfg, int argc, char** argv) {
     // Screen and banner, the break and critical-error handlers, today's date.
-    con::textbackground(1);
-    con::clrscr();
-    show_banner();
-    con::textcolor(15);
+    show_start_screen();
     install_critical_error_handler();
     dos::set_break_hook(control_break);
     dos::set_break_checking(true);
@@ -301,10 +298,7 @@ std::string failure_summary(const RunState& run) {
     cfg.system_cfg.log_level = log_level_number(LogLevel::debug);  // the start-up is logged in full
     apply_output_settings(cfg);
 
-    con::textcolor(15);
-    print_version_line();
-    con::window(1, 10, 80, 20);
-    con::textcolor(14);
+    begin_startup_reports();
     logprintf(LogLevel::screen, "\n\n\n\n");
     report_memory_setting();
 
@@ -325,13 +319,13 @@ std::string failure_summary(const RunState& run) {
                              argc, argv) == CmdlineResult::help_shown) {
         // The help screen ends the program at once.
         drop_startup_log(run);
-        con::shutdown();
+        close_screen();
         std::exit(1);
     }
 
-    con::textattr(15);
-    con::window(1, 21, 80, 25);
-    con::clrscr();
+    begin_run_reports();
+    // A silent run shows no progress windows.
+    if (cfg.silent == 0) run.shown_progress = std::make_unique<ScreenProgress>();
 
     read_configuration(run, cfg, argc, argv);
     apply_output_settings(cfg);
@@ -378,9 +372,7 @@ std::string failure_summary(const RunState& run) {
     if (cfg.list_cfg.create_file_list)
         run_sections(cfg, run, Section::filelist, run.list_number, run.all_lists, "L", argc, argv);
 
-    int row = con::wherey() + 20;
-    con::window(1, 1, 80, 25);
-    con::gotoxy(con::wherex(), row);
+    end_run_reports();
     logprintf(LogLevel::screen, "%s", TXT(closing_down));
     free_lists();
 
@@ -423,7 +415,7 @@ void run_main(int argc, char** argv) {
     // DESCRIPT.ION is kept hidden, as DOS keeps it: the scan for new files never
     // takes it for an upload.
     dos::add_hidden_name("descript.ion");
-    con::init();
+    open_screen();
     report_hook() = [](std::string_view text) { logtext(LogLevel::main, text); };
     run_or_exit(run, cfg, [&] { run_steps(run, cfg, argc, argv); });
     std::abort();  // run_steps always ends in the exit routine
