@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "filebase/allfiles.h"
 #include "model/types.h"
 #include "platform/dirlock.h"
 #include "platform/dosfile.h"
@@ -15,6 +16,16 @@
 namespace kavrin {
 
 struct Config;
+
+// The old files list, which the announcement step keeps (announce/oldfiles.h) and the
+// run owns: the readers of an area take from it the flags of their entries.
+class OldFileFlags {
+  public:
+    virtual ~OldFileFlags() = default;
+    // The flags the list holds for a file's name (kFlagInOldList, the letters and a
+    // posting record's carried files).
+    virtual uint16_t flags(std::string_view name) = 0;
+};
 
 struct RunState {
     std::string home_dir;                       // lower case, trailing backslash, at most 79
@@ -32,6 +43,7 @@ struct RunState {
     unsigned list_number = 0;
     int all_lists = 1, all_netmail = 1, all_echomail = 1, all_squish = 1;
     WorkBuffers buffers;
+    AllfilesIndex allfiles_index;  // the WC3.x file database, indexed once a run
     RunTotals totals;
     // Failures the run went on after; any of them ends it with level 2 and a summary.
     unsigned areas_skipped = 0;    // areas of the main pass whose area file was not read or written
@@ -46,12 +58,10 @@ struct RunState {
     // Told how many messages (parts) a posting writes, after the split and before the
     // first part goes out: the posting record keeps the count of the posting under way.
     void (*posting_parts)(const Config& cfg, unsigned parts) = nullptr;
-    // The flags the old files list holds for a file's name (kFlagInOldList, the letters
-    // and a posting record's carried files): the readers of an area take them for their
-    // entries. None before the list is read.
-    uint16_t (*old_file_flags)(std::string_view name) = nullptr;
+    // The old files list, made at the start of the run; no flags without it.
+    std::unique_ptr<OldFileFlags> old_files;
     uint16_t old_flags(std::string_view name) const {
-        return old_file_flags ? old_file_flags(name) : 0;
+        return old_files ? old_files->flags(name) : 0;
     }
     // The home directory, held from start-up to the end of the process.
     std::unique_ptr<dos::DirectoryLock> home_lock;

@@ -199,6 +199,7 @@ void exit_program(RunState& run, Config& cfg, ExitLevel level, const std::string
         log->flush();
     }
 
+    free_lists(run);
     freeall(run.buffers);
     output().log_stream = nullptr;
     if (run.log_file) {

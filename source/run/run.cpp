@@ -364,7 +364,7 @@ std::string failure_summary(const RunState& run) {
     }
 
     const Capacities caps = calcmem(cfg.announce_cfg.scan_mode == 1 ? 17 : 13, 6400, sort_path);
-    read_oldfiles(cfg, caps);
+    read_oldfiles(old_files_list(run), cfg, caps);
 
     run_main_pass(run, cfg);
 
@@ -374,7 +374,7 @@ std::string failure_summary(const RunState& run) {
 
     end_run_reports();
     logprintf(LogLevel::screen, "%s", TXT(closing_down));
-    free_lists();
+    free_lists(run);
 
     if (!cfg.system_cfg.areas_dir_list.empty()) {
         std::string list =
@@ -391,7 +391,7 @@ std::string failure_summary(const RunState& run) {
     // The files count as announced when a message carried them; when every posting
     // failed they wait for the next run.
     const bool carried = run.postings_made > 0 || run.postings_failed == 0;
-    write_newfiles(cfg, new_files, carried, run.unread_areas);
+    write_newfiles(old_files_list(run), cfg, new_files, carried, run.unread_areas);
     drop_posting_record(cfg, !run.unread_areas.empty());
     const std::string summary = failure_summary(run);
     if (!summary.empty()) exit_program(run, cfg, ExitLevel::error, summary);
@@ -404,8 +404,9 @@ void run_main(int argc, char** argv) {
     static RunState run;
     static Config cfg;
     // The old files list and the posting record, which the area pass and the message
-    // bases serve, are kept by the announcement step above them.
-    run.old_file_flags = lookup_oldfile;
+    // bases serve, are kept by the announcement step above them; the run's state owns
+    // the list, made here so that the area pass finds it.
+    old_files_list(run);
     run.posting_parts = posting_parts;
     dos::ensure_standard_descriptors();
     dos::keep_freed_memory();
