@@ -11,6 +11,7 @@
 #include "model/types.h"
 #include "platform/dirlock.h"
 #include "platform/dosfile.h"
+#include "runtime/output.h"
 #include "ui/progress.h"
 
 namespace kavrin {
@@ -28,6 +29,13 @@ class OldFileFlags {
 };
 
 struct RunState {
+    RunState() = default;
+    RunState(const RunState&) = delete;
+    RunState& operator=(const RunState&) = delete;
+    ~RunState() { stop_using_output(output); }
+
+    // The run's output service, which the run puts in use at its start.
+    Output output;
     std::string home_dir;                       // lower case, trailing backslash, at most 79
     uint16_t today_day = 0;                     // days since 1970 at start
     int32_t lastrun_time = 0;                   // time stamp of lastrun.kvr, 0 when missing

@@ -403,6 +403,7 @@ std::string failure_summary(const RunState& run) {
 void run_main(int argc, char** argv) {
     static RunState run;
     static Config cfg;
+    use_output(run.output);
     // The old files list and the posting record, which the area pass and the message
     // bases serve, are kept by the announcement step above them; the run's state owns
     // the list, made here so that the area pass finds it.
