@@ -42,7 +42,6 @@
 #include "text/textcase.h"
 #include "text/textformat.h"
 #include "ui/runscreen.h"
-#include "ui/screenprogress.h"
 
 namespace kavrin {
 namespace {
@@ -325,7 +324,7 @@ std::string failure_summary(const RunState& run) {
 
     begin_run_reports();
     // A silent run shows no progress windows.
-    if (cfg.silent == 0) run.shown_progress = std::make_unique<ScreenProgress>();
+    if (cfg.silent == 0) run.shown_progress = screen_progress();
 
     read_configuration(run, cfg, argc, argv);
     apply_output_settings(cfg);

@@ -4,6 +4,7 @@
 #include "platform/console.h"
 #include "runtime/output.h"
 #include "runtime/version.h"
+#include "ui/screenprogress.h"
 
 namespace kavrin {
 
@@ -52,6 +53,10 @@ void end_run_reports() {
     const int row = con::wherey() + kRunTop - 1;
     con::window(1, 1, con::kColumns, con::kRows);
     con::gotoxy(con::wherex(), row);
+}
+
+std::unique_ptr<Progress> screen_progress() {
+    return std::make_unique<ScreenProgress>();
 }
 
 }  // namespace kavrin

@@ -3,6 +3,10 @@
 // open above them), and the whole screen again when the run closes down.
 #pragma once
 
+#include <memory>
+
+#include "ui/progress.h"
+
 namespace kavrin {
 
 // The console for the run, and its end (the terminal as it was).
@@ -17,5 +21,8 @@ void begin_startup_reports();
 void begin_run_reports();
 // The whole screen again, the cursor where the run's reports left it.
 void end_run_reports();
+
+// The progress windows of a pass on this screen (ui/screenprogress.h).
+std::unique_ptr<Progress> screen_progress();
 
 }  // namespace kavrin
