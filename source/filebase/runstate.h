@@ -1,4 +1,6 @@
-// The run's state, owned by main and passed by reference.
+// The run's state, owned by main and passed by reference: what the run found at its
+// start, its open files and counts, and what it keeps for its whole length (the work
+// buffers, the WC3.x index, the old files list, the output service, the progress).
 #pragma once
 
 #include <cstdint>
