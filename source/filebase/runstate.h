@@ -14,7 +14,7 @@
 #include "platform/dirlock.h"
 #include "platform/dosfile.h"
 #include "runtime/output.h"
-#include "ui/progress.h"
+#include "runtime/progress.h"
 
 namespace kavrin {
 

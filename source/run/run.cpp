@@ -41,6 +41,7 @@
 #include "text/dospath.h"
 #include "text/textcase.h"
 #include "text/textformat.h"
+#include "ui/help.h"
 #include "ui/runscreen.h"
 
 namespace kavrin {
@@ -283,6 +284,20 @@ std::string failure_summary(const RunState& run) {
     return text;
 }
 
+// The command line's first pass. The help screen is shown for the help switch, and
+// before a bad option ends the run.
+CmdlineResult read_command_line(RunState& run, Config& cfg, int argc, char** argv) {
+    try {
+        const CmdlineResult result = cmdline_first(cfg, run.all_lists, run.all_netmail,
+                                                   run.all_echomail, run.all_squish, argc, argv);
+        if (result == CmdlineResult::help_asked) show_help();
+        return result;
+    } catch (const RunEnd&) {
+        show_help();
+        throw;
+    }
+}
+
 [[noreturn]] void run_steps(RunState& run, Config& cfg, int argc, char** argv) {
     // Screen and banner, the break and critical-error handlers, today's date.
     show_start_screen();
@@ -314,8 +329,7 @@ std::string failure_summary(const RunState& run) {
 
     if (argc <= 1) {
         logprintf(LogLevel::debug, "%s", TXT(no_parameters));
-    } else if (cmdline_first(cfg, run.all_lists, run.all_netmail, run.all_echomail, run.all_squish,
-                             argc, argv) == CmdlineResult::help_shown) {
+    } else if (read_command_line(run, cfg, argc, argv) == CmdlineResult::help_asked) {
         // The help screen ends the program at once.
         drop_startup_log(run);
         close_screen();

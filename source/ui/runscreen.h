@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "ui/progress.h"
+#include "runtime/progress.h"
 
 namespace kavrin {
 

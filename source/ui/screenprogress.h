@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "ui/progress.h"
+#include "runtime/progress.h"
 #include "ui/textwin.h"
 
 namespace kavrin {
