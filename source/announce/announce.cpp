@@ -16,8 +16,6 @@
 #include "text/filekey.h"
 #include "text/textformat.h"
 #include "text/valuescan.h"
-#include "ui/statpanel.h"
-#include "ui/textwin.h"
 
 namespace kavrin {
 namespace {
@@ -29,36 +27,35 @@ constexpr unsigned kMaxRecorded = kMaxFiles - 1;  // files one area can record
 constexpr size_t kKeyOffset = 0;
 constexpr size_t kFlagsOffset = 13;
 
-uint8_t* record_at(unsigned index) {
-    return newfiles().records + size_t(index) * kNewFileRecordSize;
+uint8_t* record_at(const NewFilesTable& table, unsigned index) {
+    return table.records + size_t(index) * kNewFileRecordSize;
 }
 
-void set_record_flags(unsigned index, uint16_t flags) {
-    uint8_t* record = record_at(index);
+void set_record_flags(const NewFilesTable& table, unsigned index, uint16_t flags) {
+    uint8_t* record = record_at(table, index);
     record[kFlagsOffset] = static_cast<uint8_t>(flags & 0xFF);
     record[kFlagsOffset + 1] = static_cast<uint8_t>(flags >> 8);
 }
 
-uint16_t record_flags(unsigned index) {
-    const uint8_t* record = record_at(index);
+uint16_t record_flags(const NewFilesTable& table, unsigned index) {
+    const uint8_t* record = record_at(table, index);
     return static_cast<uint16_t>(record[kFlagsOffset] | (record[kFlagsOffset + 1] << 8));
 }
 
-const char* record_key(unsigned index) {
-    return reinterpret_cast<const char*>(record_at(index) + kKeyOffset);
+const char* record_key(const NewFilesTable& table, unsigned index) {
+    return reinterpret_cast<const char*>(record_at(table, index) + kKeyOffset);
 }
 
-void set_record_key(unsigned index, const FileEntry& entry) {
-    put_file_key(entry.name, reinterpret_cast<char*>(record_at(index) + kKeyOffset));
+void set_record_key(const NewFilesTable& table, unsigned index, const FileEntry& entry) {
+    put_file_key(entry.name, reinterpret_cast<char*>(record_at(table, index) + kKeyOffset));
 }
 
 // Appends a record with the entry's key and no flags: its index.
-unsigned add_record(const FileEntry& entry) {
-    NewFilesTable& table = newfiles();
+unsigned add_record(NewFilesTable& table, const FileEntry& entry) {
     const unsigned index = table.count;
-    uint8_t* record = record_at(index);
+    uint8_t* record = record_at(table, index);
     std::memset(record, 0, kNewFileRecordSize);
-    set_record_key(index, entry);
+    set_record_key(table, index, entry);
     if (++table.count > kMaxRecorded)
         fatal_at(FailSite::seekfile_newfiles, TXT(array_too_large),
                  "seekfile_get_newfiles(): newfiles");
@@ -109,15 +106,16 @@ int seekfile_get_newfiles(AreaPass& pass, FileEntry& entry) {
     const bool describable =
         !held_back && (announce.announce_missing != 0 ||
                        has_description(pass.table().filedescr(entry), cfg.maint_cfg.missing_descr));
-    const unsigned index = add_record(entry);
+    NewFilesTable& records = pass.run.buffers.new_files;
+    const unsigned index = add_record(records, entry);
 
     if ((flags & kFlagRepacked) == 0 && !pass.cfg.repack_cfg.command.empty() && !pass.skip_repack) {
         switch (repack_file(pass, entry)) {
             case RepackResult::converted:
-                set_record_key(index, entry);
+                set_record_key(records, index, entry);
                 break;
             case RepackResult::trashed:
-                --newfiles().count;
+                --records.count;
                 return kEntryRemoved;
             case RepackResult::failed:
                 break;  // not tried again in later runs
@@ -125,15 +123,15 @@ int seekfile_get_newfiles(AreaPass& pass, FileEntry& entry) {
         flags |= kFlagRepacked;
     }
 
-    if (held_back || !describable || never_announced(cfg, record_key(index))) {
-        set_record_flags(index, flags);
+    if (held_back || !describable || never_announced(cfg, record_key(records, index))) {
+        set_record_flags(records, index, flags);
         return kDoNotAnnounce;
     }
     AreaCounters& counters = pass.area.counters;
     ++counters.new_files;
     counters.new_size += entry.size;
     if (announce.update_list) flags |= kFlagAnnounced;
-    set_record_flags(index, flags);
+    set_record_flags(records, index, flags);
     pass.announced_records.push_back(index);
     return kAnnounceFile;
 }
@@ -141,7 +139,7 @@ int seekfile_get_newfiles(AreaPass& pass, FileEntry& entry) {
 void append_area_worklist(AreaPass& pass) {
     const std::string path = worklist_path(pass.run);
     std::string block = format_text("> AREANO %u <\n", pass.area.number);
-    const NewFilesTable& table = newfiles();
+    const NewFilesTable& table = pass.run.buffers.new_files;
     // A line per record: the key, a blank, the flags' letters.
     constexpr size_t kKeyLen = kKeyField - 1;
     constexpr size_t kLineMax = kKeyLen + 1 + kFlagLettersMax + 1;
@@ -150,10 +148,10 @@ void append_area_worklist(AreaPass& pass) {
     block.resize(used + size_t{table.count} * kLineMax);
     for (unsigned i = 0; i < table.count; ++i) {
         char* line = block.data() + used;
-        std::memcpy(line, record_key(i), kKeyLen);
+        std::memcpy(line, record_key(table, i), kKeyLen);
         size_t n = kKeyLen;
         line[n++] = ' ';
-        n += put_letters(record_flags(i), line + n);
+        n += put_letters(record_flags(table, i), line + n);
         line[n++] = '\n';
         used += n;
     }
@@ -165,7 +163,7 @@ void append_area_worklist(AreaPass& pass) {
 }
 
 unsigned decide_newfiles(AreaPass& pass) {
-    newfiles().count = 0;
+    pass.run.buffers.new_files.count = 0;
     pass.announced_records.clear();
     pass.selected.clear();
     FileTable& table = pass.table();
@@ -177,8 +175,8 @@ unsigned decide_newfiles(AreaPass& pass) {
             if (pass.selected.size() >= kMaxFiles)
                 fatal_at(FailSite::get_newfiles, TXT(array_too_large), "get_newfiles()");
             pass.selected.push_back(&table.file[position]);
-            if (pass.cfg.system_cfg.text_window && info_window.is_open())
-                show_newstats(info_window, pass.area, pass.run.totals);
+            if (pass.cfg.system_cfg.text_window)
+                pass.progress().new_files_found(pass.area, pass.run.totals);
         }
         ++position;
     }
@@ -189,8 +187,10 @@ void record_newfiles(AreaPass& pass, bool withheld) {
     if (withheld) {
         // The files stay waiting: a later run announces them once the area file
         // holds them.
+        const NewFilesTable& records = pass.run.buffers.new_files;
         for (unsigned index : pass.announced_records)
-            set_record_flags(index, static_cast<uint16_t>(record_flags(index) & ~kFlagAnnounced));
+            set_record_flags(records, index,
+                             static_cast<uint16_t>(record_flags(records, index) & ~kFlagAnnounced));
         pass.selected.clear();
         pass.area.counters.new_files = 0;
         pass.area.counters.new_size = 0;

@@ -284,17 +284,6 @@ class RecordStore {
     std::unique_ptr<RecordCache> cache_;
 };
 
-RecordStore& oldfiles() {
-    static RecordStore store("read_oldfiles()", "read_oldfiles(): oldfiles");
-    return store;
-}
-
-// The scan mode the table was read under: the length of its keys.
-size_t& old_key_length() {
-    static size_t length = kNormalKeyLen;
-    return length;
-}
-
 std::string lower_key(const char* key) {
     std::string text(key);
     to_lower_ascii(text);
@@ -382,10 +371,27 @@ bool enough_new_files(const Config& cfg, uint32_t new_files) {
     return new_files >= uint32_t{cfg.announce_cfg.min_files};
 }
 
-uint32_t read_oldfiles(const Config& cfg, const RunState& run, const Capacities& caps) {
+struct OldFilesList::Tables {
+    RecordStore old{"read_oldfiles()", "read_oldfiles(): oldfiles"};
+    size_t key_length = kNormalKeyLen;  // the scan mode the table was read under
+    RecordStore dupecheck{"write_newfiles()", "write_newfiles(): dupecheck"};
+};
+
+OldFilesList::OldFilesList() : tables_(std::make_unique<Tables>()) {}
+OldFilesList::~OldFilesList() = default;
+
+OldFilesList& old_files_list(RunState& run) {
+    if (!run.old_files) run.old_files = std::make_unique<OldFilesList>();
+    // Only this function fills the run's old files list: it is always an OldFilesList.
+    return static_cast<OldFilesList&>(*run.old_files);
+}
+
+uint32_t read_oldfiles(OldFilesList& list, const Config& cfg, const RunState& run,
+                       const Capacities& caps) {
     const bool strict = cfg.announce_cfg.scan_mode == 1;
-    old_key_length() = strict ? kKeyLen : kNormalKeyLen;
-    RecordStore& store = oldfiles();
+    OldFilesList::Tables& tables = list.tables();
+    tables.key_length = strict ? kKeyLen : kNormalKeyLen;
+    RecordStore& store = tables.old;
     store.begin(run.sort_file, caps, strict ? kOldStrict : kOldNormal, kOldOnDisk,
                 cfg.system_cfg.disk_sort != 0);
 
@@ -399,7 +405,7 @@ uint32_t read_oldfiles(const Config& cfg, const RunState& run, const Capacities&
     while (read_list_line(*in, line, path)) {
         trim(line);
         if (line.empty()) continue;
-        store.add(old_list_record(line, old_key_length()));
+        store.add(old_list_record(line, tables.key_length));
     }
     in->close();
     logprintf(LogLevel::detail, TXT(files_read), unsigned(store.count()));
@@ -407,35 +413,31 @@ uint32_t read_oldfiles(const Config& cfg, const RunState& run, const Capacities&
     return store.count();
 }
 
-uint16_t lookup_oldfile(std::string_view name) {
-    RecordStore& store = oldfiles();
+uint16_t OldFilesList::flags(std::string_view name) {
+    RecordStore& store = tables_->old;
+    const size_t key_length = tables_->key_length;
     const FileKey key = make_file_key(name);
     char probe[kKeyField] = {};
-    std::memcpy(probe, key.text, old_key_length());
+    std::memcpy(probe, key.text, key_length);
     // A file that an earlier run posted, though that run never wrote the list, is
     // announced.
-    const uint16_t carried = carried_before(key.text, old_key_length()) ? kFlagAnnounced : 0;
+    const uint16_t carried = carried_before(key.text, key_length) ? kFlagAnnounced : 0;
     uint32_t index = 0;
     if (store.count() == 0 || !store.find(probe, index)) return carried;
     return static_cast<uint16_t>(store.get(index).flags | kInOldList | carried);
 }
 
-bool oldfiles_on_disk() {
-    return oldfiles().went_to_disk();
+bool oldfiles_on_disk(OldFilesList& list) {
+    return list.tables().old.went_to_disk();
 }
 
-void free_oldfiles() {
-    oldfiles().release();
+void free_oldfiles(OldFilesList& list) {
+    list.tables().old.release();
 }
 
 // ---- the rebuild ----
 
 namespace {
-
-RecordStore& dupecheck() {
-    static RecordStore store("write_newfiles()", "write_newfiles(): dupecheck");
-    return store;
-}
 
 uint32_t load_worklist(const RunState& run, RecordStore& store) {
     const std::string path = worklist_path(run);
@@ -618,17 +620,17 @@ void write_oldfiles_list(const Config& cfg, RecordStore& store) {
 
 }  // namespace
 
-void write_newfiles(const Config& cfg, const RunState& run, uint32_t new_files, bool carried,
-                    const std::vector<unsigned>& unread_areas) {
+void write_newfiles(OldFilesList& list, const Config& cfg, const RunState& run,
+                    uint32_t new_files, bool carried, const std::vector<unsigned>& unread_areas) {
     // Without [ANNOUNCE] there is no list to keep.
     if (cfg.announce_cfg.list_file.empty()) return;
     const Capacities caps = calcmem(kDupeRecord + 2, 0, run.sort_file);
     // The old files table's sort file is made anew for the duplicate check, which
     // starts on disk when that table went there.
-    oldfiles().close_file(false);
-    RecordStore& store = dupecheck();
+    list.tables().old.close_file(false);
+    RecordStore& store = list.tables().dupecheck;
     store.begin(run.sort_file, caps, kDupe, kDupe,
-                cfg.system_cfg.disk_sort != 0 || oldfiles_on_disk());
+                cfg.system_cfg.disk_sort != 0 || oldfiles_on_disk(list));
     logprintf(LogLevel::screen, "%s", TXT(processing_old_list));
 
     load_worklist(run, store);

@@ -35,22 +35,43 @@ constexpr size_t kFlagLettersMax = 3;
 // The same letters written to `out` (room for kFlagLettersMax): their count.
 size_t put_letters(uint16_t flags, char* out);
 
+// The old files list of a run: the table LISTFILE is read into, the scan mode it was
+// read under, and the table of the duplicate check the rebuild makes.
+class OldFilesList final : public OldFileFlags {
+  public:
+    OldFilesList();
+    ~OldFilesList() override;
+    OldFilesList(const OldFilesList&) = delete;
+    OldFilesList& operator=(const OldFilesList&) = delete;
+
+    // The flags of a file (its upper-case name) in the old files table with 0x8000
+    // added, or 0 when the table does not hold its key; a file that an earlier run
+    // posted without writing the list counts as announced.
+    uint16_t flags(std::string_view name) override;
+
+    struct Tables;
+    Tables& tables() { return *tables_; }
+
+  private:
+    std::unique_ptr<Tables> tables_;
+};
+
+// The run's old files list, made on first use and owned by the run's state.
+OldFilesList& old_files_list(RunState& run);
+
 // Reads LISTFILE into the old files table: the number of records. A missing list
 // gives 0 without a message. `caps` are the capacities calcmem planned; the table
 // goes over into the run's sort file when memory does not hold it.
-uint32_t read_oldfiles(const Config& cfg, const RunState& run, const Capacities& caps);
-
-// The flags of a file (its upper-case name) in the old files table with 0x8000 added,
-// or 0 when the table does not hold its key.
-uint16_t lookup_oldfile(std::string_view name);
+uint32_t read_oldfiles(OldFilesList& list, const Config& cfg, const RunState& run,
+                       const Capacities& caps);
 
 // Whether the old files table is kept in its sort file: under DISKSORT, or since it
 // went over when memory did not hold it.
-bool oldfiles_on_disk();
+bool oldfiles_on_disk(OldFilesList& list);
 
 // Gives the table's memory back; the sort file stays open for the rebuild. Safe to call
 // more than once.
-void free_oldfiles();
+void free_oldfiles(OldFilesList& list);
 
 // Whether the run found enough new files to announce them (MINFILES).
 bool enough_new_files(const Config& cfg, uint32_t new_files);
@@ -60,8 +81,8 @@ bool enough_new_files(const Config& cfg, uint32_t new_files);
 // stay waiting to be announced, as with too few new files. The records of the areas
 // in `unread_areas` (their area files were not read) are carried over from the old
 // LISTFILE as they are. Nothing happens without a LISTFILE (no [ANNOUNCE] section).
-void write_newfiles(const Config& cfg, const RunState& run, uint32_t new_files,
-                    bool carried = true,
+void write_newfiles(OldFilesList& list, const Config& cfg, const RunState& run,
+                    uint32_t new_files, bool carried = true,
                     const std::vector<unsigned>& unread_areas = {});
 
 // The key of a name as the announced-names file holds it: the FileKey of a dotted

@@ -11,13 +11,11 @@
 #include "text/decimal.h"
 #include "text/textcase.h"
 #include "text/textformat.h"
-#include "ui/help.h"
 
 namespace kavrin {
 namespace {
 
 [[noreturn]] void bad_option(std::string_view option) {
-    show_help();
     std::string text(option);
     end_run(ExitLevel::error, format_text(TXT(cmd_bad_option), text.c_str()));
 }
@@ -99,10 +97,7 @@ CmdlineResult cmdline_first(Config& cfg, int& all_lists, int& all_netmail, int& 
         line += ' ';
         if (arg.size() < 2 || (arg[0] != '/' && arg[0] != '-')) bad_option(arg);
         const char letter = upper_ascii(arg[1]);
-        if (letter == '?' || letter == 'H') {
-            show_help();
-            return CmdlineResult::help_shown;
-        }
+        if (letter == '?' || letter == 'H') return CmdlineResult::help_asked;
         first_pass_switch(cfg, all, arg);
     }
     logtext(LogLevel::detail, format_text(TXT(cmd_parameters), line.c_str()));

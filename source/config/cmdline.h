@@ -9,17 +9,17 @@ namespace kavrin {
 
 enum class CmdlineResult {
     go_on,
-    help_shown,  // /? or /h: the help screen is shown; end the program now with 1
+    help_asked,  // /? or /h: show the help screen and end the program now with 1
 };
 
 // The first pass. Sets the configuration file's name (C), silent mode (S), the extra
 // area-file type (O) and clears the all-definitions flags of the numbered sections
 // named by L, MN, ME and MS (1: every definition of the section is made; 0: only the
-// numbers the switches name). A bad option shows the help screen and ends the run
-// through the exit routine (RunEnd, level 2, "Bad command line option: %s."). The
-// help switch shows the help screen and returns help_shown: the caller ends the
-// program at once with exit level 1, without the exit routine. Logs the whole
-// command line.
+// numbers the switches name). A bad option ends the run through the exit routine
+// (RunEnd, level 2, "Bad command line option: %s."), and the help switch returns
+// help_asked: in both cases the caller shows the help screen first, and for the help
+// switch then ends the program at once with exit level 1, without the exit routine.
+// Logs the whole command line.
 [[nodiscard]] CmdlineResult cmdline_first(Config& cfg, int& all_lists, int& all_netmail,
                                           int& all_echomail, int& all_squish, int argc,
                                           const char* const* argv);

@@ -61,29 +61,13 @@ constexpr size_t kIndexChunkRecords = 256;
 
 const char kBackupName[] = "filesbbs.bak";
 
-// The WC3.x file database indexed by area number: each entry is the area number in
-// the upper 32 bits and the record number in the lower, sorted, so that an area's
-// records form one run in file order.
-struct AllfilesIndex {
-    std::string path;
-    int64_t size = -1;
-    int64_t mtime = 0;
-    std::vector<uint64_t> records;
-};
-
-AllfilesIndex& allfiles_index() {
-    static AllfilesIndex index;
-    return index;
-}
-
 uint64_t index_key(uint16_t area, uint64_t record) {
     return (uint64_t{area} << 32) | record;
 }
 
 // Indexes the database behind the open stream unless the index already holds it
 // (same path, size and time). The file is never written, so it is read once a run.
-void index_allfiles(AreaFile& file) {
-    AllfilesIndex& index = allfiles_index();
+void index_allfiles(AllfilesIndex& index, AreaFile& file) {
     const int64_t size = file.stream->size();
     dos::FileStatus status;
     const int64_t mtime = dos::file_status(file.path, status) ? status.mtime : -1;
@@ -236,8 +220,9 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
     file.read = AreaFileRead();
     file.read.stamped = file.stream->stamp(file.read.stamp);
     if (file.form == AreaFileForm::wc3_database) {
-        index_allfiles(file);
-        const auto& records = allfiles_index().records;
+        index_allfiles(pass.run.allfiles_index, file);
+        file.allfiles = &pass.run.allfiles_index;
+        const auto& records = file.allfiles->records;
         file.next_record = static_cast<size_t>(
             std::lower_bound(records.begin(), records.end(), index_key(file.area_number, 0)) -
             records.begin());
@@ -288,8 +273,8 @@ bool read_wme_line(AreaFile& file, std::string& line) {
 }
 
 bool read_allfiles_line(const Config& cfg, AreaFile& file, std::string& line) {
-    if (!file.stream) return false;
-    const auto& records = allfiles_index().records;
+    if (!file.stream || !file.allfiles) return false;
+    const auto& records = file.allfiles->records;
     uint8_t record[kAllfilesRecordSize];
     ByteView view(record, sizeof record);
     for (;;) {
@@ -333,11 +318,6 @@ int64_t area_file_size(AreaFile& file) {
 void close_area_file(AreaFile& file) {
     if (file.stream) file.stream->close();
     file.stream.reset();
-}
-
-void forget_allfiles_index() {
-    AllfilesIndex& index = allfiles_index();
-    index = AllfilesIndex();
 }
 
 // ---- Writing ----

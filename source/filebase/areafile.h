@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "filebase/allfiles.h"
 #include "filebase/pass.h"
 #include "model/format.h"
 #include "platform/dosfile.h"
@@ -27,6 +28,8 @@ struct AreaFile {
     size_t next_record = 0;                  // WC3.x: the next of the area's records
     int64_t position = 0;                    // WC3.x: the read position behind the last record
     AreaFileRead read;                       // its stamp and what the reading found
+    // WC3.x: the run's index of the database, for the reading.
+    const AllfilesIndex* allfiles = nullptr;
 };
 
 // Opens the area file of the area in work: for reading, or with AUTOCREATEAREAFILE
@@ -48,15 +51,11 @@ bool read_wme_line(AreaFile& file, std::string& line);
 // with the download counter and the uploader.
 bool read_allfiles_line(const Config& cfg, AreaFile& file, std::string& line);
 
-// The read position and the size of the area file, for the progress bar.
+// The read position and the size of the area file, for the progress of its reading.
 int64_t area_file_position(AreaFile& file);
 int64_t area_file_size(AreaFile& file);
 
 void close_area_file(AreaFile& file);
-
-// The WC3.x file database is read once and its records indexed by area number; the
-// index is read again when the file changes. Forgets it (tests, the end of a run).
-void forget_allfiles_index();
 
 // The extra area file's name by EXTRAAREAFILETYPE's naming; empty for none (a name
 // that would be longer than a path is reported and gives none).

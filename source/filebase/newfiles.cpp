@@ -7,21 +7,14 @@
 
 namespace kavrin {
 
-NewFilesTable& newfiles() {
-    static NewFilesTable table;
-    return table;
-}
-
-void alloc_newfiles() {
-    NewFilesTable& t = newfiles();
+void alloc_newfiles(NewFilesTable& t) {
     t.records = static_cast<uint8_t*>(mem_alloc_far(kNewFilesBytes));
     if (!t.records)
         fatal_at(FailSite::alloc_newfiles, TXT(out_of_memory), "alloc_newfiles(): newfiles");
     t.count = 0;
 }
 
-void free_newfiles() {
-    NewFilesTable& t = newfiles();
+void free_newfiles(NewFilesTable& t) {
     if (t.records) mem_free_far(t.records);
     t.records = nullptr;
     t.count = 0;

@@ -44,7 +44,7 @@ struct AreaPass {
     const BoardProfile& board;  // BBSTYPE's, built from the configuration for the pass
     AreaEntry area;             // the area in work
     AreaList list;              // the open area list
-    unsigned area_count = 0;    // areas of the list, for the progress bar (may be 0)
+    unsigned area_count = 0;    // areas of the list, for the progress (may be 0)
     bool list_only = false;     // a list-only pass makes a file list and nothing else
     unsigned list_number = 0;   // the [FILELIST] definition in work; 0: no list
     // The five tasks of the area in work: true when the task is skipped.
@@ -70,6 +70,7 @@ struct AreaPass {
     ListStreams lists;        // open while the pass makes a file list
 
     FileTable& table() { return run.buffers.table; }
+    Progress& progress() const { return run.progress(); }
 };
 
 }  // namespace kavrin

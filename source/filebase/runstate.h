@@ -1,5 +1,7 @@
-// The run's state, owned by main and passed by reference: what the run derives as it
-// goes (its work directory, the sort file, the totals and failures), beside the
+// The run's state, owned by main and passed by reference: what the run found at its
+// start, what it derives as it goes (its work directory, the sort file, the totals and
+// failures), its open files, and what it keeps for its whole length (the work buffers,
+// the WC3.x index, the old files list, the output service, the progress), beside the
 // configuration, which it only reads.
 #pragma once
 
@@ -9,15 +11,35 @@
 #include <string_view>
 #include <vector>
 
+#include "filebase/allfiles.h"
 #include "model/types.h"
 #include "platform/dirlock.h"
 #include "platform/dosfile.h"
+#include "runtime/output.h"
+#include "runtime/progress.h"
 
 namespace kavrin {
 
 struct Config;
 
+// The old files list, which the announcement step keeps (announce/oldfiles.h) and the
+// run owns: the readers of an area take from it the flags of their entries.
+class OldFileFlags {
+  public:
+    virtual ~OldFileFlags() = default;
+    // The flags the list holds for a file's name (kFlagInOldList, the letters and a
+    // posting record's carried files).
+    virtual uint16_t flags(std::string_view name) = 0;
+};
+
 struct RunState {
+    RunState() = default;
+    RunState(const RunState&) = delete;
+    RunState& operator=(const RunState&) = delete;
+    ~RunState() { stop_using_output(output); }
+
+    // The run's output service, which the run puts in use at its start.
+    Output output;
     std::string home_dir;                       // lower case, trailing backslash, at most 79
     uint16_t today_day = 0;                     // days since 1970 at start
     int32_t lastrun_time = 0;                   // time stamp of lastrun.kvr, 0 when missing
@@ -40,6 +62,7 @@ struct RunState {
     unsigned list_number = 0;
     int all_lists = 1, all_netmail = 1, all_echomail = 1, all_squish = 1;
     WorkBuffers buffers;
+    AllfilesIndex allfiles_index;  // the WC3.x file database, indexed once a run
     RunTotals totals;
     // Failures the run went on after; any of them ends it with level 2 and a summary.
     unsigned areas_skipped = 0;    // areas of the main pass whose area file was not read or written
@@ -54,13 +77,19 @@ struct RunState {
     // Told how many messages (parts) a posting writes, after the split and before the
     // first part goes out: the posting record keeps the count of the posting under way.
     void (*posting_parts)(const Config& cfg, unsigned parts) = nullptr;
-    // The flags the old files list holds for a file's name (kFlagInOldList, the letters
-    // and a posting record's carried files): the readers of an area take them for their
-    // entries. None before the list is read.
-    uint16_t (*old_file_flags)(std::string_view name) = nullptr;
-    uint16_t old_flags(std::string_view name) const { return old_file_flags ? old_file_flags(name) : 0; }
+    // The old files list, made at the start of the run; no flags without it.
+    std::unique_ptr<OldFileFlags> old_files;
+    uint16_t old_flags(std::string_view name) const {
+        return old_files ? old_files->flags(name) : 0;
+    }
     // The home directory, held from start-up to the end of the process.
     std::unique_ptr<dos::DirectoryLock> home_lock;
+    // Where the passes report their progress: the screen's windows, which the run sets
+    // once the command line has said whether it is silent; without them nothing is
+    // shown (a silent run, the tests).
+    std::unique_ptr<Progress> shown_progress;
+    SilentProgress no_progress;
+    Progress& progress() { return shown_progress ? *shown_progress : no_progress; }
 };
 
 }  // namespace kavrin

@@ -14,8 +14,6 @@
 #include "runtime/output.h"
 #include "text/textcase.h"
 #include "text/valuescan.h"
-#include "ui/statpanel.h"
-#include "ui/textwin.h"
 
 namespace kavrin {
 
@@ -97,7 +95,7 @@ void add_new_files(AreaPass& pass, AreaStreams& streams, AreaDirectory& director
         ++area.counters.added;
         ++pass.run.totals.added;
         area.unchanged = false;
-        if (cfg.system_cfg.text_window != 0) show_addstats(info_window, area, pass.run.totals);
+        if (cfg.system_cfg.text_window != 0) pass.progress().files_added(area, pass.run.totals);
     }
     if (passed_over > 0)
         logprintf(LogLevel::detail, TXT(non_dos_names_passed), area.number, passed_over);

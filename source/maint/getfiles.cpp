@@ -13,7 +13,6 @@
 #include "maint/killtrash.h"
 #include "platform/asciicase.h"
 #include "platform/clock.h"
-#include "platform/console.h"
 #include "platform/doserr.h"
 #include "platform/dosfs.h"
 #include "platform/speaker.h"
@@ -24,8 +23,6 @@
 #include "text/textcase.h"
 #include "text/textedit.h"
 #include "text/textformat.h"
-#include "ui/statpanel.h"
-#include "ui/textwin.h"
 
 namespace kavrin {
 
@@ -133,21 +130,22 @@ bool is_calendar_date(int day, int month, int year) {
     return day <= last;
 }
 
-
-// Closes the area's progress bar however the reading ends.
-class AreaProgress {
+// Reports the reading of the area as started, and as finished however it ends.
+class ReadingProgress {
   public:
-    explicit AreaProgress(bool shown) : shown_(shown) {}
-    ~AreaProgress() { close(); }
-    void close() {
-        if (shown_) areafilerallye.close();
-        shown_ = false;
+    ReadingProgress(Progress& progress, const AreaEntry& area) : progress_(&progress) {
+        progress.reading_started(area);
     }
-    AreaProgress(const AreaProgress&) = delete;
-    AreaProgress& operator=(const AreaProgress&) = delete;
+    ~ReadingProgress() { finish(); }
+    void finish() {
+        if (progress_) progress_->reading_finished();
+        progress_ = nullptr;
+    }
+    ReadingProgress(const ReadingProgress&) = delete;
+    ReadingProgress& operator=(const ReadingProgress&) = delete;
 
   private:
-    bool shown_;
+    Progress* progress_;
 };
 
 // Opens DESCRIPT.ION of the area for the description sources, creating an empty one
@@ -510,31 +508,20 @@ AreaRead getactdir(AreaPass& pass) {
         if (!streams.comment_list) end_run_file(ExitLevel::error, TXT(cant_open), comment_list);
     }
 
-    const bool silent = cfg.silent != 0;
-    AreaProgress progress(!silent);
-    if (!silent) {
-        if (areafilerallye.open(15, 5, 14, 10, 3, 52) != 0) {
-            fatal_at(FailSite::getactdir_rallye, TXT(out_of_memory),
-                     "getactdir(): areafilerallye.open");
-        }
-        areafilerallye.set_title_colors(0, 2);
-        areafilerallye.title(TXT(processing_area), area.number, area.name.c_str());
-    }
+    Progress& shown = pass.progress();
+    ReadingProgress progress(shown, area);
     const bool panel = !pass.list_only && cfg.system_cfg.text_window != 0;
-    // Output to a pipe or a file shows no bar: its position is not worth asking for.
-    const bool bar_shown = !silent && con::active_renderer() != con::Renderer::plain;
-    const int64_t size = bar_shown ? area_file_size(file) : 0;
+    const int64_t size = shown.shows_reading_position() ? area_file_size(file) : 0;
 
     AreaReader reader(pass, streams);
     std::string line;
     while (read_area_line(pass, file, line)) {
-        if (!silent && table.count % kProgressStep == 0) {
+        if (table.count % kProgressStep == 0) {
             if (size > 0) {
-                areafilerallye.set(
+                shown.reading_advanced_to(
                     static_cast<int>(area_file_position(file) * kReadingShare / size));
             }
-            if (panel)
-                show_filestats(info_window, area, pass.run.totals, area.request_long, table.count);
+            if (panel) shown.files_counted(area, pass.run.totals, table.count);
         }
         reader.handle_line(line);
     }
@@ -542,8 +529,8 @@ AreaRead getactdir(AreaPass& pass) {
     pass.area_file_read = file.read;
     close_area_file(file);
 
-    if (!silent) areafilerallye.add(kStepShare);
-    if (panel) show_filestats(info_window, area, pass.run.totals, area.request_long, table.count);
+    shown.reading_advanced_by(kStepShare);
+    if (panel) shown.files_counted(area, pass.run.totals, table.count);
 
     if (maint.add_new_files != 0 && (area.kind != 1 || maint.add_from_cdrom != 0) &&
         !pass.list_only) {
@@ -552,14 +539,14 @@ AreaRead getactdir(AreaPass& pass) {
     }
 
     streams.comment_list.reset();
-    if (!silent) areafilerallye.add(kStepShare);
+    shown.reading_advanced_by(kStepShare);
 
     if (!pass.list_only && !pass.skip_killtrash) killtrash_dldatetime(pass, streams);
 
     pass.descript_ion_open = streams.descript_open;
     streams.descript_ion.reset();
     streams.descript_open = false;
-    progress.close();
+    progress.finish();
     logfprintf(LogLevel::detail, TXT(area_totals), table.count, static_cast<long>(table.pool_used));
     return AreaRead::read;
 }

@@ -22,8 +22,6 @@
 #include "text/textcase.h"
 #include "text/textedit.h"
 #include "text/textformat.h"
-#include "ui/statpanel.h"
-#include "ui/textwin.h"
 
 namespace kavrin {
 namespace {
@@ -141,9 +139,8 @@ RepackOutcome run_repacker(AreaPass& pass, const FileEntry& entry, const std::st
     return outcome;
 }
 
-void show_panel(const AreaPass& pass) {
-    if (pass.cfg.system_cfg.text_window != 0 && info_window.is_open())
-        show_repackstats(info_window, pass.run.totals);
+void report_repacking(const AreaPass& pass) {
+    if (pass.cfg.system_cfg.text_window != 0) pass.progress().archives_repacked(pass.run.totals);
 }
 
 // A failure found before the archiver could be asked.
@@ -168,12 +165,12 @@ RepackResult fail(AreaPass& pass, FileEntry& entry, const RepackOutcome& outcome
     ++pass.run.totals.skipped;
     if (outcome.trash &&
         trash_file(pass, nullptr, static_cast<int>(&entry - pass.table().file), outcome.reason)) {
-        show_panel(pass);
+        report_repacking(pass);
         return RepackResult::trashed;
     }
     notify_log(TXT(unable_repack_notify), lowname(entry.name).c_str(), pass.area.number,
                outcome.reason.c_str());
-    show_panel(pass);
+    report_repacking(pass);
     return RepackResult::failed;
 }
 
@@ -222,7 +219,7 @@ RepackResult convert(AreaPass& pass, FileEntry& entry, const std::string& source
     ++totals.converted;
     totals.size_before += entry.size;
     totals.size_after += new_size;
-    show_panel(pass);
+    report_repacking(pass);
     entry.size = new_size;
     pass.area.unchanged = false;
     return RepackResult::converted;
@@ -243,7 +240,7 @@ RepackResult repack_file(AreaPass& pass, FileEntry& entry) {
     if (link) logtext(LogLevel::main, format_text(TXT(is_link), source.c_str()));
     if (source.empty() || link) {
         ++pass.run.totals.skipped;
-        show_panel(pass);
+        report_repacking(pass);
         return RepackResult::failed;
     }
     logprintf(LogLevel::main, TXT(repacking_file), name.c_str(), repack.extension.c_str());

@@ -148,10 +148,18 @@ constexpr uint32_t kFileTableBytes = 45000;
 constexpr uint32_t kMakebuffBytes = 4096;
 constexpr uint32_t kLinebuffBytes = 1024;
 
-// The long-lived buffers: the file table with its description pool, and the two
-// line buffers.
+// The new-files table: a record for each file of the area in work that the old files
+// list did not hold (filebase/newfiles.h).
+struct NewFilesTable {
+    uint8_t* records = nullptr;  // kMaxFiles records of kNewFileRecordSize bytes
+    unsigned count = 0;
+};
+
+// The long-lived buffers: the file table with its description pool, the new-files
+// table, and the two line buffers.
 struct WorkBuffers {
     FileTable table;
+    NewFilesTable new_files;
     char* makebuff = nullptr;
     char* linebuff = nullptr;
 };

@@ -19,28 +19,9 @@
 #include "text/dospath.h"
 #include "text/textcase.h"
 #include "text/textformat.h"
-#include "ui/statpanel.h"
-#include "ui/textwin.h"
 
 namespace kavrin {
 namespace {
-
-bool screen_windows(const Config& cfg) {
-    return cfg.silent == 0;
-}
-
-bool stats_window(const AreaPass& pass) {
-    return !pass.list_only && pass.cfg.system_cfg.text_window && info_window.is_open();
-}
-
-void show_all_panels(AreaPass& pass) {
-    if (!stats_window(pass)) return;
-    RunTotals& totals = pass.run.totals;
-    show_filestats(info_window, pass.area, totals, pass.area.request_long, pass.table().count);
-    show_repackstats(info_window, totals);
-    show_newstats(info_window, pass.area, totals);
-    show_addstats(info_window, pass.area, totals);
-}
 
 void log_skip_level(const char* task, const AreaEntry& area) {
     logprintf(LogLevel::debug, TXT(skip_level), task, area.number, area.level);
@@ -95,9 +76,8 @@ void log_area_figures(AreaPass& pass) {
 
 // The work of the main pass on an area that was read.
 void main_pass_area(AreaPass& pass) {
-    bool windows = screen_windows(pass.cfg);
     log_area_figures(pass);
-    if (windows) arearallye.set(20);
+    pass.progress().area_advanced_to(20);
     if (!pass.skip_announce)
         logprintf(LogLevel::screen, "%s", TXT(searching_announce));
     else if (!pass.skip_repack)
@@ -119,7 +99,7 @@ void record_main_pass_area(AreaPass& pass, bool withheld) {
 }
 
 void process_area(AreaPass& pass) {
-    bool windows = screen_windows(pass.cfg);
+    Progress& progress = pass.progress();
     if (!pass.list_only)
         logfprintf(LogLevel::detail, TXT(area_heading), pass.area.number, pass.area.level,
                    pass.area.name.c_str());
@@ -134,32 +114,23 @@ void process_area(AreaPass& pass) {
     }
     add_area_to_totals(pass);
 
-    if (windows) {
-        if (arearallye.open(15, 2, 14, 10, 3, 52) != 0)
-            fatal_at(FailSite::process_base_rallye, TXT(out_of_memory),
-                     "process_base(): arearallye.open");
-        arearallye.set_title_colors(15, 5);
-        arearallye.title(TXT(area_heading), pass.area.number, pass.area.level,
-                         pass.area.name.c_str());
-    }
+    progress.area_started(pass.area);
     if (!pass.list_only) main_pass_area(pass);
-    if (windows) arearallye.add(20);
+    progress.area_advanced_by(20);
     if (!pass.skip_list) {
         write_area_lists(pass);
         write_area_info(pass);
     }
-    if (windows) arearallye.set(60);
+    progress.area_advanced_to(60);
     AreaWrite written = AreaWrite::written;
     if (!pass.skip_update && !pass.area.unchanged) written = update_area_file(pass);
     if (written == AreaWrite::failed && !pass.list_only) ++pass.run.areas_skipped;
     if (!pass.list_only) record_main_pass_area(pass, written != AreaWrite::written);
-    if (windows) arearallye.set(80);
+    progress.area_advanced_to(80);
     if (!pass.list_only && pass.cfg.maint_cfg.extra_area_file_type != BoardType::none)
         write_extra_area_file(pass);
-    if (windows) {
-        arearallye.set(100);
-        arearallye.close();
-    }
+    progress.area_advanced_to(100);
+    progress.area_finished();
 }
 
 }  // namespace
@@ -175,13 +146,8 @@ void open_arealist(AreaPass& pass) {
     pass.area_count = open_area_list(pass.list, type, path, pass.area, cfg);
     logprintf(LogLevel::debug, TXT(using_listfile), shown_path(path).c_str(),
               board_type_name(type));
-    if (!screen_windows(cfg)) return;
-    if (totalrallye.open(15, 3, 14, 2, 2, 75) != 0)
-        fatal_at(FailSite::open_arealist_rallye, TXT(out_of_memory),
-                 "open_arealist(): totalrallye.open");
-    totalrallye.set_title_colors(0, 7);
     std::string bare = path.substr(std::min(path.size(), cfg.system_cfg.arealist_path.size()));
-    totalrallye.title(TXT(listfile_title), bare.c_str(), board_type_name(type), pass.area_count);
+    pass.progress().list_opened(bare, board_type_name(type), pass.area_count);
 }
 
 NextArea next_area(AreaPass& pass) {
@@ -208,8 +174,8 @@ NextArea next_area(AreaPass& pass) {
     }
     // An empty list counts no areas, and area numbers count empty records too: the
     // bar never divides by zero and never passes 100.
-    if (screen_windows(cfg) && pass.area_count > 0)
-        totalrallye.set(
+    if (pass.area_count > 0)
+        pass.progress().list_advanced(
             int(std::min<uint64_t>(100, uint64_t(area.number) * 100 / pass.area_count)));
     return NextArea::found;
 }
@@ -318,7 +284,7 @@ void process_base(const Config& cfg, RunState& run, bool list_only, unsigned lis
     totals.files = 0;
     totals.rated = 0;
     totals.downloads = 0;
-    const bool windows = screen_windows(cfg);
+    Progress& progress = pass.progress();
     const bool making_list = cfg.list_cfg.create_file_list && list_number != 0;
 
     if (making_list) {
@@ -326,14 +292,7 @@ void process_base(const Config& cfg, RunState& run, bool list_only, unsigned lis
         open_file_lists(pass);
     }
 
-    if (!list_only && cfg.system_cfg.text_window && windows) {
-        info_window.set_colors(0, 7, 9);
-        if (info_window.open(18, 8, 58, 12, 0) != 0)
-            fatal_at(FailSite::process_base_info_window, TXT(out_of_memory),
-                     "process_base(): info_window.open");
-        info_window.set_title_colors(15, 7);
-        info_window.title("%s", TXT(totals_title));
-    }
+    if (!list_only && cfg.system_cfg.text_window) progress.figures_opened();
 
     open_arealist(pass);
     if (!list_only && !cfg.system_cfg.areas_dir_list.empty()) start_dirlist(run);
@@ -343,7 +302,7 @@ void process_base(const Config& cfg, RunState& run, bool list_only, unsigned lis
         if (!list_only && cfg.system_cfg.text_window) {
             pass.area.request_long.clear();
             pass.area.request_short.clear();
-            show_all_panels(pass);
+            progress.figures_reset(pass.area, totals, pass.table().count);
         }
         if (next_area(pass) == NextArea::list_end) break;
         decide_tasks(pass);
@@ -358,8 +317,8 @@ void process_base(const Config& cfg, RunState& run, bool list_only, unsigned lis
 
     if (making_list) close_file_lists(pass);
     close_area_list(pass.list);
-    if (windows) totalrallye.close();
-    if (info_window.is_open()) info_window.close();
+    progress.list_closed();
+    progress.figures_closed();
 }
 
 }  // namespace kavrin

@@ -10,7 +10,7 @@ namespace kavrin {
 // list-only pass only makes file list `list_number` (0: no list).
 void process_base(const Config& cfg, RunState& run, bool list_only, unsigned list_number);
 
-// Opens the area list of AREALISTTYPE and the pass's progress bar.
+// Opens the area list of AREALISTTYPE and reports it to the pass's progress.
 void open_arealist(AreaPass& pass);
 enum class NextArea {
     found,     // the next area is in `pass.area`

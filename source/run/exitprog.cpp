@@ -14,7 +14,6 @@
 #include "msgbase/messagebase.h"
 #include "platform/breaks.h"
 #include "platform/clock.h"
-#include "platform/console.h"
 #include "platform/doserr.h"
 #include "platform/dosfs.h"
 #include "platform/speaker.h"
@@ -27,6 +26,7 @@
 #include "text/decimal.h"
 #include "text/dospath.h"
 #include "text/textformat.h"
+#include "ui/runscreen.h"
 
 namespace kavrin {
 namespace {
@@ -203,6 +203,7 @@ void exit_program(RunState& run, const Config& cfg, ExitLevel level, const std::
         log->flush();
     }
 
+    free_lists(run);
     freeall(run.buffers);
     output().log_stream = nullptr;
     if (run.log_file) {
@@ -216,7 +217,7 @@ void exit_program(RunState& run, const Config& cfg, ExitLevel level, const std::
     if (run.work_dir.empty()) dos::remove_file(run.msg_text_name);
 
     restore_critical_error_handler();
-    con::shutdown();
+    close_screen();
     std::exit(level_number(level));
 }
 

@@ -23,7 +23,6 @@
 #include "files/workdir.h"
 #include "platform/breaks.h"
 #include "platform/clock.h"
-#include "platform/console.h"
 #include "platform/dirscan.h"
 #include "platform/doserr.h"
 #include "platform/dosfs.h"
@@ -41,11 +40,12 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/runend.h"
-#include "runtime/version.h"
 #include "text/decimal.h"
 #include "text/dospath.h"
 #include "text/textcase.h"
 #include "text/textformat.h"
+#include "ui/help.h"
+#include "ui/runscreen.h"
 
 namespace kavrin {
 namespace {
@@ -293,16 +293,27 @@ std::string failure_summary(const RunState& run) {
     return text;
 }
 
+// The command line's first pass. The help screen is shown for the help switch, and
+// before a bad option ends the run.
+CmdlineResult read_command_line(RunState& run, Config& cfg, int argc, char** argv) {
+    try {
+        const CmdlineResult result = cmdline_first(cfg, run.all_lists, run.all_netmail,
+                                                   run.all_echomail, run.all_squish, argc, argv);
+        if (result == CmdlineResult::help_asked) show_help();
+        return result;
+    } catch (const RunEnd&) {
+        show_help();
+        throw;
+    }
+}
+
 // The start-up: the screen, the handlers, the home directory, the start-up log, the
 // command line, and the configuration read and checked. The configuration is complete
 // when it returns; from then on the run reads it, and only a numbered definition read
 // over it takes its place.
 void start_up(RunState& run, Config& cfg, int argc, char** argv) {
     // Screen and banner, the break and critical-error handlers, today's date.
-    con::textbackground(1);
-    con::clrscr();
-    show_banner();
-    con::textcolor(15);
+    show_start_screen();
     install_critical_error_handler();
     dos::set_break_hook(control_break);
     dos::set_break_checking(true);
@@ -315,10 +326,7 @@ void start_up(RunState& run, Config& cfg, int argc, char** argv) {
     cfg.system_cfg.log_level = log_level_number(LogLevel::debug);
     apply_output_settings(cfg, run.work_dir);
 
-    con::textcolor(15);
-    print_version_line();
-    con::window(1, 10, 80, 20);
-    con::textcolor(14);
+    begin_startup_reports();
     logprintf(LogLevel::screen, "\n\n\n\n");
     report_memory_setting();
 
@@ -335,17 +343,16 @@ void start_up(RunState& run, Config& cfg, int argc, char** argv) {
 
     if (argc <= 1) {
         logprintf(LogLevel::debug, "%s", TXT(no_parameters));
-    } else if (cmdline_first(cfg, run.all_lists, run.all_netmail, run.all_echomail, run.all_squish,
-                             argc, argv) == CmdlineResult::help_shown) {
+    } else if (read_command_line(run, cfg, argc, argv) == CmdlineResult::help_asked) {
         // The help screen ends the program at once.
         drop_startup_log(run);
-        con::shutdown();
+        close_screen();
         std::exit(1);
     }
 
-    con::textattr(15);
-    con::window(1, 21, 80, 25);
-    con::clrscr();
+    begin_run_reports();
+    // A silent run shows no progress windows.
+    if (cfg.silent == 0) run.shown_progress = screen_progress();
 
     read_configuration(run, cfg, argc, argv);
     apply_output_settings(cfg, run.work_dir);
@@ -386,7 +393,7 @@ void prepare_run(RunState& run, const Config& cfg) {
 
     const Capacities caps =
         calcmem(cfg.announce_cfg.scan_mode == 1 ? 17 : 13, 6400, run.sort_file);
-    read_oldfiles(cfg, run, caps);
+    read_oldfiles(old_files_list(run), cfg, run, caps);
 }
 
 // `cfg` is the configuration in use: each numbered definition read takes its place.
@@ -399,11 +406,9 @@ void prepare_run(RunState& run, const Config& cfg) {
     if (cfg.list_cfg.create_file_list)
         run_sections(cfg, run, Section::filelist, run.list_number, run.all_lists, "L", argc, argv);
 
-    int row = con::wherey() + 20;
-    con::window(1, 1, 80, 25);
-    con::gotoxy(con::wherex(), row);
+    end_run_reports();
     logprintf(LogLevel::screen, "%s", TXT(closing_down));
-    free_lists();
+    free_lists(run);
 
     if (!cfg.system_cfg.areas_dir_list.empty()) {
         move_file(dirlist_path(run), cfg.system_cfg.areas_dir_list);
@@ -418,7 +423,7 @@ void prepare_run(RunState& run, const Config& cfg) {
     // The files count as announced when a message carried them; when every posting
     // failed they wait for the next run.
     const bool carried = run.postings_made > 0 || run.postings_failed == 0;
-    write_newfiles(cfg, run, new_files, carried, run.unread_areas);
+    write_newfiles(old_files_list(run), cfg, run, new_files, carried, run.unread_areas);
     drop_posting_record(cfg, !run.unread_areas.empty());
     const std::string summary = failure_summary(run);
     if (!summary.empty()) exit_program(run, cfg, ExitLevel::error, summary);
@@ -430,9 +435,11 @@ void prepare_run(RunState& run, const Config& cfg) {
 void run_main(int argc, char** argv) {
     static RunState run;
     static Config cfg;
+    use_output(run.output);
     // The old files list and the posting record, which the area pass and the message
-    // bases serve, are kept by the announcement step above them.
-    run.old_file_flags = lookup_oldfile;
+    // bases serve, are kept by the announcement step above them; the run's state owns
+    // the list, made here so that the area pass finds it.
+    old_files_list(run);
     run.posting_parts = posting_parts;
     dos::ensure_standard_descriptors();
     dos::keep_freed_memory();
@@ -442,7 +449,7 @@ void run_main(int argc, char** argv) {
     // DESCRIPT.ION is kept hidden, as DOS keeps it: the scan for new files never
     // takes it for an upload.
     dos::add_hidden_name("descript.ion");
-    con::init();
+    open_screen();
     report_hook() = [](std::string_view text) { logtext(LogLevel::main, text); };
     run_or_exit(run, cfg, [&] { run_steps(run, cfg, argc, argv); });
     std::abort();  // run_steps always ends in the exit routine

@@ -14,7 +14,7 @@ namespace kavrin {
 
 void allocall(WorkBuffers& buffers) {
     logprintf(LogLevel::debug, TXT(free_memory), static_cast<unsigned long>(mem_largest_far()));
-    alloc_newfiles();
+    alloc_newfiles(buffers.new_files);
 
     void* table = mem_alloc_far(kFileTableBytes);
     if (!table) fatal_at(FailSite::allocall_file, TXT(out_of_memory), "allocall(): file");
@@ -36,13 +36,13 @@ void allocall(WorkBuffers& buffers) {
         fatal_at(FailSite::allocall_linebuff, TXT(out_of_memory), "allocall(): linebuff");
 }
 
-void free_lists() {
-    free_oldfiles();
-    free_newfiles();
+void free_lists(RunState& run) {
+    free_oldfiles(old_files_list(run));
+    free_newfiles(run.buffers.new_files);
 }
 
 void freeall(WorkBuffers& buffers) {
-    free_lists();
+    free_newfiles(buffers.new_files);
     if (buffers.makebuff) mem_free_far(buffers.makebuff);
     if (buffers.linebuff) mem_free_far(buffers.linebuff);
     if (buffers.table.pool) mem_free_far(buffers.table.pool);

@@ -3,6 +3,7 @@
 // the end, with the old files table.
 #pragma once
 
+#include "filebase/runstate.h"
 #include "model/types.h"
 
 namespace kavrin {
@@ -10,9 +11,9 @@ namespace kavrin {
 // Allocates the new-files table and the work buffers; out of memory ends the run
 // with level 3.
 void allocall(WorkBuffers& buffers);
-// Frees the old and new files tables.
-void free_lists();
-// free_lists, then the work buffers.
+// Frees the run's old files table and its new-files table.
+void free_lists(RunState& run);
+// Frees the new-files table and the work buffers.
 void freeall(WorkBuffers& buffers);
 
 }  // namespace kavrin

@@ -107,9 +107,24 @@ void append_notify(std::string line) {
 
 }  // namespace
 
+namespace {
+
+Output* service_in_use = nullptr;
+
+}  // namespace
+
 Output& output() {
-    static Output service;
-    return service;
+    if (service_in_use) return *service_in_use;
+    static Output standing;
+    return standing;
+}
+
+void use_output(Output& service) {
+    service_in_use = &service;
+}
+
+void stop_using_output(const Output& service) {
+    if (service_in_use == &service) service_in_use = nullptr;
 }
 
 int vlogprintf(LogLevel level, const char* format, va_list args) {

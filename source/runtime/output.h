@@ -48,7 +48,15 @@ struct Output {
     dos::DosFile* log_stream = nullptr;
     OutputSettings settings;
 };
+// The output service in use. The run owns its own and hands it over at its start;
+// logprintf and its kin are called from every folder at some two hundred places, and
+// reach the run's service through this one pointer rather than taking it as an
+// argument each. Without a run (the installer, the tests) a standing service serves.
 Output& output();
+// Makes `service` the one in use; stop_using_output(service) gives it up again (the
+// standing service serves after it).
+void use_output(Output& service);
+void stop_using_output(const Output& service);
 
 // Formats and shows/logs by level; returns the characters written to the screen.
 int logprintf(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -12,11 +12,6 @@
 
 namespace kavrin {
 
-constinit rallye totalrallye;
-constinit rallye arearallye;
-constinit rallye areafilerallye;
-constinit TextWindow info_window;
-
 namespace {
 
 constexpr uint8_t kFrameTopLeft = 201;

@@ -1,5 +1,5 @@
 // Framed, shadowed text windows on the 80x25 console that save the screen under them,
-// and the progress bar built on them; the four windows the main program keeps.
+// and the progress bar built on them.
 #pragma once
 
 #include <cstdint>
@@ -118,12 +118,5 @@ class rallye : public TextWindow {
 
     int percent_ = 0;
 };
-
-// The main program's windows, for the whole run: the progress over all areas of a
-// pass, the steps of one area, the files of one area file, and the statistics.
-extern rallye totalrallye;
-extern rallye arearallye;
-extern rallye areafilerallye;
-extern TextWindow info_window;
 
 }  // namespace kavrin

@@ -67,7 +67,7 @@ class OldFiles : public ::testing::Test {
     }
     void TearDown() override {
         dos::faults::disarm();
-        free_oldfiles();
+        free_oldfiles(old_files);
     }
 
     void use(const Store& store) {
@@ -95,6 +95,7 @@ class OldFiles : public ::testing::Test {
     Config cfg;
     RunState run;
     Capacities caps{100000, 1000000, 'C'};
+    OldFilesList old_files;
 };
 
 TEST_F(OldFiles, ListLinesGiveTheFlagsOfTheirKeysWhereverTheTableLives) {
@@ -125,18 +126,18 @@ TEST_F(OldFiles, ListLinesGiveTheFlagsOfTheirKeysWhereverTheTableLives) {
             SCOPED_TRACE(std::string(store.what) + (strict ? ", STRICT" : ", NORMAL"));
             cfg.announce_cfg.scan_mode = strict;
             use(store);
-            EXPECT_EQ(read_oldfiles(cfg, run, caps), 6u);
-            for (const Lookup& l : lookups) EXPECT_EQ(lookup_oldfile(l.name), l.flags) << l.name;
+            EXPECT_EQ(read_oldfiles(old_files, cfg, run, caps), 6u);
+            for (const Lookup& l : lookups) EXPECT_EQ(old_files.flags(l.name), l.flags) << l.name;
         }
     }
     // NORMAL compares the base names only: another extension finds the same record.
     cfg.announce_cfg.scan_mode = 0;
     use(kStores[0]);
-    read_oldfiles(cfg, run, caps);
-    EXPECT_EQ(lookup_oldfile("BAZ.ARJ"), kIn | kAnn | kRep);
+    read_oldfiles(old_files, cfg, run, caps);
+    EXPECT_EQ(old_files.flags("BAZ.ARJ"), kIn | kAnn | kRep);
     cfg.announce_cfg.scan_mode = 1;
-    read_oldfiles(cfg, run, caps);
-    EXPECT_EQ(lookup_oldfile("BAZ.ARJ"), 0);
+    read_oldfiles(old_files, cfg, run, caps);
+    EXPECT_EQ(old_files.flags("BAZ.ARJ"), 0);
 }
 
 TEST_F(OldFiles, TheTableGoesToDiskOnTheRecordThatReachesTheCapacity) {
@@ -151,11 +152,11 @@ TEST_F(OldFiles, TheTableGoesToDiskOnTheRecordThatReachesTheCapacity) {
     for (const Case& c : cases) {
         cfg.system_cfg.disk_sort = 0;
         caps.memory_records = c.capacity;
-        EXPECT_EQ(read_oldfiles(cfg, run, caps), 3u);
+        EXPECT_EQ(read_oldfiles(old_files, cfg, run, caps), 3u);
         EXPECT_TRUE(logged(c.report)) << capture.logged();
-        EXPECT_TRUE(oldfiles_on_disk());
-        EXPECT_EQ(lookup_oldfile("A.ZIP"), kIn | kAnn | kRep);
-        EXPECT_EQ(lookup_oldfile("C.ZIP"), kIn | kAnn | kRep);
+        EXPECT_TRUE(oldfiles_on_disk(old_files));
+        EXPECT_EQ(old_files.flags("A.ZIP"), kIn | kAnn | kRep);
+        EXPECT_EQ(old_files.flags("C.ZIP"), kIn | kAnn | kRep);
     }
     // The sort file holds the sorted 15-byte records.
     std::string bin = read_file(run.sort_file);
@@ -168,9 +169,9 @@ TEST_F(OldFiles, TheMemoryTableIsCappedAtTheLargestRequest) {
     // for more than one request can have.
     write_file(cfg.announce_cfg.list_file, dos_lines({"FOO      ZIP"}));
     caps.memory_records = 200000;
-    EXPECT_EQ(read_oldfiles(cfg, run, caps), 1u);
-    EXPECT_FALSE(oldfiles_on_disk());
-    EXPECT_EQ(lookup_oldfile("FOO.ZIP"), kIn | kAnn | kRep);
+    EXPECT_EQ(read_oldfiles(old_files, cfg, run, caps), 1u);
+    EXPECT_FALSE(oldfiles_on_disk(old_files));
+    EXPECT_EQ(old_files.flags("FOO.ZIP"), kIn | kAnn | kRep);
 }
 
 TEST_F(OldFiles, LongLinesGiveBoundedKeys) {
@@ -179,12 +180,12 @@ TEST_F(OldFiles, LongLinesGiveBoundedKeys) {
     write_file(cfg.announce_cfg.list_file,
                dos_lines({dotted, bare, std::string(255, 'N'), "SHORT    ZIP AR"}));
     cfg.announce_cfg.scan_mode = 1;
-    EXPECT_EQ(read_oldfiles(cfg, run, caps), 4u);
+    EXPECT_EQ(read_oldfiles(old_files, cfg, run, caps), 4u);
     EXPECT_TRUE(logged("Line too long - truncated!"));
     // A name is read from its first 13 characters, which hold no dot here: the key is
     // the base name cut to 8 columns.
-    EXPECT_EQ(lookup_oldfile("LLLLLLLL"), kIn | kAnn | kRep);
-    EXPECT_EQ(lookup_oldfile("SHORT.ZIP"), kIn);
+    EXPECT_EQ(old_files.flags("LLLLLLLL"), kIn | kAnn | kRep);
+    EXPECT_EQ(old_files.flags("SHORT.ZIP"), kIn);
 }
 
 TEST_F(OldFiles, ALineFillingTheWholeBufferIsReportedAsCut) {
@@ -201,11 +202,11 @@ TEST_F(OldFiles, ALineFillingTheWholeBufferIsReportedAsCut) {
         return count;
     };
     for (const Case& c : {Case{254, false}, Case{255, true}, Case{256, true}}) {
-        free_oldfiles();
+        free_oldfiles(old_files);
         const size_t before = reports();
         write_file(cfg.announce_cfg.list_file,
                    dos_lines({"SHORT    ZIP AR", std::string(c.length, 'N')}));
-        EXPECT_EQ(read_oldfiles(cfg, run, caps), 2u) << c.length;
+        EXPECT_EQ(read_oldfiles(old_files, cfg, run, caps), 2u) << c.length;
         EXPECT_EQ(reports() - before, c.reported ? 1u : 0u) << c.length;
     }
 }
@@ -216,7 +217,7 @@ TEST_F(OldFiles, TheSortFileIsNeverOpenedThroughALinkNorWhileAnotherRunHoldsIt) 
     const std::string target = dir / "precious.dat";
     write_file(target, "keep me");
     ASSERT_EQ(symlink(target.c_str(), run.sort_file.c_str()), 0);
-    RunEnd end = run_end([&] { read_oldfiles(cfg, run, caps); });
+    RunEnd end = run_end([&] { read_oldfiles(old_files, cfg, run, caps); });
     EXPECT_EQ(end.level, ExitLevel::error);
     EXPECT_NE(end.text.find("oldfiles.bin"), std::string::npos) << end.text;
     EXPECT_EQ(read_file(target), "keep me");
@@ -224,7 +225,7 @@ TEST_F(OldFiles, TheSortFileIsNeverOpenedThroughALinkNorWhileAnotherRunHoldsIt) 
     unlink(run.sort_file.c_str());
     auto other = dos::DosFile::open(run.sort_file, "wb+", dos::ShareMode::deny_all);
     ASSERT_TRUE(other);
-    end = run_end([&] { read_oldfiles(cfg, run, caps); });
+    end = run_end([&] { read_oldfiles(old_files, cfg, run, caps); });
     EXPECT_EQ(end.level, ExitLevel::error);
 }
 
@@ -258,7 +259,7 @@ TEST_F(Rebuild, TheListHoldsOneLinePerKeyAndTheNotifyLogTheDuplicates) {
         std::remove(notify_log_path().c_str());
         worklist({"> AREANO 1 <", "FOO      ZIP ", "> AREANO 2 <", "FOO      ZIP A",
                   "BAR      ZIP R", "BAR      ARJ ", "> AREANO 3 <", "FOO      ZIP W"});
-        write_newfiles(cfg, run, 10);
+        write_newfiles(old_files, cfg, run, 10);
         // Of the three FOO.ZIP records the last one in sorted order stays.
         const std::string list = read_file(cfg.announce_cfg.list_file);
         EXPECT_EQ(list.substr(0, 28), "BAR      ARJ  2\r\nBAR      ZI") << list;
@@ -295,7 +296,7 @@ TEST_F(Rebuild, TooFewNewFilesKeepTheirAnnouncedMarkOff) {
             worklist({"> AREANO 1 <", "FOO      ZIP R", "BAR      ZIP ", "README       ",
                       "OLD      ZIP "});
             write_file(announced_path(run), dos_lines({"FOO.ZIP", "  bar.zip  ", "README"}));
-            write_newfiles(cfg, run, 2);
+            write_newfiles(old_files, cfg, run, 2);
             EXPECT_EQ(read_file(cfg.announce_cfg.list_file), c.list);
             EXPECT_FALSE(testutil::file_exists(announced_path(run)));
         }
@@ -314,7 +315,7 @@ TEST_F(Rebuild, TheRecordsOfUnreadAreasAreCarriedOver) {
             dos_lines({"DISC     ZIP  2", "WAIT     ZIP AR 2", "MOVED    ZIP W 2",
                        "GONE     ZIP  3", "HAND.ZIP AR 2", "BARE     ZIP", "LATE     ZIP A 21"}));
         worklist({"> AREANO 1 <", "MOVED    ZIP R", "NEW      ZIP ", "> AREANO 3 <"});
-        write_newfiles(cfg, run, 10, true, {2, 4});
+        write_newfiles(old_files, cfg, run, 10, true, {2, 4});
         EXPECT_EQ(read_file(cfg.announce_cfg.list_file),
                   "DISC     ZIP  2\r\nMOVED    ZIP R 1\r\nNEW      ZIP  1\r\n"
                   "WAIT     ZIP AR 2\r\n");
@@ -322,27 +323,29 @@ TEST_F(Rebuild, TheRecordsOfUnreadAreasAreCarriedOver) {
 }
 
 TEST_F(Rebuild, TheWorkListKeepsEachAreaHeaderOnALineOfItsOwn) {
-    alloc_newfiles();
+    NewFilesTable& table = run.buffers.new_files;
+    alloc_newfiles(table);
     const BoardProfile board = board_profile(cfg);
     AreaPass pass(cfg, run, board);
     pass.area.number = 1;
-    newfiles().count = 0;
+    table.count = 0;
     append_area_worklist(pass);
     pass.area.number = 2;
     const char record[15] = {'F', 'O', 'O', ' ', ' ', ' ', ' ', ' ', ' ', 'Z', 'I', 'P', 0, 3, 0};
-    std::memcpy(newfiles().records, record, sizeof record);
-    newfiles().count = 1;
+    std::memcpy(table.records, record, sizeof record);
+    table.count = 1;
     append_area_worklist(pass);
-    free_newfiles();
+    free_newfiles(table);
     EXPECT_EQ(read_file(worklist_path(run)), "> AREANO 1 <\r\n> AREANO 2 <\r\nFOO      ZIP \r\n");
-    write_newfiles(cfg, run, 0);
+    write_newfiles(old_files, cfg, run, 0);
     EXPECT_EQ(read_file(cfg.announce_cfg.list_file), "FOO      ZIP  2\r\n");
 }
 
 // Each record's line is its 12-character key, a blank and the letters of its flags:
 // A for not announced, R for not repacked, W for a description from the archive.
 TEST_F(Rebuild, TheWorkListWritesEachKeyWithTheLettersOfItsFlags) {
-    alloc_newfiles();
+    NewFilesTable& table = run.buffers.new_files;
+    alloc_newfiles(table);
     const BoardProfile board = board_profile(cfg);
     AreaPass pass(cfg, run, board);
     pass.area.number = 7;
@@ -352,13 +355,13 @@ TEST_F(Rebuild, TheWorkListWritesEachKeyWithTheLettersOfItsFlags) {
     } records[] = {{"A        ZIP", 0}, {"B        ZIP", 3}, {"C        ARJ", 4},
                    {"README      ", 7}, {"E        LZH", 1}, {"F        ZIP", 2}};
     for (const auto& r : records) {
-        uint8_t* record = newfiles().records + newfiles().count++ * kNewFileRecordSize;
+        uint8_t* record = table.records + table.count++ * kNewFileRecordSize;
         std::memset(record, 0, kNewFileRecordSize);
         std::memcpy(record, r.key, 12);
         record[13] = r.flags;
     }
     append_area_worklist(pass);
-    free_newfiles();
+    free_newfiles(table);
     EXPECT_EQ(read_file(worklist_path(run)),
               "> AREANO 7 <\r\nA        ZIP AR\r\nB        ZIP \r\nC        ARJ ARW\r\n"
               "README       W\r\nE        LZH A\r\nF        ZIP R\r\n");
@@ -368,14 +371,14 @@ TEST_F(Rebuild, AFailedWriteLeavesTheOldListWhole) {
     write_file(cfg.announce_cfg.list_file, "OLD      ZIP  1\r\n");
     worklist({"> AREANO 1 <", "NEW      ZIP "});
     dos::faults::arm({dos::faults::Op::write, "kavrin.old", 1, 1, ENOSPC});
-    RunEnd end = run_end([&] { write_newfiles(cfg, run, 0); });
+    RunEnd end = run_end([&] { write_newfiles(old_files, cfg, run, 0); });
     EXPECT_EQ(end.level, ExitLevel::error);
     EXPECT_EQ(read_file(cfg.announce_cfg.list_file), "OLD      ZIP  1\r\n");
 }
 
 TEST_F(Rebuild, WithoutAListFileNothingIsRebuilt) {
     cfg.announce_cfg.list_file.clear();
-    write_newfiles(cfg, run, 0);  // no work list either: no end of the run
+    write_newfiles(old_files, cfg, run, 0);  // no work list either: no end of the run
     EXPECT_TRUE(testutil::names_in(dir.path()).empty() ||
                 !testutil::file_exists(dir / "kavrin.old"));
 }

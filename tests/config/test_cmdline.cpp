@@ -137,9 +137,9 @@ TEST_F(Cmdline, BadOptions) {
 }
 
 TEST_F(Cmdline, HelpEndsTheFirstPassAtOnce) {
-    EXPECT_EQ(first({"/?"}), CmdlineResult::help_shown);
-    EXPECT_EQ(first({"-h"}), CmdlineResult::help_shown);
-    EXPECT_EQ(first({"/s", "/H", "/bogus"}), CmdlineResult::help_shown);
+    EXPECT_EQ(first({"/?"}), CmdlineResult::help_asked);
+    EXPECT_EQ(first({"-h"}), CmdlineResult::help_asked);
+    EXPECT_EQ(first({"/s", "/H", "/bogus"}), CmdlineResult::help_asked);
 }
 
 TEST_F(Cmdline, SecondPassOverridesTheConfiguration) {

@@ -145,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::string root = fresh_board();
     const std::string home = root + "/home/";
-    kavrin::forget_allfiles_index();
+    harness.run.allfiles_index.forget();
     kavrin::Config cfg;
     cfg.cfg_name = home + "kavrin.cfg";
     cfg.system_cfg.temp_path = home;

@@ -33,6 +33,7 @@ const char* const kLookups[] = {"FOO.ZIP", "BAR.ZIP", "FOO.ARJ", "README", "A.B"
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static kavrin::OldFilesList list;
     fuzz::Input input{data, size};
     const uint8_t selector = input.byte();
     const Store& store = kStores[selector & kStoreMask];
@@ -50,12 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::start_input(cfg);
     try {
         const kavrin::Capacities caps{store.memory_records, kDiskRecords, 'C'};
-        (void)kavrin::read_oldfiles(cfg, run, caps);
-        for (const char* name : kLookups) (void)kavrin::lookup_oldfile(name);
+        (void)kavrin::read_oldfiles(list, cfg, run, caps);
+        for (const char* name : kLookups) (void)list.flags(name);
     } catch (const kavrin::RunEnd&) {
         // The program ended the run with a level and a text: a rejected list.
     }
-    kavrin::free_oldfiles();
+    kavrin::free_oldfiles(list);
     fuzz::end_input();
     return 0;
 }

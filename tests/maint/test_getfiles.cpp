@@ -1,13 +1,14 @@
 // Reading an area into the file table: line classes, continuation lines, files looked
 // up on disk, ProBoard separate lists, DESCRIPT.ION, the table and pool limits.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
 #include "support/area_fixture.h"
 #include "text/textcase.h"
-#include "ui/textwin.h"
+#include "ui/screenprogress.h"
 
 namespace kavrin {
 namespace {
@@ -661,10 +662,13 @@ TEST_F(GetFiles, TheProgressBarAndPanelsComeAndGo) {
     std::string text;
     for (int k = 0; k < 25; ++k) text += "FILE" + std::to_string(k) + ".ZIP  Tool\r\n";
     write_area_file(text);
-    ASSERT_EQ(info_window.open(18, 8, 58, 12, 0), 0);
+    auto owned = std::make_unique<ScreenProgress>();
+    ScreenProgress& screen = *owned;
+    run.shown_progress = std::move(owned);
+    screen.figures_opened();
     ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_EQ(table().count, 25);
-    EXPECT_FALSE(areafilerallye.is_open());
+    EXPECT_FALSE(screen.reading_bar().is_open());
     // The statistics panel shows the entries read.
     bool shown = false;
     char row[80];
@@ -673,7 +677,7 @@ TEST_F(GetFiles, TheProgressBarAndPanelsComeAndGo) {
             shown = true;
         }
     }
-    info_window.close();
+    screen.figures_closed();
     EXPECT_TRUE(shown);
 }
 

@@ -148,3 +148,21 @@ TEST(Output, NotifyLogOnlyWithANotifyType) {
     notify_text("100% done %s");
     EXPECT_EQ(testutil::read_file(path), "Added FOO.ZIP\r\n100% done %s\r\n");
 }
+
+// A run's own service takes the output while it is in use; once the run gives it up,
+// the standing service serves again and nothing reaches the service that is gone.
+TEST(Output, TheRunsServiceServesOnlyWhileItIsInUse) {
+    OutputCapture standing;
+    {
+        Output run_service;
+        use_output(run_service);
+        EXPECT_EQ(&output(), &run_service);
+        EXPECT_FALSE(output().settings.silent);
+        output().settings.silent = true;
+        logprintf(LogLevel::main, "to the run");
+        stop_using_output(run_service);
+    }
+    EXPECT_EQ(&output().settings, &standing.settings());
+    logprintf(LogLevel::main, "to the standing one");
+    EXPECT_EQ(standing.logged(), "to the standing one\n");
+}

@@ -29,7 +29,7 @@ class AreaFixture : public ::testing::Test {
         setenv("TZ", "UTC", 1);
         dos::arena_init(2'500'000);
         allocall(run.buffers);
-        forget_allfiles_index();
+        run.allfiles_index.forget();
 
         Config& c = cfg();
         c.system_cfg.time_format = "%H:%M:%S ";

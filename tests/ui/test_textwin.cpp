@@ -17,6 +17,7 @@
 #include "support/screen.h"
 #include "support/testutil.h"
 #include "support/tmux.h"
+#include "ui/screenprogress.h"
 #include "ui/textwin.h"
 
 using namespace kavrin;
@@ -387,9 +388,11 @@ TEST_F(TextWindowTest, RallyeSetAndAddStopAtTheEnds) {
 }
 
 TEST(RunWideWindows, StartClosedWithTheirInitialColours) {
-    for (TextWindow* w :
-         {static_cast<TextWindow*>(&totalrallye), static_cast<TextWindow*>(&arearallye),
-          static_cast<TextWindow*>(&areafilerallye), &info_window}) {
+    const ScreenProgress progress;
+    for (const TextWindow* w :
+         {static_cast<const TextWindow*>(&progress.list_bar()),
+          static_cast<const TextWindow*>(&progress.area_bar()),
+          static_cast<const TextWindow*>(&progress.reading_bar()), &progress.figures()}) {
         EXPECT_FALSE(w->is_open());
         EXPECT_EQ(w->left(), 1);
         EXPECT_EQ(w->width(), 0);
@@ -397,7 +400,7 @@ TEST(RunWideWindows, StartClosedWithTheirInitialColours) {
         EXPECT_EQ(w->field_colour_edited(), 8);
         EXPECT_EQ(w->field_background(), 3);
     }
-    EXPECT_EQ(totalrallye.percent(), 0);
+    EXPECT_EQ(progress.list_bar().percent(), 0);
 }
 
 // ---------------------------------------------------------------- on a terminal
