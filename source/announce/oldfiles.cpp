@@ -152,8 +152,8 @@ class RecordStore {
         logprintf(LogLevel::detail, TXT(sorting_files), drive_);
         if (!file_->flush()) end_run_file(ExitLevel::error, TXT(cant_write), path_);
         DosRecordFile raw(*file_);
-        if (recfile_sort(raw, count_, disk_.size, compare_keys) != 0)
-            end_run_file(ExitLevel::fatal, TXT(sort_error), path_);
+        if (const dos::Status sorted = recfile_sort(raw, count_, disk_.size, compare_keys); !sorted)
+            end_run_file(ExitLevel::fatal, TXT(sort_error), path_, sorted);
         open_cache();
     }
 
@@ -163,10 +163,10 @@ class RecordStore {
     KeyRecord get(uint32_t index) {
         if (!file_) return decode(ram_, table_ + size_t(index) * ram_.size);
         uint8_t buffer[kDupeRecord];
-        dos::doserrno = 0;
-        if (!access().read_at(int64_t(index) * disk_.size, buffer, disk_.size)) {
-            if (dos::doserrno == 0) dos::set_doserrno(dos::DosError::invalid_data);
-            end_run_file(ExitLevel::error, TXT(cant_read), path_);
+        if (const dos::Status read =
+                access().read_at(int64_t(index) * disk_.size, buffer, disk_.size);
+            !read) {
+            end_run_file(ExitLevel::error, TXT(cant_read), path_, read);
         }
         return decode(disk_, buffer);
     }
@@ -178,8 +178,11 @@ class RecordStore {
         }
         uint8_t buffer[kDupeRecord];
         encode(disk_, record, buffer);
-        if (!access().write_at(int64_t(index) * disk_.size, buffer, disk_.size))
-            end_run_file(ExitLevel::error, TXT(cant_write), path_);
+        if (const dos::Status written =
+                access().write_at(int64_t(index) * disk_.size, buffer, disk_.size);
+            !written) {
+            end_run_file(ExitLevel::error, TXT(cant_write), path_, written);
+        }
     }
 
     // The index of a record whose key equals `key`, found by binary search; false when
@@ -196,17 +199,19 @@ class RecordStore {
         if (count_ == 0) return false;
         uint8_t buffer[kDupeRecord];
         int64_t at = 0;
-        if (!recfile_bsearch(probe, access(), count_, disk_.size, compare_keys, buffer, at)) {
-            if (dos::doserrno != 0) end_run_file(ExitLevel::error, TXT(cant_read), path_);
-            return false;
-        }
+        const dos::Result<void*> hit =
+            recfile_bsearch(probe, access(), count_, disk_.size, compare_keys, buffer, at);
+        if (!hit) end_run_file(ExitLevel::error, TXT(cant_read), path_, hit.status());
+        if (*hit == nullptr) return false;
         index = uint32_t(at);
         return true;
     }
 
     // Writes what the cache holds back to the file.
     void flush() {
-        if (cache_ && !cache_->flush()) end_run_file(ExitLevel::error, TXT(cant_write), path_);
+        if (!cache_) return;
+        if (const dos::Status flushed = cache_->flush(); !flushed)
+            end_run_file(ExitLevel::error, TXT(cant_write), path_, flushed);
     }
 
     // The memory goes back; the sort file stays open.

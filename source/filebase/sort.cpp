@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -108,32 +109,46 @@ bool record_offset(int64_t index, size_t size, int64_t& offset) {
 }
 
 // Moves record `index` between the file and a buffer with `transfer`, a read or a write
-// at the record's byte offset: 0 with doserrno as it was, or -1 with the host's error,
-// `failed_error` when the host reported none.
+// at the record's byte offset; its error, 19 for an index that is no position.
 template <typename Transfer>
-int transfer_record(int64_t index, size_t size, dos::DosError failed_error, Transfer transfer) {
+dos::Status transfer_record(int64_t index, size_t size, Transfer transfer) {
     int64_t offset = 0;
-    if (!record_offset(index, size, offset)) {
-        dos::set_doserrno(dos::DosError::invalid_argument);
-        return -1;
-    }
-    const int saved = dos::doserrno;
-    dos::doserrno = 0;
-    if (transfer(offset)) {
-        dos::doserrno = saved;
-        return 0;
-    }
-    if (dos::last_error_is(dos::DosError::none)) dos::set_doserrno(failed_error);
-    return -1;
+    if (!record_offset(index, size, offset)) return dos::DosError::invalid_argument;
+    return transfer(offset);
 }
 
 template <typename File>
-int recfile_write(const void* buffer, int64_t index, size_t size, File& file) {
-    return transfer_record(index, size, dos::DosError::invalid_argument,
+dos::Status recfile_write(const void* buffer, int64_t index, size_t size, File& file) {
+    return transfer_record(index, size,
                            [&](int64_t offset) { return file.write_at(offset, buffer, size); });
 }
 
+// The outcome of a DosFile transfer: its error as the stream noted it, `short_error`
+// when it noted none. The stream's last noted error is left as it was.
+template <typename Call>
+dos::Status stream_transfer(dos::DosError short_error, Call call) {
+    const int saved = dos::doserrno;
+    dos::doserrno = 0;
+    dos::Status outcome;
+    if (!call()) {
+        outcome = dos::last_error_is(dos::DosError::none) ? dos::Status{short_error}
+                                                          : dos::error_of(dos::doserrno);
+    }
+    dos::doserrno = saved;
+    return outcome;
+}
+
 }  // namespace
+
+dos::Status DosRecordFile::read_at(int64_t offset, void* buffer, size_t n) {
+    return stream_transfer(dos::DosError::invalid_data,
+                           [&] { return file_.read_at(offset, buffer, n); });
+}
+
+dos::Status DosRecordFile::write_at(int64_t offset, const void* data, size_t n) {
+    return stream_transfer(dos::DosError::invalid_argument,
+                           [&] { return file_.write_at(offset, data, n); });
+}
 
 // The age in days is taken as an unsigned 16-bit number: a file dated after today has a
 // huge age and counts as old.
@@ -273,18 +288,15 @@ RecordCache::RecordCache(RecordFile& file, int64_t extent, size_t record_size, s
     slot_of_block_.assign(blocks, -1);
 }
 
-bool RecordCache::write_back(Slot& slot) {
-    if (!slot.dirty) return true;
-    if (!file_.write_at(slot.block * static_cast<int64_t>(block_bytes_), slot.data, slot.valid)) {
-        if (dos::last_error_is(dos::DosError::none))
-            dos::set_doserrno(dos::DosError::invalid_argument);
-        return false;
-    }
-    slot.dirty = false;
-    return true;
+dos::Status RecordCache::write_back(Slot& slot) {
+    if (!slot.dirty) return {};
+    const dos::Status written =
+        file_.write_at(slot.block * static_cast<int64_t>(block_bytes_), slot.data, slot.valid);
+    if (written) slot.dirty = false;
+    return written;
 }
 
-RecordCache::Slot* RecordCache::load(int64_t block) {
+dos::Result<RecordCache::Slot*> RecordCache::load(int64_t block) {
     if (last_ != nullptr && last_->block == block) {
         last_->last_use = ++clock_;
         return last_;
@@ -303,7 +315,7 @@ RecordCache::Slot* RecordCache::load(int64_t block) {
         }
         if (slot.last_use < victim->last_use) victim = &slot;
     }
-    if (!write_back(*victim)) return nullptr;
+    if (const dos::Status written = write_back(*victim); !written) return written;
     if (victim->block >= 0) slot_of_block_[static_cast<size_t>(victim->block)] = -1;
 
     const int64_t start = block * static_cast<int64_t>(block_bytes_);
@@ -311,7 +323,6 @@ RecordCache::Slot* RecordCache::load(int64_t block) {
         static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(block_bytes_), extent_ - start));
     // A block the file does not fully hold keeps the whole records it has; the failed
     // reads that find them out are no error of the caller.
-    const int saved = dos::doserrno;
     victim->valid = 0;
     if (file_.read_at(start, victim->data, length)) {
         victim->valid = length;
@@ -322,7 +333,6 @@ RecordCache::Slot* RecordCache::load(int64_t block) {
             victim->valid += record_size_;
         }
     }
-    dos::doserrno = saved;
     victim->block = block;
     victim->dirty = false;
     victim->last_use = ++clock_;
@@ -331,111 +341,113 @@ RecordCache::Slot* RecordCache::load(int64_t block) {
     return victim;
 }
 
-bool RecordCache::drop_overlapping(int64_t offset, size_t n) {
+dos::Status RecordCache::drop_overlapping(int64_t offset, size_t n) {
     const int64_t end = offset + static_cast<int64_t>(n);
     for (Slot& slot : slots_) {
         if (slot.block < 0) continue;
         const int64_t start = slot.block * static_cast<int64_t>(block_bytes_);
         if (start >= end || offset >= start + static_cast<int64_t>(slot.valid)) continue;
-        if (!write_back(slot)) return false;
+        if (const dos::Status written = write_back(slot); !written) return written;
         slot_of_block_[static_cast<size_t>(slot.block)] = -1;
         slot.block = -1;
         slot.last_use = 0;
         if (last_ == &slot) last_ = nullptr;
     }
-    return true;
+    return {};
 }
 
-RecordCache::Slot* RecordCache::slot_holding(int64_t offset, size_t n, size_t& within,
-                                             bool& failed) {
+dos::Result<RecordCache::Slot*> RecordCache::slot_holding(int64_t offset, size_t n,
+                                                          size_t& within) {
     if (offset < 0 || offset >= extent_ || n == 0) return nullptr;
     const int64_t block = offset / static_cast<int64_t>(block_bytes_);
     within = static_cast<size_t>(offset % static_cast<int64_t>(block_bytes_));
     if (n > block_bytes_ - within) return nullptr;
-    Slot* slot = load(block);
-    if (slot == nullptr) {
-        failed = true;
-        return nullptr;
-    }
-    return within + n <= slot->valid ? slot : nullptr;
+    dos::Result<Slot*> slot = load(block);
+    if (!slot) return slot;
+    return within + n <= (*slot)->valid ? *slot : nullptr;
 }
 
-bool RecordCache::read_at(int64_t offset, void* buffer, size_t n) {
+dos::Status RecordCache::read_at(int64_t offset, void* buffer, size_t n) {
     size_t within = 0;
-    bool failed = false;
-    if (Slot* slot = slot_holding(offset, n, within, failed)) {
-        std::memcpy(buffer, slot->data + within, n);
-        return true;
+    const dos::Result<Slot*> slot = slot_holding(offset, n, within);
+    if (!slot) return slot.status();
+    if (*slot != nullptr) {
+        std::memcpy(buffer, (*slot)->data + within, n);
+        return {};
     }
-    if (failed || !drop_overlapping(offset, n)) return false;
+    if (const dos::Status dropped = drop_overlapping(offset, n); !dropped) return dropped;
     return file_.read_at(offset, buffer, n);
 }
 
-bool RecordCache::write_at(int64_t offset, const void* data, size_t n) {
+dos::Status RecordCache::write_at(int64_t offset, const void* data, size_t n) {
     size_t within = 0;
-    bool failed = false;
-    if (Slot* slot = slot_holding(offset, n, within, failed)) {
-        std::memcpy(slot->data + within, data, n);
-        slot->dirty = true;
-        return true;
+    const dos::Result<Slot*> slot = slot_holding(offset, n, within);
+    if (!slot) return slot.status();
+    if (*slot != nullptr) {
+        std::memcpy((*slot)->data + within, data, n);
+        (*slot)->dirty = true;
+        return {};
     }
-    if (failed || !drop_overlapping(offset, n)) return false;
+    if (const dos::Status dropped = drop_overlapping(offset, n); !dropped) return dropped;
     return file_.write_at(offset, data, n);
 }
 
-bool RecordCache::flush() {
-    bool ok = true;
+dos::Status RecordCache::flush() {
+    dos::Status flushed;
     for (Slot& slot : slots_) {
-        if (slot.block >= 0 && !write_back(slot)) ok = false;
+        if (slot.block < 0) continue;
+        if (const dos::Status written = write_back(slot); !written) flushed = written;
     }
-    return ok;
+    return flushed;
 }
 
 // ---- records in a file ----
 
 namespace {
 
-// Reads record `index`: 0, or -1 (dos::doserrno 13 for a short read). A record the
-// file does not hold whole means the file is damaged or cut short.
+// Reads record `index` (13 for a short read: a record the file does not hold whole
+// means the file is damaged or cut short).
 template <typename File>
-int recfile_read(void* buffer, int64_t index, size_t size, File& file) {
-    return transfer_record(index, size, dos::DosError::invalid_data,
+dos::Status recfile_read(void* buffer, int64_t index, size_t size, File& file) {
+    return transfer_record(index, size,
                            [&](int64_t offset) { return file.read_at(offset, buffer, size); });
 }
 
-// Exchanges records i and j through the two work buffers: 0, or -1.
+// Exchanges records i and j through the two work buffers.
 template <typename File>
-int recfile_swap(File& file, int64_t i, int64_t j, size_t size, void* work1, void* work2) {
-    if (recfile_read(work1, i, size, file) != 0) return -1;
-    if (recfile_read(work2, j, size, file) != 0) return -1;
-    if (recfile_write(work1, j, size, file) != 0) return -1;
-    if (recfile_write(work2, i, size, file) != 0) return -1;
-    return 0;
+dos::Status recfile_swap(File& file, int64_t i, int64_t j, size_t size, void* work1, void* work2) {
+    dos::Status done = recfile_read(work1, i, size, file);
+    if (done) done = recfile_read(work2, j, size, file);
+    if (done) done = recfile_write(work1, j, size, file);
+    if (done) done = recfile_write(work2, i, size, file);
+    return done;
 }
 
 // The steps of the sort, for the record file itself and for records held in memory
 // in one piece: both give the same order, equal keys included.
 template <typename File>
-int qsort_steps(File& file, int64_t lo, int64_t hi, size_t size, RecordCompare cmp, void* work1,
-                void* work2, void* pivot) {
-    if (lo > hi) return 0;
+dos::Status qsort_steps(File& file, int64_t lo, int64_t hi, size_t size, RecordCompare cmp,
+                        void* work1, void* work2, void* pivot) {
+    if (lo > hi) return {};
     for (;;) {
-        if (recfile_read(pivot, (lo + hi) / 2, size, file) != 0) return -1;
+        if (const dos::Status done = recfile_read(pivot, (lo + hi) / 2, size, file); !done)
+            return done;
         int64_t i = lo;
         int64_t j = hi;
         do {
-            if (recfile_read(work1, i, size, file) != 0) return -1;
+            if (const dos::Status done = recfile_read(work1, i, size, file); !done) return done;
             while (cmp(work1, pivot) < 0 && i < hi) {
                 ++i;
-                if (recfile_read(work1, i, size, file) != 0) return -1;
+                if (const dos::Status done = recfile_read(work1, i, size, file); !done) return done;
             }
-            if (recfile_read(work1, j, size, file) != 0) return -1;
+            if (const dos::Status done = recfile_read(work1, j, size, file); !done) return done;
             while (cmp(work1, pivot) > 0 && j > lo) {
                 --j;
-                if (recfile_read(work1, j, size, file) != 0) return -1;
+                if (const dos::Status done = recfile_read(work1, j, size, file); !done) return done;
             }
             if (i <= j) {
-                if (recfile_swap(file, i, j, size, work1, work2) != 0) return -1;
+                if (const dos::Status done = recfile_swap(file, i, j, size, work1, work2); !done)
+                    return done;
                 ++i;
                 --j;
             }
@@ -448,10 +460,16 @@ int qsort_steps(File& file, int64_t lo, int64_t hi, size_t size, RecordCompare c
         const bool right = i < hi;
         if (left && right) {
             if (j - lo <= hi - i) {
-                if (qsort_steps(file, lo, j, size, cmp, work1, work2, pivot) != 0) return -1;
+                if (const dos::Status done =
+                        qsort_steps(file, lo, j, size, cmp, work1, work2, pivot);
+                    !done)
+                    return done;
                 lo = i;
             } else {
-                if (qsort_steps(file, i, hi, size, cmp, work1, work2, pivot) != 0) return -1;
+                if (const dos::Status done =
+                        qsort_steps(file, i, hi, size, cmp, work1, work2, pivot);
+                    !done)
+                    return done;
                 hi = j;
             }
         } else if (left) {
@@ -459,7 +477,7 @@ int qsort_steps(File& file, int64_t lo, int64_t hi, size_t size, RecordCompare c
         } else if (right) {
             lo = i;
         } else {
-            return 0;
+            return {};
         }
     }
 }
@@ -506,42 +524,33 @@ void flat_qsort(unsigned char* base, int64_t lo, int64_t hi, size_t size, Record
 }
 
 // Sorts the records in memory when the whole file fits the cache's room: one read, the
-// sort's steps on the copy, one write. 1 when done (result in `result`), 0 when the
-// memory cannot be had and the file is to be sorted where it lies.
-int sort_in_one_piece(RecordFile& file, int64_t extent, int64_t count, size_t size,
-                      RecordCompare cmp, void* work, void* pivot, int& result) {
-    if (extent > static_cast<int64_t>(RecordCache::kDefaultCapacity)) return 0;
+// sort's steps on the copy, one write. The outcome when done; nothing when the memory
+// cannot be had and the file is to be sorted where it lies.
+std::optional<dos::Status> sort_in_one_piece(RecordFile& file, int64_t extent, int64_t count,
+                                             size_t size, RecordCompare cmp, void* work,
+                                             void* pivot) {
+    if (extent > static_cast<int64_t>(RecordCache::kDefaultCapacity)) return std::nullopt;
     std::vector<unsigned char> bytes;
     try {
         bytes.resize(static_cast<size_t>(extent));
     } catch (const std::bad_alloc&) {
-        return 0;
+        return std::nullopt;
     }
-    if (!file.read_at(0, bytes.data(), bytes.size())) {
-        // A file that does not hold its records whole is damaged or cut short.
-        if (dos::last_error_is(dos::DosError::none)) dos::set_doserrno(dos::DosError::invalid_data);
-        result = -1;
-        return 1;
-    }
+    // A file that does not hold its records whole is damaged or cut short (13).
+    if (const dos::Status read = file.read_at(0, bytes.data(), bytes.size()); !read) return read;
     flat_qsort(bytes.data(), 0, count - 1, size, cmp, static_cast<unsigned char*>(pivot),
                static_cast<unsigned char*>(work));
-    result = 0;
-    if (result == 0 && !file.write_at(0, bytes.data(), bytes.size())) {
-        if (dos::last_error_is(dos::DosError::none))
-            dos::set_doserrno(dos::DosError::invalid_argument);
-        result = -1;
-    }
-    return 1;
+    return file.write_at(0, bytes.data(), bytes.size());
 }
 
 }  // namespace
 
-int recfile_qsort(RecordFile& file, int64_t lo, int64_t hi, size_t size, RecordCompare cmp,
-                  void* work1, void* work2, void* pivot) {
+dos::Status recfile_qsort(RecordFile& file, int64_t lo, int64_t hi, size_t size, RecordCompare cmp,
+                          void* work1, void* work2, void* pivot) {
     return qsort_steps(file, lo, hi, size, cmp, work1, work2, pivot);
 }
 
-int recfile_sort(RecordFile& file, uint32_t count, size_t size, RecordCompare cmp) {
+dos::Status recfile_sort(RecordFile& file, uint32_t count, size_t size, RecordCompare cmp) {
     std::vector<unsigned char> work1;
     std::vector<unsigned char> work2;
     std::vector<unsigned char> pivot;
@@ -550,24 +559,18 @@ int recfile_sort(RecordFile& file, uint32_t count, size_t size, RecordCompare cm
         work2.resize(size);
         pivot.resize(size);
     } catch (const std::bad_alloc&) {
-        dos::set_doserrno(dos::DosError::not_enough_memory);
-        return -1;
+        return dos::DosError::not_enough_memory;
     } catch (const std::length_error&) {
-        dos::set_doserrno(dos::DosError::not_enough_memory);
-        return -1;
+        return dos::DosError::not_enough_memory;
     }
-    dos::doserrno = 0;
     // An empty file is sorted as it is (the steps would read a record 0 it lacks).
-    if (count == 0 || size == 0) return 0;
+    if (count == 0 || size == 0) return {};
     int64_t extent = 0;
-    if (!record_offset(count, size, extent)) {
-        dos::set_doserrno(dos::DosError::invalid_argument);
-        return -1;
-    }
+    if (!record_offset(count, size, extent)) return dos::DosError::invalid_argument;
 
-    int in_memory = 0;
-    if (sort_in_one_piece(file, extent, count, size, cmp, work1.data(), pivot.data(), in_memory)) {
-        return in_memory;
+    if (const std::optional<dos::Status> in_memory =
+            sort_in_one_piece(file, extent, count, size, cmp, work1.data(), pivot.data())) {
+        return *in_memory;
     }
 
     // The sort reads and writes one record at a time; the cache turns that into block
@@ -581,32 +584,24 @@ int recfile_sort(RecordFile& file, uint32_t count, size_t size, RecordCompare cm
         cache.reset();
     }
     RecordFile& target = cache ? static_cast<RecordFile&>(*cache) : file;
-    int result = recfile_qsort(target, 0, static_cast<int64_t>(count) - 1, size, cmp, work1.data(),
-                               work2.data(), pivot.data());
+    dos::Status sorted = recfile_qsort(target, 0, static_cast<int64_t>(count) - 1, size, cmp,
+                                       work1.data(), work2.data(), pivot.data());
     if (cache) {
         // What was sorted before a failure still reaches the file.
-        const int error = dos::doserrno;
-        const bool flushed = cache->flush();
-        if (result != 0) {
-            dos::doserrno = error;
-        } else if (!flushed) {
-            if (dos::last_error_is(dos::DosError::none))
-                dos::set_doserrno(dos::DosError::invalid_argument);
-            result = -1;
-        }
+        const dos::Status flushed = cache->flush();
+        if (sorted) sorted = flushed;
     }
-    return result;
+    return sorted;
 }
 
-void* recfile_bsearch(const void* probe, RecordFile& file, uint32_t count, size_t size,
-                      RecordCompare cmp, void* buffer, int64_t& index) {
-    dos::doserrno = 0;
+dos::Result<void*> recfile_bsearch(const void* probe, RecordFile& file, uint32_t count, size_t size,
+                                   RecordCompare cmp, void* buffer, int64_t& index) {
     int64_t lo = 0;
     int64_t hi = static_cast<int64_t>(count) - 1;
     while (lo <= hi) {
         const int64_t mid = (lo + hi) / 2;
         index = mid;
-        if (recfile_read(buffer, mid, size, file) != 0) return nullptr;
+        if (const dos::Status read = recfile_read(buffer, mid, size, file); !read) return read;
         const int c = cmp(probe, buffer);
         if (c < 0) {
             hi = mid - 1;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/types.h"
+#include "platform/doserr.h"
 #include "platform/dosfile.h"
 
 namespace kavrin {
@@ -44,25 +45,22 @@ void* ram_bsearch(const void* probe, const void* block, uint32_t count, size_t s
                   RecordCompare cmp);
 
 // A binary file of fixed-size records, read and written whole at byte offsets. Both
-// calls return true only when all n bytes were transferred; a failed call leaves
-// dos::doserrno set when the host reported an error.
+// calls succeed only when all n bytes were transferred; a failure always carries an
+// error: the host's, else 13 for a read the file does not hold whole and 19 for a
+// short write.
 class RecordFile {
   public:
     virtual ~RecordFile() = default;
-    virtual bool read_at(int64_t offset, void* buffer, size_t n) = 0;
-    virtual bool write_at(int64_t offset, const void* data, size_t n) = 0;
+    virtual dos::Status read_at(int64_t offset, void* buffer, size_t n) = 0;
+    virtual dos::Status write_at(int64_t offset, const void* data, size_t n) = 0;
 };
 
 // A record file on an open binary DosFile.
 class DosRecordFile final : public RecordFile {
   public:
     explicit DosRecordFile(dos::DosFile& file) : file_(file) {}
-    bool read_at(int64_t offset, void* buffer, size_t n) override {
-        return file_.read_at(offset, buffer, n);
-    }
-    bool write_at(int64_t offset, const void* data, size_t n) override {
-        return file_.write_at(offset, data, n);
-    }
+    dos::Status read_at(int64_t offset, void* buffer, size_t n) override;
+    dos::Status write_at(int64_t offset, const void* data, size_t n) override;
 
   private:
     dos::DosFile& file_;
@@ -85,10 +83,10 @@ class RecordCache final : public RecordFile {
                 size_t capacity = kDefaultCapacity, size_t block_bytes = kBlockBytes);
     ~RecordCache() override = default;
 
-    bool read_at(int64_t offset, void* buffer, size_t n) override;
-    bool write_at(int64_t offset, const void* data, size_t n) override;
-    // Writes every changed block back; false when a write failed.
-    bool flush();
+    dos::Status read_at(int64_t offset, void* buffer, size_t n) override;
+    dos::Status write_at(int64_t offset, const void* data, size_t n) override;
+    // Writes every changed block back; the error of the last write that failed.
+    dos::Status flush();
 
   private:
     struct Slot {
@@ -99,15 +97,16 @@ class RecordCache final : public RecordFile {
         unsigned char* data = nullptr;
     };
 
-    // The slot holding the block, loaded when needed; null when a write-back failed.
-    Slot* load(int64_t block);
+    // The slot holding the block, loaded when needed; the write-back's error when the
+    // block it replaces could not be written.
+    dos::Result<Slot*> load(int64_t block);
     // The slot that holds [offset, offset + n) whole, with the range's start in it at
     // `within`; null when the range is not inside one block of whole records the file
-    // has, or (`failed`) when loading its block failed.
-    Slot* slot_holding(int64_t offset, size_t n, size_t& within, bool& failed);
-    bool write_back(Slot& slot);
+    // has; the error when loading its block failed.
+    dos::Result<Slot*> slot_holding(int64_t offset, size_t n, size_t& within);
+    dos::Status write_back(Slot& slot);
     // Writes back and forgets the cached blocks that overlap [offset, offset + n).
-    bool drop_overlapping(int64_t offset, size_t n);
+    dos::Status drop_overlapping(int64_t offset, size_t n);
 
     RecordFile& file_;
     int64_t extent_;
@@ -120,13 +119,14 @@ class RecordCache final : public RecordFile {
     Slot* last_ = nullptr;
 };
 
-// Sorts the `count` records of `size` bytes of a record file in place: 0, or -1 with
-// dos::doserrno set (8: no memory for the record buffers; 13: a record could not be
+// Sorts the `count` records of `size` bytes of a record file in place; a failure
+// carries its error (8: no memory for the record buffers; 13: a record could not be
 // read whole from the file, which is then partly sorted).
-int recfile_sort(RecordFile& file, uint32_t count, size_t size, RecordCompare cmp);
+dos::Status recfile_sort(RecordFile& file, uint32_t count, size_t size, RecordCompare cmp);
 // Binary search in a sorted record file: the buffer holding the record that compares
-// equal to the probe (its number stored in `index`), or null (none, or a failed read).
-void* recfile_bsearch(const void* probe, RecordFile& file, uint32_t count, size_t size,
-                      RecordCompare cmp, void* buffer, int64_t& index);
+// equal to the probe (its number stored in `index`), null when there is none, or the
+// error of a failed read.
+dos::Result<void*> recfile_bsearch(const void* probe, RecordFile& file, uint32_t count, size_t size,
+                                   RecordCompare cmp, void* buffer, int64_t& index);
 
 }  // namespace kavrin

@@ -9,9 +9,9 @@
 
 namespace kavrin {
 
-// Sorts the records lo to hi with the caller's two work buffers and pivot buffer: 0,
-// or -1 on a failed read or write.
-int recfile_qsort(RecordFile& file, int64_t lo, int64_t hi, size_t size, RecordCompare cmp,
-                  void* work1, void* work2, void* pivot);
+// Sorts the records lo to hi with the caller's two work buffers and pivot buffer; the
+// error of a failed read or write.
+dos::Status recfile_qsort(RecordFile& file, int64_t lo, int64_t hi, size_t size, RecordCompare cmp,
+                          void* work1, void* work2, void* pivot);
 
 }  // namespace kavrin

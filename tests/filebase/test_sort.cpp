@@ -229,22 +229,20 @@ std::string records(const std::string& spaced) {
 class MemoryRecordFile final : public RecordFile {
   public:
     explicit MemoryRecordFile(std::string bytes) : bytes_(std::move(bytes)) {}
-    bool read_at(int64_t offset, void* buffer, size_t n) override {
+    dos::Status read_at(int64_t offset, void* buffer, size_t n) override {
         ++reads;
-        if (offset < 0 || static_cast<size_t>(offset) + n > bytes_.size()) return false;
+        if (offset < 0 || static_cast<size_t>(offset) + n > bytes_.size())
+            return dos::DosError::invalid_data;
         std::memcpy(buffer, bytes_.data() + offset, n);
-        return true;
+        return {};
     }
-    bool write_at(int64_t offset, const void* data, size_t n) override {
+    dos::Status write_at(int64_t offset, const void* data, size_t n) override {
         ++writes;
-        if (refuse_writes) {
-            dos::doserrno = 5;
-            return false;
-        }
-        if (offset < 0) return false;
+        if (refuse_writes) return dos::DosError::access_denied;
+        if (offset < 0) return dos::DosError::invalid_argument;
         if (static_cast<size_t>(offset) + n > bytes_.size()) bytes_.resize(offset + n, '\0');
         std::memcpy(bytes_.data() + offset, data, n);
-        return true;
+        return {};
     }
     const std::string& bytes() const { return bytes_; }
 
@@ -263,9 +261,7 @@ std::string sort_in_memory(std::string table, size_t size, RecordCompare cmp) {
 
 std::string sort_on_disk(const std::string& table, size_t size, RecordCompare cmp) {
     MemoryRecordFile f(table);
-    dos::doserrno = 77;
-    EXPECT_EQ(recfile_sort(f, static_cast<uint32_t>(table.size() / size), size, cmp), 0);
-    EXPECT_EQ(dos::doserrno, 0);
+    EXPECT_EQ(recfile_sort(f, static_cast<uint32_t>(table.size() / size), size, cmp).number(), 0);
     return f.bytes();
 }
 
@@ -336,11 +332,12 @@ TEST(RecordSort, DiskSortThroughTheCacheEqualsTheStepsOnTheFile) {
 
     MemoryRecordFile plain(table);
     ASSERT_EQ(
-        recfile_qsort(plain, 0, count - 1, kRecord, compare_key32, w1.data(), w2.data(), pv.data()),
+        recfile_qsort(plain, 0, count - 1, kRecord, compare_key32, w1.data(), w2.data(), pv.data())
+            .number(),
         0);
 
     MemoryRecordFile cached(table);
-    ASSERT_EQ(recfile_sort(cached, count, kRecord, compare_key32), 0);
+    ASSERT_EQ(recfile_sort(cached, count, kRecord, compare_key32).number(), 0);
     EXPECT_EQ(cached.bytes(), plain.bytes());
     // One host call per block, not per record.
     EXPECT_LT(cached.reads, 20);
@@ -350,7 +347,8 @@ TEST(RecordSort, DiskSortThroughTheCacheEqualsTheStepsOnTheFile) {
     RecordCache cache(small, static_cast<int64_t>(table.size()), kRecord, 4 * 16 * kRecord,
                       16 * kRecord + 7);
     ASSERT_EQ(
-        recfile_qsort(cache, 0, count - 1, kRecord, compare_key32, w1.data(), w2.data(), pv.data()),
+        recfile_qsort(cache, 0, count - 1, kRecord, compare_key32, w1.data(), w2.data(), pv.data())
+            .number(),
         0);
     ASSERT_TRUE(cache.flush());
     EXPECT_EQ(small.bytes(), plain.bytes());
@@ -370,8 +368,7 @@ TEST(RecordSort, ShortLastRecordEndsTheDiskSort) {
     std::string table = random_table(5, 1000, 3);
     table.resize(4 * kRecord + 6);
     MemoryRecordFile f(table);
-    EXPECT_EQ(recfile_sort(f, 5, kRecord, compare_key32), -1);
-    EXPECT_EQ(dos::doserrno, 13);
+    EXPECT_EQ(recfile_sort(f, 5, kRecord, compare_key32).number(), 13);
     // Partly sorted maybe, but no record lost or doubled, the short tail untouched.
     std::vector<std::string> after = split(f.bytes().substr(0, 4 * kRecord));
     std::vector<std::string> before = split(table.substr(0, 4 * kRecord));
@@ -382,8 +379,7 @@ TEST(RecordSort, ShortLastRecordEndsTheDiskSort) {
 TEST(RecordSort, RefusedWritesEndTheDiskSortWithTheirErrorNumber) {
     MemoryRecordFile f(random_table(100, 1000, 4));
     f.refuse_writes = true;
-    EXPECT_EQ(recfile_sort(f, 100, kRecord, compare_key32), -1);
-    EXPECT_EQ(dos::doserrno, 5);
+    EXPECT_EQ(recfile_sort(f, 100, kRecord, compare_key32).number(), 5);
 }
 
 TEST(RecordCache, AccessesAcrossRecordsSeeTheCachedWrites) {
@@ -440,9 +436,10 @@ TEST(RecordSearch, FindsOnBothPaths) {
         MemoryRecordFile f(table);
         char buffer[2] = {};
         int64_t index = -5;
-        dos::doserrno = 77;
-        const void* disk_hit = recfile_bsearch(probe, f, count, 2, compare_key, buffer, index);
-        EXPECT_EQ(dos::doserrno, 0);
+        const dos::Result<void*> searched =
+            recfile_bsearch(probe, f, count, 2, compare_key, buffer, index);
+        ASSERT_TRUE(searched.ok()) << c.table << " " << c.probe;
+        const void* disk_hit = *searched;
         if (c.found < 0) {
             EXPECT_EQ(disk_hit, nullptr) << c.table << " " << c.probe;
         } else {
@@ -459,9 +456,8 @@ TEST(RecordSearch, FailedReadEndsTheDiskSearch) {
     int64_t index = -1;
     const char probe[2] = {'D', '?'};
     // Five records announced, two there: the first probe at record 2 fails.
-    EXPECT_EQ(recfile_bsearch(probe, f, 5, 2, compare_key, buffer, index), nullptr);
+    EXPECT_EQ(recfile_bsearch(probe, f, 5, 2, compare_key, buffer, index).number(), 13);
     EXPECT_EQ(index, 2);
-    EXPECT_EQ(dos::doserrno, 13);
 }
 
 }  // namespace
