@@ -486,8 +486,8 @@ bool ArchiveReader::create_directories(const std::string& output_path) {
         if (dos::file_status(dir, status, true)) {
             if (status.is_directory && !status.is_symlink) continue;
             number = 5;
-        } else if (!dos::make_directory(dir)) {
-            number = dos::doserrno;
+        } else if (const dos::Status made = dos::make_directory(dir); !made) {
+            number = made.number();
         }
         if (number == 0) continue;
         const dos::ErrorReport report = dos::error_report(number);

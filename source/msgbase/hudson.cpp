@@ -214,6 +214,11 @@ void report_file_error(const char* format, const std::string& path, bool notify)
     report(file_error_text(format, path), notify);
 }
 
+void report_file_error(const char* format, const std::string& path, bool notify,
+                       const dos::Status& failure) {
+    report(file_error_text(format, path, failure), notify);
+}
+
 // A board number as the configuration gave it: BOARD is kept in a 16-bit field, so
 // BOARD -3 is 65533 there and is shown as -3.
 int board_as_given(unsigned board) {
@@ -268,8 +273,8 @@ class PartWriter {
 
   private:
     bool fail(HudsonFile which) {
-        report_file_error(TXT(cant_write), hudson_path(echo_path_, which), notify_);
-        const int why = dos::doserrno;
+        report_file_error(TXT(cant_write), hudson_path(echo_path_, which), notify_,
+                          dos::last_failure());
         for (int i = 0; i < kHudsonFileCount; ++i) {
             if (!touched_[i]) continue;
             dos::DosFile& file = *files_.file[i];
@@ -280,7 +285,6 @@ class PartWriter {
                 (void)file.truncate(sizes_.bytes[i]);
             }
         }
-        dos::doserrno = why;
         return false;
     }
 
@@ -384,16 +388,17 @@ bool open_hudson_files(std::string_view echo_path, bool notify, HudsonFiles& fil
     for (;;) {
         HudsonFiles opened;
         std::string failed;  // the file that could not be opened
+        dos::Status failure;
         for (HudsonFile which : {HudsonFile::info, HudsonFile::header, HudsonFile::index,
                                  HudsonFile::to_index, HudsonFile::text}) {
             const std::string path = hudson_path(echo_path, which);
-            dos::doserrno = 0;
             auto file = which == HudsonFile::info
                             ? open_info_file(path)
                             : dos::DosFile::open(path, "ab+", dos::ShareMode::deny_write,
                                                  dos::LinkRule::refuse);
             if (!file) {
                 failed = path;
+                failure = dos::last_failure();
                 break;
             }
             opened.file[static_cast<int>(which)] = std::move(file);
@@ -402,15 +407,13 @@ bool open_hudson_files(std::string_view echo_path, bool notify, HudsonFiles& fil
             files.file.swap(opened.file);
             return true;
         }
-        const bool locked = dos::last_error_is(dos::DosError::access_denied) &&
-                            dos::DosFile::last_open_was_lock_conflict();
+        const bool locked =
+            failure.is(dos::DosError::access_denied) && dos::DosFile::last_open_was_lock_conflict();
         // Nothing is held while waiting: a program that holds one file of the base
         // and waits for another gets it.
-        const int why = dos::doserrno;
         for (auto& file : opened.file) file.reset();
-        dos::doserrno = why;
         if (locked && wait_locked(failed, counter) == 1) continue;
-        report_file_error(TXT(cant_open), failed, notify);
+        report_file_error(TXT(cant_open), failed, notify, failure);
         return false;
     }
 }
@@ -502,9 +505,8 @@ PostResult post_hudson(const Config& cfg, RunState& run, const std::string& echo
     file->close();
     file.reset();
     logprintf(LogLevel::screen, "\n");
-    dos::doserrno = 0;
-    if (!dos::remove_file(assembled))
-        logtext(LogLevel::main, file_error_text(TXT(unable_remove), assembled));
+    if (const dos::Status removed = dos::remove_file(assembled); !removed)
+        logtext(LogLevel::main, file_error_text(TXT(unable_remove), assembled, removed));
     return ok ? PostResult::posted : PostResult::failed;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "msgbase/msgrecord.h"
+#include "platform/doserr.h"
 
 namespace kavrin::msgbase {
 
@@ -43,12 +44,13 @@ class Area {
 
     // Adds one message. `control` is the program's control information: lines that
     // each begin with the byte 1, separated by nothing or by CR or LF; `text` is the
-    // message text with CR line ends (no terminating zero). False with doserrno when
-    // a write failed; the area then holds no part of this message.
-    [[nodiscard]] virtual bool write_message(const MessageHeader& header, std::string_view control,
-                                             std::string_view text) = 0;
-    // Releases the area; false when a pending write failed.
-    virtual bool close() = 0;
+    // message text with CR line ends (no terminating zero). A failed write gives its
+    // error; the area then holds no part of this message.
+    [[nodiscard]] virtual dos::Status write_message(const MessageHeader& header,
+                                                    std::string_view control,
+                                                    std::string_view text) = 0;
+    // Releases the area; the error of a pending write that failed.
+    virtual dos::Status close() = 0;
 
     // The number the last written message got (*.MSG file number or Squish message
     // number).

@@ -120,10 +120,10 @@ std::unique_ptr<Area> MsgDirArea::open(std::string_view path, KitError& error) {
 
 // Each message is its own file, claimed by an exclusive create under the next number
 // and written while held locked; a failed write takes the file away again.
-bool MsgDirArea::write_message(const MessageHeader& header, std::string_view control,
-                               std::string_view text) {
+dos::Status MsgDirArea::write_message(const MessageHeader& header, std::string_view control,
+                                      std::string_view text) {
     uint32_t highest = 0;
-    if (!highest_msg_number(path_, highest)) return false;
+    if (!highest_msg_number(path_, highest)) return dos::last_failure();
     const std::string contents = msg_header_bytes(header) + msg_body(header, control, text);
     for (int tries = 0; tries < msg::kNameTries; ++tries) {
         const uint32_t number = highest + 1 + uint32_t(tries);
@@ -131,24 +131,23 @@ bool MsgDirArea::write_message(const MessageHeader& header, std::string_view con
         auto file =
             dos::DosFile::open(name, "wxb", dos::ShareMode::deny_all, dos::LinkRule::refuse);
         if (!file) {
-            if (dos::last_error_is(dos::DosError::file_exists)) continue;
-            return false;
+            const dos::Status opened = dos::last_failure();
+            if (opened.is(dos::DosError::file_exists)) continue;
+            return opened;
         }
         // The message counts as written once it is on the disk.
         if (file->write(contents.data(), contents.size()) != contents.size() || !file->sync() ||
             !file->close()) {
-            const int error = dos::doserrno;
+            const dos::Status failed = dos::last_failure();
             file.reset();
             dos::remove_file(name);
-            dos::doserrno = error;
-            return false;
+            return failed;
         }
         file->sync_directory();
         last_number_ = number;
-        return true;
+        return {};
     }
-    dos::set_doserrno(dos::DosError::file_exists);
-    return false;
+    return dos::DosError::file_exists;
 }
 
 }  // namespace kavrin::msgbase

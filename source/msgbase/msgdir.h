@@ -25,9 +25,9 @@ class MsgDirArea : public Area {
     // The directory `path` (trailing separators ignored), made when it is missing
     // (KitError::cannot_create when it cannot be).
     static std::unique_ptr<Area> open(std::string_view path, KitError& error);
-    [[nodiscard]] bool write_message(const MessageHeader& header, std::string_view control,
-                                     std::string_view text) override;
-    bool close() override { return true; }
+    [[nodiscard]] dos::Status write_message(const MessageHeader& header, std::string_view control,
+                                            std::string_view text) override;
+    dos::Status close() override { return {}; }
 
   private:
     std::string path_;  // the directory

@@ -131,8 +131,10 @@ bool write_msgapi_parts(const Config& cfg, dos::DosFile& file, MsgCfg& msg, Sect
         const std::string body = parts[part - 1] + trailer;
         const std::string control =
             make_kludges(part, count, msg.extra_flags, msg.orig_addr, serial, random, now);
-        if (!area.write_message(make_xmsg(msg, kind, part, count, written), control, body)) {
-            report(file_error_text(TXT(cant_write), given), notify);
+        if (const dos::Status posted =
+                area.write_message(make_xmsg(msg, kind, part, count, written), control, body);
+            !posted) {
+            report(file_error_text(TXT(cant_write), given, posted), notify);
             ok = false;
         }
     }
@@ -179,11 +181,10 @@ PostResult post_fidosquish(const Config& cfg, RunState& run, Section kind,
     bool ok = write_msgapi_parts(cfg, *file, msg, kind, given, *area, run, notify);
     file->close();
     file.reset();
-    dos::doserrno = 0;
-    if (!dos::remove_file(assembled))
-        logtext(LogLevel::main, file_error_text(TXT(unable_remove), assembled));
-    if (!area->close()) {
-        report(file_error_text(TXT(cant_write), given), notify);
+    if (const dos::Status removed = dos::remove_file(assembled); !removed)
+        logtext(LogLevel::main, file_error_text(TXT(unable_remove), assembled, removed));
+    if (const dos::Status closed = area->close(); !closed) {
+        report(file_error_text(TXT(cant_write), given, closed), notify);
         ok = false;
     }
     return ok ? PostResult::posted : PostResult::failed;

@@ -226,13 +226,14 @@ SquishArea::~SquishArea() {
     close();
 }
 
-bool SquishArea::close() {
-    bool ok = true;
-    if (index_) ok = index_->close() && ok;
-    if (data_) ok = data_->close() && ok;
+dos::Status SquishArea::close() {
+    // Both files are closed; the later failure is the one reported.
+    dos::Status closed;
+    if (index_ && !index_->close()) closed = dos::last_failure();
+    if (data_ && !data_->close()) closed = dos::last_failure();
     index_.reset();
     data_.reset();
-    return ok;
+    return closed;
 }
 
 // The frame goes at the end of the data, then its index entry, both onto the disk;
@@ -240,10 +241,10 @@ bool SquishArea::close() {
 // Until the link is written nothing refers to the new frame. When a step fails, the
 // link and the header are taken back (an area whose last frame points on is refused
 // as damaged) and the files cut to the sizes they had.
-bool SquishArea::write_message(const MessageHeader& header, std::string_view control,
-                               std::string_view text) {
+dos::Status SquishArea::write_message(const MessageHeader& header, std::string_view control,
+                                      std::string_view text) {
     std::string base(sqbase::kSize, '\0');
-    if (!data_->read_at(0, base.data(), base.size())) return false;
+    if (!data_->read_at(0, base.data(), base.size())) return dos::last_failure();
     const uint32_t count = get_u32(base, sqbase::kNumMsgs);
     const uint32_t umsgid = get_u32(base, sqbase::kUid);
     const uint32_t last = get_u32(base, sqbase::kLastFrame);
@@ -268,13 +269,13 @@ bool SquishArea::write_message(const MessageHeader& header, std::string_view con
 
     const int64_t data_size = data_->size();
     const int64_t index_size = index_->size();
-    if (data_size < 0 || index_size < 0) return false;
+    if (data_size < 0 || index_size < 0) return dos::last_failure();
     RecordBytes next(4);
     bool linked = false;
     // The way back when a step fails: the link and the base header as they were, both
     // files cut to their old sizes, so that the area keeps every byte it had.
     auto undo = [&]() {
-        const int error = dos::doserrno;
+        const dos::Status failed = dos::last_failure();
         if (linked) {
             (void)data_->write_at(0, base.data(), base.size());
             if (last != 0) {
@@ -284,8 +285,7 @@ bool SquishArea::write_message(const MessageHeader& header, std::string_view con
         }
         (void)data_->truncate(data_size);
         (void)index_->truncate(index_size);
-        dos::doserrno = error;
-        return false;
+        return failed;
     };
     if (!data_->write_at(end, bytes.data(), bytes.size())) return undo();
 
@@ -315,7 +315,7 @@ bool SquishArea::write_message(const MessageHeader& header, std::string_view con
     put(sqbase::kEndFrame, end + uint32_t(bytes.size()));
     if (!data_->write_at(0, new_base.data(), new_base.size()) || !data_->sync()) return undo();
     last_number_ = count + 1;
-    return true;
+    return {};
 }
 
 }  // namespace kavrin::msgbase

@@ -31,9 +31,9 @@ class SquishArea : public Area {
     static std::unique_ptr<Area> open(std::string_view path, KitError& error,
                                       std::string* refused_link);
     ~SquishArea() override;
-    [[nodiscard]] bool write_message(const MessageHeader& header, std::string_view control,
-                                     std::string_view text) override;
-    bool close() override;
+    [[nodiscard]] dos::Status write_message(const MessageHeader& header, std::string_view control,
+                                            std::string_view text) override;
+    dos::Status close() override;
 
   private:
     SquishArea() = default;

@@ -233,8 +233,12 @@ TEST(MsgBase, AFailedWriteLeavesTheAreaAsItWas) {
                                               : ::testing::PrintToString(testutil::names_in(path));
         };
         const std::string before = area_files();
-        dos::faults::arm({c.op, c.file, c.nth, 1, c.op == Op::write ? 28 : 5});
-        EXPECT_FALSE(area->write_message(header("All", "Failed"), kControl, "failed\r"));
+        const int host_error = c.op == Op::write ? 28 : 5;
+        dos::faults::arm({c.op, c.file, c.nth, 1, host_error});
+        // The failure carries the error of the write that failed, not of the undoing.
+        const dos::Status failed =
+            area->write_message(header("All", "Failed"), kControl, "failed\r");
+        EXPECT_EQ(failed.error(), dos::error_from_errno(host_error));
         EXPECT_EQ(dos::faults::failures(), 1u);
         dos::faults::disarm();
         EXPECT_EQ(area_files(), before);
