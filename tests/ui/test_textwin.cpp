@@ -31,22 +31,9 @@ std::string repeat(uint8_t ch, int n) {
     return std::string(size_t(n), char(ch));
 }
 
-using Screen = std::vector<con::Cell>;
-
-Screen snapshot() {
-    Screen s;
-    for (int y = 1; y <= con::kRows; ++y) {
-        for (int x = 1; x <= con::kColumns; ++x) s.push_back(con::get_cell(x, y));
-    }
-    return s;
-}
-
-bool same(const Screen& a, const Screen& b) {
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].ch != b[i].ch || a[i].attr != b[i].attr) return false;
-    }
-    return a.size() == b.size();
-}
+using testutil::Screen;
+using testutil::same;
+using testutil::snapshot;
 
 class TextWindowTest : public ::testing::Test {
   protected:
