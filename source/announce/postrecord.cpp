@@ -229,13 +229,11 @@ void begin_posting(const Config& cfg, const MessageBase& base) {
     note_under_way(cfg, letter_of(base.kind()), base.position(), base.where());
 }
 
-void begin_posting(const Config& cfg, Section kind, const std::string& where) {
+void begin_text_posting(const Config& cfg, const std::string& text_path) {
     PostingRecord& r = record();
     if (!r.keeping || r.carried) return;
-    if (const std::unique_ptr<MessageBase> base = message_base(kind, where))
-        return begin_posting(cfg, *base);
     // The text message stands at 1 while the announcement text waits to be moved.
-    note_under_way(cfg, kTextMessage, dos::path_exists(where) ? 1 : 0, where);
+    note_under_way(cfg, kTextMessage, dos::path_exists(text_path) ? 1 : 0, text_path);
 }
 
 void posting_parts(const Config& cfg, unsigned parts) {

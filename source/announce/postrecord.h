@@ -35,12 +35,11 @@ bool carried_before(const char* key, size_t key_length);
 // begin_posting records where the base stands before one posting, posting_parts how
 // many messages (parts) it writes, before the first is written; end_posting whether
 // it was made. The first posting made settles that the files were carried.
-// A posting goes into a message base, or is the text message: Section::announce, with
-// the announcement text that is moved as `where` (a message base's kind and place
-// give that base).
+// A posting goes into a message base, or is the text message, which stands by whether
+// the announcement text at `text_path` still waits to be moved.
 void start_postings(const Config& cfg, const RunState& run);
 void begin_posting(const Config& cfg, const MessageBase& base);
-void begin_posting(const Config& cfg, Section kind, const std::string& where);
+void begin_text_posting(const Config& cfg, const std::string& text_path);
 void posting_parts(const Config& cfg, unsigned parts);
 void end_posting(const Config& cfg, bool posted);
 

@@ -275,7 +275,7 @@ void make_messages(RunState& run, Config& cfg, int argc, char** argv) {
     if (types & kMsgSquish)
         run_sections(cfg, run, Section::squish, 0, run.all_squish, "MS", argc, argv);
     if (types & kMsgText) {
-        begin_posting(cfg, Section::announce, run.msg_text_name);
+        begin_text_posting(cfg, run.msg_text_name);
         note_posting(cfg, run, create_text_message(cfg, run) == 0);
     }
 }
