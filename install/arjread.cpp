@@ -531,7 +531,7 @@ void ArchiveReader::extract_entry() {
 
     crc_.reset();
     produce_data();
-    const bool closed = output_->close();
+    const dos::Status closed = output_->close();
     output_.reset();
     if (!closed) fatal(text::write_error);
     skip_entry_data();

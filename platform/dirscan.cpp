@@ -290,18 +290,15 @@ Status list_directory(std::string_view dos_dir, std::vector<DirEntry>& entries, 
     return {};
 }
 
-bool read_directory_names(std::string_view dos_dir, std::vector<std::string>& names) {
+Status read_directory_names(std::string_view dos_dir, std::vector<std::string>& names) {
     names.clear();
     std::string host;
-    if (!to_host_path(dos_dir, host)) return false;
+    if (const Status named = to_host_path(dos_dir, host); !named) return named;
     DIR* d = ::opendir(host.empty() ? "." : host.c_str());
-    if (!d) {
-        set_doserrno_from_errno(errno);
-        return false;
-    }
+    if (!d) return error_from_errno(errno);
     while (const dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
     ::closedir(d);
-    return true;
+    return {};
 }
 
 }  // namespace dos

@@ -71,7 +71,7 @@ Status list_directory(std::string_view dos_dir, std::vector<DirEntry>& entries,
 
 // The names a directory holds at this moment, read from the host past every cache (for
 // a caller racing other writers for a new name), in the directory's own order and
-// with "." and "..". False with doserrno when it cannot be read.
-bool read_directory_names(std::string_view dos_dir, std::vector<std::string>& names);
+// with "." and "..".
+Status read_directory_names(std::string_view dos_dir, std::vector<std::string>& names);
 
 }  // namespace dos

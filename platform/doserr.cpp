@@ -117,6 +117,16 @@ Status last_failure() {
     return error_of(doserrno == 0 ? kUnknownError : doserrno);
 }
 
+Status note_failure(Status failure) {
+    if (failure.link_refused()) {
+        refuse_link();
+    } else if (!failure.ok()) {
+        doserrno = failure.number();
+        g_link_refused = false;
+    }
+    return failure;
+}
+
 void refuse_link() {
     set_doserrno(DosError::access_denied);
     g_link_refused = true;

@@ -4,6 +4,7 @@
 // number of their last failure in doserrno until they too give results.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -119,6 +120,9 @@ class Status {
 // The failure the layer's last failed call noted, as a Status: what the layer's
 // inner calls still note in doserrno while they are turned into results one by one.
 Status last_failure();
+// Notes a failure in doserrno and the link mark as well, for the callers that still
+// read them; gives the failure back.
+Status note_failure(Status failure);
 // Success for true, else last_failure().
 inline Status status_of(bool succeeded) {
     return succeeded ? Status{} : last_failure();
@@ -153,6 +157,35 @@ class Result {
 
   private:
     std::optional<T> value_;
+    Status status_;
+};
+
+// A Result that owns what a call opened (a file, a replacement) reads like the pointer
+// it holds: `->` reaches the object, and it hands the object on to an owner of its own.
+template <class T>
+class Result<std::unique_ptr<T>> {
+  public:
+    Result(std::unique_ptr<T> value) : value_(std::move(value)) {}  // NOLINT: implicit
+    Result(DosError error) : status_(error) {}                      // NOLINT: implicit
+    Result(Status status) : status_(status) {}                      // NOLINT: a failure
+    bool ok() const { return status_.ok(); }
+    explicit operator bool() const { return ok(); }
+    DosError error() const { return status_.error(); }
+    int number() const { return status_.number(); }
+    bool is(DosError error) const { return status_.is(error); }
+    bool link_refused() const { return status_.link_refused(); }
+    bool lock_conflict() const { return status_.lock_conflict(); }
+    const Status& status() const { return status_; }
+    // The object; only after ok().
+    T* operator->() const { return value_.get(); }
+    T& operator*() const { return *value_; }
+    T* get() const { return value_.get(); }
+    // The owned object (null after a failure), for an owner that keeps it.
+    operator std::unique_ptr<T>() && { return std::move(value_); }  // NOLINT: hands on
+    std::unique_ptr<T> take() && { return std::move(value_); }
+
+  private:
+    std::unique_ptr<T> value_;
     Status status_;
 };
 

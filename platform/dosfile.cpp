@@ -32,8 +32,6 @@ constexpr char kCtrlZ = 0x1A;
 // Attempts at a free temporary name before giving up.
 constexpr int kTempNameAttempts = 100;
 
-bool last_lock_conflict = false;
-
 struct OpenMode {
     int flags = 0;
     bool read = false;
@@ -132,24 +130,20 @@ bool write_all(int fd, const char* data, size_t n, int& err, const std::string& 
 // ---------------------------------------------------------------------------
 // Opening and closing
 
-std::unique_ptr<DosFile> DosFile::open(std::string_view dos_path, const char* mode, ShareMode share,
-                                       LinkRule links) {
-    last_lock_conflict = false;
+OpenedFile DosFile::open(std::string_view dos_path, const char* mode, ShareMode share,
+                         LinkRule links) {
     std::string host;
-    if (!to_host_path(dos_path, host)) return nullptr;
-    return open_host(host, mode, share, links);
+    if (const Status named = to_host_path(dos_path, host); !named) return note_failure(named);
+    OpenedFile opened = open_host(host, mode, share, links);
+    if (!opened) note_failure(opened.status());
+    return opened;
 }
 
-std::unique_ptr<DosFile> DosFile::open_host(const std::string& host_path, const char* mode,
-                                            ShareMode share, LinkRule links) {
+OpenedFile DosFile::open_host(const std::string& host_path, const char* mode, ShareMode share,
+                              LinkRule links) {
     check_break();
-    last_lock_conflict = false;
-    clear_link_refused();
     OpenMode m;
-    if (!parse_mode(mode, m)) {
-        doserrno = dos_error_from_errno(EINVAL);
-        return nullptr;
-    }
+    if (!parse_mode(mode, m)) return error_from_errno(EINVAL);
     // A file that exists already and lacks the owner's write permission is read-only,
     // for root too.
     struct stat before;
@@ -173,28 +167,24 @@ std::unique_ptr<DosFile> DosFile::open_host(const std::string& host_path, const 
         }
     }
     if (fd < 0) {
-        if (errno == ELOOP && links == LinkRule::refuse) {
-            refuse_link();
-        } else {
-            hostfs::set_path_error(errno, host_path);
-        }
-        return nullptr;
+        if (errno == ELOOP && links == LinkRule::refuse) return kLinkRefused;
+        return hostfs::path_error(errno, host_path);
     }
     if (m.flags & O_CREAT) hostfs::forget_parent_directory(host_path);
-    auto fail_open = [&](int err) -> std::unique_ptr<DosFile> {
+    auto fail_open = [&](Status failure) -> OpenedFile {
         ::close(fd);
         if (publish) ::unlink(made.c_str());
-        set_doserrno_from_errno(err);
-        return nullptr;
+        return failure;
     };
+    auto fail_open_errno = [&](int err) { return fail_open(error_from_errno(err)); };
     struct stat st;
-    if (fstat(fd, &st) != 0) return fail_open(errno);
-    if (S_ISDIR(st.st_mode)) return fail_open(EISDIR);
+    if (fstat(fd, &st) != 0) return fail_open_errno(errno);
+    if (S_ISDIR(st.st_mode)) return fail_open_errno(EISDIR);
     // Readers take regular files only; a writer may still write to a device.
-    if (!S_ISREG(st.st_mode) && m.read) return fail_open(EACCES);
-    if (existed && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) return fail_open(EACCES);
+    if (!S_ISREG(st.st_mode) && m.read) return fail_open_errno(EACCES);
+    if (existed && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) return fail_open_errno(EACCES);
     // The status flags are the ones just opened with: no need to ask for them.
-    if (fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return fail_open(errno);
+    if (fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return fail_open_errno(errno);
 
     if (share != ShareMode::deny_none) {
         struct flock lock {};
@@ -204,16 +194,10 @@ std::unique_ptr<DosFile> DosFile::open_host(const std::string& host_path, const 
         lock.l_len = 0;  // the whole file, however long it grows
         if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
             int err = errno;
-            if (err == EAGAIN || err == EACCES) {
-                ::close(fd);
-                if (publish) ::unlink(made.c_str());
-                set_doserrno(DosError::access_denied);
-                last_lock_conflict = true;
-                return nullptr;
-            }
+            if (err == EAGAIN || err == EACCES) return fail_open(kLockConflict);
             // A file system that cannot lock at all is used as DOS without file
             // sharing would use it; anything else is an error.
-            if (err != ENOLCK && err != EINVAL && err != EOPNOTSUPP) return fail_open(err);
+            if (err != ENOLCK && err != EINVAL && err != EOPNOTSUPP) return fail_open_errno(err);
         }
     }
     if (publish) {
@@ -221,16 +205,15 @@ std::unique_ptr<DosFile> DosFile::open_host(const std::string& host_path, const 
             const int err = errno;
             ::close(fd);
             ::unlink(made.c_str());
-            hostfs::set_path_error(err, host_path);
-            return nullptr;
+            return hostfs::path_error(err, host_path);
         }
         hostfs::forget_parent_directory(host_path);
     }
-    if (m.truncate && ftruncate(fd, 0) != 0) return fail_open(errno);
+    if (m.truncate && ftruncate(fd, 0) != 0) return fail_open_errno(errno);
     if (m.append && m.text &&
         last_byte(fd, m.read, host_path, st) == static_cast<unsigned char>(kCtrlZ)) {
         // DOS text files may end in Ctrl-Z; text appended after it would be unreadable.
-        if (ftruncate(fd, st.st_size - 1) != 0) return fail_open(errno);
+        if (ftruncate(fd, st.st_size - 1) != 0) return fail_open_errno(errno);
     }
 
     std::unique_ptr<DosFile> file(new DosFile());
@@ -245,32 +228,28 @@ std::unique_ptr<DosFile> DosFile::open_host(const std::string& host_path, const 
     return file;
 }
 
-bool DosFile::last_open_was_lock_conflict() {
-    return last_lock_conflict;
-}
-
 DosFile::~DosFile() {
     if (fd_ >= 0) close();
 }
 
-bool DosFile::close() {
-    if (fd_ < 0) return true;
-    bool ok = wbuf_.empty() || flush_write();
+Status DosFile::close() {
+    if (fd_ < 0) return {};
+    Status closed = wbuf_.empty() ? Status{} : flush_write();
     // The descriptor is gone after close() even when it reports an error.
-    if (::close(fd_) != 0 && errno != EINTR && ok) {
-        set_doserrno_from_errno(errno);
-        ok = false;
-    }
+    if (::close(fd_) != 0 && errno != EINTR && closed) closed = fail(errno);
     fd_ = -1;
     rlen_ = 0;
     rpos_ = 0;
-    return ok;
+    return closed;
 }
 
-bool DosFile::fail(int host_errno) {
-    set_doserrno_from_errno(host_errno);
-    error_ = true;
-    return false;
+Status DosFile::fail(int host_errno) {
+    return fail(error_from_errno(host_errno));
+}
+
+Status DosFile::fail(Status failure) {
+    failure_ = failure;
+    return note_failure(failure);
 }
 
 // ---------------------------------------------------------------------------
@@ -286,14 +265,17 @@ bool DosFile::fill() {
     do {
         n = ::read(fd_, rbuf_.get(), kBlockSize);
     } while (n < 0 && (errno == EINTR || retry_device_error(errno, false)));
-    if (n < 0) return fail(errno);
+    if (n < 0) {
+        fail(errno);
+        return false;
+    }
     rlen_ = size_t(n);
     nul_looked_for_ = false;
     advance(n);
     return n > 0;
 }
 
-bool DosFile::flush_write() {
+Status DosFile::flush_write() {
     int err = 0;
     bool ok = write_all(fd_, wbuf_.data(), wbuf_.size(), err, subject_);
     if (ok) {
@@ -302,7 +284,7 @@ bool DosFile::flush_write() {
         offset_ = -1;
     }
     wbuf_.clear();
-    return ok || fail(err);
+    return ok ? Status{} : fail(err);
 }
 
 void DosFile::drop_read_buffer() {
@@ -314,26 +296,26 @@ void DosFile::drop_read_buffer() {
     rpos_ = 0;
 }
 
-bool DosFile::start_reading() {
+Status DosFile::start_reading() {
     if (fd_ < 0 || !can_read_) return fail(EBADF);
-    return wbuf_.empty() || flush_write();
+    return wbuf_.empty() ? Status{} : flush_write();
 }
 
-bool DosFile::start_writing() {
+Status DosFile::start_writing() {
     if (fd_ < 0 || !can_write_) return fail(EBADF);
     drop_read_buffer();
-    return true;
+    return {};
 }
 
-bool DosFile::flush() {
+Status DosFile::flush() {
     if (fd_ < 0) return fail(EBADF);
-    return wbuf_.empty() || flush_write();
+    return wbuf_.empty() ? Status{} : flush_write();
 }
 
-bool DosFile::sync() {
-    if (!flush()) return false;
+Status DosFile::sync() {
+    if (const Status flushed = flush(); !flushed) return flushed;
     if (faults::fail(faults::Op::fsync, subject_) || fsync(fd_) != 0) return fail(errno);
-    return true;
+    return {};
 }
 
 void DosFile::sync_directory() {
@@ -345,7 +327,7 @@ void DosFile::sync_directory() {
 
 int DosFile::next_text_char() {
     if (rpos_ == rlen_ && !fill()) {
-        eof_ = !error_;
+        eof_ = !error();
         return EOF;
     }
     char c = rbuf_[rpos_];
@@ -365,7 +347,7 @@ int DosFile::get_char() {
     if (!start_reading()) return EOF;
     if (text_) return next_text_char();
     if (rpos_ == rlen_ && !fill()) {
-        eof_ = !error_;
+        eof_ = !error();
         return EOF;
     }
     return static_cast<unsigned char>(rbuf_[rpos_++]);
@@ -401,7 +383,7 @@ size_t DosFile::read(void* buffer, size_t n) {
                 continue;
             }
             if (!fill()) {
-                eof_ = !error_;
+                eof_ = !error();
                 break;
             }
         }
@@ -477,7 +459,7 @@ bool DosFile::read_line(std::string& line, size_t max_chars, bool& truncated) {
     };
     for (;;) {
         if (rpos_ == rlen_ && !fill()) {
-            eof_ = !error_;
+            eof_ = !error();
             return any;
         }
         const char* p = rbuf_.get() + rpos_;
@@ -600,8 +582,8 @@ size_t DosFile::write(const void* data, size_t n) {
     return n;
 }
 
-bool DosFile::write_text(std::string_view text) {
-    return write(text.data(), text.size()) == text.size();
+Status DosFile::write_text(std::string_view text) {
+    return write(text.data(), text.size()) == text.size() ? Status{} : failure_;
 }
 
 int DosFile::printf(const char* format, ...) {
@@ -632,24 +614,25 @@ int DosFile::vprintf(const char* format, va_list args) {
 // ---------------------------------------------------------------------------
 // Positions
 
-bool DosFile::seek(int64_t offset, int whence) {
+Status DosFile::seek(int64_t offset, int whence) {
     if (fd_ < 0) return fail(EBADF);
-    if (!wbuf_.empty() && !flush_write()) return false;
+    if (!wbuf_.empty()) {
+        if (const Status flushed = flush_write(); !flushed) return flushed;
+    }
     drop_read_buffer();
     // Already there (a file just opened, asked to start at its beginning).
     if (whence == SEEK_SET && offset >= 0 && offset_ == offset && !append_) {
         eof_ = false;
-        return true;
+        return {};
     }
     const off_t at = lseek(fd_, off_t(offset), whence);
     if (at < 0) {
         offset_ = -1;
-        set_doserrno_from_errno(errno);
-        return false;
+        return fail(errno);
     }
     offset_ = int64_t(at);
     eof_ = false;
-    return true;
+    return {};
 }
 
 int64_t DosFile::tell() {
@@ -662,7 +645,7 @@ int64_t DosFile::tell() {
     if (offset_ < 0 || append_) {
         const off_t pos = lseek(fd_, 0, SEEK_CUR);
         if (pos < 0) {
-            set_doserrno_from_errno(errno);
+            fail(errno);
             return -1;
         }
         offset_ = int64_t(pos);
@@ -678,47 +661,49 @@ int64_t DosFile::size() {
     if (!wbuf_.empty() && !flush_write()) return -1;
     struct stat st;
     if (fstat(fd_, &st) != 0) {
-        set_doserrno_from_errno(errno);
+        fail(errno);
         return -1;
     }
     return int64_t(st.st_size);
 }
 
-bool DosFile::stamp(FileStamp& out) {
+Status DosFile::stamp(FileStamp& out) {
     if (fd_ < 0) return fail(EBADF);
-    if (!wbuf_.empty() && !flush_write()) return false;
-    struct stat st;
-    if (fstat(fd_, &st) != 0) {
-        set_doserrno_from_errno(errno);
-        return false;
+    if (!wbuf_.empty()) {
+        if (const Status flushed = flush_write(); !flushed) return flushed;
     }
+    struct stat st;
+    if (fstat(fd_, &st) != 0) return fail(errno);
     out.device = uint64_t(st.st_dev);
     out.inode = uint64_t(st.st_ino);
     out.size = uint64_t(st.st_size);
     out.mtime_sec = int64_t(st.st_mtim.tv_sec);
     out.mtime_nsec = int64_t(st.st_mtim.tv_nsec);
-    return true;
+    return {};
 }
 
-bool DosFile::read_at(int64_t offset, void* buffer, size_t n) {
-    if (!start_reading()) return false;
+Status DosFile::read_at(int64_t offset, void* buffer, size_t n) {
+    if (const Status started = start_reading(); !started) return started;
     drop_read_buffer();
     char* out = static_cast<char*>(buffer);
     for (size_t done = 0; done < n;) {
         ssize_t r = pread(fd_, out + done, n - done, off_t(offset + int64_t(done)));
         if (r < 0 && (errno == EINTR || retry_device_error(errno, false))) continue;
         if (r < 0) return fail(errno);
-        if (r == 0) return false;  // the record ends past the end of the file
+        // The record ends past the end of the file: no error of the host's.
+        if (r == 0) return error_of(kUnknownError);
         done += size_t(r);
     }
-    return true;
+    return {};
 }
 
-bool DosFile::write_at(int64_t offset, const void* data, size_t n) {
-    if (!start_writing()) return false;
+Status DosFile::write_at(int64_t offset, const void* data, size_t n) {
+    if (const Status started = start_writing(); !started) return started;
     // The host writes an append stream's positioned writes at its end.
     if (append_) return fail(EINVAL);
-    if (!wbuf_.empty() && !flush_write()) return false;
+    if (!wbuf_.empty()) {
+        if (const Status flushed = flush_write(); !flushed) return flushed;
+    }
     const char* in = static_cast<const char*>(data);
     for (size_t done = 0; done < n;) {
         ssize_t w = faults::fail(faults::Op::write, subject_)
@@ -728,17 +713,19 @@ bool DosFile::write_at(int64_t offset, const void* data, size_t n) {
         if (w <= 0) return fail(w < 0 ? errno : EIO);
         done += size_t(w);
     }
-    return true;
+    return {};
 }
 
-bool DosFile::truncate(int64_t size) {
-    if (!start_writing()) return false;
-    if (!wbuf_.empty() && !flush_write()) return false;
+Status DosFile::truncate(int64_t size) {
+    if (const Status started = start_writing(); !started) return started;
+    if (!wbuf_.empty()) {
+        if (const Status flushed = flush_write(); !flushed) return flushed;
+    }
     int rc;
     do {
         rc = ftruncate(fd_, off_t(size));
     } while (rc != 0 && errno == EINTR);
-    return rc == 0 || fail(errno);
+    return rc == 0 ? Status{} : fail(errno);
 }
 
 // ---------------------------------------------------------------------------
@@ -747,21 +734,12 @@ bool DosFile::truncate(int64_t size) {
 namespace {
 
 // Whether an existing entry may be replaced: a regular file with the owner's write
-// permission, not a symbolic link. Sets doserrno when it may not.
-bool replaceable(const struct stat& st) {
-    if (S_ISLNK(st.st_mode)) {
-        refuse_link();
-        return false;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        doserrno = dos_error_from_errno(EISDIR);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) {
-        set_doserrno_from_errno(EACCES);
-        return false;
-    }
-    return true;
+// permission, not a symbolic link; else the error why not.
+Status replaceable(const struct stat& st) {
+    if (S_ISLNK(st.st_mode)) return kLinkRefused;
+    if (S_ISDIR(st.st_mode)) return error_from_errno(EISDIR);
+    if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return error_from_errno(EACCES);
+    return {};
 }
 
 // The new file gets the owner, group and permissions of the one it replaces. Root
@@ -777,38 +755,34 @@ void keep_owner_and_mode(int fd, const struct stat& old) {
 
 }  // namespace
 
-std::unique_ptr<ReplaceFile> ReplaceFile::open(std::string_view dos_path, const char* mode) {
+OpenedReplacement ReplaceFile::open(std::string_view dos_path, const char* mode) {
+    OpenedReplacement opened = open_new(dos_path, mode);
+    if (!opened) note_failure(opened.status());
+    return opened;
+}
+
+OpenedReplacement ReplaceFile::open_new(std::string_view dos_path, const char* mode) {
     check_break();
-    last_lock_conflict = false;
-    clear_link_refused();
     bool text = true;
-    if (!mode || mode[0] != 'w') {
-        doserrno = dos_error_from_errno(EINVAL);
-        return nullptr;
-    }
+    if (!mode || mode[0] != 'w') return error_from_errno(EINVAL);
     for (const char* p = mode + 1; *p; ++p) {
-        if (*p != 't' && *p != 'b') {
-            doserrno = dos_error_from_errno(EINVAL);
-            return nullptr;
-        }
+        if (*p != 't' && *p != 'b') return error_from_errno(EINVAL);
         text = *p == 't';
     }
     std::string target;
-    if (!to_host_path(dos_path, target)) return nullptr;
+    if (const Status named = to_host_path(dos_path, target); !named) return named;
 
     std::unique_ptr<ReplaceFile> replace(new ReplaceFile());
     struct stat st;
     bool have_old = lstat(target.c_str(), &st) == 0;
-    if (have_old && !replaceable(st)) return nullptr;
     if (have_old) {
-        replace->lock_ = DosFile::open_host(target, "r+b", ShareMode::deny_write, LinkRule::refuse);
-        if (!replace->lock_) return nullptr;
+        if (const Status may = replaceable(st); !may) return may;
+        OpenedFile old = DosFile::open_host(target, "r+b", ShareMode::deny_write, LinkRule::refuse);
+        if (!old) return old.status();
+        replace->lock_ = std::move(old);
         // The status of the file now held, which a swap since the look above cannot change.
-        if (fstat(replace->lock_->fd(), &st) != 0) {
-            set_doserrno_from_errno(errno);
-            return nullptr;
-        }
-        if (!replaceable(st)) return nullptr;
+        if (fstat(replace->lock_->fd(), &st) != 0) return error_from_errno(errno);
+        if (const Status may = replaceable(st); !may) return may;
     }
 
     std::string dir = hostfs::parent_of(target);
@@ -821,10 +795,7 @@ std::unique_ptr<ReplaceFile> ReplaceFile::open(std::string_view dos_path, const 
                  : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) {
-        hostfs::set_path_error(errno, temp);
-        return nullptr;
-    }
+    if (fd < 0) return hostfs::path_error(errno, temp);
     hostfs::forget_parent_directory(temp);
     // Held while it is written, so that no clean-up of another node takes it for a
     // dead run's leftover.
@@ -852,30 +823,25 @@ ReplaceFile::~ReplaceFile() {
     hostfs::forget_parent_directory(temp_host_);
 }
 
-bool ReplaceFile::commit() {
-    if (committed_ || temp_host_.empty()) {
-        doserrno = dos_error_from_errno(EBADF);
-        return false;
-    }
+Status ReplaceFile::commit() {
+    if (committed_ || temp_host_.empty()) return note_failure(error_from_errno(EBADF));
     // A write that failed on the way (a full disk) leaves the old file in place.
-    bool ok = !temp_->error() && temp_->flush();
-    if (ok && (faults::fail(faults::Op::fsync, target_host_) || fsync(temp_->fd()) != 0))
-        ok = temp_->fail(errno);
-    if (ok) ok = temp_->close();
-    if (ok && (faults::fail(faults::Op::rename, target_host_) ||
-               rename(temp_host_.c_str(), target_host_.c_str()) != 0)) {
-        set_doserrno_from_errno(errno);
-        ok = false;
+    Status done = temp_->failure();
+    if (done) done = temp_->flush();
+    if (done && (faults::fail(faults::Op::fsync, target_host_) || fsync(temp_->fd()) != 0))
+        done = temp_->fail(errno);
+    if (done) done = temp_->close();
+    if (done && (faults::fail(faults::Op::rename, target_host_) ||
+                 rename(temp_host_.c_str(), target_host_.c_str()) != 0)) {
+        done = error_from_errno(errno);
     }
-    if (!ok) {
-        int number = doserrno;
+    if (!done) {
         temp_.reset();
         unlink(temp_host_.c_str());
         hostfs::forget_parent_directory(temp_host_);
         temp_host_.clear();
         lock_.reset();
-        doserrno = number;
-        return false;
+        return note_failure(done);
     }
     // The rename itself reaches the disk with the directory.
     hostfs::sync_parent_directory(target_host_);
@@ -883,28 +849,27 @@ bool ReplaceFile::commit() {
     temp_host_.clear();
     committed_ = true;
     lock_.reset();  // the old file is gone from the directory; let the waiting go on
-    return true;
+    return {};
 }
 
-bool ReplaceFile::old_stamp(FileStamp& out) {
-    if (!lock_) {
-        set_doserrno(DosError::file_not_found);  // there is no old file
-        return false;
-    }
+Status ReplaceFile::old_stamp(FileStamp& out) {
+    if (!lock_) return note_failure(DosError::file_not_found);  // there is no old file
     return lock_->stamp(out);
 }
 
-bool ReplaceFile::backup_old(std::string_view backup_dos_path) {
-    clear_link_refused();
-    if (!lock_) {
-        set_doserrno(DosError::file_not_found);  // there is no old file
-        return false;
-    }
+Status ReplaceFile::backup_old(std::string_view backup_dos_path) {
+    return note_failure(make_backup(backup_dos_path));
+}
+
+Status ReplaceFile::make_backup(std::string_view backup_dos_path) {
+    if (!lock_) return DosError::file_not_found;  // there is no old file
     std::string backup;
-    if (!to_host_path(backup_dos_path, backup)) return false;
-    if (backup == target_host_) return true;
+    if (const Status named = to_host_path(backup_dos_path, backup); !named) return named;
+    if (backup == target_host_) return {};
     struct stat old_backup;
-    if (lstat(backup.c_str(), &old_backup) == 0 && !replaceable(old_backup)) return false;
+    if (lstat(backup.c_str(), &old_backup) == 0) {
+        if (const Status may = replaceable(old_backup); !may) return may;
+    }
     // The backup is made under a temporary name and renamed into place, so an older
     // backup stays until the new one is complete.
     std::string dir = hostfs::parent_of(backup);
@@ -918,31 +883,27 @@ bool ReplaceFile::backup_old(std::string_view backup_dos_path) {
     }
     if (err == EXDEV || err == EPERM || err == EMLINK || err == EOPNOTSUPP) {
         // No hard link here: a copy with the old file's time.
-        bool copied = false;
-        for (int attempt = 0; attempt < kTempNameAttempts && !copied; ++attempt) {
+        Status copied = DosError::file_exists;
+        for (int attempt = 0; attempt < kTempNameAttempts && copied.is(DosError::file_exists);
+             ++attempt) {
             temp = hostfs::temp_name(dir);
             copied = hostfs::copy_file(target_host_, temp, backup);
-            if (!copied && !last_error_is(DosError::file_exists)) return false;
         }
-        if (!copied) return false;
+        if (!copied) return copied;
         err = 0;
     }
-    if (err) {
-        hostfs::set_path_error(err, temp);
-        return false;
-    }
+    if (err) return hostfs::path_error(err, temp);
     hostfs::forget_parent_directory(temp);
     if (faults::fail(faults::Op::rename, backup) || rename(temp.c_str(), backup.c_str()) != 0) {
         err = errno;
         unlink(temp.c_str());
-        hostfs::set_path_error(err, backup);
-        return false;
+        return hostfs::path_error(err, backup);
     }
     // Renaming onto another name of the same file leaves both names.
     struct stat st;
     if (lstat(temp.c_str(), &st) == 0) unlink(temp.c_str());
     hostfs::forget_parent_directory(backup);
-    return true;
+    return {};
 }
 
 }  // namespace dos

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/doserr.h"
+
 namespace dos {
 
 enum class ShareMode { deny_none, deny_write, deny_all };
@@ -28,23 +30,29 @@ struct FileStamp {
 
 // Whether an open goes through a symbolic link in the last component of the path.
 // Files the program changes in place or appends to in a board are opened with
-// `refuse`: a link there fails with doserrno 5 and link_refused() (doserr.h).
+// `refuse`: a link there fails with 5 and link_refused() (doserr.h).
 enum class LinkRule { follow, refuse };
 
+class DosFile;
+class ReplaceFile;
+// An open file, or the error its open failed with.
+using OpenedFile = Result<std::unique_ptr<DosFile>>;
+using OpenedReplacement = Result<std::unique_ptr<ReplaceFile>>;
+
+// A stream reports a failed call by its return (a Status, a short count, -1 or false)
+// and keeps the error as failure() until a later call fails.
 class DosFile {
   public:
     // Opens a DOS path with a C mode ("rt", "wb+", "at", "r+b", "wxt+" ...; "t" or no
     // "b" is text mode; "x" creates exclusively, failing with 35 when the file exists) and a
-    // sharing mode. Returns null with doserrno set: 5 for a lock held by another open (then
-    // lock_conflict() is true) or a plain permission error (lock_conflict() false), 2/3 for missing
-    // files or directories, ... "w" truncates only once the lock is held.
+    // sharing mode. Fails with 5 for a lock held by another open (then lock_conflict() is
+    // true) or a plain permission error (lock_conflict() false), 2/3 for missing files or
+    // directories, ... "w" truncates only once the lock is held.
     // Only regular files are opened for reading: a FIFO, a device or a socket gives 5
     // and a directory 19, found without waiting on them. A file without the owner's
     // write permission is read-only for every user: opening it for writing gives 5.
-    static std::unique_ptr<DosFile> open(std::string_view dos_path, const char* mode,
-                                         ShareMode share, LinkRule links = LinkRule::follow);
-    // True when the last failed open() failed on another open's lock.
-    static bool last_open_was_lock_conflict();
+    static OpenedFile open(std::string_view dos_path, const char* mode, ShareMode share,
+                           LinkRule links = LinkRule::follow);
 
     ~DosFile();
     DosFile(const DosFile&) = delete;
@@ -62,38 +70,42 @@ class DosFile {
     bool line_held_nul() const { return line_held_nul_; }
 
     // Writes (text mode: LF written as CR LF). Returns the bytes taken (before
-    // translation); short on error with doserrno set.
+    // translation); short on error (failure() tells).
     size_t write(const void* data, size_t n);
-    bool write_text(std::string_view text);
+    Status write_text(std::string_view text);
+    // -1 on error (failure() tells).
     int printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     int vprintf(const char* format, va_list args);
 
-    bool flush();
+    Status flush();
     // Flushes and puts the file's contents on the disk (fsync), so that what was
-    // written survives a crash; false with doserrno.
-    [[nodiscard]] bool sync();
+    // written survives a crash.
+    [[nodiscard]] Status sync();
     // Puts the entries of the directory that holds this file on the disk, so that a
     // file just created there survives a crash; a directory that cannot be synced is
     // left as it is.
     void sync_directory();
-    // Positions: offsets are host byte offsets (no translation).
-    bool seek(int64_t offset, int whence = SEEK_SET);
+    // Positions: offsets are host byte offsets (no translation). tell() and size()
+    // give -1 on error.
+    Status seek(int64_t offset, int whence = SEEK_SET);
     int64_t tell();
     int64_t size();
-    // The stamp of the open file (pending writes go out first); false with doserrno.
-    bool stamp(FileStamp& out);
+    // The stamp of the open file (pending writes go out first).
+    Status stamp(FileStamp& out);
     bool eof() const { return eof_; }
-    bool error() const { return error_; }
-    // Flushes and closes; false when the flush or close failed (doserrno set).
-    bool close();
+    // Whether a call on the stream failed, and with what error (the last failure).
+    bool error() const { return !failure_.ok(); }
+    const Status& failure() const { return failure_; }
+    // Flushes and closes; fails when the flush or close failed.
+    Status close();
 
-    // Positioned reads and writes of whole records for binary files: true only when
-    // all n bytes were transferred.
-    bool read_at(int64_t offset, void* buffer, size_t n);
-    bool write_at(int64_t offset, const void* data, size_t n);
-    // Cuts or extends the file to `size` bytes (pending writes go out first); false with
-    // doserrno. A shared file rewritten in place ends where its new contents end.
-    bool truncate(int64_t size);
+    // Positioned reads and writes of whole records for binary files: success only when
+    // all n bytes were transferred (a record past the end of the file reads as 19).
+    Status read_at(int64_t offset, void* buffer, size_t n);
+    Status write_at(int64_t offset, const void* data, size_t n);
+    // Cuts or extends the file to `size` bytes (pending writes go out first). A shared
+    // file rewritten in place ends where its new contents end.
+    Status truncate(int64_t size);
 
     int fd() const { return fd_; }
     const std::string& host_path() const { return host_path_; }
@@ -103,20 +115,22 @@ class DosFile {
     friend class ReplaceFile;
     DosFile() = default;
     // open() once the DOS path is a host path; ReplaceFile locks the old file with it.
-    static std::unique_ptr<DosFile> open_host(const std::string& host_path, const char* mode,
-                                              ShareMode share, LinkRule links);
+    static OpenedFile open_host(const std::string& host_path, const char* mode, ShareMode share,
+                                LinkRule links);
     bool fill();
-    bool flush_write();
+    Status flush_write();
     // Switching between reading and writing: unread bytes are given back to the file
     // position, pending writes go out first.
-    bool start_reading();
-    bool start_writing();
+    Status start_reading();
+    Status start_writing();
     void drop_read_buffer();
     // The next byte of a text-mode read after translation, or EOF.
     int next_text_char();
     // Whether bytes [from, to) of the read buffer hold a NUL.
     bool buffer_holds_nul(size_t from, size_t to);
-    bool fail(int host_errno);
+    // Keeps the error of a failed host call as the stream's failure and gives it back.
+    Status fail(int host_errno);
+    Status fail(Status failure);
 
     int fd_ = -1;
     bool text_ = false;
@@ -124,7 +138,7 @@ class DosFile {
     bool can_write_ = false;
     bool append_ = false;
     bool eof_ = false;
-    bool error_ = false;
+    Status failure_;
     std::string host_path_;
     std::string subject_;  // the file its writes are for: a replacement's target (faults.h)
     // Raw bytes from the file, the first rlen_ of them read; allocated on the first
@@ -153,26 +167,28 @@ class DosFile {
 // target (under the name the target has on disk). Until commit() the old file stays
 // untouched and its write lock is held; without commit() the temporary file is
 // removed. A target that is a symbolic link, not a regular file, or without the
-// owner's write permission is never replaced (doserrno 5; link_refused() for a link).
+// owner's write permission is never replaced (5; link_refused() for a link).
 class ReplaceFile {
   public:
-    // mode is "wt" or "wb". Returns null with doserrno set.
-    static std::unique_ptr<ReplaceFile> open(std::string_view dos_path, const char* mode);
+    // mode is "wt" or "wb".
+    static OpenedReplacement open(std::string_view dos_path, const char* mode);
     ~ReplaceFile();
     DosFile& file() { return *temp_; }
-    // Flushes, fsyncs and renames over the target. False with doserrno; the old file
-    // then stays as it was.
-    bool commit();
+    // Flushes, fsyncs and renames over the target. On failure the old file stays as
+    // it was.
+    Status commit();
     // Hard-links or copies the old file to `backup_dos_path` first (used for backups
-    // such as "filesbbs.bak"); false with doserrno. A backup name that is a symbolic
-    // link or read-only is left alone.
-    bool backup_old(std::string_view backup_dos_path);
-    // The stamp of the old file, taken under the write lock held on it; false with
-    // doserrno 2 when there is no old file.
-    bool old_stamp(FileStamp& out);
+    // such as "filesbbs.bak"). A backup name that is a symbolic link or read-only is
+    // left alone.
+    Status backup_old(std::string_view backup_dos_path);
+    // The stamp of the old file, taken under the write lock held on it; 2 when there
+    // is no old file.
+    Status old_stamp(FileStamp& out);
 
   private:
     ReplaceFile() = default;
+    static OpenedReplacement open_new(std::string_view dos_path, const char* mode);
+    Status make_backup(std::string_view backup_dos_path);
     std::unique_ptr<DosFile> temp_;
     std::unique_ptr<DosFile> lock_;  // the old file, held with a write lock
     std::string target_host_;

@@ -603,7 +603,7 @@ Status copy_file(std::string_view from, std::string_view to) {
     clear_link_refused();
     std::string host_from, host_to;
     if (!to_host_path(from, host_from) || !to_host_path(to, host_to)) return last_failure();
-    return status_of(hostfs::copy_file(host_from, host_to));
+    return note_failure(hostfs::copy_file(host_from, host_to));
 }
 
 void remove_leftovers_beside(std::string_view dos_path) {

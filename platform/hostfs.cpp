@@ -442,14 +442,18 @@ int rename_no_replace(const std::string& from, const std::string& to) {
     return rename(from.c_str(), to.c_str());
 }
 
-void set_path_error(int host_errno, const std::string& host_path) {
+Status path_error(int host_errno, const std::string& host_path) {
     bool missing_directory = false;
     if (host_errno == ENOENT) {
         struct stat st;
         std::string parent = parent_of(host_path);
         missing_directory = stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
     }
-    set_doserrno_from_errno(host_errno, missing_directory);
+    return error_from_errno(host_errno, missing_directory);
+}
+
+void set_path_error(int host_errno, const std::string& host_path) {
+    note_failure(path_error(host_errno, host_path));
 }
 
 uint8_t attributes_of(const struct stat& st, std::string_view name) {
@@ -459,34 +463,26 @@ uint8_t attributes_of(const struct stat& st, std::string_view name) {
     return attributes;
 }
 
-bool copy_file(const std::string& from, const std::string& to, const std::string& subject) {
+Status copy_file(const std::string& from, const std::string& to, const std::string& subject) {
     const std::string& copy_for = subject.empty() ? to : subject;
     int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (in < 0) {
-        if (errno == ELOOP) {
-            refuse_link();
-        } else {
-            set_path_error(errno, from);
-        }
-        return false;
-    }
+    if (in < 0) return errno == ELOOP ? Status{kLinkRefused} : path_error(errno, from);
     struct stat st;
     int status_error = fstat(in, &st) != 0    ? errno
                        : S_ISDIR(st.st_mode)  ? EISDIR
                        : !S_ISREG(st.st_mode) ? EACCES
                                               : 0;
     if (status_error) {
-        set_doserrno_from_errno(status_error);
         close(in);
-        return false;
+        return error_from_errno(status_error);
     }
     int out = faults::fail(faults::Op::open, copy_for)
                   ? -1
                   : open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) {
-        set_path_error(errno, to);
+        const Status failed = path_error(errno, to);
         close(in);
-        return false;
+        return failed;
     }
     forget_parent_directory(to);
     int err = 0;
@@ -521,10 +517,9 @@ bool copy_file(const std::string& from, const std::string& to, const std::string
     close(in);
     if (err) {
         unlink(to.c_str());
-        set_doserrno_from_errno(err);
-        return false;
+        return error_from_errno(err);
     }
-    return true;
+    return {};
 }
 
 int empty_directory_at(int dir_fd, const std::string& shown, bool recurse, RemoveReport report,

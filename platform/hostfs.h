@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/doserr.h"
+
 namespace dos::hostfs {
 
 // The names of a host directory (without "." and ".."), sorted by bytes. Served from
@@ -51,6 +53,9 @@ int rename_no_replace(const std::string& from, const std::string& to);
 // Tests: rename_no_replace acts as on a file system without RENAME_NOREPLACE.
 void rename_without_flag_for_test(bool on);
 
+// The error of a failed call on `host_path`: ENOENT becomes 3 when the directory that
+// should hold the path is missing, else 2.
+Status path_error(int host_errno, const std::string& host_path);
 // Sets doserrno for a failed call on `host_path`: ENOENT becomes 3 when the
 // directory that should hold the path is missing, else 2.
 void set_path_error(int host_errno, const std::string& host_path);
@@ -59,10 +64,10 @@ void set_path_error(int host_errno, const std::string& host_path);
 uint8_t attributes_of(const struct stat& st, std::string_view name);
 
 // Copies contents, permission bits and modification time of `from` into the new file
-// `to` (created exclusively) and flushes it to disk. On failure `to` is removed and
-// doserrno set; `from` must be a regular file, not a symbolic link. `subject` is the
-// file the copy is made for (faults.h); empty: `to`.
-bool copy_file(const std::string& from, const std::string& to, const std::string& subject = {});
+// `to` (created exclusively) and flushes it to disk. On failure `to` is removed; `from`
+// must be a regular file, not a symbolic link. `subject` is the file the copy is made
+// for (faults.h); empty: `to`.
+Status copy_file(const std::string& from, const std::string& to, const std::string& subject = {});
 
 // A name for a temporary file in `host_dir` that no other process of this program
 // uses: ".kvr<pid>.<n>.tmp" with a counter. It may still exist; callers create it

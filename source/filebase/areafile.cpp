@@ -218,7 +218,7 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
     }
     file.stream->seek(0);
     file.read = AreaFileRead();
-    file.read.stamped = file.stream->stamp(file.read.stamp);
+    file.read.stamped = file.stream->stamp(file.read.stamp).ok();
     if (file.form == AreaFileForm::wc3_database) {
         index_allfiles(pass.run.allfiles_index, file);
         file.allfiles = &pass.run.allfiles_index;

@@ -13,7 +13,7 @@
 
 namespace kavrin {
 
-std::unique_ptr<dos::DosFile> open_shared(std::string_view path, const char* mode,
+dos::OpenedFile open_shared(std::string_view path, const char* mode,
                                           dos::ShareMode share, dos::LinkRule links) {
     return retry_while_locked(path, [&] { return dos::DosFile::open(path, mode, share, links); });
 }

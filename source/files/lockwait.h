@@ -15,7 +15,7 @@ namespace kavrin {
 
 // Opens a file another node may hold locked: while the lock is held, the prompt of
 // wait_locked runs; null on any other failure (doserrno set) or when Esc gives up.
-std::unique_ptr<dos::DosFile> open_shared(std::string_view path, const char* mode,
+dos::OpenedFile open_shared(std::string_view path, const char* mode,
                                           dos::ShareMode share,
                                           dos::LinkRule links = dos::LinkRule::follow);
 // Takes the home directory for this run alone, waiting with the lock prompt while
@@ -30,19 +30,15 @@ int wait_locked(std::string_view path, int& counter);
 
 // Calls `open` until it gives a file or fails for a reason other than a lock another
 // program holds; while the lock is held, the prompt of wait_locked runs between tries.
-// A plain permission error is not waited for: the caller reports it at once. Null
-// (doserrno set) on such a failure or when Esc gives up.
+// A plain permission error is not waited for: the caller reports it at once. Gives
+// the failure of the last try on such a failure or when Esc gives up.
 template <typename Open>
 auto retry_while_locked(std::string_view path, Open open) -> decltype(open()) {
     int counter = -1;
     for (;;) {
-        dos::doserrno = 0;
         auto file = open();
-        if (file) return file;
-        if (!dos::last_error_is(dos::DosError::access_denied) ||
-            !dos::DosFile::last_open_was_lock_conflict())
-            return nullptr;
-        if (wait_locked(path, counter) != 1) return nullptr;
+        if (file || !file.lock_conflict()) return file;
+        if (wait_locked(path, counter) != 1) return file;
     }
 }
 

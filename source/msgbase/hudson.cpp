@@ -227,13 +227,13 @@ int board_as_given(unsigned board) {
 
 // The base record file, opened for reading and writing with the write lock; created
 // when missing (by this node or, at the same moment, by another).
-std::unique_ptr<dos::DosFile> open_info_file(const std::string& path) {
+dos::OpenedFile open_info_file(const std::string& path) {
     for (;;) {
         auto file =
             dos::DosFile::open(path, "r+b", dos::ShareMode::deny_write, dos::LinkRule::refuse);
-        if (file || !dos::last_error_is(dos::DosError::file_not_found)) return file;
+        if (file || !file.is(dos::DosError::file_not_found)) return file;
         file = dos::DosFile::open(path, "wb+x", dos::ShareMode::deny_write, dos::LinkRule::refuse);
-        if (file || !dos::last_error_is(dos::DosError::file_exists)) return file;
+        if (file || !file.is(dos::DosError::file_exists)) return file;
     }
 }
 
@@ -274,7 +274,7 @@ class PartWriter {
   private:
     bool fail(HudsonFile which) {
         report_file_error(TXT(cant_write), hudson_path(echo_path_, which), notify_,
-                          dos::last_failure());
+                          files_[which].failure());
         for (int i = 0; i < kHudsonFileCount; ++i) {
             if (!touched_[i]) continue;
             dos::DosFile& file = *files_.file[i];
@@ -392,13 +392,13 @@ bool open_hudson_files(std::string_view echo_path, bool notify, HudsonFiles& fil
         for (HudsonFile which : {HudsonFile::info, HudsonFile::header, HudsonFile::index,
                                  HudsonFile::to_index, HudsonFile::text}) {
             const std::string path = hudson_path(echo_path, which);
-            auto file = which == HudsonFile::info
-                            ? open_info_file(path)
-                            : dos::DosFile::open(path, "ab+", dos::ShareMode::deny_write,
-                                                 dos::LinkRule::refuse);
+            dos::OpenedFile file = which == HudsonFile::info
+                                       ? open_info_file(path)
+                                       : dos::DosFile::open(path, "ab+", dos::ShareMode::deny_write,
+                                                            dos::LinkRule::refuse);
             if (!file) {
                 failed = path;
-                failure = dos::last_failure();
+                failure = file.status();
                 break;
             }
             opened.file[static_cast<int>(which)] = std::move(file);
@@ -407,8 +407,7 @@ bool open_hudson_files(std::string_view echo_path, bool notify, HudsonFiles& fil
             files.file.swap(opened.file);
             return true;
         }
-        const bool locked =
-            failure.is(dos::DosError::access_denied) && dos::DosFile::last_open_was_lock_conflict();
+        const bool locked = failure.lock_conflict();
         // Nothing is held while waiting: a program that holds one file of the base
         // and waits for another gets it.
         for (auto& file : opened.file) file.reset();

@@ -6,8 +6,8 @@
 
 namespace kavrin::msgbase {
 
-std::unique_ptr<Area> Area::open(std::string_view path, AreaType type, KitError& error,
-                                 std::string* refused_link) {
+OpenedArea Area::open(std::string_view path, AreaType type, KitError& error,
+                      std::string* refused_link) {
     error = KitError::none;
     if (type == AreaType::msg_dir) return MsgDirArea::open(path, error);
     return SquishArea::open(path, error, refused_link);

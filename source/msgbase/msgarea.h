@@ -19,25 +19,29 @@ enum class AreaType { msg_dir = 1, squish = 2 };
 // Why an area could not be opened.
 enum class KitError {
     none = 0,
-    other = 1,    // doserrno tells
+    other = 1,    // the open's error tells
     damaged = 2,  // a Squish area whose files do not hold together
     no_memory = 3,
-    cannot_create = 5,  // missing and cannot be made (doserrno tells)
+    cannot_create = 5,  // missing and cannot be made (the open's error tells)
     link = 6,           // a file of the area is a symbolic link: left alone
 };
+
+class Area;
+// An open area, or the error its open failed with (KitError says how to report it).
+using OpenedArea = dos::Result<std::unique_ptr<Area>>;
 
 class Area {
   public:
     // Opens an area, creating it when it is missing: a *.MSG directory (trailing
     // separators ignored), or the Squish area `path`.sqd/.sqi. A Squish area stays
     // write-locked from here to close(), so that another writer waits and every
-    // message is added whole; while another holds it, the open fails with doserrno 5
-    // and DosFile::last_open_was_lock_conflict(). A Squish area that does not hold
-    // together is never written into: KitError::damaged. A file of the area that is a
-    // symbolic link is never opened through it: KitError::link, with doserrno 5 and
-    // link_refused(), and the link's path in `refused_link` when one is given.
-    static std::unique_ptr<Area> open(std::string_view path, AreaType type, KitError& error,
-                                      std::string* refused_link = nullptr);
+    // message is added whole; while another holds it, the open fails with a lock
+    // conflict. A Squish area that does not hold together is never written into:
+    // KitError::damaged. A file of the area that is a symbolic link is never opened
+    // through it: KitError::link, failing with link_refused(), and the link's path in
+    // `refused_link` when one is given.
+    static OpenedArea open(std::string_view path, AreaType type, KitError& error,
+                           std::string* refused_link = nullptr);
     virtual ~Area() = default;
     Area(const Area&) = delete;
     Area& operator=(const Area&) = delete;

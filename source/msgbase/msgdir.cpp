@@ -24,15 +24,15 @@ constexpr int kNameTries = 1000;
 
 // The highest message number in a directory, names matched in any case, read as the
 // directory stands now.
-bool highest_msg_number(const std::string& dir, uint32_t& highest) {
+dos::Status highest_msg_number(const std::string& dir, uint32_t& highest) {
     std::vector<std::string> names;
-    if (!dos::read_directory_names(dir, names)) return false;
+    if (const dos::Status read = dos::read_directory_names(dir, names); !read) return read;
     highest = 0;
     for (const std::string& name : names) {
         uint32_t n = 0;
         if (msg_file_number(name, n) && n > highest) highest = n;
     }
-    return true;
+    return {};
 }
 
 std::string msg_header_bytes(const MessageHeader& h) {
@@ -106,16 +106,16 @@ uint64_t highest_written_msg_number(const std::string& dir) {
     return highest;
 }
 
-std::unique_ptr<Area> MsgDirArea::open(std::string_view path, KitError& error) {
+OpenedArea MsgDirArea::open(std::string_view path, KitError& error) {
     std::unique_ptr<MsgDirArea> area(new MsgDirArea);
     area->path_ = strip_separators(path);
     if (!dos::is_directory(area->path_)) {
-        if (!dos::make_directory(area->path_)) {
+        if (const dos::Status made = dos::make_directory(area->path_); !made) {
             error = KitError::cannot_create;
-            return nullptr;
+            return made;
         }
     }
-    return area;
+    return std::unique_ptr<Area>(std::move(area));
 }
 
 // Each message is its own file, claimed by an exclusive create under the next number
@@ -123,22 +123,22 @@ std::unique_ptr<Area> MsgDirArea::open(std::string_view path, KitError& error) {
 dos::Status MsgDirArea::write_message(const MessageHeader& header, std::string_view control,
                                       std::string_view text) {
     uint32_t highest = 0;
-    if (!highest_msg_number(path_, highest)) return dos::last_failure();
+    if (const dos::Status read = highest_msg_number(path_, highest); !read) return read;
     const std::string contents = msg_header_bytes(header) + msg_body(header, control, text);
     for (int tries = 0; tries < msg::kNameTries; ++tries) {
         const uint32_t number = highest + 1 + uint32_t(tries);
         const std::string name = path_ + "\\" + std::to_string(number) + ".msg";
-        auto file =
+        dos::OpenedFile opened =
             dos::DosFile::open(name, "wxb", dos::ShareMode::deny_all, dos::LinkRule::refuse);
-        if (!file) {
-            const dos::Status opened = dos::last_failure();
+        if (!opened) {
             if (opened.is(dos::DosError::file_exists)) continue;
-            return opened;
+            return opened.status();
         }
+        std::unique_ptr<dos::DosFile> file = std::move(opened);
         // The message counts as written once it is on the disk.
         if (file->write(contents.data(), contents.size()) != contents.size() || !file->sync() ||
             !file->close()) {
-            const dos::Status failed = dos::last_failure();
+            const dos::Status failed = file->failure();
             file.reset();
             dos::remove_file(name);
             return failed;

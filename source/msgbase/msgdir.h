@@ -24,7 +24,7 @@ class MsgDirArea : public Area {
   public:
     // The directory `path` (trailing separators ignored), made when it is missing
     // (KitError::cannot_create when it cannot be).
-    static std::unique_ptr<Area> open(std::string_view path, KitError& error);
+    static OpenedArea open(std::string_view path, KitError& error);
     [[nodiscard]] dos::Status write_message(const MessageHeader& header, std::string_view control,
                                             std::string_view text) override;
     dos::Status close() override { return {}; }

@@ -52,7 +52,7 @@ OriginFile read_origin_file(MsgCfg& msg, Section kind, const std::string& area, 
     const std::string name = kind == Section::squish ? dos_name : area + "\\ORIGIN";
     auto file = dos::DosFile::open(name, "rt", dos::ShareMode::deny_write, dos::LinkRule::refuse);
     if (!file) {
-        if (!dos::link_refused()) return OriginFile::none;
+        if (!file.link_refused()) return OriginFile::none;
         report(format_text(TXT(is_link), shown_path(name).c_str()), notify);
         return OriginFile::link;
     }
@@ -87,7 +87,8 @@ kit::MessageHeader make_xmsg(const MsgCfg& msg, Section kind, unsigned part, uns
 }
 
 // The report of an area the kit could not open or create.
-std::string area_error_text(kit::KitError error, const std::string& path, const std::string& link) {
+std::string area_error_text(kit::KitError error, const std::string& path, const std::string& link,
+                            const dos::Status& failure) {
     switch (error) {
         case kit::KitError::link:
             return format_text(TXT(is_link), link.c_str());
@@ -96,9 +97,9 @@ std::string area_error_text(kit::KitError error, const std::string& path, const 
         case kit::KitError::no_memory:
             return format_text(TXT(out_of_memory), path.c_str());
         case kit::KitError::cannot_create:
-            return file_error_text(TXT(cant_create), path);
+            return file_error_text(TXT(cant_create), path, failure);
         default:
-            return file_error_text(TXT(cant_open), path);
+            return file_error_text(TXT(cant_open), path, failure);
     }
 }
 
@@ -167,7 +168,7 @@ PostResult post_fidosquish(const Config& cfg, RunState& run, Section kind,
     auto area =
         retry_while_locked(given, [&] { return kit::Area::open(area_path, type, error, &link); });
     if (!area) {
-        report(area_error_text(error, given, link), notify);
+        report(area_error_text(error, given, link, area.status()), notify);
         return PostResult::failed;
     }
 

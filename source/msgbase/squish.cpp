@@ -12,7 +12,6 @@ namespace {
 
 using dos::DosError;
 using dos::DosFile;
-using dos::last_error_is;
 using dos::LinkRule;
 using dos::ShareMode;
 
@@ -117,8 +116,8 @@ bool take_back_cut_off_link(DosFile& data, const std::string& base) {
     return data.write_at(last + sqframe::kNext, none.bytes().data(), 4) && data.sync();
 }
 
-KitError error_of_open() {
-    if (last_error_is(DosError::not_enough_memory)) return KitError::no_memory;
+KitError error_of_open(const dos::Status& failure) {
+    if (failure.is(DosError::not_enough_memory)) return KitError::no_memory;
     return KitError::other;
 }
 
@@ -146,41 +145,42 @@ uint32_t squish_message_count(const std::string& path) {
     return ByteView(header, sizeof header).u32(sqbase::kNumMsgs);
 }
 
-std::unique_ptr<Area> SquishArea::open(std::string_view path, KitError& error,
-                                       std::string* refused_link) {
+OpenedArea SquishArea::open(std::string_view path, KitError& error, std::string* refused_link) {
     std::unique_ptr<SquishArea> area(new SquishArea);
     area->path_ = strip_separators(path);
     const std::string sqd = area->path_ + ".sqd";
     const std::string sqi = area->path_ + ".sqi";
+    auto fail = [&](KitError kind, const dos::Status& failure) -> OpenedArea {
+        error = kind;
+        return failure;
+    };
     // A file of the area that is a link would have the message written wherever the
     // link points: it is named and left alone.
-    auto refused = [&](const std::string& file) {
-        if (!dos::link_refused()) return false;
-        error = KitError::link;
+    auto refused = [&](const std::string& file, const dos::Status& failure) -> OpenedArea {
         if (refused_link) *refused_link = file;
-        return true;
+        return fail(KitError::link, failure);
     };
     for (;;) {
-        area->data_ = DosFile::open(sqd, "r+b", ShareMode::deny_all, LinkRule::refuse);
-        if (area->data_) break;
-        if (refused(sqd)) return nullptr;
-        if (DosFile::last_open_was_lock_conflict()) {
-            error = KitError::other;
-            return nullptr;
+        dos::OpenedFile data = DosFile::open(sqd, "r+b", ShareMode::deny_all, LinkRule::refuse);
+        if (data) {
+            area->data_ = std::move(data);
+            break;
         }
-        if (!last_error_is(DosError::file_not_found)) {
-            error =
-                last_error_is(DosError::path_not_found) ? KitError::cannot_create : error_of_open();
-            return nullptr;
+        if (data.link_refused()) return refused(sqd, data.status());
+        if (data.lock_conflict()) return fail(KitError::other, data.status());
+        if (!data.is(DosError::file_not_found)) {
+            return fail(data.is(DosError::path_not_found) ? KitError::cannot_create
+                                                          : error_of_open(data.status()),
+                        data.status());
         }
         // A new area. Another writer may create it at the same moment: the one whose
         // exclusive create fails opens what the other made.
-        area->data_ = DosFile::open(sqd, "w+xb", ShareMode::deny_all, LinkRule::refuse);
-        if (area->data_) break;
-        if (!last_error_is(DosError::file_exists)) {
-            error = KitError::cannot_create;
-            return nullptr;
+        data = DosFile::open(sqd, "w+xb", ShareMode::deny_all, LinkRule::refuse);
+        if (data) {
+            area->data_ = std::move(data);
+            break;
         }
+        if (!data.is(DosError::file_exists)) return fail(KitError::cannot_create, data.status());
     }
 
     std::string base(sqbase::kSize, '\0');
@@ -193,33 +193,33 @@ std::unique_ptr<Area> SquishArea::open(std::string_view path, KitError& error,
         size_t cut = name.find_last_of("\\/:");
         if (cut != std::string::npos) name.erase(0, cut + 1);
         base = new_base_header(name);
-        area->index_ = DosFile::open(sqi, "wb+", ShareMode::deny_none, LinkRule::refuse);
-        if (!area->index_) {
-            if (!refused(sqi)) error = KitError::cannot_create;
-            return nullptr;
+        dos::OpenedFile index = DosFile::open(sqi, "wb+", ShareMode::deny_none, LinkRule::refuse);
+        if (!index) {
+            if (index.link_refused()) return refused(sqi, index.status());
+            return fail(KitError::cannot_create, index.status());
         }
-        if (!area->data_->write_at(0, base.data(), base.size()) || !area->index_->sync() ||
-            !area->data_->sync()) {
-            error = KitError::cannot_create;
-            return nullptr;
-        }
+        area->index_ = std::move(index);
+        dos::Status made = area->data_->write_at(0, base.data(), base.size());
+        if (made) made = area->index_->sync();
+        if (made) made = area->data_->sync();
+        if (!made) return fail(KitError::cannot_create, made);
         area->data_->sync_directory();
-        return area;
+        return std::unique_ptr<Area>(std::move(area));
     }
-    area->index_ = DosFile::open(sqi, "r+b", ShareMode::deny_none, LinkRule::refuse);
-    if (!area->index_) {
-        if (refused(sqi)) return nullptr;
-        error = last_error_is(DosError::file_not_found) ? KitError::damaged : error_of_open();
-        return nullptr;
+    dos::OpenedFile index = DosFile::open(sqi, "r+b", ShareMode::deny_none, LinkRule::refuse);
+    if (!index) {
+        if (index.link_refused()) return refused(sqi, index.status());
+        return fail(index.is(DosError::file_not_found) ? KitError::damaged
+                                                       : error_of_open(index.status()),
+                    index.status());
     }
+    area->index_ = std::move(index);
     if (!area->data_->read_at(0, base.data(), base.size()) ||
         !take_back_cut_off_link(*area->data_, base) ||
         !squish_area_whole(*area->data_, *area->index_, base)) {
-        error = KitError::damaged;
-        dos::doserrno = 0;
-        return nullptr;
+        return fail(KitError::damaged, dos::error_of(dos::kUnknownError));
     }
-    return area;
+    return std::unique_ptr<Area>(std::move(area));
 }
 
 SquishArea::~SquishArea() {
@@ -229,8 +229,12 @@ SquishArea::~SquishArea() {
 dos::Status SquishArea::close() {
     // Both files are closed; the later failure is the one reported.
     dos::Status closed;
-    if (index_ && !index_->close()) closed = dos::last_failure();
-    if (data_ && !data_->close()) closed = dos::last_failure();
+    if (index_) {
+        if (const dos::Status done = index_->close(); !done) closed = done;
+    }
+    if (data_) {
+        if (const dos::Status done = data_->close(); !done) closed = done;
+    }
     index_.reset();
     data_.reset();
     return closed;
@@ -244,7 +248,7 @@ dos::Status SquishArea::close() {
 dos::Status SquishArea::write_message(const MessageHeader& header, std::string_view control,
                                       std::string_view text) {
     std::string base(sqbase::kSize, '\0');
-    if (!data_->read_at(0, base.data(), base.size())) return dos::last_failure();
+    if (const dos::Status read = data_->read_at(0, base.data(), base.size()); !read) return read;
     const uint32_t count = get_u32(base, sqbase::kNumMsgs);
     const uint32_t umsgid = get_u32(base, sqbase::kUid);
     const uint32_t last = get_u32(base, sqbase::kLastFrame);
@@ -269,13 +273,13 @@ dos::Status SquishArea::write_message(const MessageHeader& header, std::string_v
 
     const int64_t data_size = data_->size();
     const int64_t index_size = index_->size();
-    if (data_size < 0 || index_size < 0) return dos::last_failure();
+    if (data_size < 0) return data_->failure();
+    if (index_size < 0) return index_->failure();
     RecordBytes next(4);
     bool linked = false;
     // The way back when a step fails: the link and the base header as they were, both
     // files cut to their old sizes, so that the area keeps every byte it had.
-    auto undo = [&]() {
-        const dos::Status failed = dos::last_failure();
+    auto undo = [&](const dos::Status& failed) {
         if (linked) {
             (void)data_->write_at(0, base.data(), base.size());
             if (last != 0) {
@@ -287,21 +291,26 @@ dos::Status SquishArea::write_message(const MessageHeader& header, std::string_v
         (void)index_->truncate(index_size);
         return failed;
     };
-    if (!data_->write_at(end, bytes.data(), bytes.size())) return undo();
+    if (const dos::Status written = data_->write_at(end, bytes.data(), bytes.size()); !written)
+        return undo(written);
 
     RecordBytes entry(kIndexEntrySize);
     entry.u32(0, end);
     entry.u32(4, umsgid);
     entry.u32(8, squish_hash(header.to.substr(0, kToSize - 1)));
-    if (!index_->write_at(int64_t(count) * int64_t(kIndexEntrySize), entry.bytes().data(),
-                          kIndexEntrySize) ||
-        !index_->sync() || !data_->sync())
-        return undo();
+    dos::Status entered = index_->write_at(int64_t(count) * int64_t(kIndexEntrySize),
+                                           entry.bytes().data(), kIndexEntrySize);
+    if (entered) entered = index_->sync();
+    if (entered) entered = data_->sync();
+    if (!entered) return undo(entered);
 
     linked = true;
     if (last != 0) {
         next.u32(0, end);
-        if (!data_->write_at(last + sqframe::kNext, next.bytes().data(), 4)) return undo();
+        if (const dos::Status linked_on = data_->write_at(last + sqframe::kNext,
+                                                          next.bytes().data(), 4);
+            !linked_on)
+            return undo(linked_on);
     }
     std::string new_base = base;
     auto put = [&new_base](size_t offset, uint32_t v) {
@@ -313,7 +322,9 @@ dos::Status SquishArea::write_message(const MessageHeader& header, std::string_v
     if (get_u32(base, sqbase::kBeginFrame) == 0) put(sqbase::kBeginFrame, end);
     put(sqbase::kLastFrame, end);
     put(sqbase::kEndFrame, end + uint32_t(bytes.size()));
-    if (!data_->write_at(0, new_base.data(), new_base.size()) || !data_->sync()) return undo();
+    dos::Status headed = data_->write_at(0, new_base.data(), new_base.size());
+    if (headed) headed = data_->sync();
+    if (!headed) return undo(headed);
     last_number_ = count + 1;
     return {};
 }

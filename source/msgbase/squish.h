@@ -28,7 +28,7 @@ uint32_t squish_message_count(const std::string& path);
 class SquishArea : public Area {
   public:
     // The area `path`.sqd/.sqi, made when it is missing; see Area::open.
-    static std::unique_ptr<Area> open(std::string_view path, KitError& error,
+    static OpenedArea open(std::string_view path, KitError& error,
                                       std::string* refused_link);
     ~SquishArea() override;
     [[nodiscard]] dos::Status write_message(const MessageHeader& header, std::string_view control,

@@ -121,8 +121,6 @@ TEST(RemoveIfPresent, AMissingFileIsNoErrorAMissingDirectoryIs) {
     EXPECT_FALSE(file_exists(file));
     EXPECT_TRUE(remove_if_present(file)) << "already gone";
 
-    dos::doserrno = 0;
     const std::string in_missing_dir = dir.path() + "/nodir/old.log";
-    EXPECT_FALSE(remove_if_present(in_missing_dir));
-    EXPECT_EQ(dos::doserrno, 3);
+    EXPECT_EQ(remove_if_present(in_missing_dir).number(), 3);
 }

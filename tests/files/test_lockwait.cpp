@@ -51,7 +51,7 @@ TEST(OpenShared, WaitsForALockHeldByAnotherProcess) {
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     ASSERT_EQ(c, 'y');
     auto file = open_shared(path, "rt", dos::ShareMode::deny_write);
-    EXPECT_NE(file, nullptr);
+    EXPECT_TRUE(file);
     int status = 0;
     waitpid(child, &status, 0);
     std::string logged = out.logged();
@@ -74,8 +74,8 @@ TEST(OpenShared, PermissionErrorIsNotWaitedFor) {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
         auto file = open_shared(path, "rt", dos::ShareMode::deny_write);
         if (file) _exit(4);
-        if (!dos::last_error_is(dos::DosError::access_denied)) _exit(5);
-        if (dos::DosFile::last_open_was_lock_conflict()) _exit(6);
+        if (!file.is(dos::DosError::access_denied)) _exit(5);
+        if (file.lock_conflict()) _exit(6);
         _exit(0);
     }
     int status = 0;

@@ -194,9 +194,10 @@ TEST(MsgBase, AnOpenSquishAreaIsHeldAgainstOtherWriters) {
     auto first = open_area(base, AreaType::squish);
     ASSERT_TRUE(first);
     KitError error = KitError::none;
-    EXPECT_FALSE(Area::open(base, AreaType::squish, error));
-    EXPECT_TRUE(dos::last_error_is(dos::DosError::access_denied));
-    EXPECT_TRUE(dos::DosFile::last_open_was_lock_conflict());
+    const auto held = Area::open(base, AreaType::squish, error);
+    EXPECT_FALSE(held);
+    EXPECT_TRUE(held.is(dos::DosError::access_denied));
+    EXPECT_TRUE(held.lock_conflict());
     first->close();
     EXPECT_TRUE(open_area(base, AreaType::squish));
 }
@@ -324,9 +325,10 @@ TEST(MsgBase, LinksInAnAreaAreLeftAlone) {
 
         KitError error = KitError::none;
         std::string refused;
-        EXPECT_FALSE(Area::open(base, AreaType::squish, error, &refused));
+        const auto opened = Area::open(base, AreaType::squish, error, &refused);
+        EXPECT_FALSE(opened);
         EXPECT_EQ(error, KitError::link);
-        EXPECT_TRUE(dos::link_refused());
+        EXPECT_TRUE(opened.link_refused());
         EXPECT_EQ(refused, link);
         EXPECT_TRUE(testutil::is_symlink(link));
         EXPECT_EQ(testutil::file_exists(target), !c.dangling);

@@ -371,7 +371,7 @@ TEST_F(DosFileTest, AppendingDropsAnEndingCtrlZInTextModeOnly) {
         EXPECT_EQ(read_file(at("log.txt")), c.after) << c.mode;
     }
     // A file that is not there is made.
-    auto f = DosFile::open("c:\\new.log", "at", ShareMode::deny_all);
+    std::unique_ptr<DosFile> f = DosFile::open("c:\\new.log", "at", ShareMode::deny_all);
     ASSERT_TRUE(f);
     EXPECT_TRUE(f->write_text("x\n"));
     f.reset();
@@ -510,10 +510,10 @@ TEST_F(DosFileTest, OpenErrors) {
     };
     unsetenv("KAVRIN_DRIVE_Q");
     for (const Case& c : cases) {
-        dos::doserrno = 0;
-        EXPECT_FALSE(DosFile::open(c.path, c.mode, ShareMode::deny_none)) << c.path;
-        EXPECT_EQ(dos::doserrno, c.number) << c.path << " " << c.mode;
-        EXPECT_FALSE(DosFile::last_open_was_lock_conflict());
+        const auto failed = DosFile::open(c.path, c.mode, ShareMode::deny_none);
+        EXPECT_FALSE(failed) << c.path;
+        EXPECT_EQ(failed.number(), c.number) << c.path << " " << c.mode;
+        EXPECT_FALSE(failed.lock_conflict());
     }
     EXPECT_EQ(read_file(at("ro.txt")), "r");
     EXPECT_TRUE(DosFile::open("c:\\ro.txt", "rt", ShareMode::deny_write));
@@ -526,11 +526,10 @@ TEST_F(DosFileTest, AppendThroughALinkOnlyWhereTheCallerAllowsIt) {
     ASSERT_EQ(symlink(at("outside/none.txt").c_str(), at("area/new.ion").c_str()), 0);
     for (const char* path : {"c:\\area\\descript.ion", "c:\\area\\new.ion"}) {
         for (const char* mode : {"at", "ab", "r+t"}) {
-            dos::doserrno = 0;
-            EXPECT_FALSE(DosFile::open(path, mode, ShareMode::deny_none, dos::LinkRule::refuse))
-                << path << " " << mode;
-            EXPECT_EQ(dos::doserrno, 5);
-            EXPECT_TRUE(dos::link_refused());
+            const auto failed = DosFile::open(path, mode, ShareMode::deny_none, dos::LinkRule::refuse);
+            EXPECT_FALSE(failed) << path << " " << mode;
+            EXPECT_EQ(failed.number(), 5);
+            EXPECT_TRUE(failed.link_refused());
         }
     }
     EXPECT_EQ(names_in(at("outside")), std::vector<std::string>{"target.txt"});
@@ -570,12 +569,11 @@ TEST_F(DosFileTest, SharingModesWithinOneProcess) {
     for (const Case& c : cases) {
         auto first = DosFile::open("c:\\shared.txt", c.first_mode, c.first_share);
         ASSERT_TRUE(first);
-        dos::doserrno = 0;
         auto second = DosFile::open("c:\\shared.txt", c.second_mode, c.second_share);
         EXPECT_EQ(!second, c.conflict) << c.first_mode << " then " << c.second_mode;
-        EXPECT_EQ(DosFile::last_open_was_lock_conflict(), c.conflict);
+        EXPECT_EQ(second.lock_conflict(), c.conflict);
         if (c.conflict) {
-            EXPECT_EQ(dos::doserrno, 5);
+            EXPECT_EQ(second.number(), 5);
         }
     }
 }
@@ -598,13 +596,14 @@ TEST_F(DosFileTest, FileLockedByAnotherProcess) {
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     ASSERT_EQ(c, '1');
 
-    dos::doserrno = 0;
-    EXPECT_FALSE(DosFile::open("c:\\area.dat", "rt", ShareMode::deny_write));
-    EXPECT_EQ(dos::doserrno, 5);
-    EXPECT_TRUE(DosFile::last_open_was_lock_conflict());
+    const auto reading = DosFile::open("c:\\area.dat", "rt", ShareMode::deny_write);
+    EXPECT_FALSE(reading);
+    EXPECT_EQ(reading.number(), 5);
+    EXPECT_TRUE(reading.lock_conflict());
     // "w" must not truncate a file somebody else holds.
-    EXPECT_FALSE(DosFile::open("c:\\area.dat", "wt", ShareMode::deny_all));
-    EXPECT_TRUE(DosFile::last_open_was_lock_conflict());
+    const auto writing = DosFile::open("c:\\area.dat", "wt", ShareMode::deny_all);
+    EXPECT_FALSE(writing);
+    EXPECT_TRUE(writing.lock_conflict());
     EXPECT_EQ(read_file(at("area.dat")), "contents");
     // Deny none takes no lock and is not kept out.
     EXPECT_TRUE(DosFile::open("c:\\area.dat", "rb", ShareMode::deny_none));
@@ -615,7 +614,7 @@ TEST_F(DosFileTest, FileLockedByAnotherProcess) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     auto f = DosFile::open("c:\\area.dat", "rt", ShareMode::deny_write);
     ASSERT_TRUE(f);
-    EXPECT_FALSE(DosFile::last_open_was_lock_conflict());
+    EXPECT_FALSE(f.lock_conflict());
     for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
 }
 
@@ -636,16 +635,16 @@ TEST_F(DosFileTest, PlainPermissionErrorIsNotALockConflict) {
         }
         dos_path = "/sys/kavrin-test-no-such-file";
     }
-    dos::doserrno = 0;
-    EXPECT_FALSE(DosFile::open(dos_path, "wt", ShareMode::deny_all));
-    EXPECT_EQ(dos::doserrno, 5);
-    EXPECT_FALSE(DosFile::last_open_was_lock_conflict());
+    const auto failed = DosFile::open(dos_path, "wt", ShareMode::deny_all);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(failed.number(), 5);
+    EXPECT_FALSE(failed.lock_conflict());
 }
 
 TEST_F(DosFileTest, ReplaceCommitsUnderTheNameOnDiskKeepingTheMode) {
     write_file(at("area/FILES.BBS"), "old\r\n");
     chmod(at("area/FILES.BBS").c_str(), 0640);
-    auto r = ReplaceFile::open("c:\\area\\files.bbs", "wt");
+    std::unique_ptr<ReplaceFile> r = ReplaceFile::open("c:\\area\\files.bbs", "wt");
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->file().write_text("new\n"));
     EXPECT_TRUE(r->file().flush());
@@ -653,8 +652,9 @@ TEST_F(DosFileTest, ReplaceCommitsUnderTheNameOnDiskKeepingTheMode) {
     EXPECT_EQ(names_in(at("area")).size(), 2u);             // the file and its temporary
 
     // The old file stays locked for writing until the rename.
-    EXPECT_FALSE(DosFile::open("c:\\area\\files.bbs", "rt", ShareMode::deny_write));
-    EXPECT_TRUE(DosFile::last_open_was_lock_conflict());
+    const auto held = DosFile::open("c:\\area\\files.bbs", "rt", ShareMode::deny_write);
+    EXPECT_FALSE(held);
+    EXPECT_TRUE(held.lock_conflict());
 
     ASSERT_TRUE(r->commit());
     EXPECT_EQ(names_in(at("area")), std::vector<std::string>{"FILES.BBS"});
@@ -684,18 +684,13 @@ TEST_F(DosFileTest, ReplaceMakesANewFileAndReportsErrors) {
     auto r = ReplaceFile::open("c:\\area\\new.txt", "wt");
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->file().write_text("a\n"));
-    dos::doserrno = 0;
-    EXPECT_FALSE(r->backup_old("c:\\area\\new.bak"));  // there is no old file
-    EXPECT_EQ(dos::doserrno, 2);
+    EXPECT_EQ(r->backup_old("c:\\area\\new.bak").number(), 2);  // there is no old file
     ASSERT_TRUE(r->commit());
     EXPECT_EQ(read_file(at("area/new.txt")), "a\r\n");
     EXPECT_FALSE(r->commit());
 
-    dos::doserrno = 0;
-    EXPECT_FALSE(ReplaceFile::open("c:\\nodir\\x.txt", "wt"));
-    EXPECT_EQ(dos::doserrno, 3);
-    EXPECT_FALSE(ReplaceFile::open("c:\\area\\x.txt", "rt"));
-    EXPECT_EQ(dos::doserrno, 19);
+    EXPECT_EQ(ReplaceFile::open("c:\\nodir\\x.txt", "wt").number(), 3);
+    EXPECT_EQ(ReplaceFile::open("c:\\area\\x.txt", "rt").number(), 19);
 }
 
 TEST_F(DosFileTest, ReplaceKeepsABackupOfTheOldFile) {
@@ -737,10 +732,10 @@ TEST_F(DosFileTest, ReplaceLeavesLinksReadOnlyFilesAndSpecialFilesAlone) {
         {"c:\\area\\fifo.bbs", false},
     };
     for (const Case& c : cases) {
-        dos::doserrno = 0;
-        EXPECT_FALSE(ReplaceFile::open(c.path, "wt")) << c.path;
-        EXPECT_EQ(dos::doserrno, 5) << c.path;
-        EXPECT_EQ(dos::link_refused(), c.link) << c.path;
+        const auto failed = ReplaceFile::open(c.path, "wt");
+        EXPECT_FALSE(failed) << c.path;
+        EXPECT_EQ(failed.number(), 5) << c.path;
+        EXPECT_EQ(failed.link_refused(), c.link) << c.path;
     }
     EXPECT_EQ(read_file(at("outside/passwd")), "root:x:0:0\n");
     EXPECT_EQ(names_in(at("outside")), std::vector<std::string>{"passwd"});
@@ -752,8 +747,7 @@ TEST_F(DosFileTest, ReplaceLeavesLinksReadOnlyFilesAndSpecialFilesAlone) {
     ASSERT_EQ(symlink(at("outside/passwd").c_str(), at("area/filesbbs.bak").c_str()), 0);
     auto r = ReplaceFile::open("c:\\area\\files.bbs", "wt");
     ASSERT_TRUE(r);
-    EXPECT_FALSE(r->backup_old("c:\\area\\filesbbs.bak"));
-    EXPECT_TRUE(dos::link_refused());
+    EXPECT_TRUE(r->backup_old("c:\\area\\filesbbs.bak").link_refused());
     EXPECT_TRUE(r->file().write_text("new\n"));
     ASSERT_TRUE(r->commit());
     EXPECT_TRUE(testutil::is_symlink(at("area/filesbbs.bak")));

@@ -35,7 +35,7 @@ std::string lines(size_t count, const char* end) {
 const std::string kLargeText = lines(2000, "\n");
 const std::string kLargeOnDisk = lines(2000, "\r\n");
 const std::string kOld = "old\r\n";
-// The numbers doserrno holds for a full disk and an I/O error, which DOS has none for.
+// The numbers a failure carries for a full disk and an I/O error, which DOS has none for.
 const int kFull = dos::dos_error_from_errno(ENOSPC);
 const int kIoError = dos::dos_error_from_errno(EIO);
 const std::string kOlderBackup = "older backup";
@@ -106,13 +106,12 @@ TEST_F(FaultsTest, ARuleFailsTheCallsItNames) {
     auto named = DosFile::open("c:\\area\\x.dat", "wb", ShareMode::deny_none);
     ASSERT_TRUE(other && named);
     arm("write@AREA:2:ENOSPC:2");
-    std::vector<bool> results;
+    std::vector<int> results;
     for (int call = 0; call < 4; ++call) {
         EXPECT_TRUE(other->write_at(call, "o", 1));
-        results.push_back(named->write_at(call, "n", 1));
+        results.push_back(named->write_at(call, "n", 1).number());
     }
-    EXPECT_EQ(results, (std::vector<bool>{true, false, false, true}));
-    EXPECT_EQ(dos::doserrno, kFull);
+    EXPECT_EQ(results, (std::vector<int>{0, kFull, kFull, 0}));
     EXPECT_EQ(faults::failures(), 2u);
     EXPECT_EQ(read_file(at("other.dat")), "oooo");
 }
@@ -125,7 +124,7 @@ TEST_F(FaultsTest, AReplacementThatFailsAtAnyStepLeavesTheOldFileAndNoTemporaryF
     struct Case {
         const char* rule;
         const std::string& text;
-        int error;  // doserrno afterwards
+        int error;  // the error the open or the commit fails with
         Over over = kAny;
     } cases[] = {
         // Over an old file, the first open takes its lock.
@@ -152,22 +151,25 @@ TEST_F(FaultsTest, AReplacementThatFailsAtAnyStepLeavesTheOldFileAndNoTemporaryF
             if (old_file) write_file(dir / "area/files.bbs", kOld);
             faults::disarm();
             arm(c.rule);
-            dos::doserrno = 0;
+            int error = 0;
             {
                 auto r = ReplaceFile::open("d:\\area\\files.bbs", "wt");
                 const bool fails_open = std::string(c.rule).rfind("open", 0) == 0;
                 EXPECT_EQ(!r, fails_open);
+                error = r.number();
                 // A write fails where the text fills a block, a short text's with the
                 // commit; after a failed write the commit fails too, so that a writer
                 // that does not look at each write never puts a half file in place.
                 if (r) {
                     const bool fails_write = std::string(c.rule).rfind("write", 0) == 0;
-                    EXPECT_EQ(r->file().write_text(c.text),
+                    EXPECT_EQ(r->file().write_text(c.text).ok(),
                               !fails_write || c.text.size() < kLargeText.size());
-                    EXPECT_FALSE(r->commit());
+                    const dos::Status committed = r->commit();
+                    EXPECT_FALSE(committed);
+                    error = committed.number();
                 }
             }
-            EXPECT_EQ(dos::doserrno, c.error);
+            EXPECT_EQ(error, c.error);
             EXPECT_EQ(faults::failures(), 1u);
             if (old_file) {
                 EXPECT_EQ(names_in(dir / "area"), std::vector<std::string>{"files.bbs"});
@@ -186,7 +188,7 @@ TEST_F(FaultsTest, AReplacementThatFailsAtAnyStepLeavesTheOldFileAndNoTemporaryF
 TEST_F(FaultsTest, ABackupThatFailsKeepsTheOlderBackup) {
     struct Case {
         const char* rule;
-        int error;  // doserrno afterwards; 0: the backup is made
+        int error;  // the backup's error; 0: the backup is made
     } cases[] = {
         {"link@filesbbs.bak:1:EACCES", 5},
         {"link@filesbbs.bak:1:ENOSPC", kFull},
@@ -208,9 +210,7 @@ TEST_F(FaultsTest, ABackupThatFailsKeepsTheOlderBackup) {
         arm(c.rule);
         auto r = ReplaceFile::open("d:\\area\\files.bbs", "wt");
         ASSERT_TRUE(r);
-        dos::doserrno = 0;
-        EXPECT_EQ(r->backup_old("d:\\area\\filesbbs.bak"), c.error == 0);
-        EXPECT_EQ(dos::doserrno, c.error);
+        EXPECT_EQ(r->backup_old("d:\\area\\filesbbs.bak").number(), c.error);
         EXPECT_TRUE(r->file().write_text("new\n"));
         EXPECT_TRUE(r->commit());
         EXPECT_EQ(names_in(dir / "area"), (std::vector<std::string>{"files.bbs", "filesbbs.bak"}));
@@ -228,7 +228,7 @@ TEST_F(FaultsTest, DeviceErrorsAreRepeatedFourTimesAndThenReported) {
     struct Case {
         Target target;
         const char* rule;
-        int error;  // doserrno of a call that fails in the end; 0: it is done
+        int error;  // the error of a call that fails in the end; 0: it is done
     } cases[] = {
         {kStream, "write@dev.dat:1:EIO:4", 0},
         {kStream, "write@dev.dat:1:EIO:5", kIoError},
@@ -249,14 +249,14 @@ TEST_F(FaultsTest, DeviceErrorsAreRepeatedFourTimesAndThenReported) {
         kavrin::install_critical_error_handler();
         faults::disarm();
         arm(c.rule);
-        dos::doserrno = 0;
-        bool done = false;
+        dos::Status done;
         std::string file, expected;
         switch (c.target) {
             case kStream: {
                 auto f = DosFile::open("d:\\area\\dev.dat", "wt", ShareMode::deny_none);
                 ASSERT_TRUE(f);
-                done = f->write_text(kLargeText) && f->close();
+                done = f->write_text(kLargeText);
+                if (done) done = f->close();
                 file = "dev.dat";
                 expected = kLargeOnDisk;
                 break;
@@ -264,7 +264,8 @@ TEST_F(FaultsTest, DeviceErrorsAreRepeatedFourTimesAndThenReported) {
             case kReplacement: {
                 auto r = ReplaceFile::open("d:\\area\\files.bbs", "wt");
                 ASSERT_TRUE(r);
-                done = r->file().write_text(kLargeText) && r->commit();
+                done = r->file().write_text(kLargeText);
+                if (done) done = r->commit();
                 file = "files.bbs";
                 expected = done ? kLargeOnDisk : kOld;
                 break;
@@ -278,11 +279,10 @@ TEST_F(FaultsTest, DeviceErrorsAreRepeatedFourTimesAndThenReported) {
                 break;
             }
         }
-        EXPECT_EQ(done, c.error == 0);
+        EXPECT_EQ(done.number(), c.error);
         if (c.error == 0) {
             EXPECT_TRUE(read_file(dir / ("area/" + file)) == expected);
         } else {
-            EXPECT_EQ(dos::doserrno, c.error);
             if (c.target != kStream) {
                 EXPECT_EQ(testutil::file_exists(dir / ("area/" + file)), c.target == kReplacement);
                 if (c.target == kReplacement) {
