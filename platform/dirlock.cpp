@@ -14,26 +14,36 @@
 namespace dos {
 
 DirectoryLock::Result DirectoryLock::try_take(std::string_view dos_path,
-                                              std::unique_ptr<DirectoryLock>& lock) {
+                                              std::unique_ptr<DirectoryLock>& lock,
+                                              Status& failure) {
     std::string host;
-    if (!to_host_path(dos_path, host)) return Result::unavailable;
+    failure = to_host_path(dos_path, host);
+    if (!failure) return Result::unavailable;
     const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        set_doserrno_from_errno(errno);
+        failure = error_from_errno(errno);
         return Result::unavailable;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
         if (error == EWOULDBLOCK) {
-            set_doserrno(DosError::access_denied);
+            failure = DosError::access_denied;
             return Result::held;
         }
-        set_doserrno_from_errno(error);
+        failure = error_from_errno(error);
         return Result::unavailable;
     }
     lock.reset(new DirectoryLock(fd));
     return Result::taken;
+}
+
+DirectoryLock::Result DirectoryLock::try_take(std::string_view dos_path,
+                                              std::unique_ptr<DirectoryLock>& lock) {
+    Status failure;
+    const Result taken = try_take(dos_path, lock, failure);
+    note_failure(failure);
+    return taken;
 }
 
 DirectoryLock::~DirectoryLock() {

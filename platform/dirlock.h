@@ -5,6 +5,8 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/doserr.h"
+
 namespace dos {
 
 class DirectoryLock {
@@ -16,6 +18,10 @@ class DirectoryLock {
     };
     // One try, never waiting; on `taken` the lock is in `lock` until it goes or the
     // process ends. Children never inherit it.
+    // `failure` is the error when it is not taken (5 while another holds it).
+    static Result try_take(std::string_view dos_path, std::unique_ptr<DirectoryLock>& lock,
+                           Status& failure);
+    // The same, noting the error in doserrno for callers that still read it.
     static Result try_take(std::string_view dos_path, std::unique_ptr<DirectoryLock>& lock);
     ~DirectoryLock();
     DirectoryLock(const DirectoryLock&) = delete;

@@ -238,14 +238,14 @@ Status DirScan::first(std::string_view dos_pattern, uint8_t attribute_mask) {
     std::string host_dir;
     if (dir_part.empty()) {
         host_dir = current_directory();
-    } else if (!to_host_path(dir_part, host_dir)) {
-        return last_failure();
+    } else if (const Status named = to_host_path(dir_part, host_dir); !named) {
+        return named;
     }
-    const std::vector<std::string>* names = hostfs::directory_names(host_dir);
-    if (!names) return last_failure();
+    const hostfs::Names names = hostfs::directory_names(host_dir);
+    if (!names) return note_failure(names.status());
     NameMatcher matcher(name_part);
     const OpenDirectory dir(host_dir);
-    for (const std::string& name : *names) {
+    for (const std::string& name : **names) {
         if (name_part.empty() || !matcher.matches(name)) continue;
         DirEntry entry;
         if (!make_entry(dir.fd(), host_dir, name, entry)) continue;
@@ -271,19 +271,20 @@ Status list_directory(std::string_view dos_dir, std::vector<DirEntry>& entries, 
     check_break();
     entries.clear();
     std::string host_dir;
-    if (!to_host_path(dos_dir, host_dir)) return last_failure();
+    if (const Status named = to_host_path(dos_dir, host_dir); !named) return named;
     if (host_dir.empty()) host_dir = current_directory();
     const std::vector<uint32_t>* by_folded = nullptr;
-    const std::vector<std::string>* names =
+    const hostfs::Names listed =
         order == ListOrder::ignoring_case
             ? hostfs::directory_names_ignoring_case(host_dir, by_folded)
         : order == ListOrder::bytes ? hostfs::directory_names(host_dir)
                                     : hostfs::directory_names_as_listed(host_dir);
-    if (!names) return last_failure();
+    if (!listed) return note_failure(listed.status());
+    const std::vector<std::string>& names = **listed;
     const OpenDirectory dir(host_dir);
-    entries.reserve(names->size());
-    for (size_t i = 0; i < names->size(); ++i) {
-        const std::string& name = (*names)[by_folded != nullptr ? (*by_folded)[i] : i];
+    entries.reserve(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[by_folded != nullptr ? (*by_folded)[i] : i];
         // Filled in its place; taken back if the file is gone.
         if (!make_entry(dir.fd(), host_dir, name, entries.emplace_back())) entries.pop_back();
     }

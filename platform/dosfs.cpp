@@ -115,7 +115,8 @@ class HostPathBuilder {
             return false;
         }
         std::string found;
-        int matches = hostfs::match_ignoring_case(path_, component, found);
+        // A directory that cannot be listed holds no other spelling the walk could use.
+        const int matches = hostfs::match_ignoring_case(path_, component, found).value_or(0);
         if (matches <= 0) {
             push(component, false);
             return false;
@@ -167,30 +168,26 @@ std::string drive_root(std::string mapped) {
     return mapped;
 }
 
-// Sets doserrno for a failed call naming two paths: a missing source is reported
-// against the source, anything else against the target.
-void set_two_path_error(int err, const std::string& from, const std::string& to) {
+// The error of a failed call naming two paths: a missing source is reported against
+// the source, anything else against the target.
+Status two_path_error(int err, const std::string& from, const std::string& to) {
     struct stat st;
-    if (err == ENOENT && lstat(from.c_str(), &st) != 0) {
-        hostfs::set_path_error(err, from);
-    } else {
-        hostfs::set_path_error(err, to);
-    }
+    if (err == ENOENT && lstat(from.c_str(), &st) != 0) return hostfs::path_error(err, from);
+    return hostfs::path_error(err, to);
 }
 
 }  // namespace
 
 namespace {
 
-enum class Resolved { failed, without_status, with_status, missing };
+enum class Resolved { without_status, with_status, missing };
 
 // The host path of a DOS path; with_status when `seen` holds the status of the entry
 // itself (taken without following a link) as found on the way, missing when the
 // entry was found not to be in its directory (which is there) under any case.
-Resolved resolve(std::string_view dos_path, std::string& host_path, struct stat& seen) {
+Result<Resolved> resolve(std::string_view dos_path, std::string& host_path, struct stat& seen) {
     if (dos_path.find('\0') != std::string_view::npos) {
-        set_doserrno(DosError::path_not_found);  // no host name can hold it
-        return Resolved::failed;
+        return DosError::path_not_found;  // no host name can hold it
     }
     if (dos_path.empty()) {
         host_path.clear();
@@ -203,10 +200,7 @@ Resolved resolve(std::string_view dos_path, std::string& host_path, struct stat&
     if (has_drive(dos_path)) {
         std::string mapped = drive_mapping(dos_path[0]);
         if (mapped.empty()) {
-            if (upper_ascii(dos_path[0]) != 'C') {
-                set_doserrno(DosError::invalid_drive);
-                return Resolved::failed;
-            }
+            if (upper_ascii(dos_path[0]) != 'C') return DosError::invalid_drive;
             mapped = "/";
         }
         root = drive_root(std::move(mapped));
@@ -259,11 +253,24 @@ Resolved resolve(std::string_view dos_path, std::string& host_path, struct stat&
     return Resolved::without_status;
 }
 
+// The host path of a DOS path (to_host_path without noting the error).
+Status host_path_of(std::string_view dos_path, std::string& host_path) {
+    struct stat seen;
+    return resolve(dos_path, host_path, seen).status();
+}
+
+// The host paths of two DOS paths; the error of the first that has none.
+Status host_paths_of(std::string_view a, std::string& host_a, std::string_view b,
+                     std::string& host_b) {
+    Status named = host_path_of(a, host_a);
+    if (named) named = host_path_of(b, host_b);
+    return named;
+}
+
 }  // namespace
 
 Status to_host_path(std::string_view dos_path, std::string& host_path) {
-    struct stat seen;
-    return status_of(resolve(dos_path, host_path, seen) != Resolved::failed);
+    return note_failure(host_path_of(dos_path, host_path));
 }
 
 char report_drive_letter(std::string_view dos_path) {
@@ -285,7 +292,7 @@ std::string program_path() {
     for (;;) {
         ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
         if (n < 0) {
-            set_doserrno_from_errno(errno);
+            note_failure(error_from_errno(errno));
             return {};
         }
         if (size_t(n) < buffer.size()) {
@@ -299,7 +306,7 @@ std::string program_path() {
 std::string current_directory() {
     char* cwd = getcwd(nullptr, 0);
     if (!cwd) {
-        set_doserrno_from_errno(errno);
+        note_failure(error_from_errno(errno));
         return {};
     }
     std::string result = cwd;
@@ -310,20 +317,15 @@ std::string current_directory() {
 namespace {
 
 // The host path of a DOS path and the status of the entry itself (a link is not
-// followed); false with doserrno set.
-bool entry_status(std::string_view dos_path, std::string& host, struct stat& st) {
-    const Resolved resolved = resolve(dos_path, host, st);
-    if (resolved == Resolved::failed) return false;
-    if (resolved == Resolved::with_status) return true;
-    if (resolved == Resolved::missing) {
-        set_doserrno_from_errno(ENOENT);  // its directory is there: "file not found"
-        return false;
-    }
-    if (lstat(host.c_str(), &st) != 0) {
-        hostfs::set_path_error(errno, host);
-        return false;
-    }
-    return true;
+// followed).
+Status entry_status(std::string_view dos_path, std::string& host, struct stat& st) {
+    const Result<Resolved> resolved = resolve(dos_path, host, st);
+    if (!resolved) return resolved.status();
+    if (*resolved == Resolved::with_status) return {};
+    // Its directory is there: "file not found".
+    if (*resolved == Resolved::missing) return error_from_errno(ENOENT);
+    if (lstat(host.c_str(), &st) != 0) return hostfs::path_error(errno, host);
+    return {};
 }
 
 }  // namespace
@@ -331,13 +333,11 @@ bool entry_status(std::string_view dos_path, std::string& host, struct stat& st)
 Status file_status(std::string_view dos_path, FileStatus& status, bool no_follow) {
     std::string host;
     struct stat st;
-    if (!entry_status(dos_path, host, st)) return last_failure();
+    if (const Status found = entry_status(dos_path, host, st); !found) return note_failure(found);
     status = FileStatus{};
     status.is_symlink = S_ISLNK(st.st_mode);
-    if (status.is_symlink && !no_follow && stat(host.c_str(), &st) != 0) {
-        hostfs::set_path_error(errno, host);
-        return last_failure();
-    }
+    if (status.is_symlink && !no_follow && stat(host.c_str(), &st) != 0)
+        return note_failure(hostfs::path_error(errno, host));
     status.is_directory = S_ISDIR(st.st_mode);
     status.is_regular = S_ISREG(st.st_mode);
     status.size = uint64_t(st.st_size);
@@ -358,7 +358,7 @@ bool is_directory(std::string_view dos_path) {
 
 Status free_space(std::string_view dos_dir, uint64_t& bytes) {
     std::string host;
-    if (!to_host_path(dos_dir, host)) return last_failure();
+    if (const Status named = to_host_path(dos_dir, host); !named) return named;
     if (host.empty()) host = ".";
     for (;;) {
         struct statvfs vfs;
@@ -369,10 +369,8 @@ Status free_space(std::string_view dos_dir, uint64_t& bytes) {
         int err = errno;
         // A directory that does not exist yet: ask the one it would be made in.
         std::string parent = hostfs::parent_of(host);
-        if ((err != ENOENT && err != ENOTDIR) || parent == host) {
-            set_doserrno_from_errno(err);
-            return last_failure();
-        }
+        if ((err != ENOENT && err != ENOTDIR) || parent == host)
+            return note_failure(error_from_errno(err));
         host = parent;
     }
 }
@@ -380,30 +378,28 @@ Status free_space(std::string_view dos_dir, uint64_t& bytes) {
 namespace {
 
 // Adds or removes the entry at a DOS path with a host call on its host path (left in
-// `host`): false with doserrno set when the path has no host form or the call fails;
-// otherwise the cached listing of the directory that holds the entry is forgotten.
+// `host`): the error when the path has no host form or the call fails; otherwise the
+// cached listing of the directory that holds the entry is forgotten.
 template <typename Call>
-bool change_entry(std::string_view dos_path, std::string& host, Call call) {
-    if (!to_host_path(dos_path, host)) return false;
-    if (call(host.c_str()) != 0) {
-        hostfs::set_path_error(errno, host);
-        return false;
-    }
+Status change_entry(std::string_view dos_path, std::string& host, Call call) {
+    if (const Status named = host_path_of(dos_path, host); !named) return named;
+    if (call(host.c_str()) != 0) return hostfs::path_error(errno, host);
     hostfs::forget_parent_directory(host);
-    return true;
+    return {};
 }
 
 }  // namespace
 
 Status make_directory(std::string_view dos_path) {
     std::string host;
-    return status_of(
+    return note_failure(
         change_entry(dos_path, host, [](const char* path) { return mkdir(path, 0777); }));
 }
 
 Status remove_directory(std::string_view dos_path) {
     std::string host;
-    if (!change_entry(dos_path, host, rmdir)) return last_failure();
+    if (const Status removed = change_entry(dos_path, host, rmdir); !removed)
+        return note_failure(removed);
     hostfs::forget_directory(host);
     return {};
 }
@@ -413,25 +409,19 @@ namespace {
 // Whether an existing entry may be deleted or replaced: not a symbolic link (left
 // alone, link_refused()), and not a file without the owner's write permission (read-
 // only for every user, 5 as DOS gives). A missing entry passes.
-bool may_change(const std::string& host) {
+Status may_change(const std::string& host) {
     struct stat st;
-    if (lstat(host.c_str(), &st) != 0) return true;
-    if (S_ISLNK(st.st_mode)) {
-        refuse_link();
-        return false;
-    }
-    if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) {
-        set_doserrno_from_errno(EACCES);
-        return false;
-    }
-    return true;
+    if (lstat(host.c_str(), &st) != 0) return {};
+    if (S_ISLNK(st.st_mode)) return kLinkRefused;
+    if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) return error_from_errno(EACCES);
+    return {};
 }
 
 }  // namespace
 
 Status make_work_directory(std::string_view dos_path) {
     std::string host;
-    if (!to_host_path(dos_path, host)) return last_failure();
+    if (const Status named = to_host_path(dos_path, host); !named) return named;
     const std::string parent = hostfs::parent_of(host);
     // Made and marked under a temporary name, then renamed into place: the directory
     // never exists without its owner mark.
@@ -441,10 +431,7 @@ Status make_work_directory(std::string_view dos_path) {
         staging = hostfs::temp_name(parent);
         err = mkdir(staging.c_str(), 0777) == 0 ? 0 : errno;
     }
-    if (err != 0) {
-        hostfs::set_path_error(err, staging);
-        return last_failure();
-    }
+    if (err != 0) return note_failure(hostfs::path_error(err, staging));
     const std::string mark = hostfs::join(staging, hostfs::owner_mark_name());
     int fd = open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 || close(fd) != 0) err = errno;
@@ -452,8 +439,7 @@ Status make_work_directory(std::string_view dos_path) {
     if (err != 0) {
         unlink(mark.c_str());
         rmdir(staging.c_str());
-        hostfs::set_path_error(err, host);
-        return last_failure();
+        return note_failure(hostfs::path_error(err, host));
     }
     hostfs::forget_parent_directory(host);
     return {};
@@ -462,24 +448,46 @@ Status make_work_directory(std::string_view dos_path) {
 Status remove_file(std::string_view dos_path) {
     std::string host;
     clear_link_refused();
-    if (!to_host_path(dos_path, host)) return last_failure();
-    if (!may_change(host)) return last_failure();
-    return status_of(change_entry(dos_path, host, unlink));
+    Status removed = host_path_of(dos_path, host);
+    if (removed) removed = may_change(host);
+    if (removed) removed = change_entry(dos_path, host, unlink);
+    return note_failure(removed);
 }
 
 Status empty_directory(std::string_view dos_dir, bool recurse, RemoveReport report, void* context) {
     check_break();
     std::string host;
-    if (!to_host_path(dos_dir, host)) return last_failure();
+    if (const Status named = to_host_path(dos_dir, host); !named) return named;
     int fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        hostfs::set_path_error(errno, host);
-        return last_failure();
-    }
-    int result = hostfs::empty_directory_at(fd, std::string(dos_dir), recurse, report, context);
+    if (fd < 0) return note_failure(hostfs::path_error(errno, host));
+    const Status emptied =
+        hostfs::empty_directory_at(fd, std::string(dos_dir), recurse, report, context);
     close(fd);
     hostfs::forget_directory(host);
-    return result == 0 ? Status{} : Status{error_of(result)};
+    return emptied;
+}
+
+namespace {
+
+// An old-form report and its context, handed through as the context of the new form.
+struct ReportWithoutError {
+    RemoveReportWithoutError report;
+    void* context;
+};
+
+}  // namespace
+
+Status empty_directory(std::string_view dos_dir, bool recurse, RemoveReportWithoutError report,
+                       void* context) {
+    ReportWithoutError old_form{report, context};
+    return empty_directory(
+        dos_dir, recurse,
+        [](const std::string& path, const Status& error, void* passed) {
+            const auto* form = static_cast<const ReportWithoutError*>(passed);
+            note_failure(error);
+            if (form->report) form->report(path, form->context);
+        },
+        &old_form);
 }
 
 bool same_file(std::string_view a, std::string_view b) {
@@ -499,20 +507,16 @@ std::string temp_name_beside(std::string_view dos_path) {
 Status rename_path(std::string_view from, std::string_view to, bool replace) {
     std::string host_from, host_to;
     clear_link_refused();
-    if (!to_host_path(from, host_from) || !to_host_path(to, host_to)) return last_failure();
+    if (const Status named = host_paths_of(from, host_from, to, host_to); !named)
+        return note_failure(named);
     struct stat st;
-    if (lstat(host_from.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        refuse_link();
-        return last_failure();
-    }
-    if (!may_change(host_to)) return last_failure();
+    if (lstat(host_from.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        return note_failure(kLinkRefused);
+    if (const Status may = may_change(host_to); !may) return note_failure(may);
     int result = faults::fail(faults::Op::rename, host_to) ? -1
                  : replace ? rename(host_from.c_str(), host_to.c_str())
                            : hostfs::rename_no_replace(host_from, host_to);
-    if (result != 0) {
-        set_two_path_error(errno, host_from, host_to);
-        return last_failure();
-    }
+    if (result != 0) return note_failure(two_path_error(errno, host_from, host_to));
     hostfs::forget_parent_directory(host_from);
     hostfs::forget_parent_directory(host_to);
     hostfs::forget_directory(host_from);
@@ -521,29 +525,26 @@ Status rename_path(std::string_view from, std::string_view to, bool replace) {
 
 Status link_path(std::string_view from, std::string_view to) {
     std::string host_from, host_to;
-    if (!to_host_path(from, host_from) || !to_host_path(to, host_to)) return last_failure();
-    if (faults::fail(faults::Op::link, host_to) || link(host_from.c_str(), host_to.c_str()) != 0) {
-        set_two_path_error(errno, host_from, host_to);
-        return last_failure();
-    }
+    if (const Status named = host_paths_of(from, host_from, to, host_to); !named)
+        return note_failure(named);
+    if (faults::fail(faults::Op::link, host_to) || link(host_from.c_str(), host_to.c_str()) != 0)
+        return note_failure(two_path_error(errno, host_from, host_to));
     hostfs::forget_parent_directory(host_to);
     return {};
 }
 
 Status set_file_time(std::string_view dos_path, int64_t mtime) {
     std::string host;
-    if (!to_host_path(dos_path, host)) return last_failure();
+    if (const Status named = to_host_path(dos_path, host); !named) return named;
     const timespec times[2] = {{0, UTIME_OMIT}, {time_t(mtime), 0}};
-    if (utimensat(AT_FDCWD, host.c_str(), times, 0) != 0) {
-        hostfs::set_path_error(errno, host);
-        return last_failure();
-    }
+    if (utimensat(AT_FDCWD, host.c_str(), times, 0) != 0)
+        return note_failure(hostfs::path_error(errno, host));
     return {};
 }
 
 Status get_attributes(std::string_view dos_path, uint8_t& attributes) {
     FileStatus status;
-    if (!file_status(dos_path, status)) return last_failure();
+    if (const Status found = file_status(dos_path, status); !found) return found;
     attributes = status.attributes;
     return {};
 }
@@ -551,13 +552,11 @@ Status get_attributes(std::string_view dos_path, uint8_t& attributes) {
 Status clear_attributes(std::string_view dos_path) {
     std::string host;
     struct stat st;
-    if (!entry_status(dos_path, host, st)) return last_failure();
+    if (const Status found = entry_status(dos_path, host, st); !found) return note_failure(found);
     // A symbolic link has no attributes of its own, and what it points to is not ours.
     if (S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR)) return {};
-    if (chmod(host.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) {
-        hostfs::set_path_error(errno, host);
-        return last_failure();
-    }
+    if (chmod(host.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
+        return note_failure(hostfs::path_error(errno, host));
     return {};
 }
 
@@ -565,32 +564,27 @@ namespace {
 
 // Gives a file (never a link: it is refused) the mode `change` makes of its present one.
 template <typename Change>
-bool change_mode(std::string_view dos_path, Change change) {
+Status change_mode(std::string_view dos_path, Change change) {
     std::string host;
     struct stat st;
-    clear_link_refused();
-    if (!entry_status(dos_path, host, st)) return false;
-    if (S_ISLNK(st.st_mode)) {
-        refuse_link();
-        return false;
-    }
-    if (chmod(host.c_str(), change(st.st_mode & 07777)) != 0) {
-        hostfs::set_path_error(errno, host);
-        return false;
-    }
-    return true;
+    if (const Status found = entry_status(dos_path, host, st); !found) return found;
+    if (S_ISLNK(st.st_mode)) return kLinkRefused;
+    if (chmod(host.c_str(), change(st.st_mode & 07777)) != 0) return hostfs::path_error(errno, host);
+    return {};
 }
 
 }  // namespace
 
 Status set_read_only(std::string_view dos_path) {
-    return status_of(change_mode(
+    clear_link_refused();
+    return note_failure(change_mode(
         dos_path, [](mode_t mode) { return mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH); }));
 }
 
 Status set_executable(std::string_view dos_path) {
     // Whoever may read the file may run it.
-    return status_of(change_mode(dos_path, [](mode_t mode) {
+    clear_link_refused();
+    return note_failure(change_mode(dos_path, [](mode_t mode) {
         if (mode & S_IRUSR) mode |= S_IXUSR;
         if (mode & S_IRGRP) mode |= S_IXGRP;
         if (mode & S_IROTH) mode |= S_IXOTH;
@@ -602,22 +596,19 @@ Status copy_file(std::string_view from, std::string_view to) {
     check_break();
     clear_link_refused();
     std::string host_from, host_to;
-    if (!to_host_path(from, host_from) || !to_host_path(to, host_to)) return last_failure();
-    return note_failure(hostfs::copy_file(host_from, host_to));
+    Status copied = host_paths_of(from, host_from, to, host_to);
+    if (copied) copied = hostfs::copy_file(host_from, host_to);
+    return note_failure(copied);
 }
 
 void remove_leftovers_beside(std::string_view dos_path) {
     std::string host;
-    const int number = doserrno;
-    if (to_host_path(dos_path, host)) hostfs::remove_dead_leftovers(hostfs::parent_of(host));
-    doserrno = number;
+    if (host_path_of(dos_path, host)) hostfs::remove_dead_leftovers(hostfs::parent_of(host));
 }
 
 void remove_unlocked_files(std::string_view dos_dir, NameTest matches) {
     std::string host;
-    const int number = doserrno;
-    if (to_host_path(dos_dir, host)) hostfs::remove_unlocked_files(host, matches);
-    doserrno = number;
+    if (host_path_of(dos_dir, host)) hostfs::remove_unlocked_files(host, matches);
 }
 
 void forget_directory_cache() {

@@ -1,9 +1,10 @@
 // DOS paths over a case-sensitive host disk: drive map, separators, case-insensitive
 // lookup of each DOS name (host paths are taken as written), and the file-system
 // operations the program needs. A call that can fail gives a Status (doserr.h) holding
-// its DOS error; where this header says "doserrno", the Status carries that number.
+// its DOS error (and still notes it in doserrno for the callers that read that).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,7 +22,7 @@ namespace dos {
 // (and the current directory of a relative one) are taken exactly as written; the
 // names from the first backslash on are DOS names joined onto it, found as above. A
 // bare name (no separator, no drive) is a DOS name in the current directory.
-// Returns false with doserrno 15 for an unmapped drive letter.
+// Fails with 15 for an unmapped drive letter.
 Status to_host_path(std::string_view dos_path, std::string& host_path);
 
 // The drive letter a report names for a path: its mapped letter, else 'C'.
@@ -46,14 +47,14 @@ struct FileStatus {
     uint8_t attributes = 0;  // DOS attribute byte (see dirscan.h)
 };
 
-// Status of a path (following a final symlink unless `no_follow`); false and doserrno
-// (2, or 3 when a directory of the path is missing) when it does not exist.
+// Status of a path (following a final symlink unless `no_follow`); fails with 2 (or 3
+// when a directory of the path is missing) when it does not exist.
 Status file_status(std::string_view dos_path, FileStatus& status, bool no_follow = false);
 bool path_exists(std::string_view dos_path);
 bool is_directory(std::string_view dos_path);
 
 // Free bytes for the caller in the file system that holds the directory (statvfs of
-// the path itself, 64 bits). False with doserrno when the path cannot be asked.
+// the path itself, 64 bits). The error when the path cannot be asked.
 Status free_space(std::string_view dos_dir, uint64_t& bytes);
 
 Status make_directory(std::string_view dos_path);
@@ -61,14 +62,14 @@ Status make_directory(std::string_view dos_path);
 // exists, so that a later run can tell when its owner is gone. 35 when it exists.
 Status make_work_directory(std::string_view dos_path);
 Status remove_directory(std::string_view dos_path);
-// Removes a file. A symbolic link is left alone (doserrno 5, link_refused()), as is a
+// Removes a file. A symbolic link is left alone (5, link_refused()), as is a
 // file without the owner's write permission (5).
 Status remove_file(std::string_view dos_path);
-// Renames; fails with doserrno 17 across file systems and 35 when `to` exists and
+// Renames; fails with 17 across file systems and 35 when `to` exists and
 // `replace` is false. A symbolic link as either name, or a read-only file as `to`,
 // is left alone (5; link_refused() for a link).
 Status rename_path(std::string_view from, std::string_view to, bool replace = false);
-// Hard link `to` -> `from`'s file; false with doserrno when the host refuses.
+// Hard link `to` -> `from`'s file; the error when the host refuses.
 Status link_path(std::string_view from, std::string_view to);
 
 // Sets the file's modification time (seconds since 1970).
@@ -80,14 +81,14 @@ Status set_file_time(std::string_view dos_path, int64_t mtime);
 Status get_attributes(std::string_view dos_path, uint8_t& attributes);
 Status clear_attributes(std::string_view dos_path);
 // Makes a file read-only: write permission is taken from everyone. A symbolic link is
-// left alone (doserrno 5, link_refused()).
+// left alone (5, link_refused()).
 Status set_read_only(std::string_view dos_path);
 // Lets everyone who may read a program file run it (DOS attributes have no execute
-// bit). A symbolic link is left alone (doserrno 5, link_refused()).
+// bit). A symbolic link is left alone (5, link_refused()).
 Status set_executable(std::string_view dos_path);
 
 // Copies a file's contents, permissions and modification time into a new file
-// `to`; used by moves across file systems and by backups. False with doserrno; a
+// `to`; used by moves across file systems and by backups. Fails with its error; a
 // source that is a symbolic link is not copied (5, link_refused()), nor one that is
 // no regular file (5).
 Status copy_file(std::string_view from, std::string_view to);
@@ -97,9 +98,19 @@ Status copy_file(std::string_view from, std::string_view to);
 // are emptied (their owner permissions given back first) and removed. Listed names
 // are never read again as DOS paths, so a name holding "\" or ".." reaches nothing
 // outside. `report` is called with the DOS-style path ("dir\name") of each entry that
-// cannot be removed, doserrno set. The result holds the error of the first failure.
-using RemoveReport = void (*)(const std::string& path, void* context);
+// cannot be removed and the error it failed with. The result holds the error of the
+// first failure.
+using RemoveReport = void (*)(const std::string& path, const Status& error, void* context);
 Status empty_directory(std::string_view dos_dir, bool recurse, RemoveReport report, void* context);
+// The same for a report that reads the error from doserrno, noted before each call.
+using RemoveReportWithoutError = void (*)(const std::string& path, void* context);
+Status empty_directory(std::string_view dos_dir, bool recurse, RemoveReportWithoutError report,
+                       void* context);
+// The same without reports.
+inline Status empty_directory(std::string_view dos_dir, bool recurse, std::nullptr_t,
+                              void* context) {
+    return empty_directory(dos_dir, recurse, RemoveReport{}, context);
+}
 
 // Whether two paths name the same file (one file under two spellings or links).
 bool same_file(std::string_view a, std::string_view b);

@@ -216,26 +216,25 @@ void sort_by_bytes(std::vector<std::string>& names) {
     names.swap(sorted);
 }
 
-bool read_listing(const std::string& host_dir, Listing& listing) {
+Status read_listing(const std::string& host_dir, Listing& listing) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     int fd = open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         int err = errno;
-        set_doserrno_from_errno(err, err == ENOENT);
-        return false;
+        return error_from_errno(err, err == ENOENT);
     }
     struct stat st;
     if (fstat(fd, &st) != 0) {
-        set_doserrno_from_errno(errno);
+        const Status failed = error_from_errno(errno);
         close(fd);
-        return false;
+        return failed;
     }
     DIR* dir = fdopendir(fd);
     if (!dir) {
-        set_doserrno_from_errno(errno);
+        const Status failed = error_from_errno(errno);
         close(fd);
-        return false;
+        return failed;
     }
     listing.names.clear();
     listing.by_folded.clear();
@@ -256,19 +255,16 @@ bool read_listing(const std::string& host_dir, Listing& listing) {
     }
     int err = errno;
     closedir(dir);
-    if (err != 0) {
-        set_doserrno_from_errno(err);
-        return false;
-    }
+    if (err != 0) return error_from_errno(err);
     listing.in_byte_order = false;
     listing.dev = st.st_dev;
     listing.ino = st.st_ino;
     listing.mtime_ns = to_ns(st.st_mtim);
     listing.racy = listing_is_racy(st.st_mtim, now);
-    return true;
+    return {};
 }
 
-Listing* current_listing(const std::string& host_dir) {
+Result<Listing*> current_listing(const std::string& host_dir) {
     auto& listings = cache();
     auto it = listings.find(host_dir);
     if (it != listings.end() && !it->second.racy) {
@@ -280,9 +276,9 @@ Listing* current_listing(const std::string& host_dir) {
         }
     }
     Listing fresh;
-    if (!read_listing(host_dir, fresh)) {
+    if (const Status read = read_listing(host_dir, fresh); !read) {
         if (it != listings.end()) listings.erase(it);
-        return nullptr;
+        return read;
     }
     fresh.last_use = next_use();
     if (it != listings.end()) {
@@ -325,29 +321,32 @@ const std::vector<std::string>& names_by_bytes(Listing& listing) {
 
 }  // namespace
 
-const std::vector<std::string>* directory_names(const std::string& host_dir) {
-    Listing* listing = current_listing(host_dir);
-    return listing ? &names_by_bytes(*listing) : nullptr;
+Names directory_names(const std::string& host_dir) {
+    Result<Listing*> listing = current_listing(host_dir);
+    if (!listing) return listing.status();
+    return &names_by_bytes(**listing);
 }
 
-const std::vector<std::string>* directory_names_as_listed(const std::string& host_dir) {
-    Listing* listing = current_listing(host_dir);
-    return listing ? &listing->names : nullptr;
+Names directory_names_as_listed(const std::string& host_dir) {
+    Result<Listing*> listing = current_listing(host_dir);
+    if (!listing) return listing.status();
+    return &(*listing)->names;
 }
 
-const std::vector<std::string>* directory_names_ignoring_case(
-    const std::string& host_dir, const std::vector<uint32_t>*& by_folded) {
-    Listing* listing = current_listing(host_dir);
-    if (!listing) return nullptr;
-    by_folded = &folded_order(*listing);
-    return &listing->names;
+Names directory_names_ignoring_case(const std::string& host_dir,
+                                    const std::vector<uint32_t>*& by_folded) {
+    Result<Listing*> listing = current_listing(host_dir);
+    if (!listing) return listing.status();
+    by_folded = &folded_order(**listing);
+    return &(*listing)->names;
 }
 
-int match_ignoring_case(const std::string& host_dir, std::string_view name, std::string& found) {
-    Listing* listing = current_listing(host_dir);
-    if (!listing) return -1;
-    const std::vector<std::string>& names = listing->names;
-    const std::vector<uint32_t>& order = folded_order(*listing);
+Result<int> match_ignoring_case(const std::string& host_dir, std::string_view name,
+                                std::string& found) {
+    Result<Listing*> listing = current_listing(host_dir);
+    if (!listing) return listing.status();
+    const std::vector<std::string>& names = (*listing)->names;
+    const std::vector<uint32_t>& order = folded_order(**listing);
     auto first = std::lower_bound(order.begin(), order.end(), name,
                                   [&names](uint32_t index, std::string_view wanted) {
                                       return compare_ignore_case(names[index], wanted) < 0;
@@ -452,6 +451,7 @@ Status path_error(int host_errno, const std::string& host_path) {
     return error_from_errno(host_errno, missing_directory);
 }
 
+// The layer's own calls take path_error; this is for callers that still read doserrno.
 void set_path_error(int host_errno, const std::string& host_path) {
     note_failure(path_error(host_errno, host_path));
 }
@@ -522,20 +522,20 @@ Status copy_file(const std::string& from, const std::string& to, const std::stri
     return {};
 }
 
-int empty_directory_at(int dir_fd, const std::string& shown, bool recurse, RemoveReport report,
-                       void* context) {
-    int result = 0;
+Status empty_directory_at(int dir_fd, const std::string& shown, bool recurse, RemoveReport report,
+                          void* context) {
+    Status result;
     auto fail = [&](const std::string& path, int err) {
-        set_doserrno_from_errno(err);
-        if (report) report(path, context);
-        if (result == 0) result = doserrno;
+        const Status failed = error_from_errno(err);
+        if (report) report(path, failed, context);
+        if (result) result = failed;
     };
     int list_fd = dup(dir_fd);
     DIR* dir = list_fd >= 0 ? fdopendir(list_fd) : nullptr;
     if (!dir) {
+        const Status failed = error_from_errno(errno);
         if (list_fd >= 0) close(list_fd);
-        set_doserrno_from_errno(errno);
-        return doserrno;
+        return failed;
     }
     std::vector<std::string> names;
     while (struct dirent* e = readdir(dir)) {
@@ -559,9 +559,9 @@ int empty_directory_at(int dir_fd, const std::string& shown, bool recurse, Remov
                 fail(path, errno);
                 continue;
             }
-            int inner = empty_directory_at(sub, path, true, report, context);
+            const Status inner = empty_directory_at(sub, path, true, report, context);
             close(sub);
-            if (inner != 0 && result == 0) result = inner;
+            if (result) result = inner;
             if (unlinkat(dir_fd, name.c_str(), AT_REMOVEDIR) != 0) fail(path, errno);
             continue;
         }
@@ -596,28 +596,27 @@ bool process_alive(long pid) {
 namespace {
 
 // Removes the entries of a host directory that `candidate` names and `gone` (asked with
-// the open directory) finds left by a run that is gone; the caller's doserrno stays.
+// the open directory) finds left by a run that is gone. Its failures are no caller's:
+// they are passed over.
 template <typename Candidate, typename Gone>
 void sweep_directory(const std::string& host_dir, Candidate candidate, Gone gone) {
-    const std::vector<std::string>* listed = directory_names_as_listed(host_dir);
+    const Names listed = directory_names_as_listed(host_dir);
     if (!listed) return;
     // Only candidates are looked at further; they are copied, as the removals change
     // the cache.
     std::vector<std::string> names;
-    for (const std::string& name : *listed) {
+    for (const std::string& name : **listed) {
         if (candidate(name)) names.push_back(name);
     }
     if (names.empty()) return;
     int dir_fd = open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd < 0) return;
-    const int number = doserrno;  // the clean-up is no call of the caller's
     bool removed = false;
     for (const std::string& name : names) {
         if (gone(dir_fd, name)) removed |= remove_leftover(dir_fd, name);
     }
     close(dir_fd);
     if (removed) forget_directory(host_dir);
-    doserrno = number;
 }
 
 }  // namespace

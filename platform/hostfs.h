@@ -16,22 +16,25 @@ namespace dos::hostfs {
 
 // The names of a host directory (without "." and ".."), sorted by bytes. Served from
 // the cache while the directory's modification time is unchanged, read again
-// otherwise. Null with doserrno set (3 for a missing directory, 5 when unreadable).
-const std::vector<std::string>* directory_names(const std::string& host_dir);
+// otherwise. The error when it cannot be read (3 for a missing directory, 5 when
+// unreadable).
+using Names = Result<const std::vector<std::string>*>;
+Names directory_names(const std::string& host_dir);
 // The same names in the order the directory gave them, for a caller to whom the order
 // is nothing (it spares the sort). Valid until the next call that asks for an order.
-const std::vector<std::string>* directory_names_as_listed(const std::string& host_dir);
+Names directory_names_as_listed(const std::string& host_dir);
 // The same names, in no particular order, with `by_folded` set to their indexes in
 // order ignoring the case of ASCII letters, equal names in byte order: the order the
 // case-insensitive lookup searches, made once per listing. Valid as long as the names
 // and until the next call that asks for byte order.
-const std::vector<std::string>* directory_names_ignoring_case(
-    const std::string& host_dir, const std::vector<uint32_t>*& by_folded);
+Names directory_names_ignoring_case(const std::string& host_dir,
+                                    const std::vector<uint32_t>*& by_folded);
 
 // Looks `name` up in a host directory ignoring the case of ASCII letters: the number
-// of entries that match, with the first of them in byte order in `found`; -1 (and
-// doserrno) when the directory cannot be listed.
-int match_ignoring_case(const std::string& host_dir, std::string_view name, std::string& found);
+// of entries that match, with the first of them in byte order in `found`; the error
+// when the directory cannot be listed.
+Result<int> match_ignoring_case(const std::string& host_dir, std::string_view name,
+                                std::string& found);
 
 // Forgets the cached listing of a directory and of everything below it.
 void forget_directory(const std::string& host_dir);
@@ -56,8 +59,7 @@ void rename_without_flag_for_test(bool on);
 // The error of a failed call on `host_path`: ENOENT becomes 3 when the directory that
 // should hold the path is missing, else 2.
 Status path_error(int host_errno, const std::string& host_path);
-// Sets doserrno for a failed call on `host_path`: ENOENT becomes 3 when the
-// directory that should hold the path is missing, else 2.
+// Notes path_error in doserrno, for the callers that still read it.
 void set_path_error(int host_errno, const std::string& host_path);
 
 // The DOS attribute byte of a status taken from the host and the entry's name.
@@ -93,9 +95,10 @@ void remove_dead_leftovers(const std::string& host_dir);
 void remove_unlocked_files(const std::string& host_dir, bool (*matches)(std::string_view name));
 
 // Removes the entries of the directory open as `dir_fd` as dos::empty_directory
-// describes; `shown` is its DOS-style path for reports.
-using RemoveReport = void (*)(const std::string& path, void* context);
-int empty_directory_at(int dir_fd, const std::string& shown, bool recurse, RemoveReport report,
-                       void* context);
+// describes; `shown` is its DOS-style path for reports, which get each failure's error.
+// The error of the first failure.
+using RemoveReport = void (*)(const std::string& path, const Status& error, void* context);
+Status empty_directory_at(int dir_fd, const std::string& shown, bool recurse, RemoveReport report,
+                          void* context);
 
 }  // namespace dos::hostfs

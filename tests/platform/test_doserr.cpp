@@ -71,14 +71,13 @@ TEST(ErrorMapping, HostErrnoToDosNumber) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(dos::dos_error_from_errno(c.host, c.missing_directory), c.dos) << c.host;
-        dos::doserrno = -7;
-        dos::set_doserrno_from_errno(c.host, c.missing_directory);
-        EXPECT_EQ(dos::doserrno, c.dos) << c.host;
+        const dos::Status failed = dos::error_from_errno(c.host, c.missing_directory);
+        EXPECT_EQ(failed.number(), c.dos) << c.host;
     }
 }
 
 // A host error that DOS has no number for reports as 19 with the host's own text, so
-// that a full disk reads as a full disk; the number travels through doserrno.
+// that a full disk reads as a full disk; the number travels in the Status.
 TEST(ErrorMapping, HostErrorsWithoutADosNumberKeepTheHostsText) {
     struct Case {
         int host;
@@ -91,9 +90,9 @@ TEST(ErrorMapping, HostErrorsWithoutADosNumberKeepTheHostsText) {
         {ELOOP, "Too many levels of symbolic links"},
     };
     for (const Case& c : cases) {
-        dos::set_doserrno_from_errno(c.host);
-        EXPECT_FALSE(dos::last_error_is(dos::DosError::invalid_argument)) << c.host;
-        const dos::ErrorReport report = dos::error_report(dos::doserrno);
+        const dos::Status failed = dos::error_from_errno(c.host);
+        EXPECT_FALSE(failed.is(dos::DosError::invalid_argument)) << c.host;
+        const dos::ErrorReport report = dos::error_report(failed.error());
         EXPECT_EQ(report.number, 19) << c.host;
         EXPECT_STREQ(report.text, c.text) << c.host;
         EXPECT_STREQ(dos::error_text(dos::dos_error_from_errno(c.host)), c.text) << c.host;

@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/dirlock.h"
 #include "platform/dirscan.h"
 #include "platform/doserr.h"
 #include "platform/dosfile.h"
@@ -92,12 +95,8 @@ TEST_F(DosFsTest, MixedCaseTreeIsFoundIgnoringCase) {
 
 TEST_F(DosFsTest, UnmappedDrives) {
     std::string result;
-    dos::doserrno = 0;
-    EXPECT_FALSE(dos::to_host_path("q:\\files\\foo.zip", result));
-    EXPECT_EQ(dos::doserrno, 15);
-    dos::doserrno = 0;
-    EXPECT_FALSE(dos::to_host_path("Q:", result));
-    EXPECT_EQ(dos::doserrno, 15);
+    EXPECT_EQ(dos::to_host_path("q:\\files\\foo.zip", result).number(), 15);
+    EXPECT_EQ(dos::to_host_path("Q:", result).number(), 15);
 
     ScopedEnv no_c("KAVRIN_DRIVE_C", nullptr);
     EXPECT_EQ(host("c:\\"), "/");
@@ -333,24 +332,62 @@ TEST_F(DosFsTest, MissingFilesAndDirectoriesHaveTheirNumbers) {
     };
     for (const Case& c : cases) {
         dos::FileStatus status;
-        dos::doserrno = 0;
-        EXPECT_FALSE(dos::file_status(c.dos, status)) << c.dos;
-        EXPECT_EQ(dos::doserrno, c.number) << c.dos;
-        dos::doserrno = 0;
+        const dos::Status found = dos::file_status(c.dos, status);
+        EXPECT_FALSE(found) << c.dos;
+        EXPECT_EQ(found.number(), c.number) << c.dos;
         EXPECT_FALSE(dos::path_exists(c.dos)) << c.dos;
-        EXPECT_EQ(dos::doserrno, c.number) << c.dos;
     }
 }
 
-TEST_F(DosFsTest, SuccessLeavesTheErrorNumberAlone) {
+// The listings behind the lookup and the directory lock give the error they failed
+// with: a missing directory (or a file in its place) is 3 to a listing; a directory
+// another open holds locked is 5, a missing one 2.
+TEST_F(DosFsTest, ListingsAndDirectoryLocksGiveTheirError) {
     write_file(at("files/a.txt"), "a");
-    dos::doserrno = 77;
+    for (const std::string& dir : {at("nodir"), at("files/a.txt")}) {
+        EXPECT_EQ(dos::hostfs::directory_names(dir).number(), 3) << dir;
+        EXPECT_EQ(dos::hostfs::directory_names_as_listed(dir).number(), 3) << dir;
+        const std::vector<uint32_t>* by_folded = nullptr;
+        EXPECT_EQ(dos::hostfs::directory_names_ignoring_case(dir, by_folded).number(), 3) << dir;
+        std::string found;
+        EXPECT_EQ(dos::hostfs::match_ignoring_case(dir, "A.TXT", found).number(), 3) << dir;
+    }
+    std::string found;
+    const dos::Result<int> matches = dos::hostfs::match_ignoring_case(at("files"), "A.TXT", found);
+    ASSERT_TRUE(matches);
+    EXPECT_EQ(*matches, 1);
+    EXPECT_EQ(found, "a.txt");
+
+    std::unique_ptr<dos::DirectoryLock> lock, second;
+    dos::Status failure;
+    ASSERT_EQ(dos::DirectoryLock::try_take("c:\\files", lock, failure),
+              dos::DirectoryLock::Result::taken);
+    EXPECT_TRUE(failure);
+    EXPECT_EQ(dos::DirectoryLock::try_take("c:\\FILES", second, failure),
+              dos::DirectoryLock::Result::held);
+    EXPECT_EQ(failure.number(), 5);
+    EXPECT_EQ(dos::DirectoryLock::try_take("c:\\nodir", second, failure),
+              dos::DirectoryLock::Result::unavailable);
+    EXPECT_EQ(failure.number(), 2);
+    EXPECT_EQ(dos::DirectoryLock::try_take("q:\\", second, failure),
+              dos::DirectoryLock::Result::unavailable);
+    EXPECT_EQ(failure.number(), 15);
+    EXPECT_EQ(second, nullptr);
+}
+
+TEST_F(DosFsTest, SuccessCarriesNoErrorNumber) {
+    write_file(at("files/a.txt"), "a");
     dos::FileStatus status;
-    EXPECT_TRUE(dos::file_status("c:\\files\\A.TXT", status));
-    EXPECT_TRUE(dos::make_directory("c:\\files\\new"));
-    EXPECT_TRUE(dos::rename_path("c:\\files\\a.txt", "c:\\files\\b.txt"));
+    const dos::Status done[] = {
+        dos::file_status("c:\\files\\A.TXT", status),
+        dos::make_directory("c:\\files\\new"),
+        dos::rename_path("c:\\files\\a.txt", "c:\\files\\b.txt"),
+    };
+    for (const dos::Status& call : done) {
+        EXPECT_TRUE(call);
+        EXPECT_EQ(call.number(), 0);
+    }
     EXPECT_FALSE(dos::is_directory("c:\\files\\b.txt"));
-    EXPECT_EQ(dos::doserrno, 77);
 }
 
 TEST_F(DosFsTest, RenameKeepsAnExistingTargetUnlessAskedToReplace) {
@@ -361,9 +398,7 @@ TEST_F(DosFsTest, RenameKeepsAnExistingTargetUnlessAskedToReplace) {
         dos::hostfs::rename_without_flag_for_test(without_flag);
         write_file(at("a/from.txt"), "from");
         write_file(at("a/To.txt"), "to");
-        dos::doserrno = 0;
-        EXPECT_FALSE(dos::rename_path("c:\\a\\from.txt", "c:\\a\\TO.TXT"));
-        EXPECT_EQ(dos::doserrno, 35);
+        EXPECT_EQ(dos::rename_path("c:\\a\\from.txt", "c:\\a\\TO.TXT").number(), 35);
         EXPECT_EQ(read_file(at("a/from.txt")), "from");
         EXPECT_EQ(read_file(at("a/To.txt")), "to");
         EXPECT_TRUE(dos::rename_path("c:\\a\\from.txt", "c:\\a\\new.txt"));
@@ -378,11 +413,8 @@ TEST_F(DosFsTest, RenameKeepsAnExistingTargetUnlessAskedToReplace) {
     EXPECT_FALSE(file_exists(at("a/from.txt")));
     EXPECT_EQ(read_file(at("a/To.txt")), "from");  // replaced under its name on disk
 
-    dos::doserrno = 0;
-    EXPECT_FALSE(dos::rename_path("c:\\a\\gone.txt", "c:\\a\\x.txt"));
-    EXPECT_EQ(dos::doserrno, 2);
-    EXPECT_FALSE(dos::rename_path("c:\\a\\to.txt", "c:\\nodir\\x.txt"));
-    EXPECT_EQ(dos::doserrno, 3);
+    EXPECT_EQ(dos::rename_path("c:\\a\\gone.txt", "c:\\a\\x.txt").number(), 2);
+    EXPECT_EQ(dos::rename_path("c:\\a\\to.txt", "c:\\nodir\\x.txt").number(), 3);
 }
 
 TEST_F(DosFsTest, RenameAcrossFileSystemsIsNotSameDevice) {
@@ -398,9 +430,7 @@ TEST_F(DosFsTest, RenameAcrossFileSystemsIsNotSameDevice) {
     }
     ScopedEnv drive_e("KAVRIN_DRIVE_E", other.c_str());
     write_file(at("f.txt"), "f");
-    dos::doserrno = 0;
-    EXPECT_FALSE(dos::rename_path("c:\\f.txt", "e:\\f.txt"));
-    EXPECT_EQ(dos::doserrno, 17);
+    EXPECT_EQ(dos::rename_path("c:\\f.txt", "e:\\f.txt").number(), 17);
     EXPECT_TRUE(dos::copy_file("c:\\f.txt", "e:\\f.txt"));
     EXPECT_EQ(read_file(other + "/f.txt"), "f");
     unlink((other + "/f.txt").c_str());
@@ -423,12 +453,9 @@ TEST_F(DosFsTest, CopyKeepsContentsModeAndTimeIntoANewFile) {
     EXPECT_EQ(st.st_mtim.tv_sec, 1234567890);
 
     write_file(at("dst/keep.dat"), "keep");
-    dos::doserrno = 0;
-    EXPECT_FALSE(dos::copy_file("c:\\src\\big.dat", "c:\\dst\\KEEP.DAT"));
-    EXPECT_EQ(dos::doserrno, 35);
+    EXPECT_EQ(dos::copy_file("c:\\src\\big.dat", "c:\\dst\\KEEP.DAT").number(), 35);
     EXPECT_EQ(read_file(at("dst/keep.dat")), "keep");
-    EXPECT_FALSE(dos::copy_file("c:\\src\\none.dat", "c:\\dst\\none.dat"));
-    EXPECT_EQ(dos::doserrno, 2);
+    EXPECT_EQ(dos::copy_file("c:\\src\\none.dat", "c:\\dst\\none.dat").number(), 2);
     EXPECT_FALSE(file_exists(at("dst/none.dat")));
 }
 
@@ -439,9 +466,7 @@ TEST_F(DosFsTest, HardLinks) {
     ASSERT_EQ(stat(at("a/one.txt").c_str(), &one), 0);
     ASSERT_EQ(stat(at("a/two.txt").c_str(), &two), 0);
     EXPECT_EQ(one.st_ino, two.st_ino);
-    dos::doserrno = 0;
-    EXPECT_FALSE(dos::link_path("c:\\a\\one.txt", "c:\\a\\TWO.TXT"));
-    EXPECT_EQ(dos::doserrno, 35);
+    EXPECT_EQ(dos::link_path("c:\\a\\one.txt", "c:\\a\\TWO.TXT").number(), 35);
 }
 
 TEST_F(DosFsTest, ClearAttributesGivesOwnerWriteButNeverFollowsALink) {
@@ -479,39 +504,34 @@ TEST_F(DosFsTest, SetReadOnlyTakesWriteFromAllButNeverFollowsALink) {
     ASSERT_EQ(stat(at("a/rw.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0444u);
 
-    EXPECT_FALSE(dos::set_read_only("c:\\a\\link.txt"));
-    EXPECT_TRUE(dos::link_refused());
+    const dos::Status refused = dos::set_read_only("c:\\a\\link.txt");
+    EXPECT_FALSE(refused);
+    EXPECT_TRUE(refused.link_refused());
     ASSERT_EQ(stat(at("outside/target.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
 TEST_F(DosFsTest, DirectoriesAndRemoval) {
     ASSERT_TRUE(dos::make_directory("c:\\work"));
-    dos::doserrno = 0;
-    EXPECT_FALSE(dos::make_directory("c:\\WORK"));
-    EXPECT_EQ(dos::doserrno, 35);
-    EXPECT_FALSE(dos::make_directory("c:\\nodir\\work"));
-    EXPECT_EQ(dos::doserrno, 3);
+    EXPECT_EQ(dos::make_directory("c:\\WORK").number(), 35);
+    EXPECT_EQ(dos::make_directory("c:\\nodir\\work").number(), 3);
 
     write_file(at("work/f.txt"), "f");
     write_file(at("target.txt"), "t");
     ASSERT_EQ(symlink(at("target.txt").c_str(), at("work/link").c_str()), 0);
-    dos::doserrno = 0;
-    EXPECT_FALSE(dos::remove_directory("c:\\work"));
-    EXPECT_EQ(dos::doserrno, 35);
+    EXPECT_EQ(dos::remove_directory("c:\\work").number(), 35);
 
     EXPECT_TRUE(dos::remove_file("c:\\work\\F.TXT"));
     // A link is left alone, and so is what it names.
-    dos::doserrno = 0;
-    EXPECT_FALSE(dos::remove_file("c:\\work\\LINK"));
-    EXPECT_EQ(dos::doserrno, 5);
-    EXPECT_TRUE(dos::link_refused());
+    const dos::Status refused = dos::remove_file("c:\\work\\LINK");
+    EXPECT_EQ(refused.number(), 5);
+    EXPECT_TRUE(refused.link_refused());
     EXPECT_TRUE(testutil::is_symlink(at("work/link")));
     EXPECT_TRUE(file_exists(at("target.txt")));
     ASSERT_EQ(unlink(at("work/link").c_str()), 0);
-    EXPECT_FALSE(dos::remove_file("c:\\work\\f.txt"));
-    EXPECT_EQ(dos::doserrno, 2);
-    EXPECT_FALSE(dos::link_refused());
+    const dos::Status gone = dos::remove_file("c:\\work\\f.txt");
+    EXPECT_EQ(gone.number(), 2);
+    EXPECT_FALSE(gone.link_refused());
     EXPECT_TRUE(dos::remove_directory("c:\\Work"));
     EXPECT_FALSE(file_exists(at("work")));
 }
@@ -526,8 +546,7 @@ TEST_F(DosFsTest, FileTimes) {
     ASSERT_TRUE(dos::set_file_time("c:\\t.txt", 0x100000000LL));
     ASSERT_TRUE(dos::file_status("c:\\t.txt", status));
     EXPECT_EQ(status.mtime, 0x100000000LL);
-    EXPECT_FALSE(dos::set_file_time("c:\\none.txt", 1));
-    EXPECT_EQ(dos::doserrno, 2);
+    EXPECT_EQ(dos::set_file_time("c:\\none.txt", 1).number(), 2);
 }
 
 TEST_F(DosFsTest, FreeSpaceOfADirectory) {
@@ -537,9 +556,7 @@ TEST_F(DosFsTest, FreeSpaceOfADirectory) {
     uint64_t later = 0;
     ASSERT_TRUE(dos::free_space("c:\\not\\made\\yet\\", later));  // asked of the root
     EXPECT_GT(later, 0u);
-    dos::doserrno = 0;
-    EXPECT_FALSE(dos::free_space("q:\\", bytes));
-    EXPECT_EQ(dos::doserrno, 15);
+    EXPECT_EQ(dos::free_space("q:\\", bytes).number(), 15);
 }
 
 TEST(DosFsHost, ProgramPathAndEnvironment) {
