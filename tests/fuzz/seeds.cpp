@@ -244,7 +244,7 @@ void msgbase_seeds(const std::string& out) {
 
     // Squish: an area of two messages written by the message-base kit, and its origin.
     kavrin::msgbase::KitError error = kavrin::msgbase::KitError::none;
-    auto area =
+    std::unique_ptr<kavrin::msgbase::Area> area =
         kavrin::msgbase::Area::open(dir + "/files", kavrin::msgbase::AreaType::squish, error);
     if (!area) {
         std::fprintf(stderr, "fuzz_seeds: cannot make a Squish area\n");
