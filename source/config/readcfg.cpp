@@ -100,14 +100,16 @@ class CfgPass {
             end_run(ExitLevel::error, format_text(TXT(path_too_long), errlog_path_.c_str(),
                                                   static_cast<int>(kPathLen)));
         }
-        errlog_ = dos::DosFile::open(errlog_path_, "at", dos::ShareMode::deny_all);
-        if (!errlog_) end_run_file(ExitLevel::error, TXT(cant_open), errlog_path_);
+        auto errlog = dos::DosFile::open(errlog_path_, "at", dos::ShareMode::deny_all);
+        if (!errlog) end_run_file(ExitLevel::error, TXT(cant_open), errlog_path_, errlog.status());
+        errlog_ = std::move(errlog);
         const std::tm now = dos::local_time(dos::now());
         append_errlog(format_text(TXT(cfg_errlog_header), now.tm_mday, now.tm_mon + 1,
                                   now.tm_year + 1900, now.tm_hour, now.tm_min, now.tm_sec),
                       false);
-        file_ = dos::DosFile::open(cfg_name_, "rt", dos::ShareMode::deny_write);
-        if (!file_) end_run_file(ExitLevel::error, TXT(cant_open), cfg_name_);
+        auto file = dos::DosFile::open(cfg_name_, "rt", dos::ShareMode::deny_write);
+        if (!file) end_run_file(ExitLevel::error, TXT(cant_open), cfg_name_, file.status());
+        file_ = std::move(file);
     }
 
     // The next line that holds something, split into keyword and value; false at
@@ -170,10 +172,12 @@ class CfgPass {
     void close() {
         file_->close();
         file_.reset();
-        if (!errlog_->close()) end_run_file(ExitLevel::error, TXT(cant_write), errlog_path_);
+        if (const dos::Status closed = errlog_->close(); !closed)
+            end_run_file(ExitLevel::error, TXT(cant_write), errlog_path_, closed);
         errlog_.reset();
-        if (errors == 0 && !dos::remove_file(errlog_path_)) {
-            logtext(LogLevel::main, file_error_text(TXT(unable_remove), kErrorLogName));
+        if (errors == 0) {
+            if (const dos::Status removed = dos::remove_file(errlog_path_); !removed)
+                logtext(LogLevel::main, file_error_text(TXT(unable_remove), kErrorLogName, removed));
         }
     }
 
@@ -186,8 +190,8 @@ class CfgPass {
     void append_errlog(const std::string& text, bool line_end) {
         std::string entry = text;
         if (line_end) entry += '\n';
-        if (!errlog_->write_text(entry))
-            end_run_file(ExitLevel::error, TXT(cant_write), errlog_path_);
+        if (const dos::Status written = errlog_->write_text(entry); !written)
+            end_run_file(ExitLevel::error, TXT(cant_write), errlog_path_, written);
     }
 
     std::string cfg_name_;

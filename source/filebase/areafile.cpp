@@ -95,8 +95,8 @@ void index_allfiles(AllfilesIndex& index, AreaFile& file) {
     file.stream->seek(0);
 }
 
-void report_cant_open(std::string_view path) {
-    logtext(LogLevel::main, file_error_text(TXT(cant_open), path));
+void report_cant_open(std::string_view path, const dos::Status& failure) {
+    logtext(LogLevel::main, file_error_text(TXT(cant_open), path, failure));
 }
 
 // Fills the file index with every entry of the table, in table order.
@@ -128,21 +128,22 @@ void back_up_area_file(AreaPass& pass, dos::ReplaceFile& out, std::string_view p
         logprintf(LogLevel::main, TXT(list_path_too_long), backup.c_str());
         return;
     }
-    if (out.backup_old(backup)) return;
-    if (dos::last_error_is(dos::DosError::file_not_found)) {
+    const dos::Status kept = out.backup_old(backup);
+    if (kept) return;
+    if (kept.is(dos::DosError::file_not_found)) {
         if (const dos::Status removed = remove_if_present(backup); !removed) {
             logtext(LogLevel::main, file_error_text(TXT(unable_remove), backup, removed));
         }
         return;
     }
-    if (dos::link_refused()) {
-        const std::string report = file_error_text(TXT(unable_move), backup);
+    if (kept.link_refused()) {
+        const std::string report = file_error_text(TXT(unable_move), backup, kept);
         logtext(LogLevel::main, report);
         notify_log("%s", report.c_str());
         ++pass.run.backups_refused;
         return;
     }
-    logtext(LogLevel::main, file_error_text(TXT(unable_move), path));
+    logtext(LogLevel::main, file_error_text(TXT(unable_move), path, kept));
 }
 
 // Whether a text stream that stopped reading stopped early: at a Ctrl-Z followed by
@@ -169,8 +170,8 @@ bool changed_since_read(AreaPass& pass, dos::ReplaceFile& out, std::string_view 
     const AreaFileRead& read = pass.area_file_read;
     if (!read.stamped) return false;
     dos::FileStamp now;
-    if (!out.old_stamp(now)) {
-        if (dos::last_error_is(dos::DosError::file_not_found)) return false;
+    if (const dos::Status stamped = out.old_stamp(now); !stamped) {
+        if (stamped.is(dos::DosError::file_not_found)) return false;
     } else if (now == read.stamp) {
         return false;
     }
@@ -199,23 +200,23 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
     if (!pass.list_only) dos::remove_leftovers_beside(file.path);
     // Only a missing area file is opened for creation: an existing one is read as it
     // is (an append open would drop its closing Ctrl-Z, and fail on a read-only list).
-    if (!pass.list_only && maint.autocreate_area_file != 0 && !dos::path_exists(file.path)) {
-        file.stream = open_shared(file.path, binary ? "ab+" : "at+", dos::ShareMode::deny_write,
-                                  dos::LinkRule::refuse);
-        if (file.stream) {
-            const std::string shown = shown_path(file.path);
-            logprintf(LogLevel::main, TXT(created_for_area), shown.c_str(), area.number);
-            notify_log(TXT(created_for_area), shown.c_str(), area.number);
-        }
-    } else {
-        file.stream = open_shared(file.path, binary ? "rb" : "rt", dos::ShareMode::deny_write);
+    const bool create =
+        !pass.list_only && maint.autocreate_area_file != 0 && !dos::path_exists(file.path);
+    auto opened = create ? open_shared(file.path, binary ? "ab+" : "at+",
+                                       dos::ShareMode::deny_write, dos::LinkRule::refuse)
+                         : open_shared(file.path, binary ? "rb" : "rt", dos::ShareMode::deny_write);
+    if (create && opened) {
+        const std::string shown = shown_path(file.path);
+        logprintf(LogLevel::main, TXT(created_for_area), shown.c_str(), area.number);
+        notify_log(TXT(created_for_area), shown.c_str(), area.number);
     }
-    if (!file.stream) {
-        report_cant_open(file.path);
+    if (!opened) {
+        report_cant_open(file.path, opened.status());
         logprintf(LogLevel::main, TXT(skipping_area), area.number);
         dos::tone(2000, 30);
         return false;
     }
+    file.stream = std::move(opened);
     file.stream->seek(0);
     file.read = AreaFileRead();
     file.read.stamped = file.stream->stamp(file.read.stamp).ok();
@@ -387,9 +388,9 @@ AreaWrite write_text_area_file(AreaPass& pass, std::string_view path, const Area
     index_all_entries(pass);
     // The board reads its area file while we write, so the new one is written beside
     // it and renamed over it once complete.
-    std::unique_ptr<dos::ReplaceFile> out = open_replace_shared(path, "wt");
+    dos::OpenedReplacement out = open_replace_shared(path, "wt");
     if (!out) {
-        report_cant_open(path);
+        report_cant_open(path, out.status());
         return AreaWrite::failed;
     }
     if (mode == kWriteAreaFile && changed_since_read(pass, *out, path))
@@ -399,7 +400,8 @@ AreaWrite write_text_area_file(AreaPass& pass, std::string_view path, const Area
         cfg, pass.area, pass.table(), pass.index, int32_t{pass.run.today_day}, pass.buffers};
     write_area_section(out->file(), path, maint.output,
                        area_file_form(cfg, pass.board, layout, pass.area), section);
-    if (!out->commit()) end_run_file(ExitLevel::error, TXT(cant_write), path);
+    if (const dos::Status committed = out->commit(); !committed)
+        end_run_file(ExitLevel::error, TXT(cant_write), path, committed);
     return AreaWrite::written;
 }
 
@@ -412,9 +414,9 @@ AreaWrite write_wme_area_file(AreaPass& pass, std::string_view path, const AreaF
     sort_filelists(pass.index, maint.output.order, maint.output.reverse,
                    int32_t{pass.run.today_day}, cfg.list_cfg.max_days);
 
-    std::unique_ptr<dos::ReplaceFile> out = open_replace_shared(path, "wb");
+    dos::OpenedReplacement out = open_replace_shared(path, "wb");
     if (!out) {
-        report_cant_open(shown_lowname(path));
+        report_cant_open(shown_lowname(path), out.status());
         return AreaWrite::failed;
     }
     if (mode == kWriteAreaFile && changed_since_read(pass, *out, path))
@@ -423,7 +425,7 @@ AreaWrite write_wme_area_file(AreaPass& pass, std::string_view path, const AreaF
     uint8_t record[kWmeRecordSize];
     auto write_record = [&] {
         if (file.write(record, sizeof record) != sizeof record) {
-            end_run_file(ExitLevel::error, TXT(cant_write), path);
+            end_run_file(ExitLevel::error, TXT(cant_write), path, file.failure());
         }
     };
     std::string& line = pass.buffers.line;
@@ -457,11 +459,12 @@ AreaWrite write_wme_area_file(AreaPass& pass, std::string_view path, const AreaF
         }
         if (!written) write_record();
     }
-    if (!out->commit()) end_run_file(ExitLevel::error, TXT(cant_write), path);
+    if (const dos::Status committed = out->commit(); !committed)
+        end_run_file(ExitLevel::error, TXT(cant_write), path, committed);
     return AreaWrite::written;
 }
 
-std::unique_ptr<dos::ReplaceFile> open_replace_shared(std::string_view path, const char* mode) {
+dos::OpenedReplacement open_replace_shared(std::string_view path, const char* mode) {
     // Another node holds the old file: wait as for any shared file.
     return retry_while_locked(path, [&] { return dos::ReplaceFile::open(path, mode); });
 }

@@ -92,8 +92,8 @@ AreaWrite write_wme_area_file(AreaPass& pass, std::string_view path, const AreaF
                               int mode);
 
 // Opens a file that is written beside `path` and renamed over it, waiting (with the
-// lock prompt) while another node holds the old file locked. Null after any other
-// failure, or when the wait is given up, with doserrno set.
-std::unique_ptr<dos::ReplaceFile> open_replace_shared(std::string_view path, const char* mode);
+// lock prompt) while another node holds the old file locked. A failure after any
+// other error, or the lock's when the wait is given up.
+dos::OpenedReplacement open_replace_shared(std::string_view path, const char* mode);
 
 }  // namespace kavrin

@@ -124,16 +124,17 @@ void open_list(AreaList& list, BoardType type, const std::string& path, const ch
                const char* mode, dos::ShareMode share, bool wait_while_locked = false) {
     close_area_list(list);
     if (path.size() > kPathLen) end_path_too_long(path);
-    dos::doserrno = 0;
-    list.stream =
+    auto opened =
         wait_while_locked ? open_shared(path, mode, share) : dos::DosFile::open(path, mode, share);
-    if (!list.stream) end_run_file(ExitLevel::error, TXT(cant_open), path);
+    if (!opened) end_run_file(ExitLevel::error, TXT(cant_open), path, opened.status());
+    list.stream = std::move(opened);
     list.type = type;
     list.list_name = list_name;
 }
 
 void rewind_list(AreaList& list, int64_t start) {
-    if (!list.stream->seek(start)) end_run_file(ExitLevel::error, TXT(cant_read), list.list_name);
+    if (const dos::Status moved = list.stream->seek(start); !moved)
+        end_run_file(ExitLevel::error, TXT(cant_read), list.list_name, moved);
 }
 
 // Counts the whole records from the stream's position on whose counting byte is not
@@ -152,12 +153,10 @@ unsigned count_records(AreaList& list, size_t record_size, int counting_byte, in
 // the list as a clean end does; a read error ends the run.
 bool read_record(AreaList& list, uint8_t* buffer, size_t record_size) {
     if (!list.stream) return false;
-    dos::doserrno = 0;
     if (read_full(*list.stream, buffer, record_size) == record_size) return true;
-    if (!dos::last_error_is(dos::DosError::none) &&
-        !dos::last_error_is(dos::DosError::file_not_found)) {
-        end_run_file(ExitLevel::error, TXT(cant_read), list.list_name);
-    }
+    const dos::Status& failure = list.stream->failure();
+    if (!failure && !failure.is(dos::DosError::file_not_found))
+        end_run_file(ExitLevel::error, TXT(cant_read), list.list_name, failure);
     return false;
 }
 
@@ -263,9 +262,9 @@ constexpr const char* kQuickListName = "flsearch.ctl";
 bool read_list_line(AreaList& list, std::string& line) {
     if (!list.stream) return false;
     bool truncated = false;
-    dos::doserrno = 0;
     if (!list.stream->read_line(line, kLineLen, truncated)) {
-        if (list.stream->error()) end_run_file(ExitLevel::error, TXT(cant_read), list.list_name);
+        if (list.stream->error())
+            end_run_file(ExitLevel::error, TXT(cant_read), list.list_name, list.stream->failure());
         return false;
     }
     // A line that fills the whole buffer counts as too long, its line feed or not.
@@ -284,11 +283,10 @@ std::string read_wc3_data_path(const std::string& path) {
     if (!block) {
         end_run(ExitLevel::error, format_text(TXT(out_of_memory), "open_area_cfgWC3x()"));
     }
-    dos::doserrno = 0;
     auto file = dos::DosFile::open(path, "rb", dos::ShareMode::deny_write);
-    if (!file) end_run_file(ExitLevel::error, TXT(cant_open), path);
+    if (!file) end_run_file(ExitLevel::error, TXT(cant_open), path, file.status());
     size_t got = read_full(*file, block.as<uint8_t>(), wc3::kSettingsSize);
-    if (file->error()) end_run_file(ExitLevel::error, TXT(cant_read), "makewild.dat");
+    if (file->error()) end_run_file(ExitLevel::error, TXT(cant_read), "makewild.dat", file->failure());
     file->close();
 
     ByteView settings(block.as<uint8_t>(), got);

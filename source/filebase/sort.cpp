@@ -123,31 +123,18 @@ dos::Status recfile_write(const void* buffer, int64_t index, size_t size, File& 
                            [&](int64_t offset) { return file.write_at(offset, buffer, size); });
 }
 
-// The outcome of a DosFile transfer: its error as the stream noted it, `short_error`
-// when it noted none. The stream's last noted error is left as it was.
-template <typename Call>
-dos::Status stream_transfer(dos::DosError short_error, Call call) {
-    const int saved = dos::doserrno;
-    dos::doserrno = 0;
-    dos::Status outcome;
-    if (!call()) {
-        outcome = dos::last_error_is(dos::DosError::none) ? dos::Status{short_error}
-                                                          : dos::error_of(dos::doserrno);
-    }
-    dos::doserrno = saved;
-    return outcome;
-}
-
 }  // namespace
 
 dos::Status DosRecordFile::read_at(int64_t offset, void* buffer, size_t n) {
-    return stream_transfer(dos::DosError::invalid_data,
-                           [&] { return file_.read_at(offset, buffer, n); });
+    const dos::Status read = file_.read_at(offset, buffer, n);
+    // A record that ends past the end of the file is a short record, no error of the
+    // host's.
+    if (read.is(dos::DosError::invalid_argument)) return dos::DosError::invalid_data;
+    return read;
 }
 
 dos::Status DosRecordFile::write_at(int64_t offset, const void* data, size_t n) {
-    return stream_transfer(dos::DosError::invalid_argument,
-                           [&] { return file_.write_at(offset, data, n); });
+    return file_.write_at(offset, data, n);
 }
 
 // The age in days is taken as an unsigned 16-bit number: a file dated after today has a

@@ -26,15 +26,16 @@ constexpr int kRequestWidth = 10;     // "~R"
 // Output lines of file entries gathered before they are written.
 constexpr size_t kGatheredLines = 32 * 1024;
 
-[[noreturn]] void cant_write(std::string_view path) {
-    end_run_file(ExitLevel::error, TXT(cant_write), shown_lowname(path));
+[[noreturn]] void cant_write(std::string_view path, const dos::Status& failure) {
+    end_run_file(ExitLevel::error, TXT(cant_write), shown_lowname(path), failure);
 }
 
 void put(dos::DosFile& out, std::string_view text, std::string_view path) {
-    if (!text.empty() && !out.write_text(text)) cant_write(path);
+    if (text.empty()) return;
+    if (const dos::Status written = out.write_text(text); !written) cant_write(path, written);
 }
 
-std::unique_ptr<dos::DosFile> open_text(std::string_view name) {
+dos::OpenedFile open_text(std::string_view name) {
     return dos::DosFile::open(name, "rt", dos::ShareMode::deny_write);
 }
 
@@ -54,8 +55,8 @@ bool read_text_line(dos::DosFile& in, std::string& line, std::string_view name) 
 // by `edit` first.
 template <typename Edit>
 void copy_lines(dos::DosFile& out, std::string_view path, std::string_view name, Edit edit) {
-    std::unique_ptr<dos::DosFile> in = open_text(name);
-    if (!in) end_run_file(ExitLevel::error, TXT(cant_open), name);
+    dos::OpenedFile in = open_text(name);
+    if (!in) end_run_file(ExitLevel::error, TXT(cant_open), name, in.status());
     std::string line;
     while (read_text_line(*in, line, name)) {
         edit(*in, line);
@@ -167,10 +168,10 @@ std::unique_ptr<dos::ReplaceFile> open_output(std::string_view path, const outpu
     if (path.empty()) return nullptr;
     // Written beside the old output and put in its place when finished, so a board
     // never sees a half-written list.
-    std::unique_ptr<dos::ReplaceFile> out = dos::ReplaceFile::open(path, "wt");
-    if (!out) end_run_file(ExitLevel::error, TXT(cant_open), shown_lowname(path));
+    dos::OpenedReplacement out = dos::ReplaceFile::open(path, "wt");
+    if (!out) end_run_file(ExitLevel::error, TXT(cant_open), shown_lowname(path), out.status());
     copy_text_files(out->file(), path, header_list.empty() ? def.header_files : header_list);
-    return out;
+    return std::move(out).take();
 }
 
 void write_area_section(dos::DosFile& out, std::string_view path, const output_def& def,
@@ -184,14 +185,12 @@ void write_area_section(dos::DosFile& out, std::string_view path, const output_d
     const std::string& name = def.area_template;
     std::vector<std::string>& missing = buffers.missing_templates;
     const bool known_missing = std::find(missing.begin(), missing.end(), name) != missing.end();
-    std::unique_ptr<dos::DosFile> in;
+    dos::OpenedFile in = dos::DosError::file_not_found;
     if (!name.empty() && !known_missing) in = open_text(name);
     if (!in) {
         if (!name.empty() && !known_missing) {
-            if (!dos::last_error_is(dos::DosError::file_not_found) &&
-                !dos::last_error_is(dos::DosError::path_not_found)) {
-                end_run_file(ExitLevel::error, TXT(cant_open), name);
-            }
+            if (!in.is(dos::DosError::file_not_found) && !in.is(dos::DosError::path_not_found))
+                end_run_file(ExitLevel::error, TXT(cant_open), name, in.status());
             missing.push_back(name);
         }
         // No template: the file lines alone.
@@ -313,7 +312,7 @@ void close_output(std::unique_ptr<dos::ReplaceFile>& out, std::string_view path,
     if (def.kind == kKindList && list.append_info != 0 && !list.info_file.empty()) {
         copy_info_file(file, path, list.info_file);
     }
-    if (!done->commit()) cant_write(path);
+    if (const dos::Status committed = done->commit(); !committed) cant_write(path, committed);
 }
 
 }  // namespace kavrin

@@ -12,36 +12,49 @@ namespace kavrin {
 
 namespace {
 
+// The error of a path that does not translate to a host path.
+dos::Status untranslated(std::string_view path) {
+    std::string host;
+    return dos::to_host_path(path, host);
+}
+
+// How a move ended, and the error of a failed one.
+struct Moved {
+    FreeMove how;
+    dos::Status failure;
+};
+
 // Moves `source` to `target`, replacing an existing target when `replace`; without
 // it a taken target gives name_taken.
-FreeMove move(std::string_view source, std::string_view target, bool replace) {
+Moved move(std::string_view source, std::string_view target, bool replace) {
     auto report_move = [&](const dos::Status& failure) {
         logtext(LogLevel::main, file_error_text(TXT(unable_move), source, failure));
-        return FreeMove::failed;
+        return Moved{FreeMove::failed, failure};
     };
-    // A link as either name is reported under its own name.
+    // A link as either name is reported under its own name; the move is refused.
     for (std::string_view name : {source, target}) {
         dos::FileStatus status;
         if (dos::file_status(name, status, true) && status.is_symlink) {
             logtext(LogLevel::main, format_text(TXT(is_link), std::string(name).c_str()));
-            return FreeMove::failed;
+            return {FreeMove::failed, dos::DosError::access_denied};
         }
     }
     const dos::Status renamed = dos::rename_path(source, target, false);
-    if (renamed) return FreeMove::moved;
+    if (renamed) return {FreeMove::moved, {}};
     const bool taken = renamed.is(dos::DosError::file_exists);
-    if (taken && !replace) return FreeMove::name_taken;
+    if (taken && !replace) return {FreeMove::name_taken, renamed};
     // Only an existing target or another file system calls for a copy.
     if (!taken && !renamed.is(dos::DosError::not_same_device)) return report_move(renamed);
     // A target that is the source itself under another spelling is moved already;
     // copying over it and removing the source would lose the file.
-    if (dos::same_file(source, target)) return FreeMove::moved;
+    if (dos::same_file(source, target)) return {FreeMove::moved, {}};
     // The copy goes into a hidden name of its own beside the target, created
     // exclusively, so neither a scan nor another file of that name is touched.
     std::string temp;
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = dos::temp_name_beside(target);
-        if (temp.empty()) return report_move(dos::last_failure());
+        // No name is given only when the target's path does not translate.
+        if (temp.empty()) return report_move(untranslated(target));
         const dos::Status copied = dos::copy_file(source, temp);
         if (copied) break;
         if (!copied.is(dos::DosError::file_exists)) return report_move(copied);
@@ -50,25 +63,25 @@ FreeMove move(std::string_view source, std::string_view target, bool replace) {
     if (temp.empty()) return report_move(dos::DosError::file_exists);
     if (const dos::Status placed = dos::rename_path(temp, target, replace); !placed) {
         (void)dos::remove_file(temp);
-        if (!replace && placed.is(dos::DosError::file_exists)) return FreeMove::name_taken;
+        if (!replace && placed.is(dos::DosError::file_exists)) return {FreeMove::name_taken, placed};
         // Reported by its number: the temporary file is no link.
         return report_move(dos::error_of(placed.number()));
     }
     if (const dos::Status removed = dos::remove_file(source); !removed) {
         logtext(LogLevel::main, file_error_text(TXT(unable_remove), source, removed));
-        return FreeMove::failed;
+        return {FreeMove::failed, removed};
     }
-    return FreeMove::moved;
+    return {FreeMove::moved, {}};
 }
 
 }  // namespace
 
-int move_file(std::string_view source, std::string_view target) {
-    return move(source, target, true) == FreeMove::moved ? 0 : 1;
+dos::Status move_file(std::string_view source, std::string_view target) {
+    return move(source, target, true).failure;
 }
 
 FreeMove move_file_to_free_name(std::string_view source, std::string_view target) {
-    return move(source, target, false);
+    return move(source, target, false).how;
 }
 
 dos::Status remove_if_present(std::string_view path) {

@@ -8,10 +8,10 @@
 
 namespace kavrin {
 
-// Moves a file: 0 when moved, 1 after a reported failure. The source is removed only
-// once the target is complete; an existing target is replaced. A source or target
-// that is a symbolic link is reported and left alone.
-int move_file(std::string_view source, std::string_view target);
+// Moves a file; after a failure, which is reported, its error (5 for a link). The
+// source is removed only once the target is complete; an existing target is replaced.
+// A source or target that is a symbolic link is reported and left alone.
+dos::Status move_file(std::string_view source, std::string_view target);
 
 // How a move to a name that must be free ended.
 enum class FreeMove { moved, name_taken, failed };

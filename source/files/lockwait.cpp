@@ -33,7 +33,8 @@ std::unique_ptr<dos::DirectoryLock> lock_home_dir(const std::string& home_dir) {
             case dos::DirectoryLock::Result::held:
                 break;
         }
-        if (wait_locked(dir, counter) != 1) end_run_file(ExitLevel::error, TXT(cant_open), dir);
+        if (wait_locked(dir, counter) != 1)
+            end_run_file(ExitLevel::error, TXT(cant_open), dir, dos::kLockConflict);
     }
 }
 

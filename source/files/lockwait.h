@@ -14,7 +14,7 @@
 namespace kavrin {
 
 // Opens a file another node may hold locked: while the lock is held, the prompt of
-// wait_locked runs; null on any other failure (doserrno set) or when Esc gives up.
+// wait_locked runs; a failure on any other error, or the lock's when Esc gives up.
 dos::OpenedFile open_shared(std::string_view path, const char* mode,
                                           dos::ShareMode share,
                                           dos::LinkRule links = dos::LinkRule::follow);

@@ -11,12 +11,24 @@
 
 namespace kavrin {
 
-std::string make_temp_dir(std::string_view parent) {
-    for (int n = 0; n <= 999; ++n) {
+namespace {
+
+constexpr int kLastTempNumber = 999;  // "temp.000" to "temp.999"
+
+}  // namespace
+
+dos::Result<std::string> create_temp_dir(std::string_view parent) {
+    dos::Status made;
+    for (int n = 0; n <= kLastTempNumber; ++n) {
         std::string dir = format_text("%stemp.%03i", std::string(parent).c_str(), n);
-        if (dos::make_work_directory(dir)) return dir + '\\';
+        made = dos::make_work_directory(dir);
+        if (made) return dir + '\\';
     }
-    return {};
+    return made;
+}
+
+std::string make_temp_dir(std::string_view parent) {
+    return create_temp_dir(parent).value_or({});
 }
 
 dos::Status delete_tree(std::string_view dir, bool recurse) {

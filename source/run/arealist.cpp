@@ -248,8 +248,8 @@ namespace {
 
 std::unique_ptr<dos::DosFile> open_dirlist(const std::string& path) {
     auto file = dos::DosFile::open(path, "at", dos::ShareMode::deny_all, dos::LinkRule::refuse);
-    if (!file) end_run_file(ExitLevel::error, TXT(cant_open), path);
-    return file;
+    if (!file) end_run_file(ExitLevel::error, TXT(cant_open), path, file.status());
+    return std::move(file).take();
 }
 
 }  // namespace
@@ -260,15 +260,17 @@ void start_dirlist(const RunState& run) {
     // requestable, so that AREASDIRLIST always gets this run's list and never keeps
     // an earlier one (a board without areas, or with none read).
     std::string path = dirlist_path(run);
-    if (!open_dirlist(path)->close()) end_run_file(ExitLevel::error, TXT(cant_write), path);
+    if (const dos::Status closed = open_dirlist(path)->close(); !closed)
+        end_run_file(ExitLevel::error, TXT(cant_write), path, closed);
 }
 
 void append_dirlist(const AreaPass& pass) {
     std::string path = dirlist_path(pass.run);
     auto file = open_dirlist(path);
     if (pass.area.request_long == pass.cfg.list_cfg.req_ok_msg) {
-        if (!file->write_text(pass.area.download_dir + "\n") || !file->close())
-            end_run_file(ExitLevel::error, TXT(cant_write), path);
+        dos::Status written = file->write_text(pass.area.download_dir + "\n");
+        if (written) written = file->close();
+        if (!written) end_run_file(ExitLevel::error, TXT(cant_write), path, written);
     }
 }
 

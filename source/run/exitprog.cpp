@@ -37,10 +37,9 @@ constexpr const char* kLastRunMarker = "\"The Quessamire\" V1.11-1";
 // marker that cannot be replaced is reported; a new one that cannot be written is not.
 void renew_lastrun(const RunState& run) {
     std::string path = run.home_dir + "lastrun.kvr";
-    dos::doserrno = 0;
     auto file = dos::ReplaceFile::open(path, "wt");
     if (!file) {
-        std::string text = file_error_text(TXT(unable_remove), path);
+        std::string text = file_error_text(TXT(unable_remove), path, file.status());
         logtext(LogLevel::screen, text);
         if (dos::DosFile* log = output().log_stream) log->write_text(text);
         return;

@@ -122,19 +122,21 @@ bool is_startup_log_name(std::string_view name) {
 // that was killed, and goes first.
 void open_startup_log(RunState& run) {
     dos::remove_unlocked_files(run.home_dir, is_startup_log_name);
+    dos::Status failure;
     for (int attempt = 0; attempt < 100; ++attempt) {
         run.startup_log_name =
             format_text("%stmp%05u.log", run.home_dir.c_str(), dos::process_number());
-        run.startup_log =
-            dos::DosFile::open(run.startup_log_name, "wxt+", dos::ShareMode::deny_write);
-        if (run.startup_log) {
+        auto opened = dos::DosFile::open(run.startup_log_name, "wxt+", dos::ShareMode::deny_write);
+        if (opened) {
+            run.startup_log = std::move(opened);
             output().log_stream = run.startup_log.get();
             return;
         }
-        if (!dos::last_error_is(dos::DosError::file_exists)) break;
+        failure = opened.status();
+        if (!failure.is(dos::DosError::file_exists)) break;
         dos::set_process_number((dos::process_number() + 1) % 100000);
     }
-    end_run_file(ExitLevel::error, TXT(cant_write), run.startup_log_name);
+    end_run_file(ExitLevel::error, TXT(cant_write), run.startup_log_name, failure);
 }
 
 }  // namespace
@@ -155,15 +157,26 @@ void read_last_run(RunState& run) {
 
 namespace {
 
+// The error of a path whose directory the check found missing: that of the directory,
+// or "path not found" where a file stands in its place.
+dos::Status missing_dir_failure(std::string_view path) {
+    std::string dir = dir_of_path(path);
+    if (dir.size() > 1 && is_separator(dir.back()) && dir[dir.size() - 2] != ':') dir.pop_back();
+    dos::FileStatus status;
+    const dos::Status found = dos::file_status(dir, status);
+    return found ? dos::Status{dos::DosError::path_not_found} : found;
+}
+
 // The log file replaces the start-up log.
 void open_log_file(RunState& run, Config& cfg) {
     std::string& name = cfg.system_cfg.log_file;
     if (name.empty()) name = "kavrin.log";
     lower_dos_names(name);
     if (resolve_home_dir(name, "LOGFILE", run.home_dir) == PathCheck::missing)
-        end_run_file(ExitLevel::error, TXT(cant_write), name);
-    run.log_file = dos::DosFile::open(name, "at", dos::ShareMode::deny_write);
-    if (!run.log_file) end_run_file(ExitLevel::error, TXT(cant_write), name);
+        end_run_file(ExitLevel::error, TXT(cant_write), name, missing_dir_failure(name));
+    auto opened = dos::DosFile::open(name, "at", dos::ShareMode::deny_write);
+    if (!opened) end_run_file(ExitLevel::error, TXT(cant_write), name, opened.status());
+    run.log_file = std::move(opened);
     output().log_stream = run.log_file.get();
 }
 
@@ -173,8 +186,9 @@ void write_log_banner(RunState& run, const Config& cfg) {
     std::string banner =
         format_text(TXT(log_banner), build_cpu(), compile_date(), compile_time(), now.c_str());
     dos::DosFile& log = *run.log_file;
-    if (!log.write_text(banner) || !log.flush())
-        end_run_file(ExitLevel::error, TXT(cant_write), cfg.system_cfg.log_file);
+    dos::Status written = log.write_text(banner);
+    if (written) written = log.flush();
+    if (!written) end_run_file(ExitLevel::error, TXT(cant_write), cfg.system_cfg.log_file, written);
     if (log_level_of(cfg.system_cfg.log_level) >= LogLevel::debug && run.startup_log) {
         run.startup_log->flush();
         run.startup_log->seek(0);
@@ -187,12 +201,12 @@ void write_log_banner(RunState& run, const Config& cfg) {
 
 // The run's private work directory under TEMPDRIVE; the notify log moves there.
 void make_work_dir(RunState& run, const Config& cfg) {
-    std::string dir = make_temp_dir(cfg.system_cfg.temp_path);
-    if (dir.empty()) {
+    dos::Result<std::string> dir = create_temp_dir(cfg.system_cfg.temp_path);
+    if (!dir) {
         std::string path = cfg.system_cfg.temp_path + "temp\\";
-        end_run_file(ExitLevel::error, TXT(cant_create), path);
+        end_run_file(ExitLevel::error, TXT(cant_create), path, dir.status());
     }
-    run.work_dir = dir;
+    run.work_dir = std::move(dir).value();
     apply_output_settings(cfg, run.work_dir);
 }
 
@@ -260,8 +274,8 @@ void report_totals(const RunState& run, const Config& cfg) {
 void make_messages(RunState& run, Config& cfg, int argc, char** argv) {
     logprintf(LogLevel::screen, "%s", TXT(creating_messages));
     if (run.msg_text) {
-        if (!run.msg_text->close())
-            end_run_file(ExitLevel::error, TXT(cant_write), run.msg_text_name);
+        if (const dos::Status closed = run.msg_text->close(); !closed)
+            end_run_file(ExitLevel::error, TXT(cant_write), run.msg_text_name, closed);
         run.msg_text.reset();
     }
     // From here until the old files list is written, a record on disk says which
@@ -386,9 +400,12 @@ void prepare_run(RunState& run, const Config& cfg) {
     if (run.create_message) {
         run.msg_text_name =
             format_text("%stmp%05u.msg", run.work_dir.c_str(), dos::process_number());
-        run.msg_text = dos::DosFile::open(run.msg_text_name, "wt", dos::ShareMode::deny_all);
-        if (!run.msg_text)
-            end_run_file(ExitLevel::error, TXT(cant_open), shown_lowname(run.msg_text_name));
+        auto opened = dos::DosFile::open(run.msg_text_name, "wt", dos::ShareMode::deny_all);
+        if (!opened) {
+            end_run_file(ExitLevel::error, TXT(cant_open), shown_lowname(run.msg_text_name),
+                         opened.status());
+        }
+        run.msg_text = std::move(opened);
     }
 
     const Capacities caps =

@@ -119,8 +119,9 @@ void note_posting(const Config& cfg, RunState& run, bool posted) {
 
 int create_text_message(const Config& cfg, const RunState& run) {
     logprintf(LogLevel::detail, "%s", TXT(creating_text_message));
-    if (move_file(run.msg_text_name, cfg.announce_cfg.msg_name) == 0) return 0;
-    const std::string text = file_error_text(TXT(unable_move), run.msg_text_name);
+    const dos::Status moved = move_file(run.msg_text_name, cfg.announce_cfg.msg_name);
+    if (moved) return 0;
+    const std::string text = file_error_text(TXT(unable_move), run.msg_text_name, moved);
     logtext(LogLevel::main, text);
     notify_text(text);
     return 1;

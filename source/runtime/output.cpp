@@ -61,14 +61,16 @@ bool log_takes(LogLevel level) {
 }
 
 // The open log names itself: the start-up log and the log file alike.
-void report_log_write_failure(const dos::DosFile& log) {
-    console_write(file_error_text(TXT(cant_write), log.host_path()) + "\r\n");
+void report_log_write_failure(const dos::DosFile& log, const dos::Status& failure) {
+    console_write(file_error_text(TXT(cant_write), log.host_path(), failure) + "\r\n");
 }
 
 void write_log_line(const std::string& line) {
     dos::DosFile* log = output().log_stream;
-    if (!log->write_text(line) || !log->write_text("\n") || !log->flush())
-        report_log_write_failure(*log);
+    dos::Status written = log->write_text(line);
+    if (written) written = log->write_text("\n");
+    if (written) written = log->flush();
+    if (!written) report_log_write_failure(*log, written);
 }
 
 void screen_text(LogLevel level, std::string text) {
@@ -96,13 +98,13 @@ void append_notify(std::string line) {
     std::string path = notify_log_path();
     auto file = dos::DosFile::open(path, "at", dos::ShareMode::deny_write);
     if (!file) {
-        logtext(LogLevel::main, file_error_text(TXT(cant_open), path));
+        logtext(LogLevel::main, file_error_text(TXT(cant_open), path, file.status()));
         return;
     }
     line += '\n';
-    if (!file->write_text(line) || !file->close()) {
-        logtext(LogLevel::main, file_error_text(TXT(cant_write), path));
-    }
+    dos::Status written = file->write_text(line);
+    if (written) written = file->close();
+    if (!written) logtext(LogLevel::main, file_error_text(TXT(cant_write), path, written));
 }
 
 }  // namespace
@@ -192,7 +194,9 @@ void log_with_timeformat(std::string_view text, size_t room) {
     trim(line);
     line.insert(0, clock_text(settings().time_format.c_str(), room));
     line += '\n';
-    if (!log->write_text(line) || !log->flush()) report_log_write_failure(*log);
+    dos::Status written = log->write_text(line);
+    if (written) written = log->flush();
+    if (!written) report_log_write_failure(*log, written);
 }
 
 std::string notify_log_path() {

@@ -21,13 +21,13 @@ TEST(MoveFile, RenamesReplacesAndCrossesFileSystems) {
     std::string a = out.dir() / "a.txt";
     std::string b = out.dir() / "b.txt";
     write_file(a, "first");
-    EXPECT_EQ(move_file(a, b), 0);
+    EXPECT_TRUE(move_file(a, b));
     EXPECT_FALSE(file_exists(a));
     EXPECT_EQ(read_file(b), "first");
 
     // An existing target is replaced; the source goes only afterwards.
     write_file(a, "second");
-    EXPECT_EQ(move_file(a, b), 0);
+    EXPECT_TRUE(move_file(a, b));
     EXPECT_FALSE(file_exists(a));
     EXPECT_EQ(read_file(b), "second");
 
@@ -37,22 +37,22 @@ TEST(MoveFile, RenamesReplacesAndCrossesFileSystems) {
     std::string other = std::string(shm_templ) + "/moved.txt";
     struct timespec times[2] = {{0, UTIME_OMIT}, {740000000, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, b.c_str(), times, 0), 0);
-    EXPECT_EQ(move_file(b, other), 0);
+    EXPECT_TRUE(move_file(b, other));
     EXPECT_FALSE(file_exists(b));
     EXPECT_EQ(read_file(other), "second");
     struct stat st;
     ASSERT_EQ(stat(other.c_str(), &st), 0);
     EXPECT_EQ(st.st_mtime, 740000000);
     write_file(b, "third");
-    EXPECT_EQ(move_file(other, b), 0);  // across file systems over an existing target
+    EXPECT_TRUE(move_file(other, b));  // across file systems over an existing target
     EXPECT_EQ(read_file(b), "second");
     rmdir(shm_templ);
 
     // A target that is the source under another spelling: nothing is lost.
-    EXPECT_EQ(move_file(b, out.dir().path() + "\\B.TXT"), 0);
+    EXPECT_TRUE(move_file(b, out.dir().path() + "\\B.TXT"));
     EXPECT_EQ(read_file(b), "second");
 
-    EXPECT_EQ(move_file(out.dir() / "missing.txt", b), 1);
+    EXPECT_TRUE(move_file(out.dir() / "missing.txt", b).is(dos::DosError::file_not_found));
     EXPECT_NE(
         out.logged().find("Unable to move \"" + out.dir().path() + "/missing.txt\"! Error no 2"),
         std::string::npos)
@@ -102,7 +102,7 @@ TEST(MoveFile, LeavesLinksAlone) {
         std::string source, target;
     };
     for (const Case& c : {Case{file, link}, Case{link, out.dir() / "moved.txt"}}) {
-        EXPECT_EQ(move_file(c.source, c.target), 1);
+        EXPECT_FALSE(move_file(c.source, c.target));
         EXPECT_NE(out.logged().find("\"" + link + "\" is a link, left alone."), std::string::npos)
             << out.logged();
     }
