@@ -11,6 +11,8 @@
 #include "filebase/sort.h"
 #include "filebase/sort_internal.h"
 #include "platform/doserr.h"
+#include "platform/dosfile.h"
+#include "support/testutil.h"
 
 namespace kavrin {
 namespace {
@@ -380,6 +382,24 @@ TEST(RecordSort, RefusedWritesEndTheDiskSortWithTheirErrorNumber) {
     MemoryRecordFile f(random_table(100, 1000, 4));
     f.refuse_writes = true;
     EXPECT_EQ(recfile_sort(f, 100, kRecord, compare_key32).number(), 5);
+}
+
+// A record file on a stream gives the error of the call that failed: a record that
+// ends past the end of the file is a short record (13), a write on a stream opened
+// for reading fails as the stream does (6), and one failure does not colour the next.
+TEST(RecordFile, OnAStreamGivesTheErrorOfTheFailedCall) {
+    testutil::TempDir dir;
+    const std::string path = dir / "records.dat";
+    testutil::write_file(path, "AB");
+    auto file = dos::DosFile::open(path, "rb", dos::ShareMode::deny_write);
+    ASSERT_TRUE(file);
+    DosRecordFile records(*file);
+    char buffer[2] = {};
+    EXPECT_EQ(records.read_at(1, buffer, 2).number(), 13);
+    EXPECT_EQ(records.write_at(0, "CD", 2).number(), 6);
+    EXPECT_EQ(records.read_at(1, buffer, 2).number(), 13);
+    EXPECT_TRUE(records.read_at(0, buffer, 2));
+    EXPECT_EQ(std::string(buffer, 2), "AB");
 }
 
 TEST(RecordCache, AccessesAcrossRecordsSeeTheCachedWrites) {

@@ -102,7 +102,7 @@ TEST(MoveFile, LeavesLinksAlone) {
         std::string source, target;
     };
     for (const Case& c : {Case{file, link}, Case{link, out.dir() / "moved.txt"}}) {
-        EXPECT_FALSE(move_file(c.source, c.target));
+        EXPECT_EQ(move_file(c.source, c.target).number(), 5);
         EXPECT_NE(out.logged().find("\"" + link + "\" is a link, left alone."), std::string::npos)
             << out.logged();
     }

@@ -24,6 +24,16 @@ TEST(WorkDirectory, TakesTheFirstFreeNumber) {
     EXPECT_EQ(make_temp_dir(parent), parent + "temp.003\\");
 }
 
+// Without a parent to make it in, the work directory's creation gives the error of
+// its last try, for the run's report.
+TEST(WorkDirectory, NoneMadeGivesTheErrorOfTheLastTry) {
+    OutputCapture out;
+    const dos::Result<std::string> made = create_temp_dir(out.dir() / "missing/");
+    EXPECT_FALSE(made);
+    EXPECT_EQ(made.number(), 3);
+    EXPECT_EQ(make_temp_dir(out.dir() / "missing/"), "");
+}
+
 // Runs that were killed leave their work directories and temporary files in the
 // temporary directory. The next run removes those of runs no longer alive before it
 // makes its own; a live run's, foreign names and unmarked directories stay.
