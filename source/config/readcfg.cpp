@@ -177,7 +177,8 @@ class CfgPass {
         errlog_.reset();
         if (errors == 0) {
             if (const dos::Status removed = dos::remove_file(errlog_path_); !removed)
-                logtext(LogLevel::main, file_error_text(TXT(unable_remove), kErrorLogName, removed));
+                logtext(LogLevel::main,
+                        file_error_text(TXT(unable_remove), kErrorLogName, removed));
         }
     }
 
@@ -372,8 +373,8 @@ Definition read_definition(const Config& from, const std::string& home_dir, Sect
 Definition next_definition(const Config& from, const std::string& home_dir, Section kind,
                            DefinitionCursor& cursor) {
     Definition definition{from, cursor.number, 0};
-    definition.problems = reread_definition(definition.cfg, home_dir, kind, definition.number,
-                                            true, cursor.position);
+    definition.problems =
+        reread_definition(definition.cfg, home_dir, kind, definition.number, true, cursor.position);
     cursor.number = definition.number;
     return definition;
 }

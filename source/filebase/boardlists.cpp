@@ -286,7 +286,8 @@ std::string read_wc3_data_path(const std::string& path) {
     auto file = dos::DosFile::open(path, "rb", dos::ShareMode::deny_write);
     if (!file) end_run_file(ExitLevel::error, TXT(cant_open), path, file.status());
     size_t got = read_full(*file, block.as<uint8_t>(), wc3::kSettingsSize);
-    if (file->error()) end_run_file(ExitLevel::error, TXT(cant_read), "makewild.dat", file->failure());
+    if (file->error())
+        end_run_file(ExitLevel::error, TXT(cant_read), "makewild.dat", file->failure());
     file->close();
 
     ByteView settings(block.as<uint8_t>(), got);

@@ -63,7 +63,8 @@ Moved move(std::string_view source, std::string_view target, bool replace) {
     if (temp.empty()) return report_move(dos::DosError::file_exists);
     if (const dos::Status placed = dos::rename_path(temp, target, replace); !placed) {
         (void)dos::remove_file(temp);
-        if (!replace && placed.is(dos::DosError::file_exists)) return {FreeMove::name_taken, placed};
+        if (!replace && placed.is(dos::DosError::file_exists))
+            return {FreeMove::name_taken, placed};
         // Reported by its number: the temporary file is no link.
         return report_move(dos::error_of(placed.number()));
     }

@@ -13,8 +13,8 @@
 
 namespace kavrin {
 
-dos::OpenedFile open_shared(std::string_view path, const char* mode,
-                                          dos::ShareMode share, dos::LinkRule links) {
+dos::OpenedFile open_shared(std::string_view path, const char* mode, dos::ShareMode share,
+                            dos::LinkRule links) {
     return retry_while_locked(path, [&] { return dos::DosFile::open(path, mode, share, links); });
 }
 

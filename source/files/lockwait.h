@@ -15,9 +15,8 @@ namespace kavrin {
 
 // Opens a file another node may hold locked: while the lock is held, the prompt of
 // wait_locked runs; a failure on any other error, or the lock's when Esc gives up.
-dos::OpenedFile open_shared(std::string_view path, const char* mode,
-                                          dos::ShareMode share,
-                                          dos::LinkRule links = dos::LinkRule::follow);
+dos::OpenedFile open_shared(std::string_view path, const char* mode, dos::ShareMode share,
+                            dos::LinkRule links = dos::LinkRule::follow);
 // Takes the home directory for this run alone, waiting with the lock prompt while
 // another copy of the program runs on it: copies sharing a home share its log,
 // cfgerror.log, lastrun.kvr and old files list, so they run one after the other. The

@@ -408,8 +408,7 @@ void prepare_run(RunState& run, const Config& cfg) {
         run.msg_text = std::move(opened);
     }
 
-    const Capacities caps =
-        calcmem(cfg.announce_cfg.scan_mode == 1 ? 17 : 13, 6400, run.sort_file);
+    const Capacities caps = calcmem(cfg.announce_cfg.scan_mode == 1 ? 17 : 13, 6400, run.sort_file);
     read_oldfiles(old_files_list(run), cfg, run, caps);
 }
 
