@@ -185,6 +185,7 @@ void write_area_section(dos::DosFile& out, std::string_view path, const output_d
     const std::string& name = def.area_template;
     std::vector<std::string>& missing = buffers.missing_templates;
     const bool known_missing = std::find(missing.begin(), missing.end(), name) != missing.end();
+    // Without a template to open, the area is written as for a missing one.
     dos::OpenedFile in = dos::DosError::file_not_found;
     if (!name.empty() && !known_missing) in = open_text(name);
     if (!in) {
