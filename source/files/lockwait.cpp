@@ -24,8 +24,9 @@ std::unique_ptr<dos::DirectoryLock> lock_home_dir(const std::string& home_dir) {
     if (dir.empty()) dir = home_dir;  // the root
     std::unique_ptr<dos::DirectoryLock> lock;
     int counter = -1;
+    dos::Status failure;
     for (;;) {
-        switch (dos::DirectoryLock::try_take(dir, lock)) {
+        switch (dos::DirectoryLock::try_take(dir, lock, failure)) {
             case dos::DirectoryLock::Result::taken:
                 return lock;
             case dos::DirectoryLock::Result::unavailable:
@@ -34,7 +35,7 @@ std::unique_ptr<dos::DirectoryLock> lock_home_dir(const std::string& home_dir) {
                 break;
         }
         if (wait_locked(dir, counter) != 1)
-            end_run_file(ExitLevel::error, TXT(cant_open), dir, dos::kLockConflict);
+            end_run_file(ExitLevel::error, TXT(cant_open), dir, failure);
     }
 }
 

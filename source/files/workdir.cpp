@@ -35,8 +35,8 @@ dos::Status delete_tree(std::string_view dir, bool recurse) {
     // The layer removes the listed entries by their host names: a name that holds "\"
     // or ".." (unpackers fill these directories from uploaded archives) never reaches
     // anything outside.
-    auto report = [](const std::string& path, void*) {
-        logtext(LogLevel::main, file_error_text(TXT(unable_remove), shown_lowname(path)));
+    auto report = [](const std::string& path, const dos::Status& failure, void*) {
+        logtext(LogLevel::main, file_error_text(TXT(unable_remove), shown_lowname(path), failure));
     };
     return dos::empty_directory(dir, recurse, report, nullptr);
 }
