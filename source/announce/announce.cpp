@@ -71,12 +71,17 @@ bool never_announced(const Config& cfg, const char* key) {
     return false;
 }
 
-void note_announced(const RunState& run, const FileEntry& entry) {
-    const std::string path = announced_path(run);
+// Appends a text to one of the run's own work files, never through a link.
+void append_work_file(const std::string& path, std::string_view text) {
     auto file = dos::DosFile::open(path, "at", dos::ShareMode::deny_all, dos::LinkRule::refuse);
-    if (!file) end_run_file(ExitLevel::error, TXT(cant_open), path);
-    if (!file->write_text(std::string(entry.name) + "\n") || !file->close())
-        end_run_file(ExitLevel::error, TXT(cant_write), path);
+    if (!file) end_run_file(ExitLevel::error, TXT(cant_open), path, file.status());
+    dos::Status written = file->write_text(text);
+    if (written) written = file->close();
+    if (!written) end_run_file(ExitLevel::error, TXT(cant_write), path, written);
+}
+
+void note_announced(const RunState& run, const FileEntry& entry) {
+    append_work_file(announced_path(run), std::string(entry.name) + "\n");
 }
 
 void write_announcement(AreaPass& pass) {
@@ -156,10 +161,7 @@ void append_area_worklist(AreaPass& pass) {
         used += n;
     }
     block.resize(used);
-    auto file = dos::DosFile::open(path, "at", dos::ShareMode::deny_all, dos::LinkRule::refuse);
-    if (!file) end_run_file(ExitLevel::error, TXT(cant_open), path);
-    if (!file->write_text(block) || !file->close())
-        end_run_file(ExitLevel::error, TXT(cant_write), path);
+    append_work_file(path, block);
 }
 
 unsigned decide_newfiles(AreaPass& pass) {

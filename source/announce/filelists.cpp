@@ -27,10 +27,14 @@ void write_info_text(AreaPass& pass, std::string_view text) {
     std::string ansi;
     std::string plain;
     expand_colortokens(ansi, plain, text);
-    if (!plain.empty() && !lists.info->file().write_text(plain))
-        end_run_file(ExitLevel::error, TXT(cant_write), pass.cfg.list_cfg.info_file);
-    if (!ansi.empty() && !lists.info_ansi->file().write_text(ansi))
-        end_run_file(ExitLevel::error, TXT(cant_write), lists.info_ansi_name);
+    if (!plain.empty()) {
+        if (const dos::Status written = lists.info->file().write_text(plain); !written)
+            end_run_file(ExitLevel::error, TXT(cant_write), pass.cfg.list_cfg.info_file, written);
+    }
+    if (!ansi.empty()) {
+        if (const dos::Status written = lists.info_ansi->file().write_text(ansi); !written)
+            end_run_file(ExitLevel::error, TXT(cant_write), lists.info_ansi_name, written);
+    }
 }
 
 // The value of an AREAINFO token; false when the character is no token there.
@@ -164,10 +168,13 @@ void open_info_files(AreaPass& pass) {
     if (list.info_file.empty()) return;
     ListStreams& lists = pass.lists;
     lists.info_ansi_name = info_twin_name(list.info_file);
-    lists.info = dos::ReplaceFile::open(list.info_file, "wt");
-    if (!lists.info) end_run_file(ExitLevel::error, TXT(cant_open), list.info_file);
-    lists.info_ansi = dos::ReplaceFile::open(lists.info_ansi_name, "wt");
-    if (!lists.info_ansi) end_run_file(ExitLevel::error, TXT(cant_open), lists.info_ansi_name);
+    auto info = dos::ReplaceFile::open(list.info_file, "wt");
+    if (!info) end_run_file(ExitLevel::error, TXT(cant_open), list.info_file, info.status());
+    lists.info = std::move(info);
+    auto info_ansi = dos::ReplaceFile::open(lists.info_ansi_name, "wt");
+    if (!info_ansi)
+        end_run_file(ExitLevel::error, TXT(cant_open), lists.info_ansi_name, info_ansi.status());
+    lists.info_ansi = std::move(info_ansi);
     // The head is written as it stands: its "~" are no tokens.
     write_info_text(pass, list.info_header);
 }
@@ -220,10 +227,10 @@ void close_info_files(AreaPass& pass) {
     write_info_text(pass, "%NORMAL%%BRIGHT%%FGWHITE%" + format_text(TXT(created_by), build_cpu()) +
                               "%NORMAL%\n");
     // The info file is in place before the lists append it (APPENDINFO).
-    if (!lists.info->commit())
-        end_run_file(ExitLevel::error, TXT(cant_write), cfg.list_cfg.info_file);
-    if (!lists.info_ansi->commit())
-        end_run_file(ExitLevel::error, TXT(cant_write), lists.info_ansi_name);
+    if (const dos::Status committed = lists.info->commit(); !committed)
+        end_run_file(ExitLevel::error, TXT(cant_write), cfg.list_cfg.info_file, committed);
+    if (const dos::Status committed = lists.info_ansi->commit(); !committed)
+        end_run_file(ExitLevel::error, TXT(cant_write), lists.info_ansi_name, committed);
     lists.info.reset();
     lists.info_ansi.reset();
 }

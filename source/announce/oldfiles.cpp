@@ -93,7 +93,7 @@ void set_key(KeyRecord& record, std::string_view text, size_t length) {
 // somewhere else.
 std::unique_ptr<dos::DosFile> create_sort_file(const std::string& path) {
     auto file = dos::DosFile::open(path, "wb+", dos::ShareMode::deny_all, dos::LinkRule::refuse);
-    if (!file) end_run_file(ExitLevel::error, TXT(cant_open), path);
+    if (!file) end_run_file(ExitLevel::error, TXT(cant_open), path, file.status());
     return file;
 }
 
@@ -150,7 +150,8 @@ class RecordStore {
             return;
         }
         logprintf(LogLevel::detail, TXT(sorting_files), drive_);
-        if (!file_->flush()) end_run_file(ExitLevel::error, TXT(cant_write), path_);
+        if (const dos::Status flushed = file_->flush(); !flushed)
+            end_run_file(ExitLevel::error, TXT(cant_write), path_, flushed);
         DosRecordFile raw(*file_);
         if (const dos::Status sorted = recfile_sort(raw, count_, disk_.size, compare_keys); !sorted)
             end_run_file(ExitLevel::fatal, TXT(sort_error), path_, sorted);
@@ -258,7 +259,7 @@ class RecordStore {
         uint8_t buffer[kDupeRecord];
         encode(disk_, record, buffer);
         if (file_->write(buffer, disk_.size) != disk_.size)
-            end_run_file(ExitLevel::error, TXT(cant_write), path_);
+            end_run_file(ExitLevel::error, TXT(cant_write), path_, file_->failure());
     }
 
     // Lookups and the rebuild's reads go through a cache of the sorted file, so that a
@@ -293,6 +294,13 @@ std::string lower_key(const char* key) {
     std::string text(key);
     to_lower_ascii(text);
     return text;
+}
+
+// A list read whole: others may read it meanwhile, nobody may write it.
+std::unique_ptr<dos::DosFile> open_list(const std::string& path) {
+    auto in = dos::DosFile::open(path, "rt", dos::ShareMode::deny_write);
+    if (!in) end_run_file(ExitLevel::error, TXT(cant_open), path, in.status());
+    return in;
 }
 
 // A line of a text file, with the report of a cut line. A line that fills all
@@ -403,8 +411,7 @@ uint32_t read_oldfiles(OldFilesList& list, const Config& cfg, const RunState& ru
     const std::string& path = cfg.announce_cfg.list_file;
     if (path.empty() || !dos::path_exists(path)) return 0;
     logprintf(LogLevel::screen, TXT(reading_list), shown_path(path).c_str());
-    auto in = dos::DosFile::open(path, "rt", dos::ShareMode::deny_write);
-    if (!in) end_run_file(ExitLevel::error, TXT(cant_open), path);
+    const std::unique_ptr<dos::DosFile> in = open_list(path);
 
     std::string line;
     while (read_list_line(*in, line, path)) {
@@ -446,8 +453,7 @@ namespace {
 
 uint32_t load_worklist(const RunState& run, RecordStore& store) {
     const std::string path = worklist_path(run);
-    auto in = dos::DosFile::open(path, "rt", dos::ShareMode::deny_write);
-    if (!in) end_run_file(ExitLevel::error, TXT(cant_open), path);
+    const std::unique_ptr<dos::DosFile> in = open_list(path);
     uint16_t area = 0;
     std::string line;
     while (read_list_line(*in, line, path)) {
@@ -476,8 +482,7 @@ uint32_t load_worklist(const RunState& run, RecordStore& store) {
 void carry_over_unread(const Config& cfg, RecordStore& store, const std::vector<unsigned>& areas) {
     const std::string& path = cfg.announce_cfg.list_file;
     if (areas.empty() || !dos::path_exists(path)) return;
-    auto in = dos::DosFile::open(path, "rt", dos::ShareMode::deny_write);
-    if (!in) end_run_file(ExitLevel::error, TXT(cant_open), path);
+    const std::unique_ptr<dos::DosFile> in = open_list(path);
     std::string line;
     while (read_list_line(*in, line, path)) {
         rtrim(line);
@@ -572,8 +577,8 @@ void revert_announced(const RunState& run, bool revert, RecordStore& store) {
     const std::string path = announced_path(run);
     if (revert) {
         auto in = dos::DosFile::open(path, "rt", dos::ShareMode::deny_all);
-        if (!in && !dos::last_error_is(dos::DosError::file_not_found))
-            end_run_file(ExitLevel::error, TXT(cant_open), path);
+        if (!in && !in.is(dos::DosError::file_not_found))
+            end_run_file(ExitLevel::error, TXT(cant_open), path, in.status());
         std::string line;
         bool truncated = false;
         while (in && in->read_line(line, kAnnouncedLineLen, truncated)) {
@@ -600,7 +605,7 @@ void write_oldfiles_list(const Config& cfg, RecordStore& store) {
               cfg.announce_cfg.update_list ? TXT(word_updated) : "");
     const std::string& path = cfg.announce_cfg.list_file;
     auto out = dos::ReplaceFile::open(path, "wt");
-    if (!out) end_run_file(ExitLevel::error, TXT(cant_open), path);
+    if (!out) end_run_file(ExitLevel::error, TXT(cant_open), path, out.status());
     dos::DosFile& file = out->file();
     const uint32_t n = store.count();
     KeyRecord current = n > 0 ? store.get(0) : KeyRecord();
@@ -613,14 +618,15 @@ void write_oldfiles_list(const Config& cfg, RecordStore& store) {
         if (last || compare_keys(current.key, next.key) != 0) {
             if (file.printf("%s %s %u\n", chosen.key, letters_of(chosen.flags).c_str(),
                             unsigned(chosen.area)) < 0)
-                end_run_file(ExitLevel::error, TXT(cant_write), path);
+                end_run_file(ExitLevel::error, TXT(cant_write), path, file.failure());
             chosen = next;
         } else if ((next.flags & kCarriedOver) == 0 || (chosen.flags & kCarriedOver) != 0) {
             chosen = next;
         }
         current = next;
     }
-    if (!out->commit()) end_run_file(ExitLevel::error, TXT(cant_write), path);
+    if (const dos::Status committed = out->commit(); !committed)
+        end_run_file(ExitLevel::error, TXT(cant_write), path, committed);
 }
 
 }  // namespace

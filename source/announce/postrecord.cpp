@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "announce/oldfiles.h"
+#include "files/filemove.h"
 #include "msgbase/messagebase.h"
 #include "platform/doserr.h"
 #include "platform/dosfile.h"
@@ -115,9 +116,10 @@ void write_record(const Config& cfg) {
         text += format_text("%c %u\n", kParts, r.parts);
     }
     auto out = dos::ReplaceFile::open(path, "wt");
-    if (!out) end_run_file(ExitLevel::error, TXT(cant_open), path);
-    if (!out->file().write_text(text) || !out->commit())
-        end_run_file(ExitLevel::error, TXT(cant_write), path);
+    if (!out) end_run_file(ExitLevel::error, TXT(cant_open), path, out.status());
+    dos::Status written = out->file().write_text(text);
+    if (written) written = out->commit();
+    if (!written) end_run_file(ExitLevel::error, TXT(cant_write), path, written);
 }
 
 // A posting is under way: `letter` its kind, `position` where its base stands before it.
@@ -151,7 +153,7 @@ void read_posting_record(const Config& cfg) {
     const std::string path = posting_record_path(cfg);
     if (!dos::path_exists(path)) return;
     auto in = dos::DosFile::open(path, "rt", dos::ShareMode::deny_write, dos::LinkRule::refuse);
-    if (!in) end_run_file(ExitLevel::error, TXT(cant_open), path);
+    if (!in) end_run_file(ExitLevel::error, TXT(cant_open), path, in.status());
     std::vector<std::string> pending;
     bool carried = false;
     std::string under_way;
@@ -272,9 +274,8 @@ void drop_posting_record(const Config& cfg, bool areas_unread) {
         }
     }
     const std::string path = posting_record_path(cfg);
-    dos::doserrno = 0;
-    if (!dos::remove_file(path) && !dos::last_error_is(dos::DosError::file_not_found))
-        logtext(LogLevel::main, file_error_text(TXT(unable_remove), path));
+    if (const dos::Status removed = remove_if_present(path); !removed)
+        logtext(LogLevel::main, file_error_text(TXT(unable_remove), path, removed));
     record() = PostingRecord();
 }
 

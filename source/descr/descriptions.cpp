@@ -63,13 +63,13 @@ std::string descript_text(const Config& cfg, std::string_view description) {
 }
 
 // DESCRIPT.ION is written only as a regular file of its own, never through a link
-// (which could point anywhere an uploader or another user chose) nor into a FIFO.
-bool is_plain_file(std::string_view path) {
+// (which could point anywhere an uploader or another user chose) nor into a FIFO:
+// anything else is refused with 5.
+dos::Status check_plain_file(std::string_view path) {
     dos::FileStatus status;
-    if (!dos::file_status(path, status, true)) return true;  // not there: created
-    if (status.is_regular && !status.is_symlink) return true;
-    dos::set_doserrno(dos::DosError::access_denied);
-    return false;
+    if (!dos::file_status(path, status, true)) return {};  // not there: created
+    if (status.is_regular && !status.is_symlink) return {};
+    return dos::DosError::access_denied;
 }
 
 DescriptionList& loaded_list(AreaStreams& streams, bool descript) {
@@ -107,9 +107,9 @@ class ExtractionDir {
     explicit ExtractionDir(std::string dir) : dir_(std::move(dir)) {}
     ~ExtractionDir() {
         const std::string bare = dir_.substr(0, dir_.size() - 1);
-        if (!delete_tree(bare, true) || !dos::remove_directory(bare)) {
-            logtext(LogLevel::main, file_error_text(TXT(unable_remove), bare));
-        }
+        dos::Status removed = delete_tree(bare, true);
+        if (removed) removed = dos::remove_directory(bare);
+        if (!removed) logtext(LogLevel::main, file_error_text(TXT(unable_remove), bare, removed));
     }
     const std::string& path() const { return dir_; }
     ExtractionDir(const ExtractionDir&) = delete;
@@ -138,10 +138,9 @@ std::string host_path_of(std::string_view dos_path) {
 // Reads the description file into `text`: at most 1012 characters and the room left.
 bool read_archive_text(AreaPass& pass, const std::string& path, std::string& text, size_t room) {
     const MaintCfg& maint = pass.cfg.maint_cfg;
-    std::unique_ptr<dos::DosFile> file =
-        dos::DosFile::open(path, "rt", dos::ShareMode::deny_all, dos::LinkRule::refuse);
+    auto file = dos::DosFile::open(path, "rt", dos::ShareMode::deny_all, dos::LinkRule::refuse);
     if (!file) {
-        logtext(LogLevel::main, file_error_text(TXT(cant_open), path));
+        logtext(LogLevel::main, file_error_text(TXT(cant_open), path, file.status()));
         return false;
     }
     if (maint.use_file_id == kUseFileIdAlways) text.clear();
@@ -161,7 +160,7 @@ bool read_archive_text(AreaPass& pass, const std::string& path, std::string& tex
         }
     }
     if (file->error()) {
-        logtext(LogLevel::main, file_error_text(TXT(cant_read), path));
+        logtext(LogLevel::main, file_error_text(TXT(cant_read), path, file->failure()));
         return false;
     }
     file->close();
@@ -274,19 +273,21 @@ RewriteLine rewrite_line(std::string line) {
 
 void write_rewrite_line(dos::DosFile& file, const std::string& path, const RewriteLine& line) {
     if (file.printf("%s %s\n", line.name.c_str(), line.description.c_str()) < 0 || file.error()) {
-        end_run_file(ExitLevel::error, TXT(cant_write), path);
+        end_run_file(ExitLevel::error, TXT(cant_write), path, file.failure());
     }
 }
 
 std::unique_ptr<dos::ReplaceFile> open_rewrite(const std::string& path) {
-    if (!is_plain_file(path)) end_run_file(ExitLevel::error, TXT(cant_open), path);
-    std::unique_ptr<dos::ReplaceFile> out = dos::ReplaceFile::open(path, "wt");
-    if (!out) end_run_file(ExitLevel::error, TXT(cant_open), path);
+    if (const dos::Status plain = check_plain_file(path); !plain)
+        end_run_file(ExitLevel::error, TXT(cant_open), path, plain);
+    auto out = dos::ReplaceFile::open(path, "wt");
+    if (!out) end_run_file(ExitLevel::error, TXT(cant_open), path, out.status());
     return out;
 }
 
 void commit_rewrite(dos::ReplaceFile& out, const std::string& path) {
-    if (!out.commit()) logtext(LogLevel::main, file_error_text(TXT(unable_move), path));
+    if (const dos::Status committed = out.commit(); !committed)
+        logtext(LogLevel::main, file_error_text(TXT(unable_move), path, committed));
 }
 
 }  // namespace
@@ -371,14 +372,19 @@ void descript_ion_append(AreaPass& pass, AreaStreams& streams, const FileEntry& 
     const std::string text = descript_text(pass.cfg, description);
     // A text-mode append drops a final Ctrl-Z first: behind one, the line would never
     // be read again and would be appended anew on every run.
-    std::unique_ptr<dos::DosFile> file;
-    if (is_plain_file(path)) {
-        file = dos::DosFile::open(path, "at", dos::ShareMode::deny_none, dos::LinkRule::refuse);
+    dos::Status written = check_plain_file(path);
+    if (written) {
+        auto file =
+            dos::DosFile::open(path, "at", dos::ShareMode::deny_none, dos::LinkRule::refuse);
+        if (!file) {
+            written = file.status();
+        } else if (file->printf("%s %s\n", lowname(entry.name).c_str(), text.c_str()) < 0) {
+            written = file->failure();
+        } else {
+            written = file->close();
+        }
     }
-    if (!file || file->printf("%s %s\n", lowname(entry.name).c_str(), text.c_str()) < 0 ||
-        !file->close()) {
-        end_run_file(ExitLevel::error, TXT(cant_write), kDescriptIon);
-    }
+    if (!written) end_run_file(ExitLevel::error, TXT(cant_write), kDescriptIon, written);
     list.add_name(entry.name);
 }
 
@@ -408,17 +414,17 @@ void descript_ion_remove(AreaPass& pass, AreaStreams& streams, std::string_view 
     commit_rewrite(*out, path);
     streams.descript_lines.forget();
     // Appends go through their own opens, so this stream takes no lock.
-    streams.descript_ion =
-        dos::DosFile::open(path, "rt+", dos::ShareMode::deny_none, dos::LinkRule::refuse);
-    if (!streams.descript_ion) end_run_file(ExitLevel::error, TXT(cant_open), path);
+    auto reopened = dos::DosFile::open(path, "rt+", dos::ShareMode::deny_none, dos::LinkRule::refuse);
+    if (!reopened) end_run_file(ExitLevel::error, TXT(cant_open), path, reopened.status());
+    streams.descript_ion = std::move(reopened);
 }
 
 void rename_descript_entry(AreaPass& pass, std::string_view old_name, std::string_view new_name,
                            std::string_view description) {
     const std::string path = descript_ion_path(pass);
-    std::unique_ptr<dos::DosFile> old =
-        dos::DosFile::open(path, "rt", dos::ShareMode::deny_write, dos::LinkRule::refuse);
-    if (!old) end_run_file(ExitLevel::error, TXT(cant_open), path);
+    auto opened = dos::DosFile::open(path, "rt", dos::ShareMode::deny_write, dos::LinkRule::refuse);
+    if (!opened) end_run_file(ExitLevel::error, TXT(cant_open), path, opened.status());
+    std::unique_ptr<dos::DosFile> old = std::move(opened);
     std::vector<RewriteLine> lines;
     bool renamed = false;
     std::string line;

@@ -171,15 +171,17 @@ bool prepare_descript_ion(AreaPass& pass, AreaStreams& streams) {
         return true;
     } else if (maint.update_4dos_descr != 0) {
         dos::add_hidden_name(kDescriptIon);
-        std::unique_ptr<dos::DosFile> created =
+        auto created =
             dos::DosFile::open(path, "ab", dos::ShareMode::deny_none, dos::LinkRule::refuse);
-        if (created && created->close()) {
+        dos::Status made = created.status();
+        if (made) made = created->close();
+        if (made) {
             logprintf(LogLevel::main, TXT(created_descript_ion), area.number);
             notify_log(TXT(created_descript_ion), area.number);
             streams.descript_open = true;
             streams.descript_update = true;
         } else {
-            logtext(LogLevel::main, file_error_text(TXT(cant_write), path));
+            logtext(LogLevel::main, file_error_text(TXT(cant_write), path, made));
             logprintf(LogLevel::main, TXT(no_descript_ion), area.number);
             dos::tone(2000, 30);
         }
@@ -188,18 +190,19 @@ bool prepare_descript_ion(AreaPass& pass, AreaStreams& streams) {
     }
     if (!streams.descript_open) return true;
 
-    streams.descript_ion =
+    auto descript =
         dos::DosFile::open(path, "rt+", dos::ShareMode::deny_none, dos::LinkRule::refuse);
-    if (!streams.descript_ion) {
-        logtext(LogLevel::main, file_error_text(TXT(cant_open), path));
+    if (!descript) {
+        logtext(LogLevel::main, file_error_text(TXT(cant_open), path, descript.status()));
         streams.descript_open = false;
         streams.descript_update = false;
         // A link is left alone and the area goes on without it.
-        if (dos::link_refused()) return true;
+        if (descript.link_refused()) return true;
         logprintf(LogLevel::main, TXT(skipping_area), area.number);
         dos::tone(2000, 30);
         return false;
     }
+    streams.descript_ion = std::move(descript);
     return true;
 }
 
@@ -504,8 +507,9 @@ AreaRead getactdir(AreaPass& pass) {
 
     const std::string& comment_list = cfg.rule_files.comment_list;
     if (!comment_list.empty()) {
-        streams.comment_list = dos::DosFile::open(comment_list, "rt", dos::ShareMode::deny_write);
-        if (!streams.comment_list) end_run_file(ExitLevel::error, TXT(cant_open), comment_list);
+        auto list = dos::DosFile::open(comment_list, "rt", dos::ShareMode::deny_write);
+        if (!list) end_run_file(ExitLevel::error, TXT(cant_open), comment_list, list.status());
+        streams.comment_list = std::move(list);
     }
 
     Progress& shown = pass.progress();

@@ -63,8 +63,8 @@ struct RuleFile {
 RuleFile read_rule_file(const std::string& path) {
     RuleFile rules;
     if (path.empty()) return rules;
-    std::unique_ptr<dos::DosFile> file = dos::DosFile::open(path, "rt", dos::ShareMode::deny_write);
-    if (!file) end_run_file(ExitLevel::error, TXT(cant_open), path);
+    auto file = dos::DosFile::open(path, "rt", dos::ShareMode::deny_write);
+    if (!file) end_run_file(ExitLevel::error, TXT(cant_open), path, file.status());
     rules.open = true;
     std::string text;
     bool truncated = false;
@@ -202,13 +202,13 @@ void drop_descript_line(AreaPass& pass, AreaStreams* streams, const std::string&
     }
     if (!pass.descript_ion_open) return;
     const std::string path = pass.area.download_dir + kDescriptIon;
-    AreaStreams reopened;
-    reopened.descript_ion =
-        dos::DosFile::open(path, "rt+", dos::ShareMode::deny_none, dos::LinkRule::refuse);
-    if (!reopened.descript_ion) {
-        logtext(LogLevel::main, file_error_text(TXT(cant_open), path));
+    auto file = dos::DosFile::open(path, "rt+", dos::ShareMode::deny_none, dos::LinkRule::refuse);
+    if (!file) {
+        logtext(LogLevel::main, file_error_text(TXT(cant_open), path, file.status()));
         return;
     }
+    AreaStreams reopened;
+    reopened.descript_ion = std::move(file);
     reopened.descript_open = true;
     descript_ion_remove(pass, reopened, name);
 }
@@ -233,8 +233,8 @@ void remove_file_entry(AreaPass& pass, AreaStreams* streams, int index, const st
 bool kill_file(AreaPass& pass, AreaStreams* streams, int index, const std::string& reason) {
     const std::string path = file_to_change(pass, pass.table().file[index].name);
     if (path.empty()) return false;
-    if (!dos::remove_file(path)) {
-        logtext(LogLevel::main, file_error_text(TXT(unable_remove), path));
+    if (const dos::Status removed = dos::remove_file(path); !removed) {
+        logtext(LogLevel::main, file_error_text(TXT(unable_remove), path, removed));
         return false;
     }
     remove_file_entry(pass, streams, index, reason);
@@ -248,13 +248,12 @@ bool kill_file(AreaPass& pass, AreaStreams* streams, int index, const std::strin
 std::unique_ptr<dos::DosFile> open_trash_list(const std::string& path) {
     dos::FileStatus status;
     if (dos::file_status(path, status, true) && (status.is_symlink || !status.is_regular)) {
-        if (status.is_symlink) dos::refuse_link();
-        dos::set_doserrno(dos::DosError::access_denied);
-        end_run_file(ExitLevel::error, TXT(cant_open), path);
+        const dos::Status refused =
+            status.is_symlink ? dos::kLinkRefused : dos::DosError::access_denied;
+        end_run_file(ExitLevel::error, TXT(cant_open), path, refused);
     }
-    std::unique_ptr<dos::DosFile> list =
-        dos::DosFile::open(path, "at", dos::ShareMode::deny_write, dos::LinkRule::refuse);
-    if (!list) end_run_file(ExitLevel::error, TXT(cant_open), path);
+    auto list = dos::DosFile::open(path, "at", dos::ShareMode::deny_write, dos::LinkRule::refuse);
+    if (!list) end_run_file(ExitLevel::error, TXT(cant_open), path, list.status());
     return list;
 }
 
@@ -287,8 +286,7 @@ std::string move_to_trash(const std::string& source, const std::string& trash_pa
                 break;
         }
     }
-    dos::set_doserrno(dos::DosError::file_exists);
-    logtext(LogLevel::main, file_error_text(TXT(unable_move), source));
+    logtext(LogLevel::main, file_error_text(TXT(unable_move), source, dos::DosError::file_exists));
     return {};
 }
 
@@ -443,9 +441,9 @@ bool trash_file(AreaPass& pass, AreaStreams* streams, int index, const std::stri
     FileEntry recorded = entry;
     std::memset(recorded.name, 0, sizeof recorded.name);
     stored.copy(recorded.name, kNameLen);
-    if (!list->write_text(trash_record(pass, recorded, reason)) || !list->close()) {
-        end_run_file(ExitLevel::error, TXT(cant_write), kTrashList);
-    }
+    dos::Status written = list->write_text(trash_record(pass, recorded, reason));
+    if (written) written = list->close();
+    if (!written) end_run_file(ExitLevel::error, TXT(cant_write), kTrashList, written);
     report_removal(pass, TXT(trashed_file), entry.name, reason);
     if (stored != entry.name) {
         const std::string lower = lowname(entry.name), kept = lowname(stored);

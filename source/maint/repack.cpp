@@ -51,17 +51,17 @@ std::string repacked_name(const FileEntry& entry, const std::string& extension) 
 void write_header_txt(AreaPass& pass, const FileEntry& entry, const std::string& new_name) {
     const Config& cfg = pass.cfg;
     const RepackCfg& repack = cfg.repack_cfg;
-    std::unique_ptr<dos::DosFile> header =
-        dos::DosFile::open(repack.archive_header, "rt", dos::ShareMode::deny_write);
-    if (!header) end_run_file(ExitLevel::error, TXT(cant_open), repack.archive_header);
+    auto header = dos::DosFile::open(repack.archive_header, "rt", dos::ShareMode::deny_write);
+    if (!header)
+        end_run_file(ExitLevel::error, TXT(cant_open), repack.archive_header, header.status());
     const std::string path = pass.run.home_dir + kHeaderTxt;
-    std::unique_ptr<dos::DosFile> out =
-        dos::DosFile::open(path, "wt", dos::ShareMode::deny_write, dos::LinkRule::refuse);
-    if (!out) end_run_file(ExitLevel::error, TXT(cant_open), path);
+    auto out = dos::DosFile::open(path, "wt", dos::ShareMode::deny_write, dos::LinkRule::refuse);
+    if (!out) end_run_file(ExitLevel::error, TXT(cant_open), path, out.status());
 
     std::string text;
     for (int c = header->get_char(); c != EOF; c = header->get_char()) text += char(c);
-    if (header->error()) end_run_file(ExitLevel::error, TXT(cant_read), repack.archive_header);
+    if (header->error())
+        end_run_file(ExitLevel::error, TXT(cant_read), repack.archive_header, header->failure());
 
     const char* description = pass.table().filedescr(entry);
     if (has_description(description, cfg.maint_cfg.missing_descr)) {
@@ -82,8 +82,9 @@ void write_header_txt(AreaPass& pass, const FileEntry& entry, const std::string&
         text += wrapped;
         text += "\n\n";
     }
-    if (!out->write_text(text) || !out->close())
-        end_run_file(ExitLevel::error, TXT(cant_write), path);
+    dos::Status written = out->write_text(text);
+    if (written) written = out->close();
+    if (!written) end_run_file(ExitLevel::error, TXT(cant_write), path, written);
 }
 
 // The reason and trash flag of an archiver that ended with a level other than 0.
@@ -176,7 +177,8 @@ RepackResult fail(AreaPass& pass, FileEntry& entry, const RepackOutcome& outcome
 
 void remove_header_txt(const AreaPass& pass) {
     const std::string path = pass.run.home_dir + kHeaderTxt;
-    if (!dos::remove_file(path)) logtext(LogLevel::main, file_error_text(TXT(unable_remove), path));
+    if (const dos::Status removed = dos::remove_file(path); !removed)
+        logtext(LogLevel::main, file_error_text(TXT(unable_remove), path, removed));
 }
 
 RepackResult convert(AreaPass& pass, FileEntry& entry, const std::string& source,

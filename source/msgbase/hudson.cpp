@@ -210,10 +210,6 @@ void report(const std::string& text, bool notify) {
     if (!notify) notify_text(text);
 }
 
-void report_file_error(const char* format, const std::string& path, bool notify) {
-    report(file_error_text(format, path), notify);
-}
-
 void report_file_error(const char* format, const std::string& path, bool notify,
                        const dos::Status& failure) {
     report(file_error_text(format, path, failure), notify);
@@ -315,7 +311,7 @@ PostResult write_part_locked(const MsgCfg& msg, std::string_view echo_path, cons
         sizes.bytes[i] = files.file[i]->size();
         if (sizes.bytes[i] < 0) {
             report_file_error(TXT(cant_read), hudson_path(echo_path, static_cast<HudsonFile>(i)),
-                              notify);
+                              notify, files.file[i]->failure());
             return PostResult::failed;
         }
     }
@@ -329,10 +325,14 @@ PostResult write_part_locked(const MsgCfg& msg, std::string_view echo_path, cons
     }
 
     std::string old_info(size_t(sizes.of(HudsonFile::info)), '\0');
-    if (!old_info.empty() &&
-        !files[HudsonFile::info].read_at(0, old_info.data(), old_info.size())) {
-        report_file_error(TXT(cant_read), hudson_path(echo_path, HudsonFile::info), notify);
-        return PostResult::failed;
+    if (!old_info.empty()) {
+        if (const dos::Status read =
+                files[HudsonFile::info].read_at(0, old_info.data(), old_info.size());
+            !read) {
+            report_file_error(TXT(cant_read), hudson_path(echo_path, HudsonFile::info), notify,
+                              read);
+            return PostResult::failed;
+        }
     }
     const bool new_base = sizes.messages() == 0;
     BaseRecord base = new_base ? BaseRecord{} : read_base_record(old_info);
@@ -461,9 +461,9 @@ PostResult write_hudson_part(const MsgCfg& msg, std::string_view echo_path, cons
     bool closed = true;
     for (HudsonFile which : {HudsonFile::text, HudsonFile::header, HudsonFile::to_index,
                              HudsonFile::index, HudsonFile::info}) {
-        dos::DosFile& file = files[which];
-        if (!file.close() && closed && result == PostResult::posted) {
-            report_file_error(TXT(cant_write), hudson_path(echo_path, which), notify);
+        const dos::Status file_closed = files[which].close();
+        if (!file_closed && closed && result == PostResult::posted) {
+            report_file_error(TXT(cant_write), hudson_path(echo_path, which), notify, file_closed);
             closed = false;
         }
     }

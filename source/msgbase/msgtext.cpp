@@ -18,7 +18,7 @@ constexpr size_t kCopyBlock = 4096;
 
 std::unique_ptr<dos::DosFile> open_for_reading(const std::string& path) {
     auto file = dos::DosFile::open(path, "rt", dos::ShareMode::deny_write);
-    if (!file) logtext(LogLevel::main, file_error_text(TXT(cant_open), path));
+    if (!file) logtext(LogLevel::main, file_error_text(TXT(cant_open), path, file.status()));
     return file;
 }
 
@@ -65,7 +65,7 @@ std::unique_ptr<dos::DosFile> assemble_message(const std::string& path,
         size_t n = text->read(block.data(), block.size());
         if (n == 0) break;
         if (out->file().write(block.data(), n) != n)
-            end_run_file(ExitLevel::error, TXT(cant_write), path);
+            end_run_file(ExitLevel::error, TXT(cant_write), path, out->file().failure());
     }
     close_output(out, path, def, msg.priv_footer, cfg);
     text->close();
