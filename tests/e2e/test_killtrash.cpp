@@ -243,20 +243,25 @@ TEST(KillTrash, TrashRecordAndDescriptIon) {
 }
 
 // A trash that cannot happen - the file or the trash directory's name for it is a
-// link, or the move fails - moves nothing, records nothing and ends the run with
-// level 2: the file stays in its area and listed. A "files.bbs" that is a link ends
+// link, the move fails, or the trash holds the name and every numbered twin of it -
+// moves nothing, records nothing and ends the run with level 2: the file stays in
+// its area and listed. A "files.bbs" that is a link ends
 // the run before anything is moved.
 TEST(KillTrash, TrashThatFailsMovesAndRecordsNothing) {
     struct Case {
         const char* what;
         const char* link_in;  // "trash" or "files": old.zip there is a link; or null
         const char* fault;    // KAVRIN_FAULT of the run, or null
+        bool trash_full;      // old.zip and old~1.zip to old~999.zip are in the trash
         const char* logged;
     } cases[] = {
-        {"a link in the trash under the file's name", "trash", nullptr,
+        {"a link in the trash under the file's name", "trash", nullptr, false,
          "trash\\old.zip\" is a link, left alone."},
-        {"the file itself is a link", "files", nullptr, "files\\OLD.ZIP\" is a link, left alone."},
-        {"a move that fails", nullptr, "rename@old.zip:1:EPERM", "Unable to move \""},
+        {"the file itself is a link", "files", nullptr, false,
+         "files\\OLD.ZIP\" is a link, left alone."},
+        {"a move that fails", nullptr, "rename@old.zip:1:EPERM", false, "Unable to move \""},
+        {"every name taken", nullptr, nullptr, true,
+         "no 35: File already exists."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -279,6 +284,11 @@ TEST(KillTrash, TrashThatFailsMovesAndRecordsNothing) {
         b.file("OLD2.ZIP", 40, "old too");
         if (c.link_in != nullptr && std::string(c.link_in) == "trash") {
             ASSERT_EQ(symlink(elsewhere.c_str(), (b.trash + "/old.zip").c_str()), 0);
+        }
+        if (c.trash_full) {
+            write_file(b.trash + "/old.zip", "earlier");
+            for (int n = 1; n <= 999; ++n)
+                write_file(b.trash + "/old~" + std::to_string(n) + ".zip", "earlier");
         }
         if (c.fault != nullptr) b.env.push_back(std::string("KAVRIN_FAULT=") + c.fault);
         RunResult r = b.go();
