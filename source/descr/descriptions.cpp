@@ -414,7 +414,8 @@ void descript_ion_remove(AreaPass& pass, AreaStreams& streams, std::string_view 
     commit_rewrite(*out, path);
     streams.descript_lines.forget();
     // Appends go through their own opens, so this stream takes no lock.
-    auto reopened = dos::DosFile::open(path, "rt+", dos::ShareMode::deny_none, dos::LinkRule::refuse);
+    auto reopened =
+        dos::DosFile::open(path, "rt+", dos::ShareMode::deny_none, dos::LinkRule::refuse);
     if (!reopened) end_run_file(ExitLevel::error, TXT(cant_open), path, reopened.status());
     streams.descript_ion = std::move(reopened);
 }

@@ -260,8 +260,7 @@ TEST(KillTrash, TrashThatFailsMovesAndRecordsNothing) {
         {"the file itself is a link", "files", nullptr, false,
          "files\\OLD.ZIP\" is a link, left alone."},
         {"a move that fails", nullptr, "rename@old.zip:1:EPERM", false, "Unable to move \""},
-        {"every name taken", nullptr, nullptr, true,
-         "no 35: File already exists."},
+        {"every name taken", nullptr, nullptr, true, "no 35: File already exists."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
