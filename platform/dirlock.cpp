@@ -38,14 +38,6 @@ DirectoryLock::Result DirectoryLock::try_take(std::string_view dos_path,
     return Result::taken;
 }
 
-DirectoryLock::Result DirectoryLock::try_take(std::string_view dos_path,
-                                              std::unique_ptr<DirectoryLock>& lock) {
-    Status failure;
-    const Result taken = try_take(dos_path, lock, failure);
-    note_failure(failure);
-    return taken;
-}
-
 DirectoryLock::~DirectoryLock() {
     ::close(fd_);
 }

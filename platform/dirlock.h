@@ -21,8 +21,6 @@ class DirectoryLock {
     // `failure` is the error when it is not taken (5 while another holds it).
     static Result try_take(std::string_view dos_path, std::unique_ptr<DirectoryLock>& lock,
                            Status& failure);
-    // The same, noting the error in doserrno for callers that still read it.
-    static Result try_take(std::string_view dos_path, std::unique_ptr<DirectoryLock>& lock);
     ~DirectoryLock();
     DirectoryLock(const DirectoryLock&) = delete;
     DirectoryLock& operator=(const DirectoryLock&) = delete;

@@ -242,7 +242,7 @@ Status DirScan::first(std::string_view dos_pattern, uint8_t attribute_mask) {
         return named;
     }
     const hostfs::Names names = hostfs::directory_names(host_dir);
-    if (!names) return note_failure(names.status());
+    if (!names) return names.status();
     NameMatcher matcher(name_part);
     const OpenDirectory dir(host_dir);
     for (const std::string& name : **names) {
@@ -274,12 +274,12 @@ Status list_directory(std::string_view dos_dir, std::vector<DirEntry>& entries, 
     if (const Status named = to_host_path(dos_dir, host_dir); !named) return named;
     if (host_dir.empty()) host_dir = current_directory();
     const std::vector<uint32_t>* by_folded = nullptr;
-    const hostfs::Names listed =
-        order == ListOrder::ignoring_case
-            ? hostfs::directory_names_ignoring_case(host_dir, by_folded)
-        : order == ListOrder::bytes ? hostfs::directory_names(host_dir)
-                                    : hostfs::directory_names_as_listed(host_dir);
-    if (!listed) return note_failure(listed.status());
+    const hostfs::Names listed = order == ListOrder::ignoring_case
+                                     ? hostfs::directory_names_ignoring_case(host_dir, by_folded)
+                                 : order == ListOrder::bytes
+                                     ? hostfs::directory_names(host_dir)
+                                     : hostfs::directory_names_as_listed(host_dir);
+    if (!listed) return listed.status();
     const std::vector<std::string>& names = **listed;
     const OpenDirectory dir(host_dir);
     entries.reserve(names.size());

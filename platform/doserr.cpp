@@ -1,5 +1,5 @@
-// DOS error numbers: the number of the last failed layer call, the mapping from host
-// errno values, and the run-time library's table of 48 error texts.
+// DOS error numbers: the mapping from host errno values and the run-time library's
+// table of 48 error texts.
 #include "platform/doserr.h"
 
 #include <cerrno>
@@ -7,11 +7,7 @@
 
 namespace dos {
 
-int doserrno = 0;
-
 namespace {
-
-bool g_link_refused = false;
 
 // The run-time library's texts, indexed by error number; the empty entries are
 // numbers it never gave a text.
@@ -105,39 +101,6 @@ DosError error_from_errno(int host_errno, bool missing_directory) {
 
 bool is_host_error(int number) {
     return number > kHostErrorBase && number < kHostErrorBase + kHostErrorSpan;
-}
-
-void set_doserrno_from_errno(int host_errno, bool missing_directory) {
-    doserrno = dos_error_from_errno(host_errno, missing_directory);
-    g_link_refused = false;
-}
-
-Status last_failure() {
-    if (link_refused()) return kLinkRefused;
-    return error_of(doserrno == 0 ? kUnknownError : doserrno);
-}
-
-Status note_failure(Status failure) {
-    if (failure.link_refused()) {
-        refuse_link();
-    } else if (!failure.ok()) {
-        doserrno = failure.number();
-        g_link_refused = false;
-    }
-    return failure;
-}
-
-void refuse_link() {
-    set_doserrno(DosError::access_denied);
-    g_link_refused = true;
-}
-
-void clear_link_refused() {
-    g_link_refused = false;
-}
-
-bool link_refused() {
-    return g_link_refused && last_error_is(DosError::access_denied);
 }
 
 ErrorReport error_report(int number) {

@@ -1,7 +1,7 @@
 // DOS error numbers: the result types that carry a failed layer call's DosError
 // (Status, Result<T>), the mapping from host errno values, and the run-time library's
-// table of 48 error texts. The layer's inner calls and the stream class still note the
-// number of their last failure in doserrno until they too give results.
+// table of 48 error texts. There is no last-error number: every error travels in the
+// result of the call that failed.
 #pragma once
 
 #include <memory>
@@ -9,10 +9,6 @@
 #include <utility>
 
 namespace dos {
-
-// The DOS error number of the last failed layer call. A call that succeeds leaves it
-// as it was; code that needs a clean number clears it.
-extern int doserrno;
 
 // The DOS error numbers the program meets, by their run-time names.
 enum class DosError : int {
@@ -45,8 +41,9 @@ enum class DosError : int {
 };
 
 // Two failures that are "access denied" (5) to every report but that callers tell
-// apart: a symbolic link the layer would not go through, and another open's lock.
-// Their codes lie above the host errors.
+// apart: a symbolic link the layer would not go through (a file whose last path
+// component is a link is never replaced, moved, deleted or appended to through it),
+// and another open's lock. Their codes lie above the host errors.
 constexpr int kLinkRefusedCode = 0x20005;
 constexpr int kLockConflictCode = 0x20105;
 constexpr DosError kLinkRefused = static_cast<DosError>(kLinkRefusedCode);
@@ -65,20 +62,11 @@ constexpr DosError error_of(int number) {
     return static_cast<DosError>(number);
 }
 
-// Whether the last failed layer call set this error.
-inline bool last_error_is(DosError error) {
-    return doserrno == error_number(error);
-}
-
-inline void set_doserrno(DosError error) {
-    doserrno = error_number(error);
-}
-
 constexpr int kErrorTextCount = 48;
 constexpr int kUnknownError = error_number(DosError::invalid_argument);
 
 // A host error that DOS has no number for (ENOSPC, EIO, EFBIG, EROFS, ...) is held as
-// kHostErrorBase + errno: it travels through doserrno like a DOS number, is no number
+// kHostErrorBase + errno: it travels in a Status like a DOS number, is no number
 // of the table, and reports as 19 with the host's own text ("No space left on device").
 constexpr int kHostErrorBase = 0x10000;
 constexpr int kHostErrorSpan = 0x1000;
@@ -88,9 +76,6 @@ bool is_host_error(int number);
 // host error's number above. `missing_directory` turns ENOENT into 3 (a directory of
 // the path is missing).
 int dos_error_from_errno(int host_errno, bool missing_directory = false);
-
-// Sets doserrno from a host errno value.
-void set_doserrno_from_errno(int host_errno, bool missing_directory = false);
 
 // The error for a host errno value, as dos_error_from_errno numbers it.
 DosError error_from_errno(int host_errno, bool missing_directory = false);
@@ -116,17 +101,6 @@ class Status {
   private:
     DosError error_ = DosError::none;
 };
-
-// The failure the layer's last failed call noted, as a Status: what the layer's
-// inner calls still note in doserrno while they are turned into results one by one.
-Status last_failure();
-// Notes a failure in doserrno and the link mark as well, for the callers that still
-// read them; gives the failure back.
-Status note_failure(Status failure);
-// Success for true, else last_failure().
-inline Status status_of(bool succeeded) {
-    return succeeded ? Status{} : last_failure();
-}
 
 // The outcome of a layer call that gives a value back: the value, or the DosError it
 // failed with (a small std::expected).
@@ -188,14 +162,6 @@ class Result<std::unique_ptr<T>> {
     std::unique_ptr<T> value_;
     Status status_;
 };
-
-// A file whose last path component is a symbolic link is never replaced, moved,
-// deleted or appended to through the link: the call fails with doserrno 5 and
-// link_refused() is true until the layer sets another error.
-void refuse_link();
-bool link_refused();
-// Calls that may refuse a link clear the mark first.
-void clear_link_refused();
 
 // An error number and its text as reports show them: a host error becomes 19 with
 // the host's text; any other number outside 0..47 becomes 19 with "Unknown error".

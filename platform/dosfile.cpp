@@ -133,10 +133,8 @@ bool write_all(int fd, const char* data, size_t n, int& err, const std::string& 
 OpenedFile DosFile::open(std::string_view dos_path, const char* mode, ShareMode share,
                          LinkRule links) {
     std::string host;
-    if (const Status named = to_host_path(dos_path, host); !named) return note_failure(named);
-    OpenedFile opened = open_host(host, mode, share, links);
-    if (!opened) note_failure(opened.status());
-    return opened;
+    if (const Status named = to_host_path(dos_path, host); !named) return named;
+    return open_host(host, mode, share, links);
 }
 
 OpenedFile DosFile::open_host(const std::string& host_path, const char* mode, ShareMode share,
@@ -249,7 +247,7 @@ Status DosFile::fail(int host_errno) {
 
 Status DosFile::fail(Status failure) {
     failure_ = failure;
-    return note_failure(failure);
+    return failure;
 }
 
 // ---------------------------------------------------------------------------
@@ -756,12 +754,6 @@ void keep_owner_and_mode(int fd, const struct stat& old) {
 }  // namespace
 
 OpenedReplacement ReplaceFile::open(std::string_view dos_path, const char* mode) {
-    OpenedReplacement opened = open_new(dos_path, mode);
-    if (!opened) note_failure(opened.status());
-    return opened;
-}
-
-OpenedReplacement ReplaceFile::open_new(std::string_view dos_path, const char* mode) {
     check_break();
     bool text = true;
     if (!mode || mode[0] != 'w') return error_from_errno(EINVAL);
@@ -824,7 +816,7 @@ ReplaceFile::~ReplaceFile() {
 }
 
 Status ReplaceFile::commit() {
-    if (committed_ || temp_host_.empty()) return note_failure(error_from_errno(EBADF));
+    if (committed_ || temp_host_.empty()) return error_from_errno(EBADF);
     // A write that failed on the way (a full disk) leaves the old file in place.
     Status done = temp_->failure();
     if (done) done = temp_->flush();
@@ -841,7 +833,7 @@ Status ReplaceFile::commit() {
         hostfs::forget_parent_directory(temp_host_);
         temp_host_.clear();
         lock_.reset();
-        return note_failure(done);
+        return done;
     }
     // The rename itself reaches the disk with the directory.
     hostfs::sync_parent_directory(target_host_);
@@ -853,15 +845,11 @@ Status ReplaceFile::commit() {
 }
 
 Status ReplaceFile::old_stamp(FileStamp& out) {
-    if (!lock_) return note_failure(DosError::file_not_found);  // there is no old file
+    if (!lock_) return DosError::file_not_found;  // there is no old file
     return lock_->stamp(out);
 }
 
 Status ReplaceFile::backup_old(std::string_view backup_dos_path) {
-    return note_failure(make_backup(backup_dos_path));
-}
-
-Status ReplaceFile::make_backup(std::string_view backup_dos_path) {
     if (!lock_) return DosError::file_not_found;  // there is no old file
     std::string backup;
     if (const Status named = to_host_path(backup_dos_path, backup); !named) return named;

@@ -187,8 +187,6 @@ class ReplaceFile {
 
   private:
     ReplaceFile() = default;
-    static OpenedReplacement open_new(std::string_view dos_path, const char* mode);
-    Status make_backup(std::string_view backup_dos_path);
     std::unique_ptr<DosFile> temp_;
     std::unique_ptr<DosFile> lock_;  // the old file, held with a write lock
     std::string target_host_;

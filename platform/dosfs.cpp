@@ -270,7 +270,7 @@ Status host_paths_of(std::string_view a, std::string& host_a, std::string_view b
 }  // namespace
 
 Status to_host_path(std::string_view dos_path, std::string& host_path) {
-    return note_failure(host_path_of(dos_path, host_path));
+    return host_path_of(dos_path, host_path);
 }
 
 char report_drive_letter(std::string_view dos_path) {
@@ -292,7 +292,6 @@ std::string program_path() {
     for (;;) {
         ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
         if (n < 0) {
-            note_failure(error_from_errno(errno));
             return {};
         }
         if (size_t(n) < buffer.size()) {
@@ -306,7 +305,6 @@ std::string program_path() {
 std::string current_directory() {
     char* cwd = getcwd(nullptr, 0);
     if (!cwd) {
-        note_failure(error_from_errno(errno));
         return {};
     }
     std::string result = cwd;
@@ -333,11 +331,11 @@ Status entry_status(std::string_view dos_path, std::string& host, struct stat& s
 Status file_status(std::string_view dos_path, FileStatus& status, bool no_follow) {
     std::string host;
     struct stat st;
-    if (const Status found = entry_status(dos_path, host, st); !found) return note_failure(found);
+    if (const Status found = entry_status(dos_path, host, st); !found) return found;
     status = FileStatus{};
     status.is_symlink = S_ISLNK(st.st_mode);
     if (status.is_symlink && !no_follow && stat(host.c_str(), &st) != 0)
-        return note_failure(hostfs::path_error(errno, host));
+        return hostfs::path_error(errno, host);
     status.is_directory = S_ISDIR(st.st_mode);
     status.is_regular = S_ISREG(st.st_mode);
     status.size = uint64_t(st.st_size);
@@ -369,8 +367,7 @@ Status free_space(std::string_view dos_dir, uint64_t& bytes) {
         int err = errno;
         // A directory that does not exist yet: ask the one it would be made in.
         std::string parent = hostfs::parent_of(host);
-        if ((err != ENOENT && err != ENOTDIR) || parent == host)
-            return note_failure(error_from_errno(err));
+        if ((err != ENOENT && err != ENOTDIR) || parent == host) return error_from_errno(err);
         host = parent;
     }
 }
@@ -392,14 +389,12 @@ Status change_entry(std::string_view dos_path, std::string& host, Call call) {
 
 Status make_directory(std::string_view dos_path) {
     std::string host;
-    return note_failure(
-        change_entry(dos_path, host, [](const char* path) { return mkdir(path, 0777); }));
+    return change_entry(dos_path, host, [](const char* path) { return mkdir(path, 0777); });
 }
 
 Status remove_directory(std::string_view dos_path) {
     std::string host;
-    if (const Status removed = change_entry(dos_path, host, rmdir); !removed)
-        return note_failure(removed);
+    if (const Status removed = change_entry(dos_path, host, rmdir); !removed) return removed;
     hostfs::forget_directory(host);
     return {};
 }
@@ -431,7 +426,7 @@ Status make_work_directory(std::string_view dos_path) {
         staging = hostfs::temp_name(parent);
         err = mkdir(staging.c_str(), 0777) == 0 ? 0 : errno;
     }
-    if (err != 0) return note_failure(hostfs::path_error(err, staging));
+    if (err != 0) return hostfs::path_error(err, staging);
     const std::string mark = hostfs::join(staging, hostfs::owner_mark_name());
     int fd = open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 || close(fd) != 0) err = errno;
@@ -439,7 +434,7 @@ Status make_work_directory(std::string_view dos_path) {
     if (err != 0) {
         unlink(mark.c_str());
         rmdir(staging.c_str());
-        return note_failure(hostfs::path_error(err, host));
+        return hostfs::path_error(err, host);
     }
     hostfs::forget_parent_directory(host);
     return {};
@@ -447,11 +442,10 @@ Status make_work_directory(std::string_view dos_path) {
 
 Status remove_file(std::string_view dos_path) {
     std::string host;
-    clear_link_refused();
     Status removed = host_path_of(dos_path, host);
     if (removed) removed = may_change(host);
     if (removed) removed = change_entry(dos_path, host, unlink);
-    return note_failure(removed);
+    return removed;
 }
 
 Status empty_directory(std::string_view dos_dir, bool recurse, RemoveReport report, void* context) {
@@ -459,35 +453,12 @@ Status empty_directory(std::string_view dos_dir, bool recurse, RemoveReport repo
     std::string host;
     if (const Status named = to_host_path(dos_dir, host); !named) return named;
     int fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return note_failure(hostfs::path_error(errno, host));
+    if (fd < 0) return hostfs::path_error(errno, host);
     const Status emptied =
         hostfs::empty_directory_at(fd, std::string(dos_dir), recurse, report, context);
     close(fd);
     hostfs::forget_directory(host);
     return emptied;
-}
-
-namespace {
-
-// An old-form report and its context, handed through as the context of the new form.
-struct ReportWithoutError {
-    RemoveReportWithoutError report;
-    void* context;
-};
-
-}  // namespace
-
-Status empty_directory(std::string_view dos_dir, bool recurse, RemoveReportWithoutError report,
-                       void* context) {
-    ReportWithoutError old_form{report, context};
-    return empty_directory(
-        dos_dir, recurse,
-        [](const std::string& path, const Status& error, void* passed) {
-            const auto* form = static_cast<const ReportWithoutError*>(passed);
-            note_failure(error);
-            if (form->report) form->report(path, form->context);
-        },
-        &old_form);
 }
 
 bool same_file(std::string_view a, std::string_view b) {
@@ -506,17 +477,14 @@ std::string temp_name_beside(std::string_view dos_path) {
 
 Status rename_path(std::string_view from, std::string_view to, bool replace) {
     std::string host_from, host_to;
-    clear_link_refused();
-    if (const Status named = host_paths_of(from, host_from, to, host_to); !named)
-        return note_failure(named);
+    if (const Status named = host_paths_of(from, host_from, to, host_to); !named) return named;
     struct stat st;
-    if (lstat(host_from.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-        return note_failure(kLinkRefused);
-    if (const Status may = may_change(host_to); !may) return note_failure(may);
+    if (lstat(host_from.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return kLinkRefused;
+    if (const Status may = may_change(host_to); !may) return may;
     int result = faults::fail(faults::Op::rename, host_to) ? -1
                  : replace ? rename(host_from.c_str(), host_to.c_str())
                            : hostfs::rename_no_replace(host_from, host_to);
-    if (result != 0) return note_failure(two_path_error(errno, host_from, host_to));
+    if (result != 0) return two_path_error(errno, host_from, host_to);
     hostfs::forget_parent_directory(host_from);
     hostfs::forget_parent_directory(host_to);
     hostfs::forget_directory(host_from);
@@ -525,10 +493,9 @@ Status rename_path(std::string_view from, std::string_view to, bool replace) {
 
 Status link_path(std::string_view from, std::string_view to) {
     std::string host_from, host_to;
-    if (const Status named = host_paths_of(from, host_from, to, host_to); !named)
-        return note_failure(named);
+    if (const Status named = host_paths_of(from, host_from, to, host_to); !named) return named;
     if (faults::fail(faults::Op::link, host_to) || link(host_from.c_str(), host_to.c_str()) != 0)
-        return note_failure(two_path_error(errno, host_from, host_to));
+        return two_path_error(errno, host_from, host_to);
     hostfs::forget_parent_directory(host_to);
     return {};
 }
@@ -537,8 +504,7 @@ Status set_file_time(std::string_view dos_path, int64_t mtime) {
     std::string host;
     if (const Status named = to_host_path(dos_path, host); !named) return named;
     const timespec times[2] = {{0, UTIME_OMIT}, {time_t(mtime), 0}};
-    if (utimensat(AT_FDCWD, host.c_str(), times, 0) != 0)
-        return note_failure(hostfs::path_error(errno, host));
+    if (utimensat(AT_FDCWD, host.c_str(), times, 0) != 0) return hostfs::path_error(errno, host);
     return {};
 }
 
@@ -552,11 +518,11 @@ Status get_attributes(std::string_view dos_path, uint8_t& attributes) {
 Status clear_attributes(std::string_view dos_path) {
     std::string host;
     struct stat st;
-    if (const Status found = entry_status(dos_path, host, st); !found) return note_failure(found);
+    if (const Status found = entry_status(dos_path, host, st); !found) return found;
     // A symbolic link has no attributes of its own, and what it points to is not ours.
     if (S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR)) return {};
     if (chmod(host.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
-        return note_failure(hostfs::path_error(errno, host));
+        return hostfs::path_error(errno, host);
     return {};
 }
 
@@ -569,36 +535,34 @@ Status change_mode(std::string_view dos_path, Change change) {
     struct stat st;
     if (const Status found = entry_status(dos_path, host, st); !found) return found;
     if (S_ISLNK(st.st_mode)) return kLinkRefused;
-    if (chmod(host.c_str(), change(st.st_mode & 07777)) != 0) return hostfs::path_error(errno, host);
+    if (chmod(host.c_str(), change(st.st_mode & 07777)) != 0)
+        return hostfs::path_error(errno, host);
     return {};
 }
 
 }  // namespace
 
 Status set_read_only(std::string_view dos_path) {
-    clear_link_refused();
-    return note_failure(change_mode(
-        dos_path, [](mode_t mode) { return mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH); }));
+    return change_mode(dos_path,
+                       [](mode_t mode) { return mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH); });
 }
 
 Status set_executable(std::string_view dos_path) {
     // Whoever may read the file may run it.
-    clear_link_refused();
-    return note_failure(change_mode(dos_path, [](mode_t mode) {
+    return change_mode(dos_path, [](mode_t mode) {
         if (mode & S_IRUSR) mode |= S_IXUSR;
         if (mode & S_IRGRP) mode |= S_IXGRP;
         if (mode & S_IROTH) mode |= S_IXOTH;
         return mode;
-    }));
+    });
 }
 
 Status copy_file(std::string_view from, std::string_view to) {
     check_break();
-    clear_link_refused();
     std::string host_from, host_to;
     Status copied = host_paths_of(from, host_from, to, host_to);
     if (copied) copied = hostfs::copy_file(host_from, host_to);
-    return note_failure(copied);
+    return copied;
 }
 
 void remove_leftovers_beside(std::string_view dos_path) {

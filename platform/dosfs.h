@@ -1,7 +1,7 @@
 // DOS paths over a case-sensitive host disk: drive map, separators, case-insensitive
 // lookup of each DOS name (host paths are taken as written), and the file-system
-// operations the program needs. A call that can fail gives a Status (doserr.h) holding
-// its DOS error (and still notes it in doserrno for the callers that read that).
+// operations the program needs. A call that can fail gives a Status or a Result
+// (doserr.h) holding its DOS error.
 #pragma once
 
 #include <cstddef>
@@ -102,15 +102,6 @@ Status copy_file(std::string_view from, std::string_view to);
 // first failure.
 using RemoveReport = void (*)(const std::string& path, const Status& error, void* context);
 Status empty_directory(std::string_view dos_dir, bool recurse, RemoveReport report, void* context);
-// The same for a report that reads the error from doserrno, noted before each call.
-using RemoveReportWithoutError = void (*)(const std::string& path, void* context);
-Status empty_directory(std::string_view dos_dir, bool recurse, RemoveReportWithoutError report,
-                       void* context);
-// The same without reports.
-inline Status empty_directory(std::string_view dos_dir, bool recurse, std::nullptr_t,
-                              void* context) {
-    return empty_directory(dos_dir, recurse, RemoveReport{}, context);
-}
 
 // Whether two paths name the same file (one file under two spellings or links).
 bool same_file(std::string_view a, std::string_view b);

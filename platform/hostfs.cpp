@@ -451,11 +451,6 @@ Status path_error(int host_errno, const std::string& host_path) {
     return error_from_errno(host_errno, missing_directory);
 }
 
-// The layer's own calls take path_error; this is for callers that still read doserrno.
-void set_path_error(int host_errno, const std::string& host_path) {
-    note_failure(path_error(host_errno, host_path));
-}
-
 uint8_t attributes_of(const struct stat& st, std::string_view name) {
     uint8_t attributes = S_ISDIR(st.st_mode) ? kAttrDirectory : kAttrArchive;
     if (!(st.st_mode & S_IWUSR)) attributes |= kAttrReadOnly;

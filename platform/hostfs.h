@@ -59,8 +59,6 @@ void rename_without_flag_for_test(bool on);
 // The error of a failed call on `host_path`: ENOENT becomes 3 when the directory that
 // should hold the path is missing, else 2.
 Status path_error(int host_errno, const std::string& host_path);
-// Notes path_error in doserrno, for the callers that still read it.
-void set_path_error(int host_errno, const std::string& host_path);
 
 // The DOS attribute byte of a status taken from the host and the entry's name.
 uint8_t attributes_of(const struct stat& st, std::string_view name);

@@ -201,8 +201,7 @@ void record_newfiles(AreaPass& pass, bool withheld) {
     for (FileEntry* entry : pass.selected) pass.index[selected++] = entry;
     pass.index[selected] = nullptr;
     for (const FileEntry* entry : pass.selected) note_announced(pass.run, *entry);
-    if (selected > 0 && pass.run.create_message && !pass.skip_announce &&
-        pass.run.msg_text)
+    if (selected > 0 && pass.run.create_message && !pass.skip_announce && pass.run.msg_text)
         write_announcement(pass);
     append_area_worklist(pass);
 }

@@ -631,8 +631,8 @@ void write_oldfiles_list(const Config& cfg, RecordStore& store) {
 
 }  // namespace
 
-void write_newfiles(OldFilesList& list, const Config& cfg, const RunState& run,
-                    uint32_t new_files, bool carried, const std::vector<unsigned>& unread_areas) {
+void write_newfiles(OldFilesList& list, const Config& cfg, const RunState& run, uint32_t new_files,
+                    bool carried, const std::vector<unsigned>& unread_areas) {
     // Without [ANNOUNCE] there is no list to keep.
     if (cfg.announce_cfg.list_file.empty()) return;
     const Capacities caps = calcmem(kDupeRecord + 2, 0, run.sort_file);

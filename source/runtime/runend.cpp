@@ -26,18 +26,6 @@ void end_run_file(ExitLevel level, const char* format, std::string_view name,
     end_run(level, file_error_text(format, name, failure));
 }
 
-std::string file_error_text(const char* format, std::string_view name) {
-    const std::string n = shown_path(name);
-    // A link the layer would not go through is no error of the file: it is left alone.
-    if (dos::link_refused()) return format_text(TXT(is_link), n.c_str());
-    dos::ErrorReport err = dos::error_report(dos::doserrno);
-    return format_text(format, n.c_str(), err.number, err.text);
-}
-
-void end_run_file(ExitLevel level, const char* format, std::string_view name) {
-    end_run(level, file_error_text(format, name));
-}
-
 void fatal_at(FailSite site, const char* format, const char* what) {
     const FailPlace place = fail_place(site);
     std::string where = format_text(TXT(in_module), place.module, place.line);

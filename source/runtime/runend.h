@@ -31,19 +31,14 @@ struct RunEnd {
 
 [[noreturn]] void end_run(ExitLevel level, std::string text);
 
-// Ends the run with a file error text such as "Can't open \"%s\"! Error no %i: %s.":
-// filled with the name, the DOS error number and its text (19, "Unknown error"
-// outside the table).
-[[noreturn]] void end_run_file(ExitLevel level, const char* format, std::string_view name);
-
-// Fills a file error format with a name (a host path as shown_path shows it) and the
-// error of the failed call; where it refused a symbolic link, the text says the file
-// is a link left alone instead.
+// Fills a file error format such as "Can't open \"%s\"! Error no %i: %s." with a name
+// (a host path as shown_path shows it), the DOS error number of the failed call and
+// its text (19, "Unknown error" outside the table); where the call refused a symbolic
+// link, the text says the file is a link left alone instead.
 std::string file_error_text(const char* format, std::string_view name, const dos::Status& failure);
+// Ends the run with that text.
 [[noreturn]] void end_run_file(ExitLevel level, const char* format, std::string_view name,
                                const dos::Status& failure);
-// The same with the error the layer last noted (calls not yet giving a result).
-std::string file_error_text(const char* format, std::string_view name);
 
 // Internal failures: names the site's module and line ("In module %s at line %d:",
 // failsites.h), then ends the run with level 3 and the format filled with `what`

@@ -115,7 +115,8 @@ constexpr const char* kLocked = "locked - retrying";
 
 TEST(LockedAreaFile, TheRunGoesOnOnceTheLockIsGone) {
     LockedBoard board;
-    std::unique_ptr<dos::DosFile> held = dos::DosFile::open(board.area_file, "r+b", dos::ShareMode::deny_all);
+    std::unique_ptr<dos::DosFile> held =
+        dos::DosFile::open(board.area_file, "r+b", dos::ShareMode::deny_all);
     ASSERT_NE(held, nullptr);
     pid_t pid = board.start();
     ASSERT_TRUE(board.wait_for_output(kLocked)) << read_file(board.out);
@@ -127,7 +128,8 @@ TEST(LockedAreaFile, TheRunGoesOnOnceTheLockIsGone) {
 
 TEST(LockedAreaFile, ABreakWhileWaitingEndsTheRunWithLevel5) {
     LockedBoard board;
-    std::unique_ptr<dos::DosFile> held = dos::DosFile::open(board.area_file, "r+b", dos::ShareMode::deny_all);
+    std::unique_ptr<dos::DosFile> held =
+        dos::DosFile::open(board.area_file, "r+b", dos::ShareMode::deny_all);
     ASSERT_NE(held, nullptr);
     pid_t pid = board.start();
     ASSERT_TRUE(board.wait_for_output(kLocked)) << read_file(board.out);

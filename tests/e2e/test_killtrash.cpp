@@ -30,6 +30,22 @@ constexpr int64_t kDay = 86400;
 
 using Names = std::vector<std::string>;
 
+// A log with its wrapped lines joined again: a report wraps where the length of the
+// temporary directory's name puts its words, so a test looks at it unwrapped.
+std::string unwrapped(const std::string& log) {
+    std::string joined;
+    for (size_t i = 0; i < log.size(); ++i) {
+        const size_t end = log[i] == '\r' && i + 1 < log.size() && log[i + 1] == '\n' ? i + 1 : i;
+        if (log[end] == '\n' && log.compare(end + 1, 9, "         ") == 0) {
+            joined += ' ';
+            i = log.find_first_not_of(' ', end + 1) - 1;
+            continue;
+        }
+        joined += log[i];
+    }
+    return joined;
+}
+
 // A QuickBBS board with one area "Utilities" in files/, its FILES.BBS beside the
 // files, and a trash directory.
 struct Board : testutil::ProgramHome {
@@ -293,7 +309,7 @@ TEST(KillTrash, TrashThatFailsMovesAndRecordsNothing) {
         RunResult r = b.go();
         EXPECT_EQ(r.exit_code, 2) << r.output;
         EXPECT_TRUE(contains(r.output, "1 file(s) not trashed, left in their area.")) << r.output;
-        const std::string log = b.log();
+        const std::string log = unwrapped(b.log());
         EXPECT_TRUE(contains(log, c.logged)) << log;
         EXPECT_TRUE(contains(log, "Unable to trash \"old.zip\". (Area no 1)")) << log;
         EXPECT_FALSE(contains(log, "Trashed \"old.zip\"")) << log;

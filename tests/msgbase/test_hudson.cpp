@@ -329,7 +329,8 @@ TEST_F(HudsonTest, FailedWriteIsAFailedPostAndLeavesTheBase) {
 TEST_F(HudsonTest, WaitsForAnotherNodesLockOnly) {
     ASSERT_EQ(post("first"), PostResult::posted);
     // Another node holds the base: the post waits until it lets go.
-    std::unique_ptr<dos::DosFile> held = dos::DosFile::open(base / "msginfo.bbs", "r+b", dos::ShareMode::deny_write);
+    std::unique_ptr<dos::DosFile> held =
+        dos::DosFile::open(base / "msginfo.bbs", "r+b", dos::ShareMode::deny_write);
     ASSERT_TRUE(held);
     std::atomic<bool> done{false};
     PostResult result = PostResult::failed;
@@ -431,7 +432,8 @@ TEST_F(HudsonTest, ALockOnAnyFileOfTheBaseIsWaitedFor) {
         SCOPED_TRACE(name);
         for (const char* each : kNames) unlink((base / each).c_str());
         ASSERT_EQ(post("first"), PostResult::posted);
-        std::unique_ptr<dos::DosFile> held = dos::DosFile::open(base / name, "r+b", dos::ShareMode::deny_write);
+        std::unique_ptr<dos::DosFile> held =
+            dos::DosFile::open(base / name, "r+b", dos::ShareMode::deny_write);
         ASSERT_TRUE(held);
         const pid_t child = fork();
         ASSERT_GE(child, 0);

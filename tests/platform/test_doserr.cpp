@@ -63,11 +63,11 @@ TEST(ErrorMapping, HostErrnoToDosNumber) {
         int dos;
     };
     const Case cases[] = {
-        {ENOENT, false, 2},   {ENOENT, true, 3},   {ENOTDIR, false, 3},    {EMFILE, false, 4},
-        {ENFILE, false, 4},   {EACCES, false, 5},  {EPERM, false, 5},      {EBADF, false, 6},
-        {ENOMEM, false, 8},   {ENODEV, false, 15}, {ENXIO, false, 15},     {EBUSY, false, 16},
-        {EXDEV, false, 17},   {EINVAL, false, 19}, {E2BIG, false, 20},     {ENOEXEC, false, 21},
-        {EEXIST, false, 35},  {ENOTEMPTY, false, 35}, {ENOTDIR, true, 3},
+        {ENOENT, false, 2},  {ENOENT, true, 3},      {ENOTDIR, false, 3}, {EMFILE, false, 4},
+        {ENFILE, false, 4},  {EACCES, false, 5},     {EPERM, false, 5},   {EBADF, false, 6},
+        {ENOMEM, false, 8},  {ENODEV, false, 15},    {ENXIO, false, 15},  {EBUSY, false, 16},
+        {EXDEV, false, 17},  {EINVAL, false, 19},    {E2BIG, false, 20},  {ENOEXEC, false, 21},
+        {EEXIST, false, 35}, {ENOTEMPTY, false, 35}, {ENOTDIR, true, 3},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(dos::dos_error_from_errno(c.host, c.missing_directory), c.dos) << c.host;
@@ -84,9 +84,12 @@ TEST(ErrorMapping, HostErrorsWithoutADosNumberKeepTheHostsText) {
         const char* text;
     };
     const Case cases[] = {
-        {ENOSPC, "No space left on device"}, {EIO, "Input/output error"},
-        {EFBIG, "File too large"},           {EROFS, "Read-only file system"},
-        {EDQUOT, "Disk quota exceeded"},     {EISDIR, "Is a directory"},
+        {ENOSPC, "No space left on device"},
+        {EIO, "Input/output error"},
+        {EFBIG, "File too large"},
+        {EROFS, "Read-only file system"},
+        {EDQUOT, "Disk quota exceeded"},
+        {EISDIR, "Is a directory"},
         {ELOOP, "Too many levels of symbolic links"},
     };
     for (const Case& c : cases) {

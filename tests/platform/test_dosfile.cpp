@@ -526,7 +526,8 @@ TEST_F(DosFileTest, AppendThroughALinkOnlyWhereTheCallerAllowsIt) {
     ASSERT_EQ(symlink(at("outside/none.txt").c_str(), at("area/new.ion").c_str()), 0);
     for (const char* path : {"c:\\area\\descript.ion", "c:\\area\\new.ion"}) {
         for (const char* mode : {"at", "ab", "r+t"}) {
-            const auto failed = DosFile::open(path, mode, ShareMode::deny_none, dos::LinkRule::refuse);
+            const auto failed =
+                DosFile::open(path, mode, ShareMode::deny_none, dos::LinkRule::refuse);
             EXPECT_FALSE(failed) << path << " " << mode;
             EXPECT_EQ(failed.number(), 5);
             EXPECT_TRUE(failed.link_refused());
