@@ -102,14 +102,9 @@ class Status {
     DosError error_ = DosError::none;
 };
 
-// The outcome of a layer call that gives a value back: the value, or the DosError it
-// failed with (a small std::expected).
-template <class T>
-class Result {
+// What a result tells of its call, whatever value it carries.
+class Outcome {
   public:
-    Result(T value) : value_(std::move(value)) {}  // NOLINT: a value converts implicitly
-    Result(DosError error) : status_(error) {}     // NOLINT: a failure converts implicitly
-    Result(Status status) : status_(status) {}     // NOLINT: status must be a failure
     bool ok() const { return status_.ok(); }
     explicit operator bool() const { return ok(); }
     DosError error() const { return status_.error(); }
@@ -118,6 +113,23 @@ class Result {
     bool link_refused() const { return status_.link_refused(); }
     bool lock_conflict() const { return status_.lock_conflict(); }
     const Status& status() const { return status_; }
+
+  protected:
+    Outcome() = default;
+    explicit Outcome(Status status) : status_(status) {}
+
+  private:
+    Status status_;
+};
+
+// The outcome of a layer call that gives a value back: the value, or the DosError it
+// failed with (a small std::expected).
+template <class T>
+class Result : public Outcome {
+  public:
+    Result(T value) : value_(std::move(value)) {}  // NOLINT: a value converts implicitly
+    Result(DosError error) : Outcome(error) {}     // NOLINT: a failure converts implicitly
+    Result(Status status) : Outcome(status) {}     // NOLINT: status must be a failure
     // The value; only after ok().
     T& value() & { return *value_; }
     const T& value() const& { return *value_; }
@@ -131,25 +143,16 @@ class Result {
 
   private:
     std::optional<T> value_;
-    Status status_;
 };
 
 // A Result that owns what a call opened (a file, a replacement) reads like the pointer
 // it holds: `->` reaches the object, and it hands the object on to an owner of its own.
 template <class T>
-class Result<std::unique_ptr<T>> {
+class Result<std::unique_ptr<T>> : public Outcome {
   public:
     Result(std::unique_ptr<T> value) : value_(std::move(value)) {}  // NOLINT: implicit
-    Result(DosError error) : status_(error) {}                      // NOLINT: implicit
-    Result(Status status) : status_(status) {}                      // NOLINT: a failure
-    bool ok() const { return status_.ok(); }
-    explicit operator bool() const { return ok(); }
-    DosError error() const { return status_.error(); }
-    int number() const { return status_.number(); }
-    bool is(DosError error) const { return status_.is(error); }
-    bool link_refused() const { return status_.link_refused(); }
-    bool lock_conflict() const { return status_.lock_conflict(); }
-    const Status& status() const { return status_; }
+    Result(DosError error) : Outcome(error) {}                      // NOLINT: implicit
+    Result(Status status) : Outcome(status) {}                      // NOLINT: a failure
     // The object; only after ok().
     T* operator->() const { return value_.get(); }
     T& operator*() const { return *value_; }
@@ -160,7 +163,6 @@ class Result<std::unique_ptr<T>> {
 
   private:
     std::unique_ptr<T> value_;
-    Status status_;
 };
 
 // An error number and its text as reports show them: a host error becomes 19 with
