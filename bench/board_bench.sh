@@ -1,33 +1,34 @@
 #!/usr/bin/env bash
-# Times kavrin on synthetic QuickBBS boards of N areas with M files each against the
-# tight floor of the same I/O (bench/floor_bench.cpp):
-#   - a full update run (-A1, every area file newer than the last run) against the
-#     floor that lists each directory, stats every entry relative to it, reads each
-#     area file whole and replaces it durably (fsync, rename, directory fsync), with
-#     and without a backup by a link;
-#   - a run where nothing changes against the read-only floor;
-#   - peak memory of both runs; the same update run drawn on an 80x25 terminal (tmux)
-#     against output to a pipe; the start-up on a one-area board against /bin/true
-#     plus reading the files it must read;
-#   - scaling: time per file and peak memory on 50, 200 and 800 areas of M files.
-# Each ratio sets the least of several runs of kavrin against the least of as many
-# runs of its floor, taken in turn; the floor's update runs start, like kavrin's,
-# from freshly touched area files.
-# With a third argument L, the old files list part follows: the board with an old
-# files list of L lines (the board's files and others), the run's extra time for
-# reading the list, the lookups and the rebuild, against "LC_ALL=C sort" of the list.
-#   bench/board_bench.sh [areas] [files-per-area] [old-list-lines]
+# Times kavrin on a synthetic Remote Access board against the shared floor program
+# (shared/bench/floorc.c, compiled with cc -O2), the least I/O a run must do:
+#   - the full update run (-A1, every area file touched newer than the last run,
+#     backups on) against "floorc ROOT -w -s -b -o N": list each area directory, stat
+#     every entry relative to it, read the area file whole and replace it durably with
+#     a backup by a link, then write N bytes durably;
+#   - the run where nothing changed against "floorc ROOT -o N", and its user time
+#     against the floor's;
+# N being the bytes the run's lists (ALLFILESLIST, NEWFILESLIST) and its old files
+# list hold: a run writes them whether or not anything changed.
+# The two are timed in alternating pairs (kavrin, floor, kavrin, floor, ...) so that
+# the shared machine's slow spells fall on both alike; the least and the median of
+# each are shown and the ratio of the medians.
+# Then: peak memory (max RSS) of both runs at 25,000 and 400,000 files (50 and 800
+# areas of 500), the update drawn on an 80x25 terminal (tmux) against output to a
+# pipe, and the start-up on a one-area board against /bin/true plus reading its files.
+#   bench/board_bench.sh [areas] [files-per-area] [pairs]    (200 500 11)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 areas=${1:-200}
 files=${2:-500}
-list_lines=${3:-0}
+pairs=${3:-11}
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKAVRIN_TESTS=OFF >/dev/null
-cmake --build build-bench -j "$(nproc 2>/dev/null || echo 2)" --target kavrin >/dev/null
-g++ -std=c++20 -O2 -Wall -Wextra bench/floor_bench.cpp -o build-bench/floor_bench
+cmake --build build-bench -j 4 --target kavrin >/dev/null
+floor_src=../shared/bench/floorc.c
+[[ -f $floor_src ]] || floor_src=/work/shared/bench/floorc.c
+cc -O2 "$floor_src" -o build-bench/floorc
 kavrin=$PWD/build-bench/kavrin
-floor_bench=$PWD/build-bench/floor_bench
+floorc=$PWD/build-bench/floorc
 
 work=$(mktemp -d /tmp/kavrin-bench-XXXXXX)
 tmux_socket="kavrin-bench-$$"
@@ -35,129 +36,149 @@ trap 'tmux -L "$tmux_socket" kill-server 2>/dev/null || true; rm -rf "$work"' EX
 
 now() { date +%s.%N; }
 calc() { echo "$1" | bc -l; }
+ratio() { printf '%.2f' "$(calc "$1 / $2")"; }
 
-# make_board DIR AREAS FILES [BACKUP]: the area list, the area files, the files on disk.
+# make_board ROOT AREAS FILES: the floor's layout (ROOT/board/a0001, ... each with its
+# files.bbs and its files; ROOT/home), the Remote Access area list "files.ra" and a
+# configuration that rewrites area files with a backup and writes both lists and the
+# old files list. Every file of the board has a name of its own.
 make_board() {
-    local board=$1 n=$2 m=$3 backup=${4:-NO}
-    mkdir -p "$board/home" "$board/tmp" "$board/files"
-    : > "$board/flsearch.ctl"
+    local root=$1 n=$2 m=$3
+    mkdir -p "$root/home" "$root/tmp" "$root/board"
     for ((a = 1; a <= n; a++)); do
-        local dir="$board/files/area$a"
+        local dir
+        dir=$(printf '%s/board/a%04d' "$root" "$a")
         mkdir -p "$dir"
-        printf '%s 10 Area_%d\n' "$dir" "$a" >> "$board/flsearch.ctl"
         awk -v m="$m" -v a="$a" 'BEGIN { for (f = 1; f <= m; f++)
-            printf "FILE%04d.ZIP  Description of file %d in area %d, a tool of some kind\n", f, f, a }' \
+            printf "F%07d.ZIP  A tool of some kind, file %d of area %d\n", (a - 1) * m + f, f, a }' \
             > "$dir/files.bbs"
         # Files on disk with lower-case names, as uploads on Linux would be.
-        (cd "$dir" && seq -f 'file%04g.zip' 1 "$m" | xargs touch)
+        (cd "$dir" && seq -f 'f%07g.zip' $(((a - 1) * m + 1)) $((a * m)) | xargs touch)
     done
-    cat > "$board/home/kavrin.cfg" <<CFG
+    # "files.ra": 126-byte records, the name (length-prefixed) at 0, the directory at
+    # 32, the level at 114.
+    perl -e 'my ($root, $n) = @ARGV;
+        for my $a (1 .. $n) {
+            my ($name, $dir) = ("Area $a", sprintf("%s/board/a%04d", $root, $a));
+            my $rec = "\0" x 126;
+            substr($rec, 0, 1 + length $name) = chr(length $name) . $name;
+            substr($rec, 32, 1 + length $dir) = chr(length $dir) . $dir;
+            substr($rec, 114, 2) = pack("v", 10);
+            print $rec;
+        }' "$root" "$n" > "$root/home/files.ra"
+    printf 'All files of the board\r\n' > "$root/home/listhead.txt"
+    printf 'End of the list\r\n' > "$root/home/listfoot.txt"
+    : > "$root/home/msghead.txt"
+    : > "$root/home/msgfoot.txt"
+    cat > "$root/home/kavrin.cfg" <<CFG
 [SYSTEM]
-BBSTYPE QBBS
-AREALISTPATH $board/
+BBSTYPE RA
+AREALISTPATH $root/home/
 LOGLEVEL NORMAL
 TEXTWINDOW NO
 [MAINTENANCE]
 UPDATEAREAFILE YES
-BACKUPAREAFILE $backup
+BACKUPAREAFILE YES
+[ANNOUNCE]
+CREATEMESSAGE NO
+UPDATELIST YES
+[FILELIST]
+CREATEFILELIST YES
+ALLFILESLIST allfiles.txt
+NEWFILESLIST newfiles.txt
 CFG
 }
 
-# run BOARD [args]: one run with output to a pipe; its peak memory goes to $work/mem.
-run() {
-    local board=$1
+# timed ROOT CMD...: runs CMD in ROOT with output to a pipe, in the same harness for
+# kavrin and the floor; prints "wall-seconds user-seconds max-RSS-KB".
+timed() {
+    local root=$1 start end
     shift
-    (cd "$board" && KAVRIN="$board/home" TMP="$board/tmp" TZ=UTC \
-        /usr/bin/time -f '%M' -o "$work/mem" "$kavrin" "$@" | cat > /dev/null) || true
+    start=$(now)
+    (cd "$root" && KAVRIN="$root/home" TMP="$root/tmp" TZ=UTC \
+        /usr/bin/time -f '%U %M' -o "$work/time" "$@" | cat > /dev/null) || true
+    end=$(now)
+    echo "$(calc "$end - $start") $(tail -n 1 "$work/time")"
 }
-# timed_run BOARD [args]: prints the seconds.
-timed_run() {
-    local start end
-    start=$(now); run "$@"; end=$(now)
-    calc "$end - $start"
-}
-peak() { tail -n 1 "$work/mem"; }
-# Makes every area file newer than the last run, as a board with fresh uploads.
+# Makes every area file newer than the last run, as on a board with fresh uploads.
 freshen() {
     sleep 1
-    touch "$1"/files/*/files.bbs
+    touch "$1"/board/*/files.bbs
     sleep 1
 }
-# fresh_run BOARD [args]: an update run of freshly touched area files, timed.
-fresh_run() {
-    freshen "$1" >&2
-    timed_run "$@"
+kavrin_update() { freshen "$1"; timed "$1" "$kavrin" -A1 -S; }
+kavrin_unchanged() { timed "$1" "$kavrin" -A1 -S; }
+floor_update() { freshen "$1"; timed "$1" "$floorc" "$1" -w -s -b -o "$out_bytes"; }
+floor_unchanged() { timed "$1" "$floorc" "$1" -o "$out_bytes"; }
+# The bytes of the run's lists and old files list.
+list_bytes() { cat "$1"/home/{allfiles.txt,newfiles.txt,kavrin.old} | wc -c; }
+
+# least FILE / median FILE: of the numbers in column 1 of FILE.
+least() { sort -g "$1" | head -n 1 | cut -d' ' -f1; }
+median() {
+    local n
+    n=$(wc -l < "$1")
+    sort -g "$1" | cut -d' ' -f1 | awk -v n="$n" '{ v[NR] = $1 }
+        END { if (n % 2) print v[(n + 1) / 2]; else print (v[n / 2] + v[n / 2 + 1]) / 2 }'
 }
-# The floor runs in the same harness as kavrin (a subshell in the board, under
-# /usr/bin/time, output to a pipe), so that the harness's own cost falls on both.
-timed_floor() {
-    local start end
-    start=$(now)
-    (cd "$board" && /usr/bin/time -f '%M' -o "$work/mem.floor" "$floor_bench" "$@" | cat > /dev/null)
-    end=$(now)
-    calc "$end - $start"
-}
-# fresh_floor MODE: the floor's update of freshly touched area files, timed, so that
-# it starts from the same state as kavrin's update runs (the touched inodes are still
-# to be written when the first fsync comes).
-fresh_floor() {
-    freshen "$board" >&2
-    timed_floor "$1" "$board/flsearch.ctl"
-}
-# best_of N CMD...: the least of N timings.
-best_of() {
-    local n=$1 best="" t
-    shift
+# column K FILE: column K of FILE as the file's new column 1.
+column() { cut -d' ' -f"$1" "$2" > "$2.$1"; echo "$2.$1"; }
+
+# pairs N A B ROOT: N alternating runs of the timings A and B on ROOT; their lines
+# go to $work/A and $work/B.
+run_pairs() {
+    local n=$1 a=$2 b=$3 root=$4
+    : > "$work/$a"
+    : > "$work/$b"
     for ((i = 0; i < n; i++)); do
-        t=$("$@")
-        if [[ -z $best ]] || (($(calc "$t < $best"))); then best=$t; fi
+        "$a" "$root" >> "$work/$a"
+        "$b" "$root" >> "$work/$b"
     done
-    echo "$best"
+}
+# report TITLE A B: least, median and the ratio of the medians of the wall times.
+report() {
+    local title=$1 a=$work/$2 b=$work/$3
+    printf '%-14s kavrin least %.3f median %.3f s; floor least %.3f median %.3f s: %s x\n' \
+        "$title" "$(least "$a")" "$(median "$a")" "$(least "$b")" "$(median "$b")" \
+        "$(ratio "$(median "$a")" "$(median "$b")")"
 }
 
-# best_pair N A B: runs the timings A and B (functions printing seconds) in turn, N
-# times each, and prints the least of each: "A B". Taken in turn, the machine's slow
-# spells fall on both alike.
-best_pair() {
-    local n=$1 a=$2 b=$3 best_a="" best_b="" t
-    for ((i = 0; i < n; i++)); do
-        t=$("$a")
-        if [[ -z $best_a ]] || (($(calc "$t < $best_a"))); then best_a=$t; fi
-        t=$("$b")
-        if [[ -z $best_b ]] || (($(calc "$t < $best_b"))); then best_b=$t; fi
-    done
-    echo "$best_a $best_b"
-}
-kavrin_update() { fresh_run "$board" -A1 -S; }
-floor_update() { fresh_floor update; }
-floor_update_backup() { fresh_floor update-backup; }
-kavrin_unchanged() { timed_run "$board" -A1 -S; }
-floor_read() { timed_floor read "$board/flsearch.ctl"; }
-
+echo "load before: $(uptime)"
 board="$work/board"
 make_board "$board" "$areas" "$files"
-run "$board" -A1 -S   # the first run records the board; the caches are warm after it
-
-# The full update: kavrin against the durable floor (no backup, as configured).
-freshen "$board"
+# The first run records the board and writes the lists; the second rewrites every
+# area file in the board's layout. The caches are warm after them.
+timed "$board" "$kavrin" -A1 -S > /dev/null
+kavrin_update "$board" > /dev/null
+out_bytes=$(list_bytes "$board")
 touch "$work/marker"
-update_s=$(timed_run "$board" -A1 -S)
-rewritten=$(find "$board/files" -name files.bbs -newer "$work/marker" | wc -l)
-read -r more_s update_floor_s < <(best_pair 5 kavrin_update floor_update)
-if (($(calc "$more_s < $update_s"))); then update_s=$more_s; fi
-update_mem=$(peak)
+kavrin_update "$board" > /dev/null
+rewritten=$(find "$board/board" -name files.bbs -newer "$work/marker" | wc -l)
 
-# The same with a backup by a link, against the floor that links one too.
-sed -i 's/^BACKUPAREAFILE NO/BACKUPAREAFILE YES/' "$board/home/kavrin.cfg"
-run "$board" -A1 -S
-read -r backup_s backup_floor_s < <(best_pair 5 kavrin_update floor_update_backup)
-rm -f "$board"/files/*/floor.bak "$board"/files/*/filesbbs.bak "$board"/files/*/files.bak
-sed -i 's/^BACKUPAREAFILE YES/BACKUPAREAFILE NO/' "$board/home/kavrin.cfg"
+run_pairs "$pairs" kavrin_update floor_update "$board"
+run_pairs "$pairs" kavrin_unchanged floor_unchanged "$board"
 
-# A run where nothing changed since the last one.
-run "$board" -A1 -S
-read -r unchanged_s read_floor_s < <(best_pair 9 kavrin_unchanged floor_read)
-unchanged_mem=$(peak)
+printf '\nboard: %d areas x %d files (Remote Access), %d pairs; lists and old files list: %d bytes\n' \
+    "$areas" "$files" "$pairs" "$out_bytes"
+printf 'area files rewritten by an update: %d of %d\n' "$rewritten" "$areas"
+report 'full update:' kavrin_update floor_update
+report 'no change:' kavrin_unchanged floor_unchanged
+user_k=$(median "$(column 2 "$work/kavrin_unchanged")")
+user_f=$(median "$(column 2 "$work/floor_unchanged")")
+printf 'no change, user time (median): kavrin %.2f s, floor %.2f s: %s x\n' \
+    "$user_k" "$user_f" "$(ratio "$user_k" "$([[ $user_f == 0 || $user_f == 0.00 ]] && echo 0.01 || echo "$user_f")")"
+
+# Peak memory at 25,000 and 400,000 files.
+printf '\npeak memory (max RSS):\n'
+for n in ${BENCH_MEMORY_AREAS:-50 800}; do
+    sb="$work/mem$n"
+    make_board "$sb" "$n" 500
+    timed "$sb" "$kavrin" -A1 -S > /dev/null
+    up=$(kavrin_update "$sb" | cut -d' ' -f3)
+    un=$(kavrin_unchanged "$sb" | cut -d' ' -f3)
+    printf '  %7d files: update %6d KB, no change %6d KB\n' $((n * 500)) "$up" "$un"
+    rm -rf "$sb"
+done
 
 # The update run drawn on an 80x25 terminal against output to a pipe, in turn.
 cat > "$work/tty.sh" <<SH
@@ -169,24 +190,30 @@ echo "\$end - \$start" > "$work/tty"
 sleep 600
 SH
 tty_update() {
-    freshen "$board" >&2
+    freshen "$1"
     rm -f "$work/tty"
     tmux -L "$tmux_socket" -f /dev/null new-session -d -x 80 -y 25 "bash '$work/tty.sh'"
     for ((k = 0; k < 600; k++)); do [[ -s "$work/tty" ]] && break; sleep 0.1; done
     tmux -L "$tmux_socket" kill-server 2>/dev/null || true
     calc "$(cat "$work/tty")"
 }
-pipe_update() { fresh_run "$board" -A1; }
-read -r tty_s pipe_s < <(best_pair 3 tty_update pipe_update)
+pipe_update() { freshen "$1"; timed "$1" "$kavrin" -A1 | cut -d' ' -f1; }
+run_pairs 3 tty_update pipe_update "$board"
+printf '\nterminal (tmux 80x25) against pipe, least: %.3f s / %.3f s: %s x\n' \
+    "$(least "$work/tty_update")" "$(least "$work/pipe_update")" \
+    "$(ratio "$(least "$work/tty_update")" "$(least "$work/pipe_update")")"
 
-# Start-up: a board of one area with one file.
+# Start-up: a board of one area with one file, 20 runs a timing.
 small="$work/small"
 make_board "$small" 1 1
-run "$small" -A1 -S
+timed "$small" "$kavrin" -A1 -S > /dev/null
+# Both in the same harness: a subshell in the board, output to a pipe.
 startup() {
     local start end
     start=$(now)
-    for ((i = 0; i < 20; i++)); do run "$small" -A1 -S; done
+    for ((i = 0; i < 20; i++)); do
+        (cd "$1" && KAVRIN="$1/home" TMP="$1/tmp" TZ=UTC "$kavrin" -A1 -S | cat > /dev/null) || true
+    done
     end=$(now)
     calc "($end - $start) / 20"
 }
@@ -194,90 +221,14 @@ true_floor() {
     local start end
     start=$(now)
     for ((i = 0; i < 20; i++)); do
-        (cd "$small" && /usr/bin/time -f '%M' -o "$work/mem.true" /bin/true | cat > /dev/null)
-        cat "$small/home/kavrin.cfg" "$small/flsearch.ctl" "$small"/files/area1/files.bbs > /dev/null
+        (cd "$1" && /bin/true | cat > /dev/null)
+        cat "$1"/home/{kavrin.cfg,files.ra} "$1"/board/a0001/files.bbs > /dev/null
     done
     end=$(now)
     calc "($end - $start) / 20"
 }
-startup_s=$(best_of 3 startup)
-true_s=$(best_of 3 true_floor)
-
-ratio() { printf '%.2f' "$(calc "$1 / $2")"; }
-printf 'board: %d areas x %d files\n' "$areas" "$files"
-printf 'full update (-A1):                    %.3f s, floor %.3f s: %s x\n' \
-    "$update_s" "$update_floor_s" "$(ratio "$update_s" "$update_floor_s")"
-printf '  area files rewritten:               %d of %d\n' "$rewritten" "$areas"
-printf 'full update with backup:              %.3f s, floor %.3f s: %s x\n' \
-    "$backup_s" "$backup_floor_s" "$(ratio "$backup_s" "$backup_floor_s")"
-printf 'nothing changed:                      %.3f s, read-only floor %.3f s: %s x\n' \
-    "$unchanged_s" "$read_floor_s" "$(ratio "$unchanged_s" "$read_floor_s")"
-printf 'peak memory, update / unchanged:      %d KB / %d KB\n' "$update_mem" "$unchanged_mem"
-printf 'terminal (tmux 80x25) against pipe:   %.3f s / %.3f s: %s x\n' \
-    "$tty_s" "$pipe_s" "$(ratio "$tty_s" "$pipe_s")"
-printf 'start-up, one area:                   %.4f s, /bin/true and its files %.4f s: %s x\n' \
-    "$startup_s" "$true_s" "$(ratio "$startup_s" "$true_s")"
-
-# Scaling: time per file and peak memory of an update and an unchanged run.
-printf '\nscaling (%d files per area):\n' "$files"
-printf '%8s %14s %12s %14s %12s\n' areas 'update us/file' 'update KB' 'unchanged us/f' 'unchanged KB'
-for n in 50 200 800; do
-    sb="$work/scale$n"
-    make_board "$sb" "$n" "$files"
-    run "$sb" -A1 -S
-    freshen "$sb"
-    t_up=$(timed_run "$sb" -A1 -S)
-    m_up=$(peak)
-    t_un=$(timed_run "$sb" -A1 -S)
-    m_un=$(peak)
-    total=$((n * files))
-    printf '%8d %14.2f %12d %14.2f %12d\n' "$n" "$(calc "$t_up * 1000000 / $total")" "$m_up" \
-        "$(calc "$t_un * 1000000 / $total")" "$m_un"
-    rm -rf "$sb"
-done
-
-((list_lines > 0)) || exit 0
-
-# The old files list: every file of the board, then other names up to L lines, in no
-# particular order.
-list="$board/home/kavrin.old"
-{
-    for ((a = 1; a <= areas; a++)); do
-        seq -f "FILE%04g     ZIP  $a" 1 "$files"
-    done
-    others=$((list_lines - areas * files))
-    if ((others > 0)); then
-        seq -f 'X%07g      ZIP  0' 1 "$others" | sort -R --random-source=<(yes)
-    fi
-} > "$work/list"
-# The announcement's header and footer files must exist once [ANNOUNCE] is there.
-touch "$board/home/msghead.txt" "$board/home/msgfoot.txt"
-cat >> "$board/home/kavrin.cfg" <<CFG
-[ANNOUNCE]
-CREATEMESSAGE NO
-UPDATELIST YES
-CFG
-sort_s() {
-    local start end
-    start=$(now)
-    LC_ALL=C sort "$work/list" > /dev/null
-    end=$(now)
-    calc "$end - $start"
-}
-sort_time=$(sort_s)
-# The run without a list (it records the board), then the timed run with the big list.
-rm -f "$list"
-touch "$board"/files/*/files.bbs
-plain_s=$(timed_run "$board" -A1 -S)
-cp "$work/list" "$list"
-touch "$board"/files/*/files.bbs
-list_s=$(timed_run "$board" -A1 -S)
-extra_s=$(calc "$list_s - $plain_s")
-printf '\nold files list: %d lines\n' "$(wc -l < "$work/list")"
-printf 'LC_ALL=C sort of the list:           %.3f s\n' "$sort_time"
-printf 'kavrin without a list:               %.3f s\n' "$plain_s"
-printf 'kavrin with the list:                %.3f s\n' "$list_s"
-printf 'extra time for the list:             %.3f s (%.2f x the sort)\n' "$extra_s" \
-    "$(calc "$extra_s / $sort_time")"
-printf 'lines in the rebuilt list:           %d\n' "$(wc -l < "$list")"
-printf 'peak memory:                         %d KB\n' "$(peak)"
+run_pairs 3 startup true_floor "$small"
+printf 'start-up, one area, least: %.4f s, /bin/true and its files %.4f s: %s x\n' \
+    "$(least "$work/startup")" "$(least "$work/true_floor")" \
+    "$(ratio "$(least "$work/startup")" "$(least "$work/true_floor")")"
+echo "load after: $(uptime)"

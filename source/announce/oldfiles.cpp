@@ -2,6 +2,7 @@
 #include "announce/oldfiles.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -115,6 +116,7 @@ class RecordStore {
         drive_ = caps.drive;
         disk_capacity_ = caps.disk_records;
         count_ = 0;
+        last_found_ = UINT32_MAX;
         went_to_disk_ = on_disk;
         if (on_disk) {
             file_ = create_sort_file(path_);
@@ -146,16 +148,18 @@ class RecordStore {
     void sort() {
         if (count_ == 0) return;
         if (!file_) {
-            ram_qsort(table_, count_, ram_.size, compare_keys);
+            if (!records_ascending(table_, count_, ram_.size, compare_keys))
+                ram_qsort(table_, count_, ram_.size, compare_keys);
             return;
         }
         logprintf(LogLevel::detail, TXT(sorting_files), drive_);
         if (const dos::Status flushed = file_->flush(); !flushed)
             end_run_file(ExitLevel::error, TXT(cant_write), path_, flushed);
         DosRecordFile raw(*file_);
-        if (const dos::Status sorted = recfile_sort(raw, count_, disk_.size, compare_keys); !sorted)
+        if (const dos::Status sorted = recfile_sort(raw, count_, disk_.size, compare_keys, &image_);
+            !sorted)
             end_run_file(ExitLevel::fatal, TXT(sort_error), path_, sorted);
-        open_cache();
+        if (image_.empty()) open_cache();
     }
 
     uint32_t count() const { return count_; }
@@ -163,6 +167,7 @@ class RecordStore {
 
     KeyRecord get(uint32_t index) {
         if (!file_) return decode(ram_, table_ + size_t(index) * ram_.size);
+        if (!image_.empty()) return decode(disk_, image_.data() + size_t(index) * disk_.size);
         uint8_t buffer[kDupeRecord];
         if (const dos::Status read =
                 access().read_at(int64_t(index) * disk_.size, buffer, disk_.size);
@@ -175,6 +180,11 @@ class RecordStore {
     void put(uint32_t index, const KeyRecord& record) {
         if (!file_) {
             encode(ram_, record, table_ + size_t(index) * ram_.size);
+            return;
+        }
+        if (!image_.empty()) {
+            encode(disk_, record, image_.data() + size_t(index) * disk_.size);
+            image_changed_ = true;
             return;
         }
         uint8_t buffer[kDupeRecord];
@@ -198,6 +208,12 @@ class RecordStore {
             return true;
         }
         if (count_ == 0) return false;
+        if (!image_.empty()) {
+            const void* hit = ram_bsearch(probe, image_.data(), count_, disk_.size, compare_keys);
+            if (!hit) return false;
+            index = uint32_t((static_cast<const uint8_t*>(hit) - image_.data()) / disk_.size);
+            return true;
+        }
         uint8_t buffer[kDupeRecord];
         int64_t at = 0;
         const dos::Result<void*> hit =
@@ -208,8 +224,35 @@ class RecordStore {
         return true;
     }
 
-    // Writes what the cache holds back to the file.
+    // The same record as find(), tried first just behind the record found last: lookups
+    // in the table's order (an area file in name order) then cost three comparisons
+    // instead of a binary search. The guess is taken only where the key is held once,
+    // so that the search could have found no other record.
+    bool find_from_last(const char* key, uint32_t& index) {
+        uint8_t probe[kKeyField] = {};
+        std::memcpy(probe, key, std::min(std::strlen(key), kKeyField - 1));
+        const uint32_t next = last_found_ + 1;
+        if (const uint8_t* guess = held(next);
+            guess != nullptr && compare_keys(probe, guess) == 0 &&
+            (next == 0 || compare_keys(held(next - 1), probe) < 0) &&
+            (next + 1 == count_ || compare_keys(probe, held(next + 1)) < 0)) {
+            index = next;
+            last_found_ = next;
+            return true;
+        }
+        if (!find(key, index)) return false;
+        last_found_ = index;
+        return true;
+    }
+
+    // Writes what the cache or the sorted image holds back to the file.
     void flush() {
+        if (image_changed_) {
+            DosRecordFile raw(*file_);
+            if (const dos::Status written = raw.write_at(0, image_.data(), image_.size); !written)
+                end_run_file(ExitLevel::error, TXT(cant_write), path_, written);
+            image_changed_ = false;
+        }
         if (!cache_) return;
         if (const dos::Status flushed = cache_->flush(); !flushed)
             end_run_file(ExitLevel::error, TXT(cant_write), path_, flushed);
@@ -222,6 +265,8 @@ class RecordStore {
         capacity_ = 0;
         if (!file_) count_ = 0;
         cache_.reset();
+        image_.clear();
+        image_changed_ = false;
     }
 
     // Closes the sort file; `remove` deletes it as well.
@@ -238,6 +283,15 @@ class RecordStore {
     }
 
   private:
+    // Record `index` where the table is in memory (as it is or as the sorted image);
+    // null when there is no such record or it is read through the cache.
+    const uint8_t* held(uint32_t index) const {
+        if (index >= count_) return nullptr;
+        if (!file_) return table_ + size_t(index) * ram_.size;
+        if (!image_.empty()) return image_.bytes.get() + size_t(index) * disk_.size;
+        return nullptr;
+    }
+
     // The sorted file, through its cache when the memory for one could be had.
     RecordFile& access() {
         if (cache_) return *cache_;
@@ -288,6 +342,11 @@ class RecordStore {
     std::unique_ptr<dos::DosFile> file_;
     std::unique_ptr<DosRecordFile> record_file_;
     std::unique_ptr<RecordCache> cache_;
+    // The sorted file's records when the sort held them in memory whole: lookups and the
+    // rebuild read them here; changes reach the file on flush().
+    RecordImage image_;
+    bool image_changed_ = false;
+    uint32_t last_found_ = UINT32_MAX;  // the record find_from_last() found last
 };
 
 std::string lower_key(const char* key) {
@@ -314,10 +373,11 @@ bool read_list_line(dos::DosFile& in, std::string& line, const std::string& path
 }
 
 // The record of one LISTFILE line (trimmed, not empty): a line holding a dot names the
-// file in dotted form in its first word, and the rest of it is dropped.
-KeyRecord old_list_record(std::string line, size_t key_length) {
+// file in dotted form in its first word, and the rest of it is dropped. `line` is
+// worked on in place (the reader's buffer, taken again for each line).
+KeyRecord old_list_record(std::string& line, size_t key_length) {
     to_upper_ascii(line);
-    if (line.find('.') != std::string::npos) line = std::string(make_file_key(line).view());
+    if (line.find('.') != std::string::npos) line.assign(make_file_key(line).view());
     line.append(kKeyLen, ' ');
     KeyRecord record;
     record.flags = flags_from_letters(std::string_view(line).substr(kKeyLen));
@@ -435,7 +495,7 @@ uint16_t OldFilesList::flags(std::string_view name) {
     // announced.
     const uint16_t carried = carried_before(key.text, key_length) ? kFlagAnnounced : 0;
     uint32_t index = 0;
-    if (store.count() == 0 || !store.find(probe, index)) return carried;
+    if (store.count() == 0 || !store.find_from_last(probe, index)) return carried;
     return static_cast<uint16_t>(store.get(index).flags | kInOldList | carried);
 }
 
@@ -597,6 +657,27 @@ void revert_announced(const RunState& run, bool revert, RecordStore& store) {
         logtext(LogLevel::main, file_error_text(TXT(unable_remove), path, removed));
 }
 
+// A LISTFILE line "KEY LETTERS AREA", built in place of a formatted print for each of
+// the many lines.
+using ListLine = std::array<char, kKeyField + 1 + kFlagLettersMax + 1 + 5 + 1>;
+std::string_view list_line(const KeyRecord& record, ListLine& line) {
+    size_t n = std::strlen(record.key);
+    std::memcpy(line.data(), record.key, n);
+    line[n++] = ' ';
+    n += put_letters(record.flags, line.data() + n);
+    line[n++] = ' ';
+    char digits[5];
+    size_t count = 0;
+    unsigned area = record.area;
+    do {
+        digits[count++] = char('0' + area % 10);
+        area /= 10;
+    } while (area != 0);
+    while (count > 0) line[n++] = digits[--count];
+    line[n++] = '\n';
+    return std::string_view(line.data(), n);
+}
+
 // LISTFILE is the memory of every file the board has had: it is written beside the old
 // list and renamed over it, so that a crash or a full disk leaves the old list whole
 // instead of an empty one, after which every file would be announced again.
@@ -607,6 +688,7 @@ void write_oldfiles_list(const Config& cfg, RecordStore& store) {
     auto out = dos::ReplaceFile::open(path, "wt");
     if (!out) end_run_file(ExitLevel::error, TXT(cant_open), path, out.status());
     dos::DosFile& file = out->file();
+    ListLine line;
     const uint32_t n = store.count();
     KeyRecord current = n > 0 ? store.get(0) : KeyRecord();
     // Of a run of equal keys only the last record is written; a record of this run
@@ -616,9 +698,8 @@ void write_oldfiles_list(const Config& cfg, RecordStore& store) {
         const bool last = i + 1 == n;
         const KeyRecord next = last ? KeyRecord() : store.get(i + 1);
         if (last || compare_keys(current.key, next.key) != 0) {
-            if (file.printf("%s %s %u\n", chosen.key, letters_of(chosen.flags).c_str(),
-                            unsigned(chosen.area)) < 0)
-                end_run_file(ExitLevel::error, TXT(cant_write), path, file.failure());
+            if (const dos::Status written = file.write_text(list_line(chosen, line)); !written)
+                end_run_file(ExitLevel::error, TXT(cant_write), path, written);
             chosen = next;
         } else if ((next.flags & kCarriedOver) == 0 || (chosen.flags & kCarriedOver) != 0) {
             chosen = next;

@@ -237,6 +237,14 @@ void ram_qsort(void* block, uint32_t count, size_t size, RecordCompare cmp) {
     }
 }
 
+bool records_ascending(const void* block, uint32_t count, size_t size, RecordCompare cmp) {
+    const auto* base = static_cast<const unsigned char*>(block);
+    for (size_t i = 1; i < count; ++i) {
+        if (cmp(base + (i - 1) * size, base + i * size) >= 0) return false;
+    }
+    return true;
+}
+
 void* ram_bsearch(const void* probe, const void* block, uint32_t count, size_t size,
                   RecordCompare cmp) {
     const auto* base = static_cast<const unsigned char*>(block);
@@ -515,19 +523,22 @@ void flat_qsort(unsigned char* base, int64_t lo, int64_t hi, size_t size, Record
 // cannot be had and the file is to be sorted where it lies.
 std::optional<dos::Status> sort_in_one_piece(RecordFile& file, int64_t extent, int64_t count,
                                              size_t size, RecordCompare cmp, void* work,
-                                             void* pivot) {
+                                             void* pivot, RecordImage& bytes) {
     if (extent > static_cast<int64_t>(RecordCache::kDefaultCapacity)) return std::nullopt;
-    std::vector<unsigned char> bytes;
     try {
-        bytes.resize(static_cast<size_t>(extent));
+        bytes.bytes = std::make_unique_for_overwrite<unsigned char[]>(static_cast<size_t>(extent));
+        bytes.size = static_cast<size_t>(extent);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
     // A file that does not hold its records whole is damaged or cut short (13).
-    if (const dos::Status read = file.read_at(0, bytes.data(), bytes.size()); !read) return read;
+    if (const dos::Status read = file.read_at(0, bytes.data(), bytes.size); !read) return read;
+    // Records already in order (as a list written sorted is read back) stay as they are.
+    if (records_ascending(bytes.data(), static_cast<uint32_t>(count), size, cmp))
+        return dos::Status{};
     flat_qsort(bytes.data(), 0, count - 1, size, cmp, static_cast<unsigned char*>(pivot),
                static_cast<unsigned char*>(work));
-    return file.write_at(0, bytes.data(), bytes.size());
+    return file.write_at(0, bytes.data(), bytes.size);
 }
 
 }  // namespace
@@ -537,7 +548,8 @@ dos::Status recfile_qsort(RecordFile& file, int64_t lo, int64_t hi, size_t size,
     return qsort_steps(file, lo, hi, size, cmp, work1, work2, pivot);
 }
 
-dos::Status recfile_sort(RecordFile& file, uint32_t count, size_t size, RecordCompare cmp) {
+dos::Status recfile_sort(RecordFile& file, uint32_t count, size_t size, RecordCompare cmp,
+                         RecordImage* image) {
     std::vector<unsigned char> work1;
     std::vector<unsigned char> work2;
     std::vector<unsigned char> pivot;
@@ -555,8 +567,10 @@ dos::Status recfile_sort(RecordFile& file, uint32_t count, size_t size, RecordCo
     int64_t extent = 0;
     if (!record_offset(count, size, extent)) return dos::DosError::invalid_argument;
 
+    RecordImage bytes;
     if (const std::optional<dos::Status> in_memory =
-            sort_in_one_piece(file, extent, count, size, cmp, work1.data(), pivot.data())) {
+            sort_in_one_piece(file, extent, count, size, cmp, work1.data(), pivot.data(), bytes)) {
+        if (*in_memory && image != nullptr) *image = std::move(bytes);
         return *in_memory;
     }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "model/types.h"
@@ -40,6 +41,9 @@ bool is_new_file(const FileEntry& entry, int32_t today_day, unsigned max_days);
 
 // Sorts `count` records of `size` bytes in one memory block.
 void ram_qsort(void* block, uint32_t count, size_t size, RecordCompare cmp);
+// Whether every record compares above the one before it: then any sort leaves the
+// records as they are, and none is needed.
+bool records_ascending(const void* block, uint32_t count, size_t size, RecordCompare cmp);
 // The record that compares equal to the probe, or null.
 void* ram_bsearch(const void* probe, const void* block, uint32_t count, size_t size,
                   RecordCompare cmp);
@@ -119,10 +123,26 @@ class RecordCache final : public RecordFile {
     Slot* last_ = nullptr;
 };
 
+// Records held in memory whole. The bytes are not cleared when taken: they are read
+// in from the file right away, and clearing them would touch every page once more.
+struct RecordImage {
+    std::unique_ptr<unsigned char[]> bytes;
+    size_t size = 0;
+    bool empty() const { return size == 0; }
+    unsigned char* data() { return bytes.get(); }
+    void clear() {
+        bytes.reset();
+        size = 0;
+    }
+};
+
 // Sorts the `count` records of `size` bytes of a record file in place; a failure
 // carries its error (8: no memory for the record buffers; 13: a record could not be
-// read whole from the file, which is then partly sorted).
-dos::Status recfile_sort(RecordFile& file, uint32_t count, size_t size, RecordCompare cmp);
+// read whole from the file, which is then partly sorted). A file small enough is sorted
+// in memory in one piece; `image` (when given) then receives the sorted records, so
+// that the caller need not read them back; else it stays empty.
+dos::Status recfile_sort(RecordFile& file, uint32_t count, size_t size, RecordCompare cmp,
+                         RecordImage* image = nullptr);
 // Binary search in a sorted record file: the buffer holding the record that compares
 // equal to the probe (its number stored in `index`), null when there is none, or the
 // error of a failed read.

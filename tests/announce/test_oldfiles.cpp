@@ -140,6 +140,26 @@ TEST_F(OldFiles, ListLinesGiveTheFlagsOfTheirKeysWhereverTheTableLives) {
     EXPECT_EQ(old_files.flags("BAZ.ARJ"), 0);
 }
 
+TEST_F(OldFiles, LookupsInTableOrderFindWhatTheSearchFinds) {
+    // Under NORMAL the four DUP lines share one key, each with other letters: a lookup
+    // right after AAA must not take the next record for it, but the one the binary
+    // search finds, as a lookup out of order does.
+    write_file(cfg.announce_cfg.list_file,
+               dos_lines({"AAA      ZIP A 1", "DUP      ZIP A 1", "DUP      ARJ  1",
+                          "DUP      LZH R 1", "DUP      ARC AR 1", "ZZZ      ZIP R 1"}));
+    cfg.announce_cfg.scan_mode = 0;
+    for (const Store& store : kStores) {
+        SCOPED_TRACE(store.what);
+        use(store);
+        read_oldfiles(old_files, cfg, run, caps);
+        const uint16_t searched = old_files.flags("DUP.ZIP");
+        read_oldfiles(old_files, cfg, run, caps);
+        EXPECT_EQ(old_files.flags("AAA.ZIP"), kIn | kRep);
+        EXPECT_EQ(old_files.flags("DUP.ZIP"), searched);
+        EXPECT_EQ(old_files.flags("ZZZ.ZIP"), kIn | kAnn);
+    }
+}
+
 TEST_F(OldFiles, TheTableGoesToDiskOnTheRecordThatReachesTheCapacity) {
     write_file(cfg.announce_cfg.list_file,
                dos_lines({"B        ZIP", "A        ZIP", "C        ZIP"}));

@@ -289,6 +289,33 @@ TEST(RecordSort, EqualKeysComeOutInEachPathsOwnOrder) {
     }
 }
 
+TEST(RecordSort, AFileInOrderIsNotWrittenAndTheSortedRecordsAreHandedBack) {
+    // Keys strictly ascending: nothing to move, so nothing is written. Equal neighbours
+    // (A1 A2 above) are sorted by the steps as ever; that order is pinned above.
+    struct Case {
+        const char* table;
+        const char* sorted;
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {"A1 B2 C3 D4", "A1 B2 C3 D4", false},
+        {"A1", "A1", false},
+        {"B1 A2 C3", "A2 B1 C3", true},
+        {"A1 C2 B3", "A1 B3 C2", true},
+    };
+    for (const Case& c : cases) {
+        MemoryRecordFile f(records(c.table));
+        RecordImage image;
+        const auto count = static_cast<uint32_t>(records(c.table).size() / 2);
+        ASSERT_EQ(recfile_sort(f, count, 2, compare_key, &image).number(), 0) << c.table;
+        EXPECT_EQ(f.bytes(), records(c.sorted)) << c.table;
+        EXPECT_EQ(f.writes > 0, c.written) << c.table;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.data()), image.size),
+                  records(c.sorted))
+            << c.table;
+    }
+}
+
 // 15-byte records: a big-endian 32-bit key, then a payload.
 constexpr size_t kRecord = 15;
 
