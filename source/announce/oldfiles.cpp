@@ -232,13 +232,17 @@ class RecordStore {
         uint8_t probe[kKeyField] = {};
         std::memcpy(probe, key, std::min(std::strlen(key), kKeyField - 1));
         const uint32_t next = last_found_ + 1;
-        if (const uint8_t* guess = held(next);
-            guess != nullptr && compare_keys(probe, guess) == 0 &&
-            (next == 0 || compare_keys(held(next - 1), probe) < 0) &&
-            (next + 1 == count_ || compare_keys(probe, held(next + 1)) < 0)) {
-            index = next;
-            last_found_ = next;
-            return true;
+        uint8_t buffers[3][kDupeRecord];
+        const uint8_t* guess = held(next, buffers[0]);
+        if (guess != nullptr && compare_keys(probe, guess) == 0) {
+            const uint8_t* before = next == 0 ? nullptr : held(next - 1, buffers[1]);
+            const uint8_t* after = next + 1 == count_ ? nullptr : held(next + 1, buffers[2]);
+            if ((next == 0 || (before != nullptr && compare_keys(before, probe) < 0)) &&
+                (next + 1 == count_ || (after != nullptr && compare_keys(probe, after) < 0))) {
+                index = next;
+                last_found_ = next;
+                return true;
+            }
         }
         if (!find(key, index)) return false;
         last_found_ = index;
@@ -283,13 +287,15 @@ class RecordStore {
     }
 
   private:
-    // Record `index` where the table is in memory (as it is or as the sorted image);
-    // null when there is no such record or it is read through the cache.
-    const uint8_t* held(uint32_t index) const {
+    // Record `index`: where the table is in memory (as it is or as the sorted image),
+    // else read from the file into `buffer`; null when there is no such record or it
+    // could not be read (the search then reports the failure).
+    const uint8_t* held(uint32_t index, uint8_t* buffer) {
         if (index >= count_) return nullptr;
         if (!file_) return table_ + size_t(index) * ram_.size;
         if (!image_.empty()) return image_.bytes.get() + size_t(index) * disk_.size;
-        return nullptr;
+        if (!access().read_at(int64_t(index) * disk_.size, buffer, disk_.size)) return nullptr;
+        return buffer;
     }
 
     // The sorted file, through its cache when the memory for one could be had.

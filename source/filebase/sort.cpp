@@ -518,6 +518,18 @@ void flat_qsort(unsigned char* base, int64_t lo, int64_t hi, size_t size, Record
     }
 }
 
+// Whether the file's records are ascending (records_ascending), read one after the
+// other; a record that cannot be read leaves the answer to the sort, which reports it.
+bool file_records_ascending(RecordFile& file, int64_t count, size_t size, RecordCompare cmp,
+                            void* work1, void* work2) {
+    if (!recfile_read(work1, 0, size, file)) return false;
+    for (int64_t i = 1; i < count; ++i) {
+        if (!recfile_read(work2, i, size, file) || cmp(work1, work2) >= 0) return false;
+        std::swap(work1, work2);
+    }
+    return true;
+}
+
 // Sorts the records in memory when the whole file fits the cache's room: one read, the
 // sort's steps on the copy, one write. The outcome when done; nothing when the memory
 // cannot be had and the file is to be sorted where it lies.
@@ -585,6 +597,7 @@ dos::Status recfile_sort(RecordFile& file, uint32_t count, size_t size, RecordCo
         cache.reset();
     }
     RecordFile& target = cache ? static_cast<RecordFile&>(*cache) : file;
+    if (file_records_ascending(target, count, size, cmp, work1.data(), work2.data())) return {};
     dos::Status sorted = recfile_qsort(target, 0, static_cast<int64_t>(count) - 1, size, cmp,
                                        work1.data(), work2.data(), pivot.data());
     if (cache) {

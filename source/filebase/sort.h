@@ -79,7 +79,9 @@ class DosRecordFile final : public RecordFile {
 class RecordCache final : public RecordFile {
   public:
     static constexpr size_t kBlockBytes = 64 * 1024;
-    static constexpr size_t kDefaultCapacity = 16 * 1024 * 1024;
+    // The room of a sort's cache and the most a file sorted in one piece may hold: the
+    // run's memory stays the same however large the board's lists grow.
+    static constexpr size_t kDefaultCapacity = 2 * 1024 * 1024;
 
     // A block holds as many whole records as `block_bytes` do (at least one). Throws
     // std::bad_alloc when the memory for the blocks cannot be had.

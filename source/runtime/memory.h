@@ -2,7 +2,7 @@
 // rounded to 16-byte paragraphs, and the capacity planning of the old files list
 // (`calcmem`). The long-lived work buffers taken from them are run/workbuffers.h's.
 //
-// The disk sort's record cache (RecordCache in sort.h, 16 MB) takes its memory from
+// The disk sort's record cache (RecordCache in sort.h, 2 MB) takes its memory from
 // the host instead: no request here goes past 1,000,000 bytes, and the cache is only a
 // speed-up that the sort does without when it cannot be had, so it must neither fail
 // for want of arena room nor take room that calcmem has counted for the tables.

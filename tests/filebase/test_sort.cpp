@@ -392,6 +392,31 @@ TEST(RecordSort, DiskSortThroughTheCacheEqualsTheStepsOnTheFile) {
     EXPECT_EQ(sorted, before) << "no record lost or doubled";
 }
 
+TEST(RecordSort, AFileTooLargeForOnePieceIsSortedThroughTheCacheUnlessInOrder) {
+    // More records than the cache's room: sorted record by record through the cache,
+    // and only read (never written) when already in order.
+    const size_t count = RecordCache::kDefaultCapacity / kRecord + 1000;
+    std::string ascending(count * kRecord, '\0');
+    for (size_t k = 0; k < count; ++k) {
+        const auto key = static_cast<uint32_t>(k);
+        for (int b = 0; b < 4; ++b) ascending[k * kRecord + b] = char(key >> (24 - 8 * b));
+    }
+    MemoryRecordFile in_order(ascending);
+    RecordImage image;
+    ASSERT_EQ(recfile_sort(in_order, uint32_t(count), kRecord, compare_key32, &image).number(), 0);
+    EXPECT_EQ(in_order.writes, 0);
+    EXPECT_EQ(in_order.bytes(), ascending);
+    EXPECT_TRUE(image.empty());
+
+    // The last record moved to the front: the whole file is sorted and written.
+    std::string rotated =
+        ascending.substr((count - 1) * kRecord) + ascending.substr(0, (count - 1) * kRecord);
+    MemoryRecordFile out_of_order(rotated);
+    ASSERT_EQ(recfile_sort(out_of_order, uint32_t(count), kRecord, compare_key32).number(), 0);
+    EXPECT_GT(out_of_order.writes, 0);
+    EXPECT_EQ(out_of_order.bytes(), ascending);
+}
+
 TEST(RecordSort, ShortLastRecordEndsTheDiskSort) {
     // Five records of 15 bytes announced, the last one cut to 6 bytes.
     std::string table = random_table(5, 1000, 3);
