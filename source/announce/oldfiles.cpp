@@ -58,6 +58,21 @@ constexpr Layout kOldStrict{13, kOldRecordStrict, false};
 constexpr Layout kOldOnDisk{13, kSortFileRecord, false};
 constexpr Layout kDupe{13, kDupeRecord, true};
 
+// Keys in zero-filled fields of `room` bytes: compared over the whole field they order
+// exactly as compare_keys orders them up to their zero byte, in one call instead of a
+// loop over the bytes. Every record and probe here is built zero-filled.
+template <size_t room>
+int compare_key_fields(const void* a, const void* b) {
+    return std::memcmp(a, b, room);
+}
+
+static_assert(kOldStrict.key_room == kKeyField && kOldOnDisk.key_room == kKeyField &&
+              kDupe.key_room == kKeyField);
+RecordCompare key_field_compare(const Layout& layout) {
+    return layout.key_room == kOldNormal.key_room ? compare_key_fields<kOldNormal.key_room>
+                                                  : compare_key_fields<kKeyField>;
+}
+
 void put_u16(uint8_t* out, uint16_t value) {
     out[0] = static_cast<uint8_t>(value & 0xFF);
     out[1] = static_cast<uint8_t>(value >> 8);
@@ -148,15 +163,16 @@ class RecordStore {
     void sort() {
         if (count_ == 0) return;
         if (!file_) {
-            if (!records_ascending(table_, count_, ram_.size, compare_keys))
-                ram_qsort(table_, count_, ram_.size, compare_keys);
+            if (!records_ascending(table_, count_, ram_.size, key_field_compare(ram_)))
+                ram_qsort(table_, count_, ram_.size, key_field_compare(ram_));
             return;
         }
         logprintf(LogLevel::detail, TXT(sorting_files), drive_);
         if (const dos::Status flushed = file_->flush(); !flushed)
             end_run_file(ExitLevel::error, TXT(cant_write), path_, flushed);
         DosRecordFile raw(*file_);
-        if (const dos::Status sorted = recfile_sort(raw, count_, disk_.size, compare_keys, &image_);
+        if (const dos::Status sorted =
+                recfile_sort(raw, count_, disk_.size, key_field_compare(disk_), &image_);
             !sorted)
             end_run_file(ExitLevel::fatal, TXT(sort_error), path_, sorted);
         if (image_.empty()) open_cache();
@@ -202,22 +218,24 @@ class RecordStore {
         uint8_t probe[kKeyField] = {};
         std::memcpy(probe, key, std::min(std::strlen(key), kKeyField - 1));
         if (!file_) {
-            const void* hit = ram_bsearch(probe, table_, count_, ram_.size, compare_keys);
+            const void* hit =
+                ram_bsearch(probe, table_, count_, ram_.size, key_field_compare(ram_));
             if (!hit) return false;
             index = uint32_t((static_cast<const uint8_t*>(hit) - table_) / ram_.size);
             return true;
         }
         if (count_ == 0) return false;
         if (!image_.empty()) {
-            const void* hit = ram_bsearch(probe, image_.data(), count_, disk_.size, compare_keys);
+            const void* hit =
+                ram_bsearch(probe, image_.data(), count_, disk_.size, key_field_compare(disk_));
             if (!hit) return false;
             index = uint32_t((static_cast<const uint8_t*>(hit) - image_.data()) / disk_.size);
             return true;
         }
         uint8_t buffer[kDupeRecord];
         int64_t at = 0;
-        const dos::Result<void*> hit =
-            recfile_bsearch(probe, access(), count_, disk_.size, compare_keys, buffer, at);
+        const dos::Result<void*> hit = recfile_bsearch(probe, access(), count_, disk_.size,
+                                                       key_field_compare(disk_), buffer, at);
         if (!hit) end_run_file(ExitLevel::error, TXT(cant_read), path_, hit.status());
         if (*hit == nullptr) return false;
         index = uint32_t(at);
@@ -234,11 +252,12 @@ class RecordStore {
         const uint32_t next = last_found_ + 1;
         uint8_t buffers[3][kDupeRecord];
         const uint8_t* guess = held(next, buffers[0]);
-        if (guess != nullptr && compare_keys(probe, guess) == 0) {
+        const RecordCompare compare = key_field_compare(file_ ? disk_ : ram_);
+        if (guess != nullptr && compare(probe, guess) == 0) {
             const uint8_t* before = next == 0 ? nullptr : held(next - 1, buffers[1]);
             const uint8_t* after = next + 1 == count_ ? nullptr : held(next + 1, buffers[2]);
-            if ((next == 0 || (before != nullptr && compare_keys(before, probe) < 0)) &&
-                (next + 1 == count_ || (after != nullptr && compare_keys(probe, after) < 0))) {
+            if ((next == 0 || (before != nullptr && compare(before, probe) < 0)) &&
+                (next + 1 == count_ || (after != nullptr && compare(probe, after) < 0))) {
                 index = next;
                 last_found_ = next;
                 return true;
@@ -591,7 +610,7 @@ void check_dupes(RecordStore& store) {
         const KeyRecord current = store.get(i);
         const KeyRecord next = store.get(i + 1);
         int kind = 0;
-        if (compare_keys(current.key, next.key) == 0)
+        if (compare_key_fields<kKeyField>(current.key, next.key) == 0)
             kind = 1;
         else if (std::strncmp(current.key, next.key, kNormalKeyLen) == 0)
             kind = 2;
@@ -703,7 +722,7 @@ void write_oldfiles_list(const Config& cfg, RecordStore& store) {
     for (uint32_t i = 0; i < n; ++i) {
         const bool last = i + 1 == n;
         const KeyRecord next = last ? KeyRecord() : store.get(i + 1);
-        if (last || compare_keys(current.key, next.key) != 0) {
+        if (last || compare_key_fields<kKeyField>(current.key, next.key) != 0) {
             if (const dos::Status written = file.write_text(list_line(chosen, line)); !written)
                 end_run_file(ExitLevel::error, TXT(cant_write), path, written);
             chosen = next;
