@@ -16,6 +16,7 @@
 # areas of 500), the update drawn on an 80x25 terminal (tmux) against output to a
 # pipe, and the start-up on a one-area board against /bin/true plus reading its files.
 #   bench/board_bench.sh [areas] [files-per-area] [pairs]    (200 500 11)
+# BENCH_MEMORY_AREAS="50 800" sets the board sizes (areas of 500 files) of the memory part.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 areas=${1:-200}
@@ -124,7 +125,7 @@ median() {
 # column K FILE: column K of FILE as the file's new column 1.
 column() { cut -d' ' -f"$1" "$2" > "$2.$1"; echo "$2.$1"; }
 
-# pairs N A B ROOT: N alternating runs of the timings A and B on ROOT; their lines
+# run_pairs N A B ROOT: N alternating runs of the timings A and B on ROOT; their lines
 # go to $work/A and $work/B.
 run_pairs() {
     local n=$1 a=$2 b=$3 root=$4
@@ -163,10 +164,12 @@ printf '\nboard: %d areas x %d files (Remote Access), %d pairs; lists and old fi
 printf 'area files rewritten by an update: %d of %d\n' "$rewritten" "$areas"
 report 'full update:' kavrin_update floor_update
 report 'no change:' kavrin_unchanged floor_unchanged
+# User time comes in hundredths of a second; a floor of none counts as one.
 user_k=$(median "$(column 2 "$work/kavrin_unchanged")")
 user_f=$(median "$(column 2 "$work/floor_unchanged")")
+if (($(calc "$user_f < 0.01"))); then user_f=0.01; fi
 printf 'no change, user time (median): kavrin %.2f s, floor %.2f s: %s x\n' \
-    "$user_k" "$user_f" "$(ratio "$user_k" "$([[ $user_f == 0 || $user_f == 0.00 ]] && echo 0.01 || echo "$user_f")")"
+    "$user_k" "$user_f" "$(ratio "$user_k" "$user_f")"
 
 # Peak memory at 25,000 and 400,000 files.
 printf '\npeak memory (max RSS):\n'
