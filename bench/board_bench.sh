@@ -16,7 +16,8 @@
 # areas of 500), the update drawn on an 80x25 terminal (tmux) against output to a
 # pipe, and the start-up on a one-area board against /bin/true plus reading its files.
 #   bench/board_bench.sh [areas] [files-per-area] [pairs]    (200 500 11)
-# BENCH_MEMORY_AREAS="50 800" sets the board sizes (areas of 500 files) of the memory part.
+# BENCH_MEMORY_AREAS="50 800" sets the board sizes (areas of 500 files) of the memory part;
+# FLOORC_SOURCE names floorc.c where it is not at ../shared/bench/floorc.c.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 areas=${1:-200}
@@ -25,8 +26,8 @@ pairs=${3:-11}
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKAVRIN_TESTS=OFF >/dev/null
 cmake --build build-bench -j 4 --target kavrin >/dev/null
-floor_src=../shared/bench/floorc.c
-[[ -f $floor_src ]] || floor_src=/work/shared/bench/floorc.c
+floor_src=${FLOORC_SOURCE:-../shared/bench/floorc.c}
+[[ -f $floor_src ]] || { echo "floorc.c not found at $floor_src (set FLOORC_SOURCE)" >&2; exit 2; }
 cc -O2 "$floor_src" -o build-bench/floorc
 kavrin=$PWD/build-bench/kavrin
 floorc=$PWD/build-bench/floorc
