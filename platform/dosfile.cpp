@@ -155,9 +155,26 @@ OpenedFile DosFile::open_host(const std::string& host_path, const char* mode, Sh
     // its name without the lock.
     const bool publish = (flags & O_EXCL) && share != ShareMode::deny_none;
     std::string made = host_path;
+    // Text appended to a regular file that has bytes first has its last byte looked at
+    // (Ctrl-Z, below): the file is opened for reading too where it may be, so that the
+    // look needs no second descriptor. A FIFO met instead is opened again as asked.
+    bool widened = m.append && m.text && !m.read && existed && S_ISREG(before.st_mode) &&
+                   before.st_size > 0;
     int fd = -1;
+    struct stat st;
+    bool have_status = false;
     if (!faults::fail(faults::Op::open, host_path)) {
-        if (!publish) fd = ::open(host_path.c_str(), flags, 0666);
+        if (!publish && widened) {
+            fd = ::open(host_path.c_str(), (flags & ~O_ACCMODE) | O_RDWR, 0666);
+            have_status = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+            if (fd >= 0 && !have_status) {
+                ::close(fd);
+                fd = -1;
+                errno = EACCES;
+            }
+            if (fd < 0 && errno == EACCES) widened = false;
+        }
+        if (!publish && !widened) fd = ::open(host_path.c_str(), flags, 0666);
         for (int attempt = 0; publish && attempt < kTempNameAttempts && fd < 0; ++attempt) {
             made = hostfs::temp_name(hostfs::parent_of(host_path));
             fd = ::open(made.c_str(), flags, 0666);
@@ -175,14 +192,15 @@ OpenedFile DosFile::open_host(const std::string& host_path, const char* mode, Sh
         return failure;
     };
     auto fail_open_errno = [&](int err) { return fail_open(error_from_errno(err)); };
-    struct stat st;
-    if (fstat(fd, &st) != 0) return fail_open_errno(errno);
+    if (!have_status && fstat(fd, &st) != 0) return fail_open_errno(errno);
     if (S_ISDIR(st.st_mode)) return fail_open_errno(EISDIR);
     // Readers take regular files only; a writer may still write to a device.
     if (!S_ISREG(st.st_mode) && m.read) return fail_open_errno(EACCES);
     if (existed && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) return fail_open_errno(EACCES);
-    // The status flags are the ones just opened with: no need to ask for them.
-    if (fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return fail_open_errno(errno);
+    // The status flags are the ones just opened with: no need to ask for them. On a
+    // regular file O_NONBLOCK changes nothing, so only other files have it taken off.
+    if (!S_ISREG(st.st_mode) && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return fail_open_errno(errno);
 
     if (share != ShareMode::deny_none) {
         struct flock lock {};
@@ -209,7 +227,7 @@ OpenedFile DosFile::open_host(const std::string& host_path, const char* mode, Sh
     }
     if (m.truncate && ftruncate(fd, 0) != 0) return fail_open_errno(errno);
     if (m.append && m.text &&
-        last_byte(fd, m.read, host_path, st) == static_cast<unsigned char>(kCtrlZ)) {
+        last_byte(fd, m.read || widened, host_path, st) == static_cast<unsigned char>(kCtrlZ)) {
         // DOS text files may end in Ctrl-Z; text appended after it would be unreadable.
         if (ftruncate(fd, st.st_size - 1) != 0) return fail_open_errno(errno);
     }
@@ -744,11 +762,16 @@ Status replaceable(const struct stat& st) {
 // keeps the owner; another user can give only its own groups, so where the owner
 // cannot be kept the group still is when allowed.
 void keep_owner_and_mode(int fd, const struct stat& old) {
-    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, uid_t(-1), old.st_gid) != 0) {
+    // Where the new file has them already (the usual case), nothing is changed.
+    struct stat made;
+    const bool known = fstat(fd, &made) == 0;
+    const bool same_owner = known && made.st_uid == old.st_uid && made.st_gid == old.st_gid;
+    if (!same_owner && fchown(fd, old.st_uid, old.st_gid) != 0 &&
+        fchown(fd, uid_t(-1), old.st_gid) != 0) {
         // The directory's group stays.
     }
     // After the owner: a change of owner clears permission bits.
-    fchmod(fd, old.st_mode & 0777);
+    if (!same_owner || (made.st_mode & 07777) != (old.st_mode & 0777)) fchmod(fd, old.st_mode & 0777);
 }
 
 }  // namespace

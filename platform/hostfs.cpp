@@ -19,6 +19,7 @@
 #include "platform/dirscan.h"
 #include "platform/doserr.h"
 #include "platform/faults.h"
+#include "platform/process.h"
 
 namespace dos::hostfs {
 
@@ -569,20 +570,20 @@ std::string temp_name(const std::string& host_dir) {
     static unsigned counter = 0;
     remove_dead_leftovers(host_dir);
     std::string name(kTempPrefix);
-    name += std::to_string(getpid()) + "." + std::to_string(counter++);
+    name += std::to_string(dos::process_id()) + "." + std::to_string(counter++);
     name += kTempSuffix;
     return join(host_dir, name);
 }
 
 std::string owner_mark_name() {
     std::string name(kTempPrefix);
-    name += std::to_string(getpid());
+    name += std::to_string(dos::process_id());
     name += kOwnerMarkSuffix;
     return name;
 }
 
 bool process_alive(long pid) {
-    if (pid == long(getpid())) return true;
+    if (pid == dos::process_id()) return true;
     if (pid <= 0 || pid != long(pid_t(pid))) return false;
     // A process of another user answers EPERM: it is alive all the same.
     return kill(pid_t(pid), 0) == 0 || errno == EPERM;

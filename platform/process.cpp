@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,12 +17,19 @@ constexpr unsigned kProcessNumbers = 100000;  // five digits
 constexpr int kKeptFreeBytes = 1024 * 1024;
 bool g_number_set = false;
 unsigned g_number = 0;
+long g_pid = 0;  // 0: not asked yet
 
 }  // namespace
 
+long process_id() {
+    static const bool forgotten_on_fork = pthread_atfork(nullptr, nullptr, [] { g_pid = 0; }) == 0;
+    if (g_pid == 0 || !forgotten_on_fork) g_pid = ::getpid();
+    return g_pid;
+}
+
 unsigned process_number() {
     if (g_number_set) return g_number;
-    return static_cast<unsigned>(::getpid()) % kProcessNumbers;
+    return static_cast<unsigned>(process_id()) % kProcessNumbers;
 }
 
 void set_process_number(unsigned number) {

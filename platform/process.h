@@ -6,6 +6,8 @@
 namespace dos {
 
 unsigned process_number();
+// This process's id, asked of the system once (and again in a child made by fork).
+long process_id();
 void set_process_number(unsigned number);
 // Opens descriptors 0-2 on /dev/null when they are not open.
 void ensure_standard_descriptors();
