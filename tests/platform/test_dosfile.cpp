@@ -376,6 +376,12 @@ TEST_F(DosFileTest, AppendingDropsAnEndingCtrlZInTextModeOnly) {
     EXPECT_TRUE(f->write_text("x\n"));
     f.reset();
     EXPECT_EQ(read_file(at("new.log")), "x\r\n");
+    // The look at the last byte gives no read access to a file opened to append only.
+    f = DosFile::open("c:\\new.log", "at", ShareMode::deny_all);
+    ASSERT_TRUE(f);
+    char byte = 0;
+    EXPECT_EQ(f->read(&byte, 1), 0u);
+    EXPECT_EQ(byte, 0);
 }
 
 TEST_F(DosFileTest, PositionsAndMixedReadWrite) {
