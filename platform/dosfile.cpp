@@ -138,14 +138,15 @@ OpenedFile DosFile::open(std::string_view dos_path, const char* mode, ShareMode 
 }
 
 OpenedFile DosFile::open_host(const std::string& host_path, const char* mode, ShareMode share,
-                              LinkRule links) {
+                              LinkRule links, const struct stat* looked, struct stat* opened) {
     check_break();
     OpenMode m;
     if (!parse_mode(mode, m)) return error_from_errno(EINVAL);
     // A file that exists already and lacks the owner's write permission is read-only,
     // for root too.
     struct stat before;
-    const bool existed = m.write && lstat(host_path.c_str(), &before) == 0;
+    if (looked) before = *looked;
+    const bool existed = m.write && (looked || lstat(host_path.c_str(), &before) == 0);
     // Opened without O_TRUNC: "w" truncates once the lock shows nobody else holds it.
     // O_NONBLOCK keeps a FIFO from stopping the open; it is taken off again below.
     int flags = m.flags | O_CLOEXEC | O_NONBLOCK;
@@ -233,6 +234,7 @@ OpenedFile DosFile::open_host(const std::string& host_path, const char* mode, Sh
     }
 
     std::unique_ptr<DosFile> file(new DosFile());
+    if (opened) *opened = st;
     file->fd_ = fd;
     file->text_ = m.text;
     file->can_read_ = m.read;
@@ -792,11 +794,11 @@ OpenedReplacement ReplaceFile::open(std::string_view dos_path, const char* mode)
     bool have_old = lstat(target.c_str(), &st) == 0;
     if (have_old) {
         if (const Status may = replaceable(st); !may) return may;
-        OpenedFile old = DosFile::open_host(target, "r+b", ShareMode::deny_write, LinkRule::refuse);
+        // The status of the file then held, which a swap since the look cannot change.
+        OpenedFile old = DosFile::open_host(target, "r+b", ShareMode::deny_write, LinkRule::refuse,
+                                            &st, &st);
         if (!old) return old.status();
         replace->lock_ = std::move(old);
-        // The status of the file now held, which a swap since the look above cannot change.
-        if (fstat(replace->lock_->fd(), &st) != 0) return error_from_errno(errno);
         if (const Status may = replaceable(st); !may) return may;
     }
 

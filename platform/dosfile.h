@@ -3,6 +3,8 @@
 // file by writing beside it and renaming over it.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -115,8 +117,11 @@ class DosFile {
     friend class ReplaceFile;
     DosFile() = default;
     // open() once the DOS path is a host path; ReplaceFile locks the old file with it.
+    // `looked`: the path's status the caller has just taken (lstat), not asked again;
+    // `opened`: receives the status of the file opened.
     static OpenedFile open_host(const std::string& host_path, const char* mode, ShareMode share,
-                                LinkRule links);
+                                LinkRule links, const struct stat* looked = nullptr,
+                                struct stat* opened = nullptr);
     bool fill();
     Status flush_write();
     // Switching between reading and writing: unread bytes are given back to the file
