@@ -217,6 +217,9 @@ void sort_by_bytes(std::vector<std::string>& names) {
     names.swap(sorted);
 }
 
+// Bytes of directory entries asked of the system at a time.
+constexpr size_t kListingReadBytes = 32768;
+
 Status read_listing(const std::string& host_dir, Listing& listing) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
@@ -231,12 +234,6 @@ Status read_listing(const std::string& host_dir, Listing& listing) {
         close(fd);
         return failed;
     }
-    DIR* dir = fdopendir(fd);
-    if (!dir) {
-        const Status failed = error_from_errno(errno);
-        close(fd);
-        return failed;
-    }
     listing.names.clear();
     listing.by_folded.clear();
     listing.indexed = false;
@@ -246,16 +243,26 @@ Status read_listing(const std::string& host_dir, Listing& listing) {
     constexpr off_t kMostNamesReserved = 4096;
     listing.names.reserve(
         static_cast<size_t>(std::clamp<off_t>(st.st_size / kBytesPerName, 0, kMostNamesReserved)));
+    // The entries are read straight off the descriptor, in the order the directory
+    // gives them: a directory stream would only ask again for what is known here.
+    std::vector<char> buffer(kListingReadBytes);
+    int err = 0;
     for (;;) {
-        errno = 0;
-        dirent* e = readdir(dir);
-        if (!e) break;
-        std::string_view name = e->d_name;
-        if (name == "." || name == "..") continue;
-        listing.names.emplace_back(name);
+        const ssize_t got = getdents64(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            err = got < 0 ? errno : 0;
+            break;
+        }
+        for (ssize_t at = 0; at < got;) {
+            const auto* e = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
+            at += e->d_reclen;
+            std::string_view name = e->d_name;
+            if (name == "." || name == "..") continue;
+            listing.names.emplace_back(name);
+        }
     }
-    int err = errno;
-    closedir(dir);
+    close(fd);
     if (err != 0) return error_from_errno(err);
     listing.in_byte_order = false;
     listing.dev = st.st_dev;
