@@ -188,8 +188,9 @@ bool description_from_archive(AreaPass& pass, AreaStreams& streams, FileEntry& e
     const unpack_cmd_entry* command = unpack_command_for(cfg, entry.name);
     if (command == nullptr) return false;
 
-    const std::string dir = make_temp_dir(pass.run.work_dir);
-    if (dir.empty()) return false;
+    const dos::Result<std::string> made = make_temp_dir(pass.run.work_dir);
+    if (!made) return false;
+    const std::string& dir = *made;
     ExtractionDir work(dir);
 
     CommandValues values;

@@ -24,18 +24,33 @@ PathCheck report_missing_path(std::string_view path, std::string_view label) {
     return PathCheck::missing;
 }
 
+namespace {
+
+// The directory a path's file lies in: "c:\bbs\" is tested as "c:\bbs"; "c:\" and a
+// root stay as they are.
+std::string directory_of(std::string_view path) {
+    std::string dir = dir_of_path(path);
+    if (dir.size() > 1 && is_separator(dir.back()) && dir[dir.size() - 2] != ':') dir.pop_back();
+    return dir;
+}
+
+}  // namespace
+
+dos::Status directory_failure(std::string_view path) {
+    dos::FileStatus status;
+    const dos::Status found = dos::file_status(directory_of(path), status);
+    if (!found) return found;
+    // A file where the directory should be: its path is not found.
+    return status.is_directory ? dos::Status{} : dos::Status{dos::DosError::path_not_found};
+}
+
 PathCheck check_dir(std::string_view path, std::string_view label) {
     if (path.empty()) return PathCheck::ok;
-    std::string dir = dir_of_path(path);
-    // "c:\bbs\" is tested as "c:\bbs"; "c:\" and a root stay as they are.
-    if (dir.size() > 1 && is_separator(dir.back()) && dir[dir.size() - 2] != ':') dir.pop_back();
-    dos::FileStatus status;
-    const dos::Status found = dos::file_status(dir, status);
-    if (found && status.is_directory) return PathCheck::ok;
-    // A file where the directory should be: its path is not found.
-    dos::ErrorReport err = dos::error_report(found ? dos::DosError::path_not_found : found.error());
-    logprintf(LogLevel::main, TXT(path_error), std::string(label).c_str(), shown_path(dir).c_str(),
-              err.number, err.text);
+    const dos::Status found = directory_failure(path);
+    if (found) return PathCheck::ok;
+    dos::ErrorReport err = dos::error_report(found.error());
+    logprintf(LogLevel::main, TXT(path_error), std::string(label).c_str(),
+              shown_path(directory_of(path)).c_str(), err.number, err.text);
     return PathCheck::missing;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/doserr.h"
+
 namespace kavrin {
 
 // Whether a path the configuration names is there; an empty path counts as there.
@@ -17,6 +19,9 @@ enum class PathCheck {
 // Whether the path is empty or exists; a missing one is reported when the label is
 // not empty.
 [[nodiscard]] PathCheck report_missing_path(std::string_view path, std::string_view label);
+// The error of the directory a path's file lies in: none when it is a directory, 3
+// where a file stands in its place.
+dos::Status directory_failure(std::string_view path);
 // Whether the path is empty or its directory exists; a missing one is reported.
 [[nodiscard]] PathCheck check_dir(std::string_view path, std::string_view label);
 // Files the run creates: a bare name goes into the home directory; DOS names

@@ -17,7 +17,7 @@ constexpr int kLastTempNumber = 999;  // "temp.000" to "temp.999"
 
 }  // namespace
 
-dos::Result<std::string> create_temp_dir(std::string_view parent) {
+dos::Result<std::string> make_temp_dir(std::string_view parent) {
     dos::Status made;
     for (int n = 0; n <= kLastTempNumber; ++n) {
         std::string dir = format_text("%stemp.%03i", std::string(parent).c_str(), n);
@@ -25,10 +25,6 @@ dos::Result<std::string> create_temp_dir(std::string_view parent) {
         if (made) return dir + '\\';
     }
     return made;
-}
-
-std::string make_temp_dir(std::string_view parent) {
-    return create_temp_dir(parent).value_or({});
 }
 
 dos::Status delete_tree(std::string_view dir, bool recurse) {

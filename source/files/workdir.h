@@ -13,9 +13,7 @@ namespace kavrin {
 // backslash) and returns it with a trailing backslash; the error of the last try when
 // none could be made. The directory carries this run's owner mark; work directories
 // and temporary files that killed runs left under `parent` are removed first.
-dos::Result<std::string> create_temp_dir(std::string_view parent);
-// The same, empty when none could be made.
-std::string make_temp_dir(std::string_view parent);
+dos::Result<std::string> make_temp_dir(std::string_view parent);
 // Removes everything inside `dir` (no trailing backslash): files, links (never
 // followed) and, with `recurse`, real subdirectories with their contents. The error
 // of the first failure (each failure is reported).

@@ -157,23 +157,13 @@ void read_last_run(RunState& run) {
 
 namespace {
 
-// The error of a path whose directory the check found missing: that of the directory,
-// or "path not found" where a file stands in its place.
-dos::Status missing_dir_failure(std::string_view path) {
-    std::string dir = dir_of_path(path);
-    if (dir.size() > 1 && is_separator(dir.back()) && dir[dir.size() - 2] != ':') dir.pop_back();
-    dos::FileStatus status;
-    const dos::Status found = dos::file_status(dir, status);
-    return found ? dos::Status{dos::DosError::path_not_found} : found;
-}
-
 // The log file replaces the start-up log.
 void open_log_file(RunState& run, Config& cfg) {
     std::string& name = cfg.system_cfg.log_file;
     if (name.empty()) name = "kavrin.log";
     lower_dos_names(name);
     if (resolve_home_dir(name, "LOGFILE", run.home_dir) == PathCheck::missing)
-        end_run_file(ExitLevel::error, TXT(cant_write), name, missing_dir_failure(name));
+        end_run_file(ExitLevel::error, TXT(cant_write), name, directory_failure(name));
     auto opened = dos::DosFile::open(name, "at", dos::ShareMode::deny_write);
     if (!opened) end_run_file(ExitLevel::error, TXT(cant_write), name, opened.status());
     run.log_file = std::move(opened);
@@ -201,7 +191,7 @@ void write_log_banner(RunState& run, const Config& cfg) {
 
 // The run's private work directory under TEMPDRIVE; the notify log moves there.
 void make_work_dir(RunState& run, const Config& cfg) {
-    dos::Result<std::string> dir = create_temp_dir(cfg.system_cfg.temp_path);
+    dos::Result<std::string> dir = make_temp_dir(cfg.system_cfg.temp_path);
     if (!dir) {
         std::string path = cfg.system_cfg.temp_path + "temp\\";
         end_run_file(ExitLevel::error, TXT(cant_create), path, dir.status());

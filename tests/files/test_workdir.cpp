@@ -19,19 +19,18 @@ TEST(WorkDirectory, TakesTheFirstFreeNumber) {
     testutil::make_dirs(out.dir() / "temp.000");
     testutil::make_dirs(out.dir() / "temp.001");
     std::string parent = out.dir().path() + "/";
-    EXPECT_EQ(make_temp_dir(parent), parent + "temp.002\\");
+    EXPECT_EQ(make_temp_dir(parent).value_or(""), parent + "temp.002\\");
     EXPECT_TRUE(file_exists(out.dir() / "temp.002"));
-    EXPECT_EQ(make_temp_dir(parent), parent + "temp.003\\");
+    EXPECT_EQ(make_temp_dir(parent).value_or(""), parent + "temp.003\\");
 }
 
 // Without a parent to make it in, the work directory's creation gives the error of
 // its last try, for the run's report.
 TEST(WorkDirectory, NoneMadeGivesTheErrorOfTheLastTry) {
     OutputCapture out;
-    const dos::Result<std::string> made = create_temp_dir(out.dir() / "missing/");
+    const dos::Result<std::string> made = make_temp_dir(out.dir() / "missing/");
     EXPECT_FALSE(made);
     EXPECT_EQ(made.number(), 3);
-    EXPECT_EQ(make_temp_dir(out.dir() / "missing/"), "");
 }
 
 // Runs that were killed leave their work directories and temporary files in the
@@ -68,7 +67,7 @@ TEST(WorkDirectory, RemovesWhatDeadRunsLeft) {
     // A directory of the dead run that an unpacked upload made read-only.
     chmod((tmp + "/temp.000/temp.000").c_str(), 0555);
 
-    EXPECT_EQ(make_temp_dir(tmp + "/"), tmp + "/temp.000\\");
+    EXPECT_EQ(make_temp_dir(tmp + "/").value_or(""), tmp + "/temp.000\\");
     for (const Leftover& l : leftovers) {
         if (l.name.rfind("temp.000/", 0) == 0) continue;  // made again
         EXPECT_EQ(file_exists(tmp + "/" + l.name), !l.removed) << l.name;
