@@ -82,7 +82,7 @@ DosError error_from_errno(int host_errno, bool missing_directory = false);
 
 // The outcome of a layer call that gives nothing back: success, or the DosError it
 // failed with. Tested like a bool; the error says what the reports show.
-class Status {
+class [[nodiscard]] Status {
   public:
     Status() = default;
     Status(DosError error) : error_(error) {}  // NOLINT: a failure converts implicitly
@@ -125,7 +125,7 @@ class Outcome {
 // The outcome of a layer call that gives a value back: the value, or the DosError it
 // failed with (a small std::expected).
 template <class T>
-class Result : public Outcome {
+class [[nodiscard]] Result : public Outcome {
   public:
     Result(T value) : value_(std::move(value)) {}  // NOLINT: a value converts implicitly
     Result(DosError error) : Outcome(error) {}     // NOLINT: a failure converts implicitly
@@ -148,7 +148,7 @@ class Result : public Outcome {
 // A Result that owns what a call opened (a file, a replacement) reads like the pointer
 // it holds: `->` reaches the object, and it hands the object on to an owner of its own.
 template <class T>
-class Result<std::unique_ptr<T>> : public Outcome {
+class [[nodiscard]] Result<std::unique_ptr<T>> : public Outcome {
   public:
     Result(std::unique_ptr<T> value) : value_(std::move(value)) {}  // NOLINT: implicit
     Result(DosError error) : Outcome(error) {}                      // NOLINT: implicit

@@ -247,7 +247,9 @@ OpenedFile DosFile::open_host(const std::string& host_path, const char* mode, Sh
 }
 
 DosFile::~DosFile() {
-    if (fd_ >= 0) close();
+    // A caller that needs to know whether the last writes reached the file closes it
+    // itself first; here nobody is left to tell.
+    if (fd_ >= 0) static_cast<void>(close());
 }
 
 Status DosFile::close() {
@@ -270,6 +272,10 @@ Status DosFile::fail(Status failure) {
     return failure;
 }
 
+void DosFile::keep_failure(int host_errno) {
+    failure_ = error_from_errno(host_errno);
+}
+
 // ---------------------------------------------------------------------------
 // Buffers
 
@@ -284,7 +290,7 @@ bool DosFile::fill() {
         n = ::read(fd_, rbuf_.get(), kBlockSize);
     } while (n < 0 && (errno == EINTR || retry_device_error(errno, false)));
     if (n < 0) {
-        fail(errno);
+        keep_failure(errno);
         return false;
     }
     rlen_ = size_t(n);
@@ -389,7 +395,7 @@ size_t DosFile::read(void* buffer, size_t n) {
                 ssize_t r = ::read(fd_, out + done, n - done);
                 if (r < 0 && (errno == EINTR || retry_device_error(errno, false))) continue;
                 if (r < 0) {
-                    fail(errno);
+                    keep_failure(errno);
                     break;
                 }
                 if (r == 0) {
@@ -547,7 +553,7 @@ size_t DosFile::write(const void* data, size_t n) {
             if (!wbuf_.empty() && !flush_write()) return 0;
             if (!write_all(fd_, in, n, err, subject_)) {
                 offset_ = -1;
-                fail(err);
+                keep_failure(err);
                 return 0;
             }
             advance(int64_t(n));
@@ -619,7 +625,7 @@ int DosFile::vprintf(const char* format, va_list args) {
     int n = std::vsnprintf(small, sizeof small, format, copy);
     va_end(copy);
     if (n < 0) {
-        fail(EINVAL);
+        keep_failure(EINVAL);
         return -1;
     }
     if (size_t(n) < sizeof small) return write(small, size_t(n)) == size_t(n) ? n : -1;
@@ -655,7 +661,7 @@ Status DosFile::seek(int64_t offset, int whence) {
 
 int64_t DosFile::tell() {
     if (fd_ < 0) {
-        fail(EBADF);
+        keep_failure(EBADF);
         return -1;
     }
     if (!wbuf_.empty() && !flush_write()) return -1;
@@ -663,7 +669,7 @@ int64_t DosFile::tell() {
     if (offset_ < 0 || append_) {
         const off_t pos = lseek(fd_, 0, SEEK_CUR);
         if (pos < 0) {
-            fail(errno);
+            keep_failure(errno);
             return -1;
         }
         offset_ = int64_t(pos);
@@ -673,13 +679,13 @@ int64_t DosFile::tell() {
 
 int64_t DosFile::size() {
     if (fd_ < 0) {
-        fail(EBADF);
+        keep_failure(EBADF);
         return -1;
     }
     if (!wbuf_.empty() && !flush_write()) return -1;
     struct stat st;
     if (fstat(fd_, &st) != 0) {
-        fail(errno);
+        keep_failure(errno);
         return -1;
     }
     return int64_t(st.st_size);

@@ -136,6 +136,8 @@ class DosFile {
     // Keeps the error of a failed host call as the stream's failure and gives it back.
     Status fail(int host_errno);
     Status fail(Status failure);
+    // The same for a call that tells its failure by its count.
+    void keep_failure(int host_errno);
 
     int fd_ = -1;
     bool text_ = false;

@@ -149,7 +149,8 @@ bool remove_leftover(int dir_fd, const std::string& name) {
     if (S_ISDIR(st.st_mode)) {
         int fd = openat(dir_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) return false;
-        empty_directory_at(fd, name, true, nullptr, nullptr);
+        // What could not be emptied keeps the directory, which the removal below tells.
+        static_cast<void>(empty_directory_at(fd, name, true, nullptr, nullptr));
         close(fd);
         return unlinkat(dir_fd, name.c_str(), AT_REMOVEDIR) == 0;
     }

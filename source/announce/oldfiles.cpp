@@ -297,7 +297,8 @@ class RecordStore {
         release();
         if (!file_) return;
         record_file_.reset();
-        file_->close();
+        // The sort file is scratch: it is made anew before it is used again.
+        static_cast<void>(file_->close());
         file_.reset();
         count_ = 0;
         if (!remove) return;
@@ -504,7 +505,7 @@ uint32_t read_oldfiles(OldFilesList& list, const Config& cfg, const RunState& ru
         if (line.empty()) continue;
         store.add(old_list_record(line, tables.key_length));
     }
-    in->close();
+    static_cast<void>(in->close());  // only read
     logprintf(LogLevel::detail, TXT(files_read), unsigned(store.count()));
     store.sort();
     return store.count();
@@ -558,7 +559,7 @@ uint32_t load_worklist(const RunState& run, RecordStore& store) {
         record.area = area;
         store.add(record);
     }
-    in->close();
+    static_cast<void>(in->close());  // only read
     return store.count();
 }
 
@@ -594,7 +595,7 @@ void carry_over_unread(const Config& cfg, RecordStore& store, const std::vector<
         record.area = static_cast<uint16_t>(area);
         store.add(record);
     }
-    in->close();
+    static_cast<void>(in->close());  // only read
 }
 
 // Duplicate names (equal keys) and similar ones (equal base names) among neighbours of
@@ -675,7 +676,7 @@ void revert_announced(const RunState& run, bool revert, RecordStore& store) {
             record.flags = static_cast<uint16_t>(record.flags & ~kFlagAnnounced);
             store.put(index, record);
         }
-        if (in) in->close();
+        if (in) static_cast<void>(in->close());  // only read
         store.flush();
     }
     if (const dos::Status removed = remove_if_present(path); !removed)

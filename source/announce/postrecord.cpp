@@ -186,7 +186,7 @@ void read_posting_record(const Config& cfg) {
                 break;
         }
     }
-    in->close();
+    static_cast<void>(in->close());  // only read
     if (carried || (!under_way.empty() && posting_was_made(under_way, parts)))
         r.settled.insert(r.settled.end(), pending.begin(), pending.end());
     settle(r.settled);
@@ -219,7 +219,7 @@ void start_postings(const Config& cfg, const RunState& run) {
         trim(line);
         if (!line.empty()) r.pending.push_back(announced_name_key(line));
     }
-    in->close();
+    static_cast<void>(in->close());  // only read
     settle(r.pending);
     r.keeping = true;
     write_record(cfg);

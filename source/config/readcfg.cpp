@@ -165,12 +165,14 @@ class CfgPass {
     [[noreturn]] void header_error(const std::string& text) {
         logtext(LogLevel::screen, text);
         append_errlog(text, true);
-        errlog_->close();
+        if (const dos::Status closed = errlog_->close(); !closed)
+            end_run_file(ExitLevel::error, TXT(cant_write), errlog_path_, closed);
         end_run(ExitLevel::error, std::string());
     }
 
     void close() {
-        file_->close();
+        // The configuration was only read: its close loses nothing.
+        static_cast<void>(file_->close());
         file_.reset();
         if (const dos::Status closed = errlog_->close(); !closed)
             end_run_file(ExitLevel::error, TXT(cant_write), errlog_path_, closed);

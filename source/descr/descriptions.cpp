@@ -72,11 +72,16 @@ dos::Status check_plain_file(std::string_view path) {
     return dos::DosError::access_denied;
 }
 
-DescriptionList& loaded_list(AreaStreams& streams, bool descript) {
+DescriptionList& loaded_list(const AreaPass& pass, AreaStreams& streams, bool descript) {
     DescriptionList& list = descript ? streams.descript_lines : streams.comment_lines;
     if (!list.loaded()) {
         dos::DosFile& file = descript ? *streams.descript_ion : *streams.comment_list;
-        list.load(file, descript ? kDescriptIon : "", !descript);
+        const std::string_view label = descript ? kDescriptIon : "";
+        if (const dos::Status loaded = list.load(file, label, !descript); !loaded) {
+            const std::string path =
+                descript ? descript_ion_path(pass) : pass.cfg.rule_files.comment_list;
+            end_run_file(ExitLevel::error, TXT(cant_read), path, loaded);
+        }
     }
     return list;
 }
@@ -84,7 +89,7 @@ DescriptionList& loaded_list(AreaStreams& streams, bool descript) {
 bool description_from_list(AreaPass& pass, AreaStreams& streams, bool descript,
                            std::string_view path, FileEntry& entry, std::string& text,
                            size_t room) {
-    DescriptionList& list = loaded_list(streams, descript);
+    DescriptionList& list = loaded_list(pass, streams, descript);
     const DescriptionList::Line* line = list.find(entry.name);
     if (line == nullptr || line->description.empty()) return false;
     append_bounded(text, line->description, room);
@@ -163,7 +168,7 @@ bool read_archive_text(AreaPass& pass, const std::string& path, std::string& tex
         logtext(LogLevel::main, file_error_text(TXT(cant_read), path, file->failure()));
         return false;
     }
-    file->close();
+    static_cast<void>(file->close());  // only read
     // The file's last line end would be an empty line of the description.
     rtrim(text);
     return true;
@@ -367,7 +372,7 @@ bool find_description(AreaPass& pass, AreaStreams& streams, FileEntry& entry, st
 void descript_ion_append(AreaPass& pass, AreaStreams& streams, const FileEntry& entry,
                          std::string_view description) {
     if (!streams.descript_open || !streams.descript_ion) return;
-    DescriptionList& list = loaded_list(streams, true);
+    DescriptionList& list = loaded_list(pass, streams, true);
     if (list.has_name(entry.name)) return;
     const std::string path = descript_ion_path(pass);
     const std::string text = descript_text(pass.cfg, description);
@@ -393,7 +398,8 @@ void descript_ion_remove(AreaPass& pass, AreaStreams& streams, std::string_view 
     if (!streams.descript_open || !streams.descript_ion) return;
     const std::string path = descript_ion_path(pass);
     dos::DosFile& old = *streams.descript_ion;
-    old.seek(0);
+    if (const dos::Status at = old.seek(0); !at)
+        end_run_file(ExitLevel::error, TXT(cant_read), path, at);
     std::vector<RewriteLine> kept;
     int dropped = 0;
     std::string line;

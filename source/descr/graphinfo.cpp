@@ -128,7 +128,7 @@ bool graphics_info(std::string_view dos_path, GraphicsInfo& info) {
     if (!file) return false;
     char header[kHeaderLen];
     const size_t got = file->read(header, sizeof header);
-    file->close();
+    static_cast<void>(file->close());  // only read
     return graphics_info_of(std::string_view(header, got), info);
 }
 

@@ -67,11 +67,12 @@ uint64_t index_key(uint16_t area, uint64_t record) {
 
 // Indexes the database behind the open stream unless the index already holds it
 // (same path, size and time). The file is never written, so it is read once a run.
-void index_allfiles(AllfilesIndex& index, AreaFile& file) {
+// Fails when the stream could not be positioned.
+dos::Status index_allfiles(AllfilesIndex& index, AreaFile& file) {
     const int64_t size = file.stream->size();
     dos::FileStatus status;
     const int64_t mtime = dos::file_status(file.path, status) ? status.mtime : -1;
-    if (index.path == file.path && index.size == size && index.mtime == mtime) return;
+    if (index.path == file.path && index.size == size && index.mtime == mtime) return {};
 
     index.path = file.path;
     index.size = size;
@@ -79,7 +80,7 @@ void index_allfiles(AllfilesIndex& index, AreaFile& file) {
     index.records.clear();
     std::vector<uint8_t> chunk(kAllfilesRecordSize * kIndexChunkRecords);
     uint64_t record = 0;
-    file.stream->seek(0);
+    if (const dos::Status at = file.stream->seek(0); !at) return at;
     for (;;) {
         const size_t got = file.stream->read(chunk.data(), chunk.size());
         // A partial record at the end of the file is no record.
@@ -92,11 +93,17 @@ void index_allfiles(AllfilesIndex& index, AreaFile& file) {
         if (got < chunk.size()) break;
     }
     std::sort(index.records.begin(), index.records.end());
-    file.stream->seek(0);
+    return file.stream->seek(0);
 }
 
 void report_cant_open(std::string_view path, const dos::Status& failure) {
     logtext(LogLevel::main, file_error_text(TXT(cant_open), path, failure));
+}
+
+// The area is passed over: reported with its number and a tone.
+void report_skipping(const AreaEntry& area) {
+    logprintf(LogLevel::main, TXT(skipping_area), area.number);
+    dos::tone(2000, 30);
 }
 
 // Fills the file index with every entry of the table, in table order.
@@ -212,16 +219,22 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
     }
     if (!opened) {
         report_cant_open(file.path, opened.status());
-        logprintf(LogLevel::main, TXT(skipping_area), area.number);
-        dos::tone(2000, 30);
+        report_skipping(area);
         return false;
     }
     file.stream = std::move(opened);
-    file.stream->seek(0);
+    dos::Status ready = file.stream->seek(0);
     file.read = AreaFileRead();
     file.read.stamped = file.stream->stamp(file.read.stamp).ok();
+    if (ready && file.form == AreaFileForm::wc3_database)
+        ready = index_allfiles(pass.run.allfiles_index, file);
+    if (!ready) {
+        logtext(LogLevel::main, file_error_text(TXT(cant_read), file.path, ready));
+        report_skipping(area);
+        close_area_file(file);
+        return false;
+    }
     if (file.form == AreaFileForm::wc3_database) {
-        index_allfiles(pass.run.allfiles_index, file);
         file.allfiles = &pass.run.allfiles_index;
         const auto& records = file.allfiles->records;
         file.next_record = static_cast<size_t>(
@@ -317,7 +330,8 @@ int64_t area_file_size(AreaFile& file) {
 }
 
 void close_area_file(AreaFile& file) {
-    if (file.stream) file.stream->close();
+    // Nothing is written through it: a missing area file is created empty.
+    if (file.stream) static_cast<void>(file.stream->close());
     file.stream.reset();
 }
 

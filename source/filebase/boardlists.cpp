@@ -288,7 +288,7 @@ std::string read_wc3_data_path(const std::string& path) {
     size_t got = read_full(*file, block.as<uint8_t>(), wc3::kSettingsSize);
     if (file->error())
         end_run_file(ExitLevel::error, TXT(cant_read), "makewild.dat", file->failure());
-    file->close();
+    static_cast<void>(file->close());  // only read
 
     ByteView settings(block.as<uint8_t>(), got);
     size_t length = settings.u8(wc3::kDataPath);
@@ -567,7 +567,7 @@ int read_area_record(AreaList& list, AreaEntry& area, const Config& cfg) {
 }
 
 void close_area_list(AreaList& list) {
-    if (list.stream) list.stream->close();
+    if (list.stream) static_cast<void>(list.stream->close());  // only read
     list.stream.reset();
     list.type = BoardType::none;
     list.list_name = "";

@@ -24,11 +24,11 @@ void DescriptionList::forget() {
     loaded_ = false;
 }
 
-void DescriptionList::load(dos::DosFile& file, std::string_view label, bool comment_rules) {
+dos::Status DescriptionList::load(dos::DosFile& file, std::string_view label, bool comment_rules) {
     forget();
     loaded_ = true;
     label_ = label;
-    file.seek(0);
+    if (const dos::Status at = file.seek(0); !at) return at;
     std::string raw;
     bool truncated = false;
     while (file.read_line(raw, kListLineLen, truncated)) {
@@ -57,6 +57,7 @@ void DescriptionList::load(dos::DosFile& file, std::string_view label, bool comm
         }
         lines_.push_back(std::move(entry));
     }
+    return {};
 }
 
 const DescriptionList::Line* DescriptionList::find(std::string_view name) const {

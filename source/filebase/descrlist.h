@@ -10,6 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/doserr.h"
+
 namespace dos {
 class DosFile;
 }
@@ -25,7 +27,8 @@ class DescriptionList {
 
     // Reads the list from its start. Under `comment_rules` everything from a ";" on is
     // a comment. Lines longer than 254 characters are cut and reported with `label`.
-    void load(dos::DosFile& file, std::string_view label, bool comment_rules);
+    // Fails when the file could not be read from its start.
+    [[nodiscard]] dos::Status load(dos::DosFile& file, std::string_view label, bool comment_rules);
     bool loaded() const { return loaded_; }
     void forget();
 

@@ -501,7 +501,8 @@ PostResult post_hudson(const Config& cfg, RunState& run, const std::string& echo
     }
     run.msgid_next = serial;
 
-    file->close();
+    // The assembled text was only read.
+    static_cast<void>(file->close());
     file.reset();
     logprintf(LogLevel::screen, "\n");
     if (const dos::Status removed = dos::remove_file(assembled); !removed)

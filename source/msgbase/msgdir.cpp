@@ -140,7 +140,9 @@ dos::Status MsgDirArea::write_message(const MessageHeader& header, std::string_v
             !file->close()) {
             const dos::Status failed = file->failure();
             file.reset();
-            dos::remove_file(name);
+            // The failed write is what the caller reports; a file that cannot be
+            // removed either is left for the sysop, named by that report.
+            static_cast<void>(dos::remove_file(name));
             return failed;
         }
         file->sync_directory();

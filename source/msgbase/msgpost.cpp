@@ -59,7 +59,7 @@ OriginFile read_origin_file(MsgCfg& msg, Section kind, const std::string& area, 
     std::string line;
     bool truncated = false;
     if (!file->read_line(line, kOriginFileLine, truncated)) line.clear();
-    file->close();
+    static_cast<void>(file->close());  // only read
     if (line.size() > kOriginLen) line.resize(kOriginLen);
     trim(line);
     msg.origin = line;
@@ -176,11 +176,12 @@ PostResult post_fidosquish(const Config& cfg, RunState& run, Section kind,
         format_text("%smsg%05u.tmp", run.work_dir.c_str(), dos::process_number());
     auto file = assemble_message(assembled, run.msg_text_name, msg, cfg);
     if (!file) {
-        area->close();
+        // Nothing was written to the area: the failure to report is the assembly's.
+        static_cast<void>(area->close());
         return PostResult::failed;
     }
     bool ok = write_msgapi_parts(cfg, *file, msg, kind, given, *area, run, notify);
-    file->close();
+    static_cast<void>(file->close());  // the assembled text was only read
     file.reset();
     if (const dos::Status removed = dos::remove_file(assembled); !removed)
         logtext(LogLevel::main, file_error_text(TXT(unable_remove), assembled, removed));

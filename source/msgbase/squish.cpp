@@ -223,7 +223,8 @@ OpenedArea SquishArea::open(std::string_view path, KitError& error, std::string*
 }
 
 SquishArea::~SquishArea() {
-    close();
+    // A posting closes its area itself to learn the outcome; here nobody is left to tell.
+    static_cast<void>(close());
 }
 
 dos::Status SquishArea::close() {

@@ -41,10 +41,13 @@ void renew_lastrun(const RunState& run) {
     if (!file) {
         std::string text = file_error_text(TXT(unable_remove), path, file.status());
         logtext(LogLevel::screen, text);
-        if (dos::DosFile* log = output().log_stream) log->write_text(text);
+        // The report is on the screen; a log that cannot take it changes nothing more.
+        if (dos::DosFile* log = output().log_stream) static_cast<void>(log->write_text(text));
         return;
     }
-    if (file->file().write_text(kLastRunMarker)) file->commit();
+    // A new marker that cannot be written stays missing, silently: the old one is
+    // still in place, or none is.
+    if (file->file().write_text(kLastRunMarker)) static_cast<void>(file->commit());
 }
 
 void sound_level(ExitLevel level) {
@@ -95,7 +98,7 @@ void post_notify(RunState& run, const Config& in_use) {
         msg.area_path = system.notify_area;
         (void)message_base(Section::squish, msg.area_path)->post(cfg, run, msg, true);
     } else if (type & kMsgText) {
-        move_file(run.msg_text_name, system.notify_area);
+        static_cast<void>(move_file(run.msg_text_name, system.notify_area));  // reports itself
     }
 }
 
@@ -123,7 +126,8 @@ void set_notify_poster(NotifyPoster poster) {
 void drop_startup_log(RunState& run) {
     if (!run.startup_log) return;
     if (output().log_stream == run.startup_log.get()) output().log_stream = nullptr;
-    run.startup_log->close();
+    // It goes with its lines: what a failed close would lose is not kept anyway.
+    static_cast<void>(run.startup_log->close());
     run.startup_log.reset();
     if (const dos::Status removed = remove_if_present(run.startup_log_name); !removed)
         logtext(LogLevel::main, file_error_text(TXT(unable_remove), run.startup_log_name, removed));
@@ -162,7 +166,8 @@ void exit_program(RunState& run, const Config& cfg, ExitLevel level, const std::
     }
 
     if (run.msg_text) {
-        run.msg_text->close();
+        // The announcement text of a run that ends here is posted nowhere.
+        static_cast<void>(run.msg_text->close());
         run.msg_text.reset();
     }
     drop_startup_log(run);
@@ -194,26 +199,33 @@ void exit_program(RunState& run, const Config& cfg, ExitLevel level, const std::
     // Two lines of their own, so that the screen's 80-column wrap never splits them.
     logtext(LogLevel::screen, time_line);
     logtext(LogLevel::screen, exit_line);
+    // The log's closing lines come after the exit level is fixed and shown: a log
+    // that cannot take them changes the run's end no more.
     if (dos::DosFile* log = output().log_stream) {
         std::tm tm = dos::local_time(dos::now());
-        log->write_text("\n" + time_line + "\n" + exit_line + "\n");
-        log->write_text(format_text(TXT(terminated), tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900,
-                                    tm.tm_hour, tm.tm_min, tm.tm_sec));
-        log->flush();
+        dos::Status written = log->write_text("\n" + time_line + "\n" + exit_line + "\n");
+        if (written)
+            written =
+                log->write_text(format_text(TXT(terminated), tm.tm_mday, tm.tm_mon + 1,
+                                            tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec));
+        if (written) written = log->flush();
+        static_cast<void>(written);
     }
 
     free_lists(run);
     freeall(run.buffers);
     output().log_stream = nullptr;
     if (run.log_file) {
-        run.log_file->close();
+        // Its last lines were flushed above; the process ends next.
+        static_cast<void>(run.log_file->close());
         run.log_file.reset();
     }
 
     remove_work_dir(run);
     // A run that ended before its work directory existed kept its notify log in the
     // temporary directory itself: it goes now, so a later run never posts its lines.
-    if (run.work_dir.empty()) dos::remove_file(run.msg_text_name);
+    // Missing, it was never written; the process ends next either way.
+    if (run.work_dir.empty()) static_cast<void>(dos::remove_file(run.msg_text_name));
 
     restore_critical_error_handler();
     close_screen();

@@ -180,12 +180,20 @@ void write_log_banner(RunState& run, const Config& cfg) {
     if (written) written = log.flush();
     if (!written) end_run_file(ExitLevel::error, TXT(cant_write), cfg.system_cfg.log_file, written);
     if (log_level_of(cfg.system_cfg.log_level) >= LogLevel::debug && run.startup_log) {
-        run.startup_log->flush();
-        run.startup_log->seek(0);
+        dos::DosFile& startup = *run.startup_log;
+        dos::Status read = startup.flush();
+        if (read) read = startup.seek(0);
         char buffer[4096];
-        size_t n;
-        while ((n = run.startup_log->read(buffer, sizeof buffer)) > 0) log.write(buffer, n);
-        log.flush();
+        size_t n = 0;
+        while (read && (n = startup.read(buffer, sizeof buffer)) > 0) {
+            if (log.write(buffer, n) != n) written = log.failure();
+            if (!written) break;
+        }
+        if (read && startup.error()) read = startup.failure();
+        if (!read) end_run_file(ExitLevel::error, TXT(cant_read), run.startup_log_name, read);
+        if (written) written = log.flush();
+        if (!written)
+            end_run_file(ExitLevel::error, TXT(cant_write), cfg.system_cfg.log_file, written);
     }
 }
 
@@ -417,7 +425,8 @@ void prepare_run(RunState& run, const Config& cfg) {
     free_lists(run);
 
     if (!cfg.system_cfg.areas_dir_list.empty()) {
-        move_file(dirlist_path(run), cfg.system_cfg.areas_dir_list);
+        // A list that cannot be moved is reported by the move; the run goes on.
+        static_cast<void>(move_file(dirlist_path(run), cfg.system_cfg.areas_dir_list));
     }
 
     const uint32_t new_files = run.totals.new_files;

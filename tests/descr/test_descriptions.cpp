@@ -90,7 +90,7 @@ TEST_F(Descriptions, RemovingAndRenamingRewriteDescriptIon) {
     ASSERT_TRUE(streams.descript_ion);
     std::string line;
     bool truncated = false;
-    streams.descript_ion->seek(0);
+    EXPECT_TRUE(streams.descript_ion->seek(0));
     ASSERT_TRUE(streams.descript_ion->read_line(line, 255, truncated));
     EXPECT_EQ(line, "BAR.ZIP bar text");
     streams.descript_ion.reset();

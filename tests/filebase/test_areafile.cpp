@@ -144,20 +144,20 @@ TEST_F(AreaFiles, AllfilesIsIndexedOncePerRun) {
     const std::string second = allfiles(3, "BAR.ZIP", 2, "Bar");
     use_allfiles(first + second);
     const std::string path = host(area().area_file);
-    dos::set_file_time(path, 1500000000);
+    EXPECT_TRUE(dos::set_file_time(path, 1500000000));
     EXPECT_EQ(lines(), (Lines{"FOO.ZIP [01] Foo"}));
 
     // The same size and time: the index stands, records are read through it (a
     // record deleted in place since is passed over).
     write_file(path, first + allfiles(7, "BAR.ZIP", 2, "Bar"));
-    dos::set_file_time(path, 1500000000);
+    EXPECT_TRUE(dos::set_file_time(path, 1500000000));
     EXPECT_EQ(lines(), (Lines{"FOO.ZIP [01] Foo"}));
     write_file(path, allfiles(7, "FOO.ZIP", 1, "Foo", "", 1) + allfiles(7, "BAR.ZIP", 2, "Bar"));
-    dos::set_file_time(path, 1500000000);
+    EXPECT_TRUE(dos::set_file_time(path, 1500000000));
     EXPECT_EQ(lines(), (Lines{}));
     // A changed file is indexed again.
     write_file(path, first + allfiles(7, "BAR.ZIP", 2, "Bar"));
-    dos::set_file_time(path, 1500000001);
+    EXPECT_TRUE(dos::set_file_time(path, 1500000001));
     EXPECT_EQ(lines(), (Lines{"FOO.ZIP [01] Foo", "BAR.ZIP [02] Bar"}));
 }
 
@@ -396,7 +396,7 @@ TEST_F(AreaFiles, AnAreaFileChangedAfterItWasReadIsNotRewritten) {
              ASSERT_TRUE(dos::file_status(path, status));
              const std::string other = path + ".new";
              write_file(other, read_file(path));
-             dos::set_file_time(other, status.mtime);
+             EXPECT_TRUE(dos::set_file_time(other, status.mtime));
              std::filesystem::rename(other, path);
          }},
         {"written again in place", BoardType::superbbs,
@@ -409,7 +409,7 @@ TEST_F(AreaFiles, AnAreaFileChangedAfterItWasReadIsNotRewritten) {
         area().area_file = root + (wme_form ? "lists\\filearea.7" : "files\\files.bbs");
         write_area_file(wme_form ? boardbuild::wme_file("FOO.ZIP", "Tool")
                                  : dos_text({"FOO.ZIP   Tool"}));
-        dos::set_file_time(host(area().area_file), 1000000000);
+        EXPECT_TRUE(dos::set_file_time(host(area().area_file), 1000000000));
         ASSERT_EQ(read_area(), AreaRead::read);
         c.change(host(area().area_file));
         const std::string changed = area_file_text();

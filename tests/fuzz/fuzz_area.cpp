@@ -43,7 +43,8 @@ AreaBoard fresh_area_board(const std::vector<DiskFile>& disk, const std::string&
     testutil::make_dirs(board.trash);
     for (const DiskFile& file : disk) {
         testutil::write_file(board.files + file.name, file.contents);
-        dos::set_file_time(board.files + file.name, file.mtime);
+        // A file whose time cannot be set is tried with the time it has.
+        static_cast<void>(dos::set_file_time(board.files + file.name, file.mtime));
     }
     testutil::write_file(board.files + "files.bbs", area_file);
     return board;

@@ -95,7 +95,8 @@ std::string fresh_board() {
     testutil::make_dirs(root + "/lists");
     for (const auto& [name, size] : kDiskFiles) {
         testutil::write_file(root + "/files/" + name, std::string(size, 'x'));
-        dos::set_file_time(root + "/files/" + name, 700000000);
+        // A file whose time cannot be set is tried with the time it has.
+        static_cast<void>(dos::set_file_time(root + "/files/" + name, 700000000));
     }
     testutil::write_file(root + "/home/header.txt", kHeader);
     return root;

@@ -460,7 +460,7 @@ TEST_F(GetFiles, ProBoardSeparateListsCarrySizeAndDate) {
         SCOPED_TRACE(c.line);
         cfg().system_cfg.bbs_date_format = c.date_format;
         write_area_file(dos_text({c.line}));
-        dos::set_file_time(host(area().area_file), 1500000000);
+        EXPECT_TRUE(dos::set_file_time(host(area().area_file), 1500000000));
         ASSERT_EQ(read_area(), AreaRead::read);
         EXPECT_EQ(dump(), c.table);
         const FileEntry& e = table().file[0];
@@ -493,7 +493,7 @@ TEST_F(GetFiles, AProBoardSeparateListReadsBackWhatIsWritten) {
               "FOO.ZIP           555 05/01/03 Tool\r\n"
               "BAR.ZIP      0 ?\?/?\?/?? Gone\r\n");
 
-    dos::set_file_time(host(area().area_file), 1500000000);
+    EXPECT_TRUE(dos::set_file_time(host(area().area_file), 1500000000));
     ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_EQ(dump(), "FOO.ZIP 555|Tool\nBAR.ZIP missing|Gone\n");
     EXPECT_EQ(table().file[0].mtime, 1041724801);
@@ -503,7 +503,7 @@ TEST_F(GetFiles, AProBoardSeparateListReadsBackWhatIsWritten) {
 
 TEST_F(GetFiles, TheAreaFileIsChangedWhenNewerThanTheLastRun) {
     write_area_file(dos_text({"FOO.ZIP  Tool"}));
-    dos::set_file_time(host(area().area_file), 1500000000);
+    EXPECT_TRUE(dos::set_file_time(host(area().area_file), 1500000000));
     run.lastrun_time = 1500000000;
     ASSERT_EQ(read_area(), AreaRead::read);
     EXPECT_TRUE(area().unchanged);

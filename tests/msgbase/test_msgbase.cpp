@@ -198,7 +198,7 @@ TEST(MsgBase, AnOpenSquishAreaIsHeldAgainstOtherWriters) {
     EXPECT_FALSE(held);
     EXPECT_TRUE(held.is(dos::DosError::access_denied));
     EXPECT_TRUE(held.lock_conflict());
-    first->close();
+    EXPECT_TRUE(first->close());
     EXPECT_TRUE(open_area(base, AreaType::squish));
 }
 
@@ -245,11 +245,11 @@ TEST(MsgBase, AFailedWriteLeavesTheAreaAsItWas) {
         EXPECT_EQ(area_files(), before);
         // The next run opens the area anew: what the failed message left must not
         // make it look damaged.
-        area->close();
+        EXPECT_TRUE(area->close());
         area = open_area(path, c.type);
         ASSERT_TRUE(area);
         ASSERT_TRUE(area->write_message(header("All", "After"), kControl, "after\r"));
-        area->close();
+        EXPECT_TRUE(area->close());
         msgread::Area read =
             c.type == AreaType::squish ? msgread::read_squish(path) : msgread::read_msg_dir(path);
         EXPECT_TRUE(read.problems.empty()) << ::testing::PrintToString(read.problems);
@@ -271,7 +271,7 @@ TEST(MsgBase, AMessageCutOffBeforeItsBaseHeaderIsTakenBack) {
     ASSERT_TRUE(area->write_message(header("All", "Before"), kControl, "before\r"));
     const std::string old_header = read_file(path + ".sqd").substr(0, kBaseHeaderSize);
     ASSERT_TRUE(area->write_message(header("All", "Cut off"), kControl, "cut off\r"));
-    area->close();
+    EXPECT_TRUE(area->close());
     std::string sqd = read_file(path + ".sqd");
     sqd.replace(0, kBaseHeaderSize, old_header);
     write_file(path + ".sqd", sqd);
@@ -279,7 +279,7 @@ TEST(MsgBase, AMessageCutOffBeforeItsBaseHeaderIsTakenBack) {
     area = open_area(path, AreaType::squish);
     ASSERT_TRUE(area);
     ASSERT_TRUE(area->write_message(header("All", "After"), kControl, "after\r"));
-    area->close();
+    EXPECT_TRUE(area->close());
     msgread::Area read = msgread::read_squish(path);
     EXPECT_TRUE(read.problems.empty()) << ::testing::PrintToString(read.problems);
     ASSERT_EQ(read.messages.size(), 2u);

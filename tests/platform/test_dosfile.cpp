@@ -151,7 +151,7 @@ TEST_F(DosFileTest, AFailedTextWriteReportsWhatReachedTheFile) {
         ASSERT_TRUE(f);
         const size_t taken = f->write(text.data(), text.size());
         dos::faults::disarm();
-        f->close();
+        EXPECT_TRUE(f->close());
         EXPECT_LT(taken, text.size()) << nth;
         std::string expected;
         for (char ch : text.substr(0, taken)) {

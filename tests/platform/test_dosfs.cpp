@@ -235,7 +235,7 @@ TEST_F(DosFsTest, TheLayersOwnChangesRefreshTheListing) {
     // layer's own bookkeeping can explain the new name being found.
     auto made = dos::DosFile::open("c:\\area\\Made.txt", "wt", dos::ShareMode::deny_none);
     ASSERT_TRUE(made);
-    made->close();
+    EXPECT_TRUE(made->close());
     set_mtime(at("area"), kOldTime);
     EXPECT_EQ(host("c:\\area\\MADE.TXT"), at("area/Made.txt"));
 

@@ -24,7 +24,9 @@ class DosMemory : public ::testing::Test {
     }
     void TearDown() override {
         for (void* b : blocks_) {
-            if (dos::is_block(b)) dos::block_free(b);
+            if (dos::is_block(b)) {
+                EXPECT_TRUE(dos::block_free(b));
+            }
         }
     }
     uint8_t* alloc(uint32_t size) {

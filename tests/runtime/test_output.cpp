@@ -18,7 +18,7 @@ using testutil::row;
 namespace {
 
 std::string raw_log(const OutputCapture& out) {
-    output().log_stream->flush();
+    EXPECT_TRUE(output().log_stream->flush());
     return testutil::read_file(out.dir() / "test.log");
 }
 

@@ -81,7 +81,7 @@ class AreaFixture : public ::testing::Test {
     void disk_file(const std::string& name, size_t size, int64_t mtime = 1000000000) {
         const std::string path = board / ("files/" + name);
         testutil::write_file(path, std::string(size, 'x'));
-        dos::set_file_time(path, mtime);
+        EXPECT_TRUE(dos::set_file_time(path, mtime));
     }
     // Lines as a DOS text file.
     static std::string dos_text(const std::vector<std::string>& lines) {

@@ -28,7 +28,8 @@ kavrin::OutputSettings& OutputCapture::settings() {
 }
 
 std::string OutputCapture::logged() {
-    log_->flush();
+    // A flush that fails shows as lines missing from what is read back.
+    static_cast<void>(log_->flush());
     std::string raw = read_file(dir_ / "test.log");
     std::istringstream in(raw);
     std::string line, out;
