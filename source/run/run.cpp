@@ -126,7 +126,8 @@ void open_startup_log(RunState& run) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         run.startup_log_name =
             format_text("%stmp%05u.log", run.home_dir.c_str(), dos::process_number());
-        auto opened = dos::DosFile::open(run.startup_log_name, "wxt+", dos::ShareMode::deny_write);
+        auto opened = dos::DosFile::open(run.startup_log_name, "wxt+", dos::ShareMode::deny_write,
+                                         dos::LinkRule::refuse);
         if (opened) {
             run.startup_log = std::move(opened);
             output().log_stream = run.startup_log.get();
@@ -157,14 +158,15 @@ void read_last_run(RunState& run) {
 
 namespace {
 
-// The log file replaces the start-up log.
+// The log file replaces the start-up log. It carries texts others wrote (upload
+// descriptions), so it is never appended to through a link.
 void open_log_file(RunState& run, Config& cfg) {
     std::string& name = cfg.system_cfg.log_file;
     if (name.empty()) name = "kavrin.log";
     lower_dos_names(name);
     if (resolve_home_dir(name, "LOGFILE", run.home_dir) == PathCheck::missing)
         end_run_file(ExitLevel::error, TXT(cant_write), name, directory_failure(name));
-    auto opened = dos::DosFile::open(name, "at", dos::ShareMode::deny_write);
+    auto opened = dos::DosFile::open(name, "at", dos::ShareMode::deny_write, dos::LinkRule::refuse);
     if (!opened) end_run_file(ExitLevel::error, TXT(cant_write), name, opened.status());
     run.log_file = std::move(opened);
     output().log_stream = run.log_file.get();
@@ -390,7 +392,8 @@ void prepare_run(RunState& run, const Config& cfg) {
     if (run.create_message) {
         run.msg_text_name =
             format_text("%stmp%05u.msg", run.work_dir.c_str(), dos::process_number());
-        auto opened = dos::DosFile::open(run.msg_text_name, "wt", dos::ShareMode::deny_all);
+        auto opened = dos::DosFile::open(run.msg_text_name, "wt", dos::ShareMode::deny_all,
+                                         dos::LinkRule::refuse);
         if (!opened) {
             end_run_file(ExitLevel::error, TXT(cant_open), shown_lowname(run.msg_text_name),
                          opened.status());

@@ -93,10 +93,12 @@ void log_text(std::string text) {
     write_log_line(wrapped);
 }
 
+// The notify log is opened for each line, never through a link: it may lie in the
+// temporary directory itself, which others can write to, under a name they can guess.
 void append_notify(std::string line) {
     if (settings().notify_type == 0) return;
     std::string path = notify_log_path();
-    auto file = dos::DosFile::open(path, "at", dos::ShareMode::deny_write);
+    auto file = dos::DosFile::open(path, "at", dos::ShareMode::deny_write, dos::LinkRule::refuse);
     if (!file) {
         logtext(LogLevel::main, file_error_text(TXT(cant_open), path, file.status()));
         return;
