@@ -41,7 +41,7 @@ void renew_lastrun(const RunState& run) {
     if (!file) {
         std::string text = file_error_text(TXT(unable_remove), path, file.status());
         logtext(LogLevel::screen, text);
-        if (dos::DosFile* log = output().log_stream) log->write_text(text);
+        log_plain(text);
         return;
     }
     if (file->file().write_text(kLastRunMarker)) file->commit();
@@ -194,13 +194,10 @@ void exit_program(RunState& run, const Config& cfg, ExitLevel level, const std::
     // Two lines of their own, so that the screen's 80-column wrap never splits them.
     logtext(LogLevel::screen, time_line);
     logtext(LogLevel::screen, exit_line);
-    if (dos::DosFile* log = output().log_stream) {
-        std::tm tm = dos::local_time(dos::now());
-        log->write_text("\n" + time_line + "\n" + exit_line + "\n");
-        log->write_text(format_text(TXT(terminated), tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900,
-                                    tm.tm_hour, tm.tm_min, tm.tm_sec));
-        log->flush();
-    }
+    std::tm tm = dos::local_time(dos::now());
+    log_plain("\n" + time_line + "\n" + exit_line + "\n" +
+              format_text(TXT(terminated), tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900, tm.tm_hour,
+                          tm.tm_min, tm.tm_sec));
 
     free_lists(run);
     freeall(run.buffers);

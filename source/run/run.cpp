@@ -180,14 +180,19 @@ void write_log_banner(RunState& run, const Config& cfg) {
     dos::DosFile& log = *run.log_file;
     dos::Status written = log.write_text(banner);
     if (written) written = log.flush();
-    if (!written) end_run_file(ExitLevel::error, TXT(cant_write), cfg.system_cfg.log_file, written);
+    if (!written) {
+        // The end reports it; the log's later failures are only counted.
+        log_write_failed(log, written, true);
+        end_run_file(ExitLevel::error, TXT(cant_write), cfg.system_cfg.log_file, written);
+    }
     if (log_level_of(cfg.system_cfg.log_level) >= LogLevel::debug && run.startup_log) {
         run.startup_log->flush();
         run.startup_log->seek(0);
         char buffer[4096];
         size_t n;
         while ((n = run.startup_log->read(buffer, sizeof buffer)) > 0) log.write(buffer, n);
-        log.flush();
+        const dos::Status copied = log.error() ? log.failure() : log.flush();
+        if (!copied) log_write_failed(log, copied);
     }
 }
 
@@ -296,6 +301,9 @@ std::string failure_summary(const RunState& run) {
         text += format_text(TXT(summary_files_not_moved), run.files_not_moved);
     if (run.backups_refused > 0)
         text += format_text(TXT(summary_backups_refused), run.backups_refused);
+    const LostLines& lost = run.output.lost;
+    if (lost.log > 0) text += format_text(TXT(summary_log_lines_lost), lost.log);
+    if (lost.notify > 0) text += format_text(TXT(summary_notify_lines_lost), lost.notify);
     return text;
 }
 

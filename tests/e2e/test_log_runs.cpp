@@ -1,6 +1,7 @@
 // Whole runs and the files they append to or create: the log, cfgerror.log, the text
 // message, DESCRIPT.ION, the trash directory's "files.bbs" and the *.MSG files. A
-// symbolic link in the place of one of them is never written through.
+// symbolic link in the place of one of them is never written through; a log that
+// fails a write is reported once and the run ends as a failed one.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -63,8 +64,7 @@ struct Board : testutil::ProgramHome {
             "TRASHFILE DAYS 30",
             "UPDATE4DOSDESCR ALL",
             "[ANNOUNCE]",
-            "MSGTYPE FIDO,TEXT",
-            "MINFILES 1",
+            announce ? "MSGTYPE FIDO,TEXT\nMINFILES 1" : "CREATEMESSAGE NO",
             "[NETMAIL]",
             "NETPATH " + root / "netmail",
             "[FILELIST]",
@@ -73,11 +73,15 @@ struct Board : testutil::ProgramHome {
         std::string text;
         for (const std::string& line : cfg) text += line + "\n";
         write_file(home + "/kavrin.cfg", text);
+        // A file the old files list holds is not new.
+        if (!announce) write_file(home + "/kavrin.old", "NEW      ZIP  1\r\nOLD      ZIP  1\r\n");
         std::vector<std::string> env{"TMPDIR", "ASAN_OPTIONS=exitcode=99",
                                      "UBSAN_OPTIONS=exitcode=99:halt_on_error=1"};
         if (!faults.empty()) env.push_back("KAVRIN_FAULT=" + faults);
         return run(KAVRIN_EXE, {}, env);
     }
+
+    bool announce = true;  // NEW.ZIP is new and announced
 };
 
 // A text without blanks and line ends: long reports are wrapped on the screen.
@@ -87,6 +91,12 @@ std::string squeezed(const std::string& text) {
         if (c != ' ' && c != '\r' && c != '\n') out += c;
     }
     return out;
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
 }
 
 }  // namespace
@@ -139,6 +149,45 @@ TEST(LogRuns, ALinkInPlaceOfAFileTheRunWritesIsLeftAlone) {
             if (*c.taken) {
                 EXPECT_TRUE(contains(read_file(board.root / c.taken), "NEW.ZIP"));
             }
+        }
+    }
+}
+
+// A log that fails its writes is reported once, however many lines it loses, and the
+// run, which would have ended without errors, ends at level 2 with its summary saying
+// what was lost. The first write of the log is its banner: a run whose banner cannot
+// be written ends there.
+TEST(LogRuns, AFailedWriteOfALogIsReportedOnceAndFailsTheRun) {
+    struct Case {
+        const char* faults;
+        const char* log;      // below the root, up to the process number in its name
+        const char* error;    // the error's text in the report
+        const char* summary;  // empty: the run ends at once
+        bool announce = true;
+    } cases[] = {
+        {"write@kavrin.log:2:ENOSPC:999", "home/kavrin.log", "No space left on device.",
+         "line(s) not written to the log."},
+        {"write@kavrin.log:4:EDQUOT", "home/kavrin.log", "Disk quota exceeded.",
+         "1 line(s) not written to the log."},
+        {"write@kavrin.log:1:ENOSPC:999", "home/kavrin.log", "No space left on device.", ""},
+        // Without a new file, the notify log takes the first three writes of the
+        // work directory: the area's three notes.
+        {"write@temp.000:1:ENOSPC:3", "tmp/temp.000/not", "No space left on device.",
+         "3 line(s) not written to the notify log.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faults);
+        Board board;
+        board.announce = c.announce;
+        RunResult r = board.go(c.faults);
+        EXPECT_EQ(r.exit_code, 2) << r.output;
+        EXPECT_TRUE(contains(r.output, kLevel2)) << r.output;
+        const std::string shown = squeezed(r.output);
+        EXPECT_EQ(count_of(shown, squeezed("Can't write \"" + board.root / c.log)), 1u) << r.output;
+        EXPECT_TRUE(contains(shown, squeezed(".log\"! Error no 19: " + std::string(c.error))))
+            << r.output;
+        if (*c.summary) {
+            EXPECT_TRUE(contains(r.output, c.summary)) << r.output;
         }
     }
 }
