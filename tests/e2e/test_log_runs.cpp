@@ -12,11 +12,13 @@
 #include "support/testutil.h"
 
 using testutil::contains;
+using testutil::count_of;
 using testutil::dos_text;
 using testutil::file_exists;
 using testutil::read_file;
 using testutil::RunResult;
 using testutil::set_mtime;
+using testutil::squeezed;
 using testutil::write_file;
 
 namespace {
@@ -83,21 +85,6 @@ struct Board : testutil::ProgramHome {
 
     bool announce = true;  // NEW.ZIP is new and announced
 };
-
-// A text without blanks and line ends: long reports are wrapped on the screen.
-std::string squeezed(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c != ' ' && c != '\r' && c != '\n') out += c;
-    }
-    return out;
-}
-
-size_t count_of(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 }  // namespace
 

@@ -153,15 +153,12 @@ TEST(Output, NotifyLogOnlyWithANotifyType) {
 
 // How often the screen shows `text`, blanks left out: the console breaks a long
 // report anywhere.
-int shown(std::string text) {
+size_t shown(std::string text) {
     std::erase(text, ' ');
     std::string screen;
     for (int y = 1; y <= 25; ++y) screen += row(y);
     std::erase(screen, ' ');
-    int found = 0;
-    for (size_t at = screen.find(text); at != std::string::npos; at = screen.find(text, at + 1))
-        ++found;
-    return found;
+    return testutil::count_of(screen, text);
 }
 
 // A log that fails its writes is reported on the screen once, at its first failure;
@@ -176,8 +173,8 @@ TEST(Output, AFailedLogWriteIsReportedOnceAndEveryLostLineCounted) {
     log_with_timeformat("third lost", 40);
     logprintf(LogLevel::main, "kept again");
     dos::faults::disarm();
-    EXPECT_EQ(shown("Can't write"), 1);
-    EXPECT_EQ(shown("/test.log\"! Error no 19: No space left on device."), 1);
+    EXPECT_EQ(shown("Can't write"), 1u);
+    EXPECT_EQ(shown("/test.log\"! Error no 19: No space left on device."), 1u);
     EXPECT_EQ(output().lost.log, 3u);
     EXPECT_EQ(output().lost.notify, 0u);
     EXPECT_EQ(out.logged(), "kept\nkept again\n");
