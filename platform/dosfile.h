@@ -31,7 +31,7 @@ struct FileStamp {
 };
 
 // Whether an open goes through a symbolic link in the last component of the path.
-// Files the program changes in place or appends to in a board are opened with
+// Files the program changes in place, appends to or creates are opened with
 // `refuse`: a link there fails with 5 and link_refused() (doserr.h).
 enum class LinkRule { follow, refuse };
 

@@ -100,7 +100,8 @@ class CfgPass {
             end_run(ExitLevel::error, format_text(TXT(path_too_long), errlog_path_.c_str(),
                                                   static_cast<int>(kPathLen)));
         }
-        auto errlog = dos::DosFile::open(errlog_path_, "at", dos::ShareMode::deny_all);
+        auto errlog =
+            dos::DosFile::open(errlog_path_, "at", dos::ShareMode::deny_all, dos::LinkRule::refuse);
         if (!errlog) end_run_file(ExitLevel::error, TXT(cant_open), errlog_path_, errlog.status());
         errlog_ = std::move(errlog);
         const std::tm now = dos::local_time(dos::now());

@@ -443,7 +443,7 @@ bool trash_file(AreaPass& pass, AreaStreams* streams, int index, const std::stri
     stored.copy(recorded.name, kNameLen);
     dos::Status written = list->write_text(trash_record(pass, recorded, reason));
     if (written) written = list->close();
-    if (!written) end_run_file(ExitLevel::error, TXT(cant_write), kTrashList, written);
+    if (!written) end_run_file(ExitLevel::error, TXT(cant_write), list_path, written);
     report_removal(pass, TXT(trashed_file), entry.name, reason);
     if (stored != entry.name) {
         const std::string lower = lowname(entry.name), kept = lowname(stored);

@@ -41,8 +41,7 @@ void renew_lastrun(const RunState& run) {
     if (!file) {
         std::string text = file_error_text(TXT(unable_remove), path, file.status());
         logtext(LogLevel::screen, text);
-        // The report is on the screen; a log that cannot take it changes nothing more.
-        if (dos::DosFile* log = output().log_stream) static_cast<void>(log->write_text(text));
+        log_plain(text);
         return;
     }
     // A new marker that cannot be written stays missing, silently: the old one is
@@ -199,18 +198,10 @@ void exit_program(RunState& run, const Config& cfg, ExitLevel level, const std::
     // Two lines of their own, so that the screen's 80-column wrap never splits them.
     logtext(LogLevel::screen, time_line);
     logtext(LogLevel::screen, exit_line);
-    // The log's closing lines come after the exit level is fixed and shown: a log
-    // that cannot take them changes the run's end no more.
-    if (dos::DosFile* log = output().log_stream) {
-        std::tm tm = dos::local_time(dos::now());
-        dos::Status written = log->write_text("\n" + time_line + "\n" + exit_line + "\n");
-        if (written)
-            written =
-                log->write_text(format_text(TXT(terminated), tm.tm_mday, tm.tm_mon + 1,
-                                            tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec));
-        if (written) written = log->flush();
-        static_cast<void>(written);
-    }
+    std::tm tm = dos::local_time(dos::now());
+    log_plain("\n" + time_line + "\n" + exit_line + "\n" +
+              format_text(TXT(terminated), tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900, tm.tm_hour,
+                          tm.tm_min, tm.tm_sec));
 
     free_lists(run);
     freeall(run.buffers);

@@ -126,7 +126,8 @@ void open_startup_log(RunState& run) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         run.startup_log_name =
             format_text("%stmp%05u.log", run.home_dir.c_str(), dos::process_number());
-        auto opened = dos::DosFile::open(run.startup_log_name, "wxt+", dos::ShareMode::deny_write);
+        auto opened = dos::DosFile::open(run.startup_log_name, "wxt+", dos::ShareMode::deny_write,
+                                         dos::LinkRule::refuse);
         if (opened) {
             run.startup_log = std::move(opened);
             output().log_stream = run.startup_log.get();
@@ -157,14 +158,15 @@ void read_last_run(RunState& run) {
 
 namespace {
 
-// The log file replaces the start-up log.
+// The log file replaces the start-up log. It carries texts others wrote (upload
+// descriptions), so it is never appended to through a link.
 void open_log_file(RunState& run, Config& cfg) {
     std::string& name = cfg.system_cfg.log_file;
     if (name.empty()) name = "kavrin.log";
     lower_dos_names(name);
     if (resolve_home_dir(name, "LOGFILE", run.home_dir) == PathCheck::missing)
         end_run_file(ExitLevel::error, TXT(cant_write), name, directory_failure(name));
-    auto opened = dos::DosFile::open(name, "at", dos::ShareMode::deny_write);
+    auto opened = dos::DosFile::open(name, "at", dos::ShareMode::deny_write, dos::LinkRule::refuse);
     if (!opened) end_run_file(ExitLevel::error, TXT(cant_write), name, opened.status());
     run.log_file = std::move(opened);
     output().log_stream = run.log_file.get();
@@ -178,7 +180,11 @@ void write_log_banner(RunState& run, const Config& cfg) {
     dos::DosFile& log = *run.log_file;
     dos::Status written = log.write_text(banner);
     if (written) written = log.flush();
-    if (!written) end_run_file(ExitLevel::error, TXT(cant_write), cfg.system_cfg.log_file, written);
+    if (!written) {
+        // The end reports it; the log's later failures are only counted.
+        log_write_failed(log, written, true);
+        end_run_file(ExitLevel::error, TXT(cant_write), cfg.system_cfg.log_file, written);
+    }
     if (log_level_of(cfg.system_cfg.log_level) >= LogLevel::debug && run.startup_log) {
         dos::DosFile& startup = *run.startup_log;
         dos::Status read = startup.flush();
@@ -192,8 +198,9 @@ void write_log_banner(RunState& run, const Config& cfg) {
         if (read && startup.error()) read = startup.failure();
         if (!read) end_run_file(ExitLevel::error, TXT(cant_read), run.startup_log_name, read);
         if (written) written = log.flush();
-        if (!written)
-            end_run_file(ExitLevel::error, TXT(cant_write), cfg.system_cfg.log_file, written);
+        // A log that fails to take the copy is reported once; its lost lines end the run
+        // at level 2.
+        if (!written) log_write_failed(log, written);
     }
 }
 
@@ -302,6 +309,9 @@ std::string failure_summary(const RunState& run) {
         text += format_text(TXT(summary_files_not_moved), run.files_not_moved);
     if (run.backups_refused > 0)
         text += format_text(TXT(summary_backups_refused), run.backups_refused);
+    const LostLines& lost = run.output.lost;
+    if (lost.log > 0) text += format_text(TXT(summary_log_lines_lost), lost.log);
+    if (lost.notify > 0) text += format_text(TXT(summary_notify_lines_lost), lost.notify);
     return text;
 }
 
@@ -398,7 +408,8 @@ void prepare_run(RunState& run, const Config& cfg) {
     if (run.create_message) {
         run.msg_text_name =
             format_text("%stmp%05u.msg", run.work_dir.c_str(), dos::process_number());
-        auto opened = dos::DosFile::open(run.msg_text_name, "wt", dos::ShareMode::deny_all);
+        auto opened = dos::DosFile::open(run.msg_text_name, "wt", dos::ShareMode::deny_all,
+                                         dos::LinkRule::refuse);
         if (!opened) {
             end_run_file(ExitLevel::error, TXT(cant_open), shown_lowname(run.msg_text_name),
                          opened.status());

@@ -60,17 +60,27 @@ bool log_takes(LogLevel level) {
     return log_open() && level <= settings().log_level;
 }
 
-// The open log names itself: the start-up log and the log file alike.
-void report_log_write_failure(const dos::DosFile& log, const dos::Status& failure) {
-    console_write(file_error_text(TXT(cant_write), log.host_path(), failure) + "\r\n");
+// Counts a line lost by the log file `path`; true when its failure is to be reported,
+// as the first one of that file.
+bool first_loss(unsigned& lost, std::string& reported, const std::string& path) {
+    ++lost;
+    if (reported == path) return false;
+    reported = path;
+    return true;
+}
+
+// Writes a text into the open log and puts it out at once, so that a log cut off by
+// the end of the process holds every line before it.
+void write_log(std::string_view text, std::string_view end = {}) {
+    dos::DosFile* log = output().log_stream;
+    dos::Status written = log->write_text(text);
+    if (written && !end.empty()) written = log->write_text(end);
+    if (written) written = log->flush();
+    if (!written) log_write_failed(*log, written);
 }
 
 void write_log_line(const std::string& line) {
-    dos::DosFile* log = output().log_stream;
-    dos::Status written = log->write_text(line);
-    if (written) written = log->write_text("\n");
-    if (written) written = log->flush();
-    if (!written) report_log_write_failure(*log, written);
+    write_log(line, "\n");
 }
 
 void screen_text(LogLevel level, std::string text) {
@@ -93,18 +103,21 @@ void log_text(std::string text) {
     write_log_line(wrapped);
 }
 
+// The notify log is opened for each line, never through a link: it may lie in the
+// temporary directory itself, which others can write to, under a name they can guess.
 void append_notify(std::string line) {
     if (settings().notify_type == 0) return;
     std::string path = notify_log_path();
-    auto file = dos::DosFile::open(path, "at", dos::ShareMode::deny_write);
-    if (!file) {
-        logtext(LogLevel::main, file_error_text(TXT(cant_open), path, file.status()));
-        return;
-    }
+    auto file = dos::DosFile::open(path, "at", dos::ShareMode::deny_write, dos::LinkRule::refuse);
     line += '\n';
-    dos::Status written = file->write_text(line);
-    if (written) written = file->close();
-    if (!written) logtext(LogLevel::main, file_error_text(TXT(cant_write), path, written));
+    dos::Status written = file ? file->write_text(line) : file.status();
+    if (file && written) written = file->close();
+    if (written) return;
+    LostLines& lost = output().lost;
+    if (first_loss(lost.notify, lost.notify_reported, path)) {
+        const char* format = file ? TXT(cant_write) : TXT(cant_open);
+        logtext(LogLevel::main, file_error_text(format, path, written));
+    }
 }
 
 }  // namespace
@@ -188,15 +201,23 @@ void notify_text(std::string_view text) {
 }
 
 void log_with_timeformat(std::string_view text, size_t room) {
-    dos::DosFile* log = output().log_stream;
-    if (!log) return;
+    if (!log_open()) return;
     std::string line(text);
     trim(line);
     line.insert(0, clock_text(settings().time_format.c_str(), room));
-    line += '\n';
-    dos::Status written = log->write_text(line);
-    if (written) written = log->flush();
-    if (!written) report_log_write_failure(*log, written);
+    write_log_line(line);
+}
+
+void log_plain(std::string_view text) {
+    if (log_open()) write_log(text);
+}
+
+void log_write_failed(const dos::DosFile& log, const dos::Status& failure, bool caller_reports) {
+    LostLines& lost = output().lost;
+    if (!first_loss(lost.log, lost.log_reported, log.host_path()) || caller_reports) return;
+    // Straight to the console: the log cannot take its own report. The open log names
+    // itself, the start-up log and the log file alike.
+    console_write(file_error_text(TXT(cant_write), log.host_path(), failure) + "\r\n");
 }
 
 std::string notify_log_path() {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/doserr.h"
+
 namespace dos {
 class DosFile;
 }
@@ -42,11 +44,23 @@ struct OutputSettings {
     std::string time_format;  // TIMEFORMAT: the time in front of exit messages in the log
 };
 
+// The lines the logs could not take (a failed open or write). The first failure of
+// each log file is reported; the lines lost after it are only counted, and a run that
+// lost any ends as a failed one.
+struct LostLines {
+    unsigned log = 0;     // of the run log: the start-up log, then the log file
+    unsigned notify = 0;  // of the notify log
+    // The host paths of the logs whose failure was reported last.
+    std::string log_reported;
+    std::string notify_reported;
+};
+
 // The output service. `log_stream` is the open log (the start-up log at first, then
 // the log file).
 struct Output {
     dos::DosFile* log_stream = nullptr;
     OutputSettings settings;
+    LostLines lost;
 };
 // The output service in use. The run owns its own and hands it over at its start;
 // logprintf and its kin are called from every folder at some two hundred places, and
@@ -70,6 +84,14 @@ void notify_text(std::string_view text);
 // Writes a finished text into the log, trimmed and unwrapped, with the current time
 // in the TIMEFORMAT form in front (exit messages and internal-failure reports).
 void log_with_timeformat(std::string_view text, size_t room);
+// Writes a finished text into the log as it is (no time, no wrap, no line end added)
+// when a log is open: the exit routine's closing lines.
+void log_plain(std::string_view text);
+// A write that the open log `log` failed: the text is counted as lost, and the failure
+// is shown on the console when it is the first of that file, unless the caller
+// reports it itself (`caller_reports`).
+void log_write_failed(const dos::DosFile& log, const dos::Status& failure,
+                      bool caller_reports = false);
 // The notify log's path ("%snot%05u.log" in the work directory).
 std::string notify_log_path();
 

@@ -22,6 +22,7 @@ using testutil::contains;
 using testutil::dos_text;
 using testutil::read_file;
 using testutil::RunResult;
+using testutil::squeezed;
 using testutil::write_file;
 
 namespace {
@@ -116,16 +117,6 @@ struct Board : testutil::ProgramHome {
     static constexpr const char* kDirList = "out/dirs.lst";
     static constexpr const char* kLastRun = "home/lastrun.kvr";
 };
-
-// The text of a report without blanks and line ends: long reports are wrapped on the
-// screen.
-std::string squeezed(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c != ' ' && c != '\r' && c != '\n') out += c;
-    }
-    return out;
-}
 
 // Whether `text` holds the pieces of `pattern` between its "*" in their order.
 bool matches(const std::string& text, const std::string& pattern) {

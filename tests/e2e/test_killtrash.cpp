@@ -336,6 +336,20 @@ TEST(KillTrash, TrashThatFailsMovesAndRecordsNothing) {
     }
 }
 
+// A record that the trash directory's "files.bbs" cannot take ends the run, and the
+// report names the list by its path.
+TEST(KillTrash, AFailedWriteOfTheTrashListNamesItsPath) {
+    Board b;
+    b.maint.push_back("TRASHFILE DAYS 30");
+    b.file("OLD.ZIP", 40, "old");
+    b.env.push_back("KAVRIN_FAULT=write@trash:1:ENOSPC");
+    RunResult r = b.go();
+    EXPECT_EQ(r.exit_code, 2) << r.output;
+    const std::string report =
+        "Can't write \"" + b.trash + "/files.bbs\"! Error no 19: No space left on device.";
+    EXPECT_TRUE(contains(unwrapped(b.log()), report)) << b.log();
+}
+
 // A backup of the area file that cannot be made (its name is a link) is an error of
 // the run: the area file is written all the same, the link left alone.
 TEST(KillTrash, ABackupThatCannotBeMadeIsAnError) {

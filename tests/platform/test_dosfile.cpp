@@ -541,7 +541,7 @@ TEST_F(DosFileTest, AppendThroughALinkOnlyWhereTheCallerAllowsIt) {
     }
     EXPECT_EQ(names_in(at("outside")), std::vector<std::string>{"target.txt"});
     EXPECT_EQ(read_file(at("outside/target.txt")), "t");
-    // Without the rule (a log the sysop links elsewhere) the link is followed.
+    // Without the rule the link is followed.
     auto f = DosFile::open("c:\\area\\descript.ion", "at", ShareMode::deny_none);
     ASSERT_TRUE(f);
     EXPECT_TRUE(f->write_text("u"));

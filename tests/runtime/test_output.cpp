@@ -1,11 +1,13 @@
 // Screen, log and notify output.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dosfile.h"
+#include "platform/faults.h"
 #include "platform/process.h"
 #include "runtime/output.h"
 #include "support/capture.h"
@@ -147,6 +149,71 @@ TEST(Output, NotifyLogOnlyWithANotifyType) {
     notify_log("  Added %s  \n", "FOO.ZIP");
     notify_text("100% done %s");
     EXPECT_EQ(testutil::read_file(path), "Added FOO.ZIP\r\n100% done %s\r\n");
+}
+
+// How often the screen shows `text`, blanks left out: the console breaks a long
+// report anywhere.
+size_t shown(std::string text) {
+    std::erase(text, ' ');
+    std::string screen;
+    for (int y = 1; y <= 25; ++y) screen += row(y);
+    std::erase(screen, ' ');
+    return testutil::count_of(screen, text);
+}
+
+// A log that fails its writes is reported on the screen once, at its first failure;
+// every line it loses is counted. A log that takes lines again gets them.
+TEST(Output, AFailedLogWriteIsReportedOnceAndEveryLostLineCounted) {
+    OutputCapture out;
+    con::clrscr();
+    logprintf(LogLevel::main, "kept");
+    dos::faults::arm({dos::faults::Op::write, "test.log", 1, 3, ENOSPC});
+    logprintf(LogLevel::main, "first lost");
+    logfprintf(LogLevel::main, "second lost");
+    log_with_timeformat("third lost", 40);
+    logprintf(LogLevel::main, "kept again");
+    dos::faults::disarm();
+    EXPECT_EQ(shown("Can't write"), 1u);
+    EXPECT_EQ(shown("/test.log\"! Error no 19: No space left on device."), 1u);
+    EXPECT_EQ(output().lost.log, 3u);
+    EXPECT_EQ(output().lost.notify, 0u);
+    EXPECT_EQ(out.logged(), "kept\nkept again\n");
+}
+
+// The notify log is never written through a link: a link in its place, to a file or to
+// none, is reported once, its lines are counted as lost and the file it names is not
+// touched. The same goes for a notify log that cannot be written.
+TEST(Output, ANotifyLogThatIsALinkIsLeftAlone) {
+    for (const bool dangling : {false, true}) {
+        SCOPED_TRACE(dangling ? "to nowhere" : "to a file");
+        OutputCapture out;
+        out.settings().work_dir = out.dir().path() + "/";
+        out.settings().notify_type = 1;
+        const std::string target = out.dir() / "target";
+        if (!dangling) testutil::write_file(target, "theirs");
+        ASSERT_EQ(symlink(target.c_str(), notify_log_path().c_str()), 0);
+        notify_log("Added %s", "FOO.ZIP");
+        notify_text("Trashed \"old.zip\".");
+        EXPECT_EQ(testutil::file_exists(target), !dangling);
+        if (!dangling) {
+            EXPECT_EQ(testutil::read_file(target), "theirs");
+        }
+        EXPECT_EQ(out.logged(), "\"" + notify_log_path() + "\" is a link, left alone.\n");
+        EXPECT_EQ(output().lost.notify, 2u);
+    }
+    OutputCapture out;
+    out.settings().work_dir = out.dir().path() + "/";
+    out.settings().notify_type = 1;
+    const std::string path = notify_log_path();
+    dos::faults::arm({dos::faults::Op::write, path.substr(path.rfind('/') + 1), 1, 2, ENOSPC});
+    notify_log("one");
+    notify_log("two");
+    dos::faults::disarm();
+    notify_log("three");
+    EXPECT_EQ(output().lost.notify, 2u);
+    EXPECT_EQ(out.logged(),
+              "Can't write \"" + notify_log_path() + "\"! Error no 19: No space left on device.\n");
+    EXPECT_EQ(testutil::read_file(notify_log_path()), "three\r\n");
 }
 
 // A run's own service takes the output while it is in use; once the run gives it up,

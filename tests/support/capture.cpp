@@ -14,6 +14,7 @@ OutputCapture::OutputCapture() {
     set = kavrin::OutputSettings();
     set.log_level = kavrin::LogLevel::debug;
     set.time_format = "%H:%M:%S ";
+    kavrin::output().lost = kavrin::LostLines();
     log_ = dos::DosFile::open(dir_ / "test.log", "at", dos::ShareMode::deny_none);
     kavrin::output().log_stream = log_.get();
 }
@@ -21,6 +22,7 @@ OutputCapture::OutputCapture() {
 OutputCapture::~OutputCapture() {
     kavrin::output().log_stream = nullptr;
     kavrin::output().settings = kavrin::OutputSettings();
+    kavrin::output().lost = kavrin::LostLines();
 }
 
 kavrin::OutputSettings& OutputCapture::settings() {

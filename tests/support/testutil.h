@@ -43,6 +43,11 @@ std::vector<std::string> names_in(const std::string& dir);
 std::string slashed(std::string path);
 // Lines as a DOS text file holds them: each ended by CR LF.
 std::string dos_text(const std::vector<std::string>& lines);
+// A text without blanks and line ends, to find a report in wherever the screen or the
+// log wrapped it.
+std::string squeezed(const std::string& text);
+// How often `part` occurs in `text`, overlaps counted.
+size_t count_of(const std::string& text, const std::string& part);
 
 // Sets (or, with a null value, clears) an environment variable for the life of the
 // object; the old value comes back at its end.
