@@ -73,6 +73,7 @@ class Checker {
     }
 
     void resolve_list(std::string& field, const char* label);
+    void repack_command();
     void temp_drive();
     void free_space();
     void message_paths();
@@ -99,6 +100,26 @@ void Checker::resolve_list(std::string& field, const char* label) {
         field += resolved;
         field += ',';
     }
+}
+
+// The repacker gets the archive's path in the command's one "%s"; "%%" is a percent
+// sign. A command without "%s" would never name the archive, and the archiver's
+// failure would trash every upload; more of them, or another conversion, the run does
+// not fill.
+void Checker::repack_command() {
+    const std::string& command = cfg_.repack_cfg.command;
+    int archives = 0;
+    bool other = false;
+    for (size_t i = 0; i < command.size() && !other; ++i) {
+        if (command[i] != '%') continue;
+        const char next = i + 1 < command.size() ? command[++i] : '\0';
+        if (next == 's') {
+            ++archives;
+        } else if (next != '%') {
+            other = true;
+        }
+    }
+    if (other || archives != 1) report(format_text(TXT(chk_repack_template), command.c_str()));
 }
 
 // The work directory is made under the temporary directory and must fit its field
@@ -253,8 +274,9 @@ int Checker::run() {
         optional_file(cfg_.list_cfg.output.area_template, "AREAHEADER");
         resolve_list(cfg_.list_cfg.output.footer_files, "LISTFOOTER");
     }
-    if (!cfg_.repack_cfg.command.empty() && cfg_.repack_cfg.extension.empty()) {
-        report(TXT(chk_no_extension));
+    if (!cfg_.repack_cfg.command.empty()) {
+        if (cfg_.repack_cfg.extension.empty()) report(TXT(chk_no_extension));
+        repack_command();
     }
     notify_target();
     rule_files();

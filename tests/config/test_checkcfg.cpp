@@ -264,7 +264,7 @@ TEST_F(CheckCfg, RuleFiles) {
 }
 
 TEST_F(CheckCfg, RepackNeedsExtensionAndTrashPath) {
-    EXPECT_EQ(check("[REPACK]\nREPACKCOMMAND zip %archive%\n"), 2);
+    EXPECT_EQ(check("[REPACK]\nREPACKCOMMAND zip %s\n"), 2);
     EXPECT_NE(logged().find("Repack extension missing!"), std::string::npos);
     EXPECT_NE(logged().find("Trashpath missing!"), std::string::npos);
     // An empty TRASHPATH line leaves the path missing; it is not the root directory.
@@ -274,15 +274,43 @@ TEST_F(CheckCfg, RepackNeedsExtensionAndTrashPath) {
     // An empty REPACKEXTENSION is read; it is missing only where a command needs it.
     EXPECT_EQ(check("[REPACK]\nREPACKEXTENSION\n"), 0) << logged();
     const size_t missing = count(logged(), "Repack extension missing!");
-    EXPECT_EQ(check("[REPACK]\nREPACKCOMMAND zip\nREPACKEXTENSION\n[MAINTENANCE]\nTRASHPATH " +
+    EXPECT_EQ(check("[REPACK]\nREPACKCOMMAND zip %s\nREPACKEXTENSION\n[MAINTENANCE]\nTRASHPATH " +
                     home + "\n"),
               1);
     EXPECT_EQ(count(logged(), "Repack extension missing!"), missing + 1);
-    EXPECT_EQ(check("[REPACK]\nREPACKCOMMAND zip\nREPACKEXTENSION zip\n[MAINTENANCE]\n"
+    EXPECT_EQ(check("[REPACK]\nREPACKCOMMAND zip %s\nREPACKEXTENSION zip\n[MAINTENANCE]\n"
                     "TRASHPATH " +
                     home + "\n"),
               0)
         << logged();
+}
+
+// The archive's path goes into the command's one "%s"; "%%" is a percent sign. A
+// command without "%s" never names the archive (the archiver fails and every upload
+// is trashed), and other conversions are none the run fills.
+TEST_F(CheckCfg, RepackCommandNamesTheArchiveOnce) {
+    const struct {
+        const char* command;
+        bool refused;
+    } cases[] = {
+        {"tozip.sh %s", false},   {"repack -p 100%% %s", false},
+        {"repack %%s%s", false},  {"zip -9 -j -q %archive% %temppath%*.*", true},
+        {"repack", true},         {"repack %s %s", true},
+        {"repack %d %s", true},   {"repack %S", true},
+        {"repack %s 100%", true}, {"repack %%s", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const std::string report = std::string("REPACKCOMMAND \"") + c.command +
+                                   "\": exactly one \"%s\" must stand for the archive; any other "
+                                   "percent sign is written \"%%\"!";
+        const size_t reports = count(squeeze(logged()), squeeze(report));
+        EXPECT_EQ(check(std::string("[REPACK]\nREPACKEXTENSION ZIP\nREPACKCOMMAND ") + c.command +
+                        "\n[MAINTENANCE]\nTRASHPATH " + home + "\n"),
+                  c.refused ? 1 : 0)
+            << logged();
+        EXPECT_EQ(count(squeeze(logged()), squeeze(report)), reports + (c.refused ? 1u : 0u));
+    }
 }
 
 // A "trashall.lst" trashes without TRASHFILE or a repacker: it needs TRASHPATH too,
