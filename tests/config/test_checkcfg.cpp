@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "config/checkcfg.h"
@@ -311,6 +312,34 @@ TEST_F(CheckCfg, RepackCommandNamesTheArchiveOnce) {
             << logged();
         EXPECT_EQ(count(squeeze(logged()), squeeze(report)), reports + (c.refused ? 1u : 0u));
     }
+}
+
+// The problems of the check go into the error log, as the line errors of a read do;
+// a configuration that passes leaves none.
+TEST_F(CheckCfg, ProblemsGoIntoTheErrorLog) {
+    EXPECT_EQ(read("[SYSTEM]\nSORTPATH " + (dir / "gone") +
+                   "\n[REPACK]\nREPACKCOMMAND zip\n"
+                   "REPACKEXTENSION ZIP\n[MAINTENANCE]\nTRASHPATH " +
+                   home + "\n"),
+              0);
+    EXPECT_FALSE(errlog_exists());
+    dos::forget_directory_cache();
+    EXPECT_EQ(check_configuration(cfg, home), 2);
+    const std::string log = errlog();
+    EXPECT_NE(log.find("*** config error log opened 1.3.2024 at 13:05:09 ***"), std::string::npos)
+        << log;
+    EXPECT_TRUE(has_report(log, "SORTPATH \"" + lower_copy(dir / "gone") + "\": Error no 2"))
+        << log;
+    EXPECT_NE(log.find("\nREPACKCOMMAND \"zip\": exactly one \"%s\" must stand for the archive"),
+              std::string::npos)
+        << log;
+
+    std::remove((dir / "cfgerror.log").c_str());
+    reset_config();
+    EXPECT_EQ(read("[SYSTEM]\nAREALISTPATH " + home + "\n"), 0);
+    dos::forget_directory_cache();
+    EXPECT_EQ(check_configuration(cfg, home), 0) << logged();
+    EXPECT_FALSE(errlog_exists());
 }
 
 // A "trashall.lst" trashes without TRASHFILE or a repacker: it needs TRASHPATH too,
