@@ -73,6 +73,7 @@ class Checker {
     }
 
     void resolve_list(std::string& field, const char* label);
+    void private_lists(int kinds);
     void repack_command();
     void temp_drive();
     void free_space();
@@ -99,6 +100,25 @@ void Checker::resolve_list(std::string& field, const char* label) {
         }
         field += resolved;
         field += ',';
+    }
+}
+
+// The header and footer lists of the message kinds that are posted (announcements and
+// the notify message) take the place of MSGHEADER's and MSGFOOTER's: they are found
+// and checked as those are.
+void Checker::private_lists(int kinds) {
+    const struct {
+        int kind;
+        MsgCfg& msg;
+    } sections[] = {
+        {kMsgFido, cfg_.netmail_cfg},
+        {kMsgEcho, cfg_.echomail_cfg},
+        {kMsgSquish, cfg_.squish_cfg},
+    };
+    for (const auto& section : sections) {
+        if ((kinds & section.kind) == 0) continue;
+        resolve_list(section.msg.priv_header, "PRIVHEADER");
+        resolve_list(section.msg.priv_footer, "PRIVFOOTER");
     }
 }
 
@@ -279,6 +299,8 @@ int Checker::run() {
         repack_command();
     }
     notify_target();
+    private_lists(system.notify_type |
+                  (announce.update_list || announce.create_message ? announce.msg_type : 0));
     rule_files();
     // A "trashall.lst" trashes as well: without TRASHPATH its files would be moved
     // into the current directory and recorded in a "files.bbs" there.

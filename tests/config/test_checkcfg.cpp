@@ -342,6 +342,44 @@ TEST_F(CheckCfg, ProblemsGoIntoTheErrorLog) {
     EXPECT_FALSE(errlog_exists());
 }
 
+// A message definition's own header and footer lists stand in for MSGHEADER's and
+// MSGFOOTER's: they are found in the current directory, else in the home directory,
+// and a missing file is a problem, for every kind that is posted (the notify message
+// too), and for no other.
+TEST_F(CheckCfg, PrivateHeaderAndFooterListsAreResolved) {
+    touch(cwd + "/here.txt");
+    touch(home + "nethead.txt");
+    touch(home + "sqhead.txt");
+    const std::string paths =
+        "MSGTYPE FIDO,SQUISH\nNETPATH " + home + "\n[SQUISH]\nSQUISHPATH " + home + "base\n";
+    EXPECT_EQ(check(kAnnounce + paths +
+                    "PRIVHEADER sqhead.txt\nPRIVFOOTER gone.txt\n[NETMAIL]\nPRIVHEADER "
+                    "nethead.txt, here.txt\n[ECHOMAIL]\nPRIVHEADER echohead.txt\n"),
+              1)
+        << logged();
+    EXPECT_EQ(cfg.netmail_cfg.priv_header, lhome + "nethead.txt,here.txt,");
+    EXPECT_EQ(cfg.netmail_cfg.priv_footer, "");
+    EXPECT_EQ(cfg.squish_cfg.priv_header, lhome + "sqhead.txt,");
+    EXPECT_EQ(cfg.squish_cfg.priv_footer, lhome + "gone.txt,");
+    EXPECT_TRUE(has_report(logged(), "PRIVFOOTER \"" + lhome + "gone.txt\": Error no 2"));
+    // Echomail is not posted: its list is left as it is.
+    EXPECT_EQ(cfg.echomail_cfg.priv_header, "echohead.txt");
+    EXPECT_FALSE(has_report(logged(), "echohead.txt\": Error"));
+
+    // The notify message is posted as echomail: its list counts.
+    EXPECT_EQ(check("[SYSTEM]\nNOTIFYMSGTYPE ECHO\nNOTIFYMSGAREA 5\n[ECHOMAIL]\nPRIVHEADER "
+                    "echohead.txt\n"),
+              1)
+        << logged();
+    EXPECT_TRUE(has_report(logged(), "PRIVHEADER \"" + lhome + "echohead.txt\": Error no 2"));
+    // Neither announcements nor a notify message: nothing is looked for.
+    EXPECT_EQ(check("[ANNOUNCE]\nUPDATELIST NO\nCREATEMESSAGE NO\nMSGTYPE FIDO\n[NETMAIL]\n"
+                    "PRIVHEADER gone.txt\n"),
+              0)
+        << logged();
+    EXPECT_EQ(cfg.netmail_cfg.priv_header, "gone.txt");
+}
+
 // A "trashall.lst" trashes without TRASHFILE or a repacker: it needs TRASHPATH too,
 // where "notrash.lst" alone (which only keeps files) does not.
 TEST_F(CheckCfg, TrashAllListNeedsTrashPath) {
