@@ -99,6 +99,12 @@ void report_cant_open(std::string_view path, const dos::Status& failure) {
     logtext(LogLevel::main, file_error_text(TXT(cant_open), path, failure));
 }
 
+// An area whose area file cannot be read is skipped, with a beep.
+void skip_area(const AreaEntry& area) {
+    logprintf(LogLevel::main, TXT(skipping_area), area.number);
+    dos::tone(2000, 30);
+}
+
 // Fills the file index with every entry of the table, in table order.
 void index_all_entries(AreaPass& pass) {
     FileTable& table = pass.table();
@@ -195,6 +201,12 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
     file.next_record = 0;
     file.position = 0;
 
+    // A record that names no area file (a ProBoard area can) leaves nothing to open.
+    if (file.path.empty()) {
+        logprintf(LogLevel::main, TXT(area_file_unnamed), area.number);
+        skip_area(area);
+        return false;
+    }
     const bool binary = file.form != AreaFileForm::text;
     // A run killed while it rewrote this area file left its temporary file beside it.
     if (!pass.list_only) dos::remove_leftovers_beside(file.path);
@@ -212,8 +224,7 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
     }
     if (!opened) {
         report_cant_open(file.path, opened.status());
-        logprintf(LogLevel::main, TXT(skipping_area), area.number);
-        dos::tone(2000, 30);
+        skip_area(area);
         return false;
     }
     file.stream = std::move(opened);
