@@ -73,6 +73,8 @@ class Checker {
     }
 
     void resolve_list(std::string& field, const char* label);
+    void private_lists(int kinds);
+    void repack_command();
     void temp_drive();
     void free_space();
     void message_paths();
@@ -99,6 +101,45 @@ void Checker::resolve_list(std::string& field, const char* label) {
         field += resolved;
         field += ',';
     }
+}
+
+// The header and footer lists of the message kinds that are posted (announcements and
+// the notify message) take the place of MSGHEADER's and MSGFOOTER's: they are found
+// and checked as those are.
+void Checker::private_lists(int kinds) {
+    const struct {
+        int kind;
+        MsgCfg& msg;
+    } sections[] = {
+        {kMsgFido, cfg_.netmail_cfg},
+        {kMsgEcho, cfg_.echomail_cfg},
+        {kMsgSquish, cfg_.squish_cfg},
+    };
+    for (const auto& section : sections) {
+        if ((kinds & section.kind) == 0) continue;
+        resolve_list(section.msg.priv_header, "PRIVHEADER");
+        resolve_list(section.msg.priv_footer, "PRIVFOOTER");
+    }
+}
+
+// The repacker gets the archive's path in the command's one "%s"; "%%" is a percent
+// sign. A command without "%s" would never name the archive, and the archiver's
+// failure would trash every upload; more of them, or another conversion, the run does
+// not fill.
+void Checker::repack_command() {
+    const std::string& command = cfg_.repack_cfg.command;
+    int archives = 0;
+    bool other = false;
+    for (size_t i = 0; i < command.size() && !other; ++i) {
+        if (command[i] != '%') continue;
+        const char next = i + 1 < command.size() ? command[++i] : '\0';
+        if (next == 's') {
+            ++archives;
+        } else if (next != '%') {
+            other = true;
+        }
+    }
+    if (other || archives != 1) report(format_text(TXT(chk_repack_template), command.c_str()));
 }
 
 // The work directory is made under the temporary directory and must fit its field
@@ -253,10 +294,13 @@ int Checker::run() {
         optional_file(cfg_.list_cfg.output.area_template, "AREAHEADER");
         resolve_list(cfg_.list_cfg.output.footer_files, "LISTFOOTER");
     }
-    if (!cfg_.repack_cfg.command.empty() && cfg_.repack_cfg.extension.empty()) {
-        report(TXT(chk_no_extension));
+    if (!cfg_.repack_cfg.command.empty()) {
+        if (cfg_.repack_cfg.extension.empty()) report(TXT(chk_no_extension));
+        repack_command();
     }
     notify_target();
+    private_lists(system.notify_type |
+                  (announce.update_list || announce.create_message ? announce.msg_type : 0));
     rule_files();
     // A "trashall.lst" trashes as well: without TRASHPATH its files would be moved
     // into the current directory and recorded in a "files.bbs" there.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include "config/bbstype.h"
 #include "config/cfg_table.h"
@@ -87,27 +88,58 @@ void apply_defaults(Config& cfg, Section section) {
     }
 }
 
+// "cfgerror.log" in the home directory: opened to append, with a header line that
+// says when; a file that cannot be opened or written ends the run.
+class ErrorLog {
+  public:
+    explicit ErrorLog(const std::string& home_dir) : path_(home_dir + kErrorLogName) {}
+
+    void open() {
+        if (path_.size() > kPathLen) {
+            end_run(ExitLevel::error,
+                    format_text(TXT(path_too_long), path_.c_str(), static_cast<int>(kPathLen)));
+        }
+        auto file =
+            dos::DosFile::open(path_, "at", dos::ShareMode::deny_all, dos::LinkRule::refuse);
+        if (!file) end_run_file(ExitLevel::error, TXT(cant_open), path_, file.status());
+        file_ = std::move(file);
+        const std::tm now = dos::local_time(dos::now());
+        append(format_text(TXT(cfg_errlog_header), now.tm_mday, now.tm_mon + 1, now.tm_year + 1900,
+                           now.tm_hour, now.tm_min, now.tm_sec),
+               false);
+    }
+
+    void append(const std::string& text, bool line_end) {
+        std::string entry = text;
+        if (line_end) entry += '\n';
+        if (const dos::Status written = file_->write_text(entry); !written)
+            end_run_file(ExitLevel::error, TXT(cant_write), path_, written);
+    }
+
+    // Closes the log; one that holds no error is removed again.
+    void close(bool errors) {
+        if (const dos::Status closed = file_->close(); !closed)
+            end_run_file(ExitLevel::error, TXT(cant_write), path_, closed);
+        file_.reset();
+        if (errors) return;
+        if (const dos::Status removed = dos::remove_file(path_); !removed)
+            logtext(LogLevel::main, file_error_text(TXT(unable_remove), kErrorLogName, removed));
+    }
+
+  private:
+    std::string path_;
+    std::unique_ptr<dos::DosFile> file_;
+};
+
 // One pass over the configuration file, shared by the full read and the re-read:
-// the error log with its header line, the file, the line syntax and the reporting
-// of line errors.
+// the error log, the file, the line syntax and the reporting of line errors.
 class CfgPass {
   public:
     CfgPass(const Config& cfg, const std::string& home_dir)
-        : cfg_name_(cfg.cfg_name), errlog_path_(home_dir + kErrorLogName) {}
+        : cfg_name_(cfg.cfg_name), errlog_(home_dir) {}
 
     void open() {
-        if (errlog_path_.size() > kPathLen) {
-            end_run(ExitLevel::error, format_text(TXT(path_too_long), errlog_path_.c_str(),
-                                                  static_cast<int>(kPathLen)));
-        }
-        auto errlog =
-            dos::DosFile::open(errlog_path_, "at", dos::ShareMode::deny_all, dos::LinkRule::refuse);
-        if (!errlog) end_run_file(ExitLevel::error, TXT(cant_open), errlog_path_, errlog.status());
-        errlog_ = std::move(errlog);
-        const std::tm now = dos::local_time(dos::now());
-        append_errlog(format_text(TXT(cfg_errlog_header), now.tm_mday, now.tm_mon + 1,
-                                  now.tm_year + 1900, now.tm_hour, now.tm_min, now.tm_sec),
-                      false);
+        errlog_.open();
         auto file = dos::DosFile::open(cfg_name_, "rt", dos::ShareMode::deny_write);
         if (!file) end_run_file(ExitLevel::error, TXT(cant_open), cfg_name_, file.status());
         file_ = std::move(file);
@@ -158,16 +190,15 @@ class CfgPass {
     void report_error(const std::string& text) {
         logtext(LogLevel::main, text);
         dos::tone(2000, 50);
-        append_errlog(text, true);
+        errlog_.append(text, true);
         ++errors;
     }
 
     // An error at a header ends the read and the run; the exit routine adds no text.
     [[noreturn]] void header_error(const std::string& text) {
         logtext(LogLevel::screen, text);
-        append_errlog(text, true);
-        if (const dos::Status closed = errlog_->close(); !closed)
-            end_run_file(ExitLevel::error, TXT(cant_write), errlog_path_, closed);
+        errlog_.append(text, true);
+        errlog_.close(true);
         end_run(ExitLevel::error, std::string());
     }
 
@@ -175,14 +206,7 @@ class CfgPass {
         // The configuration was only read: its close loses nothing.
         static_cast<void>(file_->close());
         file_.reset();
-        if (const dos::Status closed = errlog_->close(); !closed)
-            end_run_file(ExitLevel::error, TXT(cant_write), errlog_path_, closed);
-        errlog_.reset();
-        if (errors == 0) {
-            if (const dos::Status removed = dos::remove_file(errlog_path_); !removed)
-                logtext(LogLevel::main,
-                        file_error_text(TXT(unable_remove), kErrorLogName, removed));
-        }
+        errlog_.close(errors != 0);
     }
 
     int line = 0;
@@ -191,17 +215,18 @@ class CfgPass {
     std::string value;
 
   private:
-    void append_errlog(const std::string& text, bool line_end) {
-        std::string entry = text;
-        if (line_end) entry += '\n';
-        if (const dos::Status written = errlog_->write_text(entry); !written)
-            end_run_file(ExitLevel::error, TXT(cant_write), errlog_path_, written);
-    }
-
     std::string cfg_name_;
-    std::string errlog_path_;
-    std::unique_ptr<dos::DosFile> errlog_;
+    ErrorLog errlog_;
     std::unique_ptr<dos::DosFile> file_;
+};
+
+// While it lives, the texts of the main level are kept in `reports` as well.
+class KeptReports {
+  public:
+    explicit KeptReports(std::vector<std::string>& reports) { output().main_copy = &reports; }
+    ~KeptReports() { output().main_copy = nullptr; }
+    KeptReports(const KeptReports&) = delete;
+    KeptReports& operator=(const KeptReports&) = delete;
 };
 
 // A line of a numbered definition: an error ends a message definition (its further
@@ -292,6 +317,24 @@ int readcfg(Config& cfg, const std::string& home_dir) {
     cfg.unpack_cmd.shrink_to_fit();
     cfg.repack_msgs.shrink_to_fit();
     return pass.errors;
+}
+
+int check_configuration(Config& cfg, const std::string& home_dir) {
+    std::vector<std::string> reports;
+    int problems = 0;
+    {
+        const KeptReports kept(reports);
+        problems = checkcfg(cfg, home_dir);
+    }
+    if (problems == 0) return 0;
+    ErrorLog errlog(home_dir);
+    errlog.open();
+    for (std::string& report : reports) {
+        trim(report);
+        errlog.append(report, true);
+    }
+    errlog.close(true);
+    return problems;
 }
 
 namespace {

@@ -39,6 +39,11 @@ constexpr const char* kErrorLogName = "cfgerror.log";
 // header and files that cannot be opened or written end the run (RunEnd, level 2).
 int readcfg(Config& cfg, const std::string& home_dir);
 
+// The check after reading (checkcfg) of the configuration a run starts with: when it
+// finds problems, its reports go into "cfgerror.log" in `home_dir` as well, as the
+// line errors of a read do. Returns the number of problems.
+int check_configuration(Config& cfg, const std::string& home_dir);
+
 // One numbered definition of [NETMAIL] (kind 5), [ECHOMAIL] (6), [SQUISH] (7) or
 // [FILELIST] (8) as the run uses it: the configuration it was read over with the
 // section read again (the section defaults, definition 1, then the definition), and

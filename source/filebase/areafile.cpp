@@ -202,6 +202,12 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
     file.next_record = 0;
     file.position = 0;
 
+    // A record that names no area file (a ProBoard area can) leaves nothing to open.
+    if (file.path.empty()) {
+        logprintf(LogLevel::main, TXT(area_file_unnamed), area.number);
+        report_skipping(area);
+        return false;
+    }
     const bool binary = file.form != AreaFileForm::text;
     // A run killed while it rewrote this area file left its temporary file beside it.
     if (!pass.list_only) dos::remove_leftovers_beside(file.path);

@@ -10,7 +10,6 @@
 
 #include "announce/oldfiles.h"
 #include "announce/postrecord.h"
-#include "config/checkcfg.h"
 #include "config/cmdline.h"
 #include "config/output_settings.h"
 #include "config/readcfg.h"
@@ -384,7 +383,7 @@ void start_up(RunState& run, Config& cfg, int argc, char** argv) {
     write_log_banner(run, cfg);
     drop_startup_log(run);
 
-    int problems = checkcfg(cfg, run.home_dir);
+    int problems = check_configuration(cfg, run.home_dir);
     if (problems > 0) end_run(ExitLevel::error, format_text(TXT(path_file_errors), problems));
 }
 

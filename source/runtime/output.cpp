@@ -152,6 +152,7 @@ int vlogprintf(LogLevel level, const char* format, va_list args) {
         shown = int(text.size());
         screen_text(level, text);
     }
+    if (level == LogLevel::main && output().main_copy) output().main_copy->push_back(text);
     if (log_takes(level)) log_text(std::move(text));
     return shown;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/doserr.h"
 
@@ -61,6 +62,9 @@ struct Output {
     dos::DosFile* log_stream = nullptr;
     OutputSettings settings;
     LostLines lost;
+    // While set, every text of the main level is kept here as well (the check after
+    // reading puts its reports into the configuration's error log).
+    std::vector<std::string>* main_copy = nullptr;
 };
 // The output service in use. The run owns its own and hands it over at its start;
 // logprintf and its kin are called from every folder at some two hundred places, and

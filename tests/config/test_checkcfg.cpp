@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "config/checkcfg.h"
@@ -264,7 +265,7 @@ TEST_F(CheckCfg, RuleFiles) {
 }
 
 TEST_F(CheckCfg, RepackNeedsExtensionAndTrashPath) {
-    EXPECT_EQ(check("[REPACK]\nREPACKCOMMAND zip %archive%\n"), 2);
+    EXPECT_EQ(check("[REPACK]\nREPACKCOMMAND zip %s\n"), 2);
     EXPECT_NE(logged().find("Repack extension missing!"), std::string::npos);
     EXPECT_NE(logged().find("Trashpath missing!"), std::string::npos);
     // An empty TRASHPATH line leaves the path missing; it is not the root directory.
@@ -274,15 +275,109 @@ TEST_F(CheckCfg, RepackNeedsExtensionAndTrashPath) {
     // An empty REPACKEXTENSION is read; it is missing only where a command needs it.
     EXPECT_EQ(check("[REPACK]\nREPACKEXTENSION\n"), 0) << logged();
     const size_t missing = count(logged(), "Repack extension missing!");
-    EXPECT_EQ(check("[REPACK]\nREPACKCOMMAND zip\nREPACKEXTENSION\n[MAINTENANCE]\nTRASHPATH " +
+    EXPECT_EQ(check("[REPACK]\nREPACKCOMMAND zip %s\nREPACKEXTENSION\n[MAINTENANCE]\nTRASHPATH " +
                     home + "\n"),
               1);
     EXPECT_EQ(count(logged(), "Repack extension missing!"), missing + 1);
-    EXPECT_EQ(check("[REPACK]\nREPACKCOMMAND zip\nREPACKEXTENSION zip\n[MAINTENANCE]\n"
+    EXPECT_EQ(check("[REPACK]\nREPACKCOMMAND zip %s\nREPACKEXTENSION zip\n[MAINTENANCE]\n"
                     "TRASHPATH " +
                     home + "\n"),
               0)
         << logged();
+}
+
+// The archive's path goes into the command's one "%s"; "%%" is a percent sign. A
+// command without "%s" never names the archive (the archiver fails and every upload
+// is trashed), and other conversions are none the run fills.
+TEST_F(CheckCfg, RepackCommandNamesTheArchiveOnce) {
+    const struct {
+        const char* command;
+        bool refused;
+    } cases[] = {
+        {"tozip.sh %s", false},   {"repack -p 100%% %s", false},
+        {"repack %%s%s", false},  {"zip -9 -j -q %archive% %temppath%*.*", true},
+        {"repack", true},         {"repack %s %s", true},
+        {"repack %d %s", true},   {"repack %S", true},
+        {"repack %s 100%", true}, {"repack %%s", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const std::string report = std::string("REPACKCOMMAND \"") + c.command +
+                                   "\": exactly one \"%s\" must stand for the archive; any other "
+                                   "percent sign is written \"%%\"!";
+        const size_t reports = count(squeeze(logged()), squeeze(report));
+        EXPECT_EQ(check(std::string("[REPACK]\nREPACKEXTENSION ZIP\nREPACKCOMMAND ") + c.command +
+                        "\n[MAINTENANCE]\nTRASHPATH " + home + "\n"),
+                  c.refused ? 1 : 0)
+            << logged();
+        EXPECT_EQ(count(squeeze(logged()), squeeze(report)), reports + (c.refused ? 1u : 0u));
+    }
+}
+
+// The problems of the check go into the error log, as the line errors of a read do;
+// a configuration that passes leaves none.
+TEST_F(CheckCfg, ProblemsGoIntoTheErrorLog) {
+    EXPECT_EQ(read("[SYSTEM]\nSORTPATH " + (dir / "gone") +
+                   "\n[REPACK]\nREPACKCOMMAND zip\n"
+                   "REPACKEXTENSION ZIP\n[MAINTENANCE]\nTRASHPATH " +
+                   home + "\n"),
+              0);
+    EXPECT_FALSE(errlog_exists());
+    dos::forget_directory_cache();
+    EXPECT_EQ(check_configuration(cfg, home), 2);
+    const std::string log = errlog();
+    EXPECT_NE(log.find("*** config error log opened 1.3.2024 at 13:05:09 ***"), std::string::npos)
+        << log;
+    EXPECT_TRUE(has_report(log, "SORTPATH \"" + lower_copy(dir / "gone") + "\": Error no 2"))
+        << log;
+    EXPECT_NE(log.find("\nREPACKCOMMAND \"zip\": exactly one \"%s\" must stand for the archive"),
+              std::string::npos)
+        << log;
+
+    std::remove((dir / "cfgerror.log").c_str());
+    reset_config();
+    EXPECT_EQ(read("[SYSTEM]\nAREALISTPATH " + home + "\n"), 0);
+    dos::forget_directory_cache();
+    EXPECT_EQ(check_configuration(cfg, home), 0) << logged();
+    EXPECT_FALSE(errlog_exists());
+}
+
+// A message definition's own header and footer lists stand in for MSGHEADER's and
+// MSGFOOTER's: they are found in the current directory, else in the home directory,
+// and a missing file is a problem, for every kind that is posted (the notify message
+// too), and for no other.
+TEST_F(CheckCfg, PrivateHeaderAndFooterListsAreResolved) {
+    touch(cwd + "/here.txt");
+    touch(home + "nethead.txt");
+    touch(home + "sqhead.txt");
+    const std::string paths =
+        "MSGTYPE FIDO,SQUISH\nNETPATH " + home + "\n[SQUISH]\nSQUISHPATH " + home + "base\n";
+    EXPECT_EQ(check(kAnnounce + paths +
+                    "PRIVHEADER sqhead.txt\nPRIVFOOTER gone.txt\n[NETMAIL]\nPRIVHEADER "
+                    "nethead.txt, here.txt\n[ECHOMAIL]\nPRIVHEADER echohead.txt\n"),
+              1)
+        << logged();
+    EXPECT_EQ(cfg.netmail_cfg.priv_header, lhome + "nethead.txt,here.txt,");
+    EXPECT_EQ(cfg.netmail_cfg.priv_footer, "");
+    EXPECT_EQ(cfg.squish_cfg.priv_header, lhome + "sqhead.txt,");
+    EXPECT_EQ(cfg.squish_cfg.priv_footer, lhome + "gone.txt,");
+    EXPECT_TRUE(has_report(logged(), "PRIVFOOTER \"" + lhome + "gone.txt\": Error no 2"));
+    // Echomail is not posted: its list is left as it is.
+    EXPECT_EQ(cfg.echomail_cfg.priv_header, "echohead.txt");
+    EXPECT_FALSE(has_report(logged(), "echohead.txt\": Error"));
+
+    // The notify message is posted as echomail: its list counts.
+    EXPECT_EQ(check("[SYSTEM]\nNOTIFYMSGTYPE ECHO\nNOTIFYMSGAREA 5\n[ECHOMAIL]\nPRIVHEADER "
+                    "echohead.txt\n"),
+              1)
+        << logged();
+    EXPECT_TRUE(has_report(logged(), "PRIVHEADER \"" + lhome + "echohead.txt\": Error no 2"));
+    // Neither announcements nor a notify message: nothing is looked for.
+    EXPECT_EQ(check("[ANNOUNCE]\nUPDATELIST NO\nCREATEMESSAGE NO\nMSGTYPE FIDO\n[NETMAIL]\n"
+                    "PRIVHEADER gone.txt\n"),
+              0)
+        << logged();
+    EXPECT_EQ(cfg.netmail_cfg.priv_header, "gone.txt");
 }
 
 // A "trashall.lst" trashes without TRASHFILE or a repacker: it needs TRASHPATH too,

@@ -231,13 +231,17 @@ TEST_F(ReadCfg, SampleConfigurationReadsClean) {
     EXPECT_EQ(cfg.system_cfg.bbs_type, BoardType::remote_access);
     EXPECT_EQ(cfg.system_cfg.arealist_path, "d:\\ra\\");
     EXPECT_EQ(cfg.unpack_cmd.size(), 2u);
-    ASSERT_EQ(cfg.repack_msgs.size(), 2u);
-    EXPECT_EQ(cfg.repack_msgs[1].errorlevel, 255);
+    // Repacking is off; the exit levels of the converter it shows are listed.
+    EXPECT_EQ(cfg.repack_cfg.command, "");
+    ASSERT_EQ(cfg.repack_msgs.size(), 4u);
+    EXPECT_EQ(cfg.repack_msgs[3].errorlevel, 255);
     EXPECT_EQ(cfg.announce_cfg.msg_type, 15);
-    EXPECT_EQ(cfg.netmail_cfg.to, "All Points");  // MSGNO 2 is not read here
+    EXPECT_EQ(cfg.netmail_cfg.to, "All");
+    // The message sections take their sender, subject and addresses from [SYSTEM].
+    EXPECT_EQ(cfg.netmail_cfg.from, "Joe Sysop");
+    EXPECT_EQ(cfg.squish_cfg.subject, "New files at Joe's Place.");
+    EXPECT_EQ(cfg.echomail_cfg.orig_addr.node, 100);
     EXPECT_EQ(cfg.list_cfg.all_files_list, "allfiles.txt");
-    EXPECT_EQ(cfg.repack_cfg.header_info,
-              "This file was repacked at Joe's Place, 2:246/100.\nCall us at +1-555-0100.\n");
 }
 
 // The value parsers shared by the sections.

@@ -67,7 +67,10 @@ TEST(ConfigRun, TheCheckAfterReadingEndsWithLevel2) {
     EXPECT_EQ(r.exit_code, 2) << r.output;
     EXPECT_TRUE(contains(r.output, "path/file errors, please correct the problem.")) << r.output;
     EXPECT_TRUE(contains(r.output, "no/such/board")) << r.output;
-    EXPECT_FALSE(file_exists(b.home + "/cfgerror.log")) << "a clean read leaves no error log";
+    // The lines read clean; the error log lists the check's problem.
+    const std::string errlog = read_file(b.home + "/cfgerror.log");
+    EXPECT_TRUE(contains(errlog, "LISTPATH \"" + b.root.path() + "/no/such")) << errlog;
+    EXPECT_FALSE(contains(errlog, "Line ")) << errlog;
 }
 
 TEST(ConfigRun, AConfigurationNamedByAnAbsolutePath) {

@@ -197,6 +197,44 @@ TEST(MessageRuns, NetmailAndTheNotifyMessageIntoMsgDirectories) {
     EXPECT_GT(msgread::control_value(n, "MSGID"), msgread::control_value(m, "MSGID"));
 }
 
+// A definition's own header and footer named without a path lie in the home
+// directory, while the run starts in another one: they frame the message. A missing
+// one stops the run before it begins, with the problem in cfgerror.log too.
+TEST(MessageRuns, PrivateHeaderAndFooterFromTheHomeDirectory) {
+    Board b;
+    testutil::make_dirs(b.root / "netmail");
+    b.option("ANNOUNCE", "MSGTYPE FIDO");
+    b.option("NETMAIL", "NETPATH " + b.root / "netmail");
+    b.option("NETMAIL", "PRIVHEADER nethead.txt");
+    b.option("NETMAIL", "PRIVFOOTER netfoot.txt");
+    write_file(b.home + "/nethead.txt", "NET HEADER\r\n");
+    write_file(b.home + "/netfoot.txt", "NET FOOTER\r\n");
+    b.first_run();
+    b.upload("NEW.ZIP", "A new tool");
+    std::remove((b.home + "/netfoot.txt").c_str());
+    RunResult r = b.go();
+    EXPECT_EQ(r.exit_code, 2) << r.output;
+    EXPECT_TRUE(contains(r.output, "* 1 path/file errors, please correct the problem."))
+        << r.output;
+    const std::string missing = "PRIVFOOTER \"" + b.home + "/netfoot.txt\": Error no 2";
+    EXPECT_TRUE(contains(read_file(b.home + "/cfgerror.log"), missing))
+        << read_file(b.home + "/cfgerror.log");
+    EXPECT_TRUE(testutil::names_in(b.root / "netmail").empty());
+
+    write_file(b.home + "/netfoot.txt", "NET FOOTER\r\n");
+    r = b.go();
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_FALSE(testutil::file_exists(b.home + "/cfgerror.log"));
+    msgread::Area net = msgread::read_msg_dir(b.root / "netmail");
+    ASSERT_TRUE(net.problems.empty()) << problems(net);
+    ASSERT_EQ(net.messages.size(), 1u);
+    const std::string& text = net.messages[0].text;
+    EXPECT_EQ(text.rfind("NET HEADER\r", 0), 0u) << text;
+    EXPECT_TRUE(contains(text, "NEW.ZIP")) << text;
+    EXPECT_TRUE(contains(text, "NET FOOTER\r")) << text;
+    EXPECT_FALSE(contains(text, "NEW FILES"));
+}
+
 TEST(MessageRuns, SquishPartsIntoNewAndExistingAreas) {
     Board b;
     b.option("SYSTEM", "NOTIFYMSGTYPE SQUISH");

@@ -524,6 +524,20 @@ TEST_F(GetFiles, AnAreaFileThatCannotBeOpenedPassesTheAreaOver) {
     EXPECT_FALSE(file_exists(host(area().area_file)));
 }
 
+// A ProBoard record can leave its area file empty: the report names the area, which
+// is passed over, also where missing area files would be created.
+TEST_F(GetFiles, AnAreaWithoutAnAreaFileIsNamedAndPassedOver) {
+    area().number = 4;
+    area().area_file.clear();
+    for (const int autocreate : {0, 1}) {
+        maint().autocreate_area_file = autocreate;
+        EXPECT_EQ(read_area(), AreaRead::passed_over);
+        EXPECT_TRUE(logged("Area no 4: The area list names no area file."));
+        EXPECT_TRUE(logged("Error: Skipping area no 4."));
+        EXPECT_FALSE(logged("Can't open"));
+    }
+}
+
 TEST_F(GetFiles, AutocreateMakesAnEmptyAreaFileOutsideListOnlyPasses) {
     const std::string own_file = area().area_file;
     area().area_file = root + "lists\\other.bbs";

@@ -1,0 +1,239 @@
+// The README's first setup of a board of one's own, as a sysop follows it: the sample
+// configuration copied with only the keywords the README tells to set changed, the
+// files it asks for put into the home directory, and the program run twice as cron
+// runs it (an empty environment but for the variables the README names, another
+// current directory, no terminal): the first run records the board, the second
+// announces the uploads into the *.MSG, Squish and Hudson areas the sample names.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/boardbuild.h"
+#include "support/hudsonread.h"
+#include "support/msgread.h"
+#include "support/program_home.h"
+#include "support/testutil.h"
+
+using testutil::contains;
+using testutil::file_exists;
+using testutil::names_in;
+using testutil::read_file;
+using testutil::RunResult;
+using testutil::write_file;
+
+namespace {
+
+// 1993-04-05, the day of the frozen clock: no file is old enough to be killed or
+// trashed by the sample's KILLFILE and TRASHFILE.
+constexpr int64_t kFileTime = 733968000;
+
+// A text without its blanks and line ends: the log wraps long lines.
+std::string squeezed(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c != ' ' && c != '\n') out += c;
+    }
+    return out;
+}
+
+std::string source_dir() {
+    const std::string file = __FILE__;
+    return file.substr(0, file.rfind("/tests/"));
+}
+
+// The sample with the given keywords set to new values: every line that begins with
+// one of them (in any section) gets the value; each must be there.
+std::string set_keywords(const std::string& sample,
+                         const std::map<std::string, std::string>& values) {
+    std::string out;
+    std::map<std::string, int> found;
+    size_t at = 0;
+    while (at < sample.size()) {
+        size_t end = sample.find('\n', at);
+        if (end == std::string::npos) end = sample.size();
+        std::string line = sample.substr(at, end - at);
+        const std::string keyword = line.substr(0, line.find(' '));
+        if (const auto value = values.find(keyword); value != values.end()) {
+            line = keyword + " " + value->second;
+            ++found[keyword];
+        }
+        out += line + "\n";
+        at = end + 1;
+    }
+    for (const auto& [keyword, value] : values)
+        EXPECT_GT(found[keyword], 0) << keyword << " is not in the sample";
+    return out;
+}
+
+// A Remote Access board laid out as the sample's paths name it, below the directory
+// that drive D: maps: the area list in d:\ra, one area in d:\files\util, the work,
+// trash and message directories.
+class SysopBoard {
+  public:
+    SysopBoard() {
+        for (const char* dir : {"kavrin", "ra/lists", "ra/msgbase", "temp", "trash", "fd/netmail",
+                                "squish", "Files/Util", "elsewhere"}) {
+            testutil::make_dirs(drive(dir));
+        }
+        write_file(drive("ra/files.ra"), boardbuild::ra("Utilities", "d:\\files\\util", 10));
+        file("TOOL.ZIP", "An old tool");
+        write_file(area("FILES.BBS"), testutil::dos_text({"TOOL.ZIP     An old tool"}));
+        // The files the README's third step asks for.
+        for (const char* name : {"msghead", "msgfoot", "listhead", "listfoot"})
+            write_file(home() + "/" + name + ".txt", std::string(name) + " of Ann's board\r\n");
+        config = set_keywords(read_file(source_dir() + "/examples/kavrin.cfg"),
+                              {{"SYSOPNAME", "Ann Other"},
+                               {"BBSNAME", "Ann's Attic"},
+                               {"BBSADDRESS", "1:234/56"},
+                               {"ORIGIN", "Ann's Attic - uploads welcome"}});
+    }
+
+    // A path below the directory that drive D: maps.
+    std::string drive(const std::string& path) const { return root_ / ("bbs/" + path); }
+    std::string home() const { return drive("kavrin"); }
+    std::string area(const std::string& name) const { return drive("Files/Util/" + name); }
+    std::string log() const { return read_file(home() + "/kavrin.log"); }
+
+    // A file in the area dated the day of the runs.
+    void file(const std::string& name, const std::string& contents) {
+        write_file(area(name), contents);
+        testutil::set_mtime(area(name), kFileTime);
+    }
+
+    // An archive in the area made by Debian's zip or arj, holding a description file.
+    void archive(const std::string& program, const std::string& name, const std::string& diz) {
+        const std::string src = root_ / "src";
+        testutil::make_dirs(src);
+        write_file(src + "/FILE_ID.DIZ", diz + "\r\n");
+        write_file(src + "/PROGRAM.EXE", std::string(4000, 'p'));
+        const std::string found = testutil::find_on_path(program);
+        ASSERT_FALSE(found.empty()) << program << " is needed";
+        const std::vector<std::string> argv =
+            program == "zip"
+                ? std::vector<std::string>{found, "-q", area(name), "FILE_ID.DIZ", "PROGRAM.EXE"}
+                : std::vector<std::string>{found,      "a",           "-y",
+                                           area(name), "FILE_ID.DIZ", "PROGRAM.EXE"};
+        const RunResult made = testutil::run_program(argv, {}, src);
+        ASSERT_EQ(made.exit_code, 0) << made.output;
+        testutil::set_mtime(area(name), kFileTime);
+    }
+
+    // A run as cron starts it: nothing in the environment but the home directory, the
+    // drive mapping, the frozen clock and the sanitizers' settings; in another
+    // directory, with no terminal.
+    RunResult run() {
+        write_file(home() + "/kavrin.cfg", config);
+        std::vector<std::string> argv = {"/usr/bin/env",     "-i",
+                                         "KAVRIN=" + home(), "KAVRIN_DRIVE_D=" + drive(""),
+                                         testutil::kRunNow,  testutil::kRunClockFrozen};
+        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+            if (const char* value = std::getenv(name))
+                argv.push_back(std::string(name) + "=" + value);
+        }
+        argv.push_back(KAVRIN_EXE);
+        return testutil::run_program(argv, {}, drive("elsewhere"));
+    }
+
+    // The first run records the board and announces nothing; the uploads after it
+    // are new.
+    void first_run() {
+        const RunResult r = run();
+        ASSERT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_TRUE(contains(r.output, "This pass will not create a message.")) << r.output;
+        archive("zip", "NEWUP.ZIP", "A new zip upload");
+        archive("arj", "NEWARJ.ARJ", "An arj made on DOS");
+        file("README.TXT", "Read me");
+    }
+
+    std::string config;
+
+  private:
+    testutil::TempDir root_;
+};
+
+}  // namespace
+
+TEST(SampleSetup, TheSampleAnnouncesFromCron) {
+    SysopBoard b;
+    b.first_run();
+    const RunResult r = b.run();
+    ASSERT_EQ(r.exit_code, 0) << r.output << b.log();
+    const std::string log = b.log();
+    EXPECT_FALSE(contains(log, "Can't open")) << log;
+    EXPECT_FALSE(file_exists(b.home() + "/cfgerror.log"));
+
+    // One netmail (the sample's numbered definition is only an example), from the
+    // sysop of this board, to its own address.
+    const msgread::Area netmail = msgread::read_msg_dir(b.drive("fd/netmail"));
+    EXPECT_TRUE(netmail.problems.empty()) << ::testing::PrintToString(netmail.problems);
+    ASSERT_EQ(netmail.messages.size(), 1u);
+    const msgread::Message& net = netmail.messages[0];
+    EXPECT_EQ(net.from, "Ann Other");
+    EXPECT_EQ(net.to, "All");
+    EXPECT_EQ(net.subject, "New files at Ann's Attic.");
+    EXPECT_EQ(net.orig, (msgread::Address{1, 234, 56, 0}));
+    EXPECT_EQ(net.dest, (msgread::Address{1, 234, 56, 0}));
+    EXPECT_TRUE(contains(net.text, "msghead of Ann's board")) << net.text;
+    EXPECT_TRUE(contains(net.text, "NEWUP.ZIP")) << net.text;
+    EXPECT_TRUE(contains(net.text, "msgfoot of Ann's board")) << net.text;
+
+    const msgread::Area squish = msgread::read_squish(b.drive("squish/files"));
+    EXPECT_TRUE(squish.problems.empty()) << ::testing::PrintToString(squish.problems);
+    ASSERT_EQ(squish.messages.size(), 1u);
+    EXPECT_EQ(squish.messages[0].from, "Ann Other");
+    EXPECT_EQ(squish.messages[0].subject, "New files at Ann's Attic.");
+    EXPECT_TRUE(
+        contains(squish.messages[0].text, " * Origin: Ann's Attic - uploads welcome (1:234/56)"))
+        << squish.messages[0].text;
+
+    const testutil::HudsonBase hudson = testutil::read_hudson_base(b.drive("ra/msgbase"));
+    EXPECT_EQ(hudson.problem, "");
+    ASSERT_EQ(hudson.messages.size(), 1u);
+    EXPECT_EQ(hudson.messages[0].board, 12);
+    EXPECT_EQ(hudson.messages[0].from, "Ann Other");
+
+    // The descriptions came from the archives, each unpacker given the description
+    // file's name alone; nothing was repacked or trashed.
+    EXPECT_TRUE(contains(squeezed(r.output), squeezed("unzip -C -j -o -qq " + b.area("NEWUP.ZIP") +
+                                                      " file_id.diz -d ")))
+        << r.output;
+    const std::string listed = read_file(b.area("FILES.BBS"));
+    EXPECT_TRUE(contains(listed, "A new zip upload")) << listed;
+    EXPECT_TRUE(contains(listed, "An arj made on DOS")) << listed;
+    EXPECT_FALSE(contains(log, "Repacking"));
+    EXPECT_TRUE(names_in(b.drive("trash")).empty());
+    for (const char* name : {"NEWUP.ZIP", "NEWARJ.ARJ", "README.TXT", "TOOL.ZIP"})
+        EXPECT_TRUE(file_exists(b.area(name))) << name;
+}
+
+// The sample's [REPACK] comment, followed as written: its converter copied into the
+// home directory and named in REPACKCOMMAND. The ARJ becomes a ZIP; the ZIP and the
+// text file stay where they are, and nothing is trashed.
+TEST(SampleSetup, TheSampleRepackExampleWorksAsWritten) {
+    SysopBoard b;
+    const std::string converter = b.home() + "/tozip.sh";
+    write_file(converter, read_file(source_dir() + "/examples/demo/home/tozip.sh"));
+    ASSERT_EQ(chmod(converter.c_str(), 0755), 0);
+    const std::string example = "; REPACKCOMMAND     /srv/bbs/kavrin/tozip.sh %s\n";
+    const size_t at = b.config.find(example);
+    ASSERT_NE(at, std::string::npos) << "the sample's example";
+    b.config.replace(at, example.size(), "");
+    b.config = set_keywords(b.config, {{"REPACKCOMMAND", converter + " %s"}});
+    b.first_run();
+
+    const RunResult r = b.run();
+    ASSERT_EQ(r.exit_code, 0) << r.output << b.log();
+    const std::string log = b.log();
+    EXPECT_TRUE(contains(r.output, "Repack success! New filename: \"newarj.zip\".")) << r.output;
+    EXPECT_TRUE(contains(log, "Unable to repack \"readme.txt\"! Error no 8: Not converted."))
+        << log;
+    EXPECT_TRUE(names_in(b.drive("trash")).empty());
+    EXPECT_FALSE(file_exists(b.area("NEWARJ.ARJ")));
+    for (const char* name : {"NEWARJ.zip", "NEWUP.ZIP", "README.TXT", "TOOL.ZIP"})
+        EXPECT_TRUE(file_exists(b.area(name))) << name;
+    EXPECT_TRUE(contains(read_file(b.area("FILES.BBS")), "NEWARJ.ZIP"));
+}
