@@ -47,6 +47,7 @@ void DescriptionList::load(dos::DosFile& file, std::string_view label, bool comm
         if (line.empty()) continue;
         const size_t split = line.find(' ');
         Line entry;
+        entry.cut = truncated;
         entry.pattern = line.substr(0, split);
         if (split != std::string::npos) entry.description = trim_view(line.substr(split + 1));
         const size_t index = lines_.size();

@@ -21,6 +21,7 @@ class DescriptionList {
     struct Line {
         std::string pattern;      // a wildcard pattern matched against file names
         std::string description;  // trimmed; empty when the line has none
+        bool cut = false;         // the line was longer than 254 characters
     };
 
     // Reads the list from its start. Under `comment_rules` everything from a ";" on is
