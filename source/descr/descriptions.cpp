@@ -19,6 +19,7 @@
 #include "text/textcase.h"
 #include "text/textedit.h"
 #include "text/textformat.h"
+#include "text/uploadtext.h"
 #include "text/valuescan.h"
 
 namespace kavrin {
@@ -141,9 +142,9 @@ std::string host_path_of(std::string_view dos_path) {
     return host;
 }
 
-// Reads the description file into `text`: at most 1012 characters and the room left.
-// `cut` tells that text was left out for the limit (the white space at the file's end
-// aside).
+// Reads the description file into `text`: at most 1012 characters and the room left,
+// cleaned of line breaks inside its lines and of terminal commands. `cut` tells that
+// text was left out for the limit (the white space at the file's end aside).
 bool read_archive_text(AreaPass& pass, const std::string& path, std::string& text, size_t room,
                        bool& cut) {
     const MaintCfg& maint = pass.cfg.maint_cfg;
@@ -178,6 +179,7 @@ bool read_archive_text(AreaPass& pass, const std::string& path, std::string& tex
         return false;
     }
     file->close();
+    clean_upload_text(text, LineFeeds::keep);
     // The file's last line end would be an empty line of the description.
     rtrim(text);
     return true;

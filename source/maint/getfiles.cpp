@@ -23,6 +23,7 @@
 #include "text/textcase.h"
 #include "text/textedit.h"
 #include "text/textformat.h"
+#include "text/uploadtext.h"
 
 namespace kavrin {
 
@@ -238,6 +239,7 @@ class AreaReader {
     void start_file(std::string_view line, size_t name_end);
     void find_on_disk(FileEntry& entry);
     void set_text(std::string_view text);
+    void clean_from(size_t start);
 
     std::string_view finish_file_entry(FileEntry& entry);
 
@@ -387,7 +389,7 @@ void AreaReader::continue_entry(std::string_view line, char c, size_t white) {
     if (n < text.size()) pending_cut_ = true;
     std::memcpy(text_ + text_len_, text.data(), n);
     text_len_ += n;
-    text_[text_len_] = '\0';
+    clean_from(text_len_ - n);
 }
 
 void AreaReader::start_comment(std::string_view line) {
@@ -427,6 +429,7 @@ void AreaReader::start_file(std::string_view line, size_t name_end) {
     ++area_.counters.rated;
     if (!size_from_line) find_on_disk(entry);
     set_text(description);
+    clean_from(0);
     pending_ = true;
     pending_cut_ = line_cut_;
 }
@@ -451,6 +454,15 @@ void AreaReader::find_on_disk(FileEntry& entry) {
 void AreaReader::set_text(std::string_view text) {
     text_len_ = std::min(text.size(), kDescrMax);
     if (text_len_ > 0) std::memcpy(text_, text.data(), text_len_);
+    text_[text_len_] = '\0';
+}
+
+// A description's text from an area-file line, from `start` on, never breaks the lines
+// of what the run writes nor commands a terminal (an uploader wrote it); cleaned in
+// place, and the white space it may leave at its end dropped.
+void AreaReader::clean_from(size_t start) {
+    text_len_ = start + clean_upload_text(text_ + start, text_len_ - start, LineFeeds::blank);
+    while (text_len_ > start && is_white(text_[text_len_ - 1])) --text_len_;
     text_[text_len_] = '\0';
 }
 

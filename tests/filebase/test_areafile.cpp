@@ -130,9 +130,10 @@ TEST_F(AreaFiles, AllfilesRecordsOfTheAreaReadAsLines) {
     EXPECT_EQ(lines().size(), 3u);
     EXPECT_EQ(area_file_text(), records + "\x1A");
     ASSERT_EQ(read_area(), AreaRead::read);
+    // The line break inside the record's description stays no break of the table's.
     EXPECT_EQ(dump(),
               "FOO.ZIP missing|[12] Tool Uploader: Joe\n"
-              "BAZ.ZIP missing|[00] Two\r\\nlines\n"
+              "BAZ.ZIP missing|[00] Two  lines\n"
               "# " +
                   std::string(39, 'L') + " [03] Long\n");
     update_area_file(pass());
