@@ -1,6 +1,7 @@
 // Descriptions of an area's files and the area's DESCRIPT.ION.
 #include "descr/descriptions.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "descr/childcmd.h"
@@ -18,6 +19,7 @@
 #include "text/textcase.h"
 #include "text/textedit.h"
 #include "text/textformat.h"
+#include "text/uploadtext.h"
 #include "text/valuescan.h"
 
 namespace kavrin {
@@ -26,9 +28,11 @@ namespace {
 
 constexpr char kDescriptIon[] = "descript.ion";
 constexpr size_t kArchiveTextLen = 1012;  // characters taken from an archive's file
-constexpr size_t kDescriptTextLen = 120;  // description of a DESCRIPT.ION line
+constexpr size_t kDescriptTextLen = 120;  // description of a DESCRIPT.ION line the run writes
 constexpr size_t kLoggedLineLen = 80;     // first line of an archive's text, logged
-constexpr size_t kListLineLen = 255;      // DESCRIPT.ION lines read for a rewrite
+// DESCRIPT.ION lines are read whole for a rewrite: the lines of other files keep
+// their text as it stood.
+constexpr size_t kWholeLine = std::string::npos;
 constexpr int kUseFileIdNo = 0;
 constexpr int kUseFileIdAlways = 2;
 constexpr int kAutoWrapSmart = 2;
@@ -43,9 +47,11 @@ std::string_view base_name(std::string_view path) {
     return at == std::string_view::npos ? path : path.substr(at + 1);
 }
 
-void append_bounded(std::string& text, std::string_view more, size_t room) {
-    if (text.size() >= room) return;
-    text.append(more.substr(0, room - text.size()));
+// Appends `more` to `text` up to `room` characters; false when some of it was left out.
+bool append_bounded(std::string& text, std::string_view more, size_t room) {
+    const size_t free = text.size() < room ? room - text.size() : 0;
+    text.append(more.substr(0, free));
+    return more.size() <= free;
 }
 
 // The text of an appended DESCRIPT.ION line: the description's first line, at most
@@ -92,7 +98,8 @@ bool description_from_list(AreaPass& pass, AreaStreams& streams, bool descript,
     DescriptionList& list = loaded_list(pass, streams, descript);
     const DescriptionList::Line* line = list.find(entry.name);
     if (line == nullptr || line->description.empty()) return false;
-    append_bounded(text, line->description, room);
+    if (!append_bounded(text, line->description, room) || line->cut)
+        pass.run.description_cuts.description_cut(pass.area, entry.name);
     const std::string name = lowname(entry.name);
     const std::string list_name(base_name(path));
     logprintf(LogLevel::detail, TXT(description_added), list_name.c_str(), name.c_str(),
@@ -140,8 +147,11 @@ std::string host_path_of(std::string_view dos_path) {
     return host;
 }
 
-// Reads the description file into `text`: at most 1012 characters and the room left.
-bool read_archive_text(AreaPass& pass, const std::string& path, std::string& text, size_t room) {
+// Reads the description file into `text`: at most 1012 characters and the room left,
+// cleaned of line breaks inside its lines and of terminal commands. `cut` tells that
+// text was left out for the limit (the white space at the file's end aside).
+bool read_archive_text(AreaPass& pass, const std::string& path, std::string& text, size_t room,
+                       bool& cut) {
     const MaintCfg& maint = pass.cfg.maint_cfg;
     auto file = dos::DosFile::open(path, "rt", dos::ShareMode::deny_all, dos::LinkRule::refuse);
     if (!file) {
@@ -151,24 +161,30 @@ bool read_archive_text(AreaPass& pass, const std::string& path, std::string& tex
     if (maint.use_file_id == kUseFileIdAlways) text.clear();
     const size_t limit = std::min(kArchiveTextLen, room);
     const bool join = maint.auto_wrap == kAutoWrapSmart && maint.keep_diz == 0;
-    while (text.size() < limit) {
+    cut = false;
+    // Past the limit the file is read on only while it holds white space.
+    while (!cut) {
         const int c = file->get_char();
         if (c == EOF) break;
+        char converted[4] = {static_cast<char>(c)};
+        size_t n = 1;
         if (join && c == '\n') {
-            text += ' ';
-        } else if (maint.strip_hi_ascii == kConvertNone) {
-            text += static_cast<char>(c);
-        } else {
-            char converted[4];
-            const int n = convert_char(converted, static_cast<uint8_t>(c), maint.strip_hi_ascii);
-            append_bounded(text, std::string_view(converted, size_t(n)), limit);
+            converted[0] = ' ';
+        } else if (maint.strip_hi_ascii != kConvertNone) {
+            n = size_t(convert_char(converted, static_cast<uint8_t>(c), maint.strip_hi_ascii));
         }
+        const std::string_view one(converted, n);
+        const size_t kept = text.size();
+        append_bounded(text, one, limit);
+        const std::string_view left = one.substr(text.size() - kept);
+        cut = std::any_of(left.begin(), left.end(), [](char l) { return !is_white(l); });
     }
     if (file->error()) {
         logtext(LogLevel::main, file_error_text(TXT(cant_read), path, file->failure()));
         return false;
     }
     static_cast<void>(file->close());  // only read
+    clean_upload_text(text, LineFeeds::keep);
     // The file's last line end would be an empty line of the description.
     rtrim(text);
     return true;
@@ -225,7 +241,9 @@ bool description_from_archive(AreaPass& pass, AreaStreams& streams, FileEntry& e
         }
     }
     if (found.empty()) return false;
-    if (!read_archive_text(pass, found, text, room)) return false;
+    bool cut = false;
+    if (!read_archive_text(pass, found, text, room, cut)) return false;
+    if (cut) pass.run.description_cuts.description_cut(pass.area, entry.name);
 
     const std::string first = text.substr(0, std::min(text.find('\n'), kLoggedLineLen));
     logprintf(LogLevel::detail, TXT(description_added), found_name.c_str(), name.c_str(),
@@ -254,7 +272,10 @@ void add_graphics_info(AreaPass& pass, AreaStreams& streams, FileEntry& entry, s
               pass.area.number);
     notify_log(TXT(graphics_info_added), name.c_str(), info_text.c_str(), pass.area.number);
     text.insert(0, info_text);
-    if (text.size() > room) text.resize(room);
+    if (text.size() > room) {
+        text.resize(room);
+        pass.run.description_cuts.description_cut(pass.area, entry.name);
+    }
     pass.area.unchanged = false;
     if (streams.descript_open && pass.cfg.maint_cfg.update_4dos_descr != 0) {
         descript_ion_append(pass, streams, entry, text);
@@ -262,7 +283,7 @@ void add_graphics_info(AreaPass& pass, AreaStreams& streams, FileEntry& entry, s
 }
 
 // One line of DESCRIPT.ION as a rewrite writes it: the name upper-cased, a blank and
-// the description cut to 120 characters.
+// the description as it stood.
 struct RewriteLine {
     std::string name;
     std::string description;
@@ -273,7 +294,7 @@ RewriteLine rewrite_line(std::string line) {
     const size_t blank = line.find(' ');
     RewriteLine out;
     out.name = upper_copy(line.substr(0, blank));
-    if (blank != std::string::npos) out.description = line.substr(blank + 1, kDescriptTextLen);
+    if (blank != std::string::npos) out.description = line.substr(blank + 1);
     return out;
 }
 
@@ -316,7 +337,10 @@ bool finish_description(AreaPass& pass, AreaStreams& streams, FileEntry& entry,
                 description.erase(behind + 1, blanks - behind - 1);
             } else {
                 description.insert(behind, 1, ' ');
-                if (description.size() > kDescriptionLen) description.resize(kDescriptionLen);
+                if (description.size() > kDescriptionLen) {
+                    description.resize(kDescriptionLen);
+                    pass.run.description_cuts.description_cut(pass.area, entry.name);
+                }
             }
             start = std::min(behind + 1, description.size());
         }
@@ -330,9 +354,15 @@ bool finish_description(AreaPass& pass, AreaStreams& streams, FileEntry& entry,
         found = find_description(pass, streams, entry, text, kDescriptionLen - start);
         description += text;
     }
+    // The counter is written without a bound and the description cut after it: a
+    // counter that grows cuts the text as a bounded one does, and is seen doing so.
     pass.area.counters.downloads = static_cast<uint16_t>(
-        pass.area.counters.downloads + dl_counter(description, counter_mode, kKindAreaFile,
-                                                  kDescriptionLen + 1, pass.cfg, pass.board));
+        pass.area.counters.downloads +
+        dl_counter(description, counter_mode, kKindAreaFile, 0, pass.cfg, pass.board));
+    if (description.size() > kDescriptionLen) {
+        description.resize(kDescriptionLen);
+        pass.run.description_cuts.description_cut(pass.area, entry.name);
+    }
     return found;
 }
 
@@ -404,8 +434,7 @@ void descript_ion_remove(AreaPass& pass, AreaStreams& streams, std::string_view 
     int dropped = 0;
     std::string line;
     bool truncated = false;
-    while (old.read_line(line, kListLineLen, truncated)) {
-        if (truncated) logprintf(LogLevel::main, TXT(line_too_long), kDescriptIon);
+    while (old.read_line(line, kWholeLine, truncated)) {
         RewriteLine out = rewrite_line(line);
         if (equal_ignore_case(out.name, name)) {
             ++dropped;
@@ -437,7 +466,7 @@ void rename_descript_entry(AreaPass& pass, std::string_view old_name, std::strin
     bool renamed = false;
     std::string line;
     bool truncated = false;
-    while (old->read_line(line, kListLineLen, truncated)) {
+    while (old->read_line(line, kWholeLine, truncated)) {
         RewriteLine out = rewrite_line(line);
         if (equal_ignore_case(out.name, old_name)) {
             if (renamed) continue;

@@ -251,6 +251,7 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
 }
 
 bool read_area_line(AreaPass& pass, AreaFile& file, std::string& line) {
+    file.line_cut = false;
     switch (file.form) {
         case AreaFileForm::wme_records:
             return read_wme_line(file, line);
@@ -271,6 +272,7 @@ bool read_text_line(AreaFile& file, std::string& line) {
     }
     // The table holds texts up to their first NUL.
     if (file.stream->line_held_nul()) file.read.unsafe_bytes = true;
+    file.line_cut = truncated;
     if (truncated) logprintf(LogLevel::main, TXT(line_too_long), shown_path(file.path).c_str());
     return true;
 }
@@ -418,6 +420,7 @@ AreaWrite write_text_area_file(AreaPass& pass, std::string_view path, const Area
     if (maint.backup_area_file != 0 && mode == kWriteAreaFile) back_up_area_file(pass, *out, path);
     AreaSection section{
         cfg, pass.area, pass.table(), pass.index, int32_t{pass.run.today_day}, pass.buffers};
+    section.cuts = &pass.run.description_cuts;
     write_area_section(out->file(), path, maint.output,
                        area_file_form(cfg, pass.board, layout, pass.area), section);
     if (const dos::Status committed = out->commit(); !committed)
@@ -458,7 +461,8 @@ AreaWrite write_wme_area_file(AreaPass& pass, std::string_view path, const AreaF
         if (line.size() > kLineBufferSize - 1) line.resize(kLineBufferSize - 1);
         cut_at_mark(line, layout.format.eol_mark, kLineBufferSize);
         const bool keep = maint.keep_diz != 0 && (entry->flags & kFlagDescrFromArchive) != 0;
-        wrap_description(wrapped, line, form, keep);
+        if (!wrap_description(wrapped, line, form, keep))
+            pass.run.description_cuts.description_cut(pass.area, entry->name);
 
         std::memset(record, 0, sizeof record);
         std::memcpy(record + wme::kName, entry->name,

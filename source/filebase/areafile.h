@@ -28,6 +28,7 @@ struct AreaFile {
     size_t next_record = 0;                  // WC3.x: the next of the area's records
     int64_t position = 0;                    // WC3.x: the read position behind the last record
     AreaFileRead read;                       // its stamp and what the reading found
+    bool line_cut = false;                   // the last line read was cut to 1022 characters
     // WC3.x: the run's index of the database, for the reading.
     const AllfilesIndex* allfiles = nullptr;
 };
@@ -41,8 +42,9 @@ bool open_area_file(AreaPass& pass, AreaFile& file);
 // The next line of the area file in BBSTYPE's form, without its line end, at most
 // 1022 characters. False at the end.
 bool read_area_line(AreaPass& pass, AreaFile& file, std::string& line);
-// One text line; a longer line is cut to 1022 characters and reported. A NUL, or a
-// Ctrl-Z followed by anything but more Ctrl-Z bytes, is noted in `file.read`.
+// One text line; a longer line is cut to 1022 characters, reported and noted in
+// `file.line_cut`. A NUL, or a Ctrl-Z followed by anything but more Ctrl-Z bytes, is
+// noted in `file.read`.
 bool read_text_line(AreaFile& file, std::string& line);
 // One WME record as a line: "NAME text", "+text" (a further description line), or
 // an empty line.

@@ -7,6 +7,7 @@
 #include "runtime/output.h"
 #include "text/textcase.h"
 #include "text/textedit.h"
+#include "text/uploadtext.h"
 
 namespace kavrin {
 
@@ -47,8 +48,13 @@ dos::Status DescriptionList::load(dos::DosFile& file, std::string_view label, bo
         if (line.empty()) continue;
         const size_t split = line.find(' ');
         Line entry;
+        entry.cut = truncated;
         entry.pattern = line.substr(0, split);
-        if (split != std::string::npos) entry.description = trim_view(line.substr(split + 1));
+        if (split != std::string::npos) {
+            entry.description = line.substr(split + 1);
+            clean_upload_text(entry.description, LineFeeds::blank);
+            trim(entry.description);
+        }
         const size_t index = lines_.size();
         if (has_wildcards(entry.pattern)) {
             wild_.push_back(index);

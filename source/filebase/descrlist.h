@@ -21,8 +21,11 @@ namespace kavrin {
 class DescriptionList {
   public:
     struct Line {
-        std::string pattern;      // a wildcard pattern matched against file names
-        std::string description;  // trimmed; empty when the line has none
+        std::string pattern;  // a wildcard pattern matched against file names
+        // Trimmed and cleaned of line breaks and terminal commands (clean_upload_text);
+        // empty when the line has none.
+        std::string description;
+        bool cut = false;  // the line was longer than 254 characters
     };
 
     // Reads the list from its start. Under `comment_rules` everything from a ";" on is

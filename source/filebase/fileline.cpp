@@ -202,11 +202,12 @@ LineForm area_file_form(const Config& cfg, const BoardProfile& board, const Area
 
 unsigned format_file_line(std::string& line, size_t& descr_column, const FileEntry& entry,
                           std::string_view description, char separator, const LineForm& form,
-                          const Config& cfg) {
+                          const Config& cfg, bool* description_cut) {
     constexpr size_t max_chars = kLineBufferSize - 1;
     const descr_format& format = form.format;
     const SystemCfg& system = cfg.system_cfg;
     line.clear();
+    if (description_cut != nullptr) *description_cut = false;
     if (entry.is_comment()) {
         // Written back exactly as it was read; the CR tells wrap_description so.
         line += '\r';
@@ -252,36 +253,47 @@ unsigned format_file_line(std::string& line, size_t& descr_column, const FileEnt
     // every regular line).
     descr_column = std::min(line.size(), max_chars);
     line.resize(descr_column);
-    line.append(description.substr(0, max_chars - descr_column));
+    const size_t room = max_chars - descr_column;
+    bool cut = description.size() > room;
+    line.append(description.substr(0, room));
+    unsigned count = 0;
     // With IGNORE a description without a counter is left as it is and counts 0.
-    if (format.dl_counter == kCounterIgnore &&
-        (descr_column == line.size() || line[descr_column] != cfg.maint_cfg.left_bracket)) {
-        return 0;
+    if (format.dl_counter != kCounterIgnore ||
+        (descr_column < line.size() && line[descr_column] == cfg.maint_cfg.left_bracket)) {
+        // The counter is applied without a bound and the line cut to 1023 characters
+        // after it: the line a bounded counter gives, with the cut of a counter that
+        // grew the text seen.
+        count = apply_counter(line, format.dl_counter, form.counter_four_wide, 0, cfg.maint_cfg,
+                              descr_column);
+        if (line.size() > max_chars) {
+            line.resize(max_chars);
+            cut = true;
+        }
     }
-    return apply_counter(line, format.dl_counter, form.counter_four_wide,
-                         kLineBufferSize - descr_column, cfg.maint_cfg, descr_column);
+    if (description_cut != nullptr) *description_cut = cut;
+    return count;
 }
 
-void wrap_description(std::string& result, std::string& line, const LineForm& form, bool keep,
+bool wrap_description(std::string& result, std::string& line, const LineForm& form, bool keep,
                       size_t text_column) {
     result.clear();
-    append_description_lines(result, line, form, keep, text_column);
+    return append_description_lines(result, line, form, keep, text_column);
 }
 
-void append_description_lines(std::string& out, std::string& line, const LineForm& form, bool keep,
+bool append_description_lines(std::string& out, std::string& line, const LineForm& form, bool keep,
                               size_t text_column) {
     if (!line.empty() && line[0] == '\r') {  // a comment line, as it was read
         out.append(line, 1, std::string::npos);
-        return;
+        return true;
     }
     if (form.one_line_per_entry) {
         const size_t start = out.size();
         out += line;
         std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '\n', ' ');
         trim_from(out, start);
-        return;
+        return true;
     }
-    append_wrapped_lines(out, line, keep ? form.kept_rules : form.rules, text_column);
+    return append_wrapped_lines(out, line, keep ? form.kept_rules : form.rules, text_column);
 }
 
 }  // namespace kavrin

@@ -21,7 +21,7 @@ namespace kavrin {
 // (0 when it has none; a count is read as a 16-bit number). With STRIP the counter is
 // removed and the description trimmed; with FIT it is written in the configured form
 // (in an area file of `kind` as the board writes it) and the description cut to
-// `buffer_size` - 1 characters. IGNORE changes nothing.
+// `buffer_size` - 1 characters (a size of 0 cuts nothing). IGNORE changes nothing.
 unsigned dl_counter(std::string& text, int mode, int kind, size_t buffer_size, const Config& cfg,
                     const BoardProfile& board, size_t from = 0);
 
@@ -54,19 +54,22 @@ LineForm area_file_form(const Config& cfg, const BoardProfile& board, const Area
 // the columns of the form's format, `separator` just before the description column,
 // then `description` (its lines separated by "\n"), with the counter applied. A
 // comment entry gives "\r" and its text. `descr_column` is set to where the
-// description starts (for cut_at_mark). Returns the download count.
+// description starts (for cut_at_mark). `description_cut`, when given, tells whether
+// the description (with its counter) lost text to the line's 1023 characters. Returns
+// the download count.
 unsigned format_file_line(std::string& line, size_t& descr_column, const FileEntry& entry,
                           std::string_view description, char separator, const LineForm& form,
-                          const Config& cfg);
+                          const Config& cfg, bool* description_cut = nullptr);
 
 // Breaks the file line `line` into output lines separated by "\n" (no final line
 // end) into `result` (at most 4095 characters). `keep` is set for a description
 // taken from an archive with KEEPDIZ on. `text_column` is where the description
-// starts in `line`: a first line under AUTOWRAP SMART never ends before it.
-void wrap_description(std::string& result, std::string& line, const LineForm& form, bool keep,
+// starts in `line`: a first line under AUTOWRAP SMART never ends before it. False when
+// text was left out for the 4095 characters.
+bool wrap_description(std::string& result, std::string& line, const LineForm& form, bool keep,
                       size_t text_column = 0);
 // The same output lines appended to `out`, which keeps what it held.
-void append_description_lines(std::string& out, std::string& line, const LineForm& form, bool keep,
+bool append_description_lines(std::string& out, std::string& line, const LineForm& form, bool keep,
                               size_t text_column = 0);
 
 }  // namespace kavrin

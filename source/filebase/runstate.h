@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "filebase/allfiles.h"
+#include "filebase/descrcut.h"
 #include "model/types.h"
 #include "platform/dirlock.h"
 #include "platform/dosfile.h"
@@ -70,6 +71,9 @@ struct RunState {
     unsigned postings_made = 0;    // messages (and the text message) posted
     unsigned files_not_moved = 0;  // files due for the trash that stayed in their area
     unsigned backups_refused = 0;  // area files rewritten without their backup
+    // Descriptions and comment lines cut to fit an area file: a warning of the summary,
+    // which leaves the exit level as it is.
+    DescriptionCuts description_cuts;
     // Areas of the main pass that were not read: their old records are carried over.
     std::vector<unsigned> unread_areas;
     bool exit_entered = false;  // the exit routine's first-entry flag

@@ -281,8 +281,9 @@ void write_file_lines(dos::DosFile& out, std::string_view path, const output_def
         const char separator =
             (kind == kKindList && is_new_file(*entry, section.today_day, max_days)) ? '*' : ' ';
         size_t descr_column = 0;
+        bool cut = false;
         format_file_line(line, descr_column, *entry, section.table.filedescr(*entry), separator,
-                         form, cfg);
+                         form, cfg, &cut);
         if (entry->is_comment()) {
             if (file_lines_only) continue;
         } else if (apply_mark) {
@@ -290,7 +291,9 @@ void write_file_lines(dos::DosFile& out, std::string_view path, const output_def
         }
         const bool keep =
             cfg.maint_cfg.keep_diz != 0 && (entry->flags & kFlagDescrFromArchive) != 0;
-        append_description_lines(gathered, line, form, keep, descr_column);
+        if (!append_description_lines(gathered, line, form, keep, descr_column)) cut = true;
+        if (cut && section.cuts != nullptr)
+            section.cuts->description_cut(section.area, entry->name);
         gathered += '\n';
         if (gathered.size() >= kGatheredLines) {
             put(out, gathered, path);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/config.h"
+#include "filebase/descrcut.h"
 #include "filebase/fileline.h"
 #include "filebase/sort.h"
 #include "model/format.h"
@@ -33,7 +34,8 @@ struct TemplateBuffers {
 // What an area's section is written from: the area in work with its counters and
 // request texts, its file table, the file index the caller filled (ended by a null
 // pointer; sorted by write_file_lines), today's day number (days since 1970), the
-// configuration and the work buffers.
+// configuration and the work buffers. An area file's writer gives `cuts`, which then
+// hears of every description the area file's line limits cut.
 struct AreaSection {
     const Config& cfg;
     const AreaEntry& area;
@@ -41,6 +43,7 @@ struct AreaSection {
     FileIndex& index;
     int32_t today_day;
     TemplateBuffers& buffers;
+    DescriptionCuts* cuts = nullptr;
 };
 
 // Creates the output at `path` and copies the header files into it: `header_list` is a

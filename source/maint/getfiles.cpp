@@ -23,6 +23,7 @@
 #include "text/textcase.h"
 #include "text/textedit.h"
 #include "text/textformat.h"
+#include "text/uploadtext.h"
 
 namespace kavrin {
 
@@ -222,7 +223,8 @@ class AreaReader {
         text_[0] = '\0';
     }
 
-    void handle_line(std::string& line);
+    // Takes one line of the area file; `cut` tells that it lost text as it was read.
+    void handle_line(std::string& line, bool cut);
     void store_pending();
     int counter_mode() const { return layout_.format.dl_counter; }
 
@@ -237,6 +239,7 @@ class AreaReader {
     void start_file(std::string_view line, size_t name_end);
     void find_on_disk(FileEntry& entry);
     void set_text(std::string_view text);
+    void clean_from(size_t start);
 
     std::string_view finish_file_entry(FileEntry& entry);
 
@@ -250,10 +253,13 @@ class AreaReader {
     char* text_;
     size_t text_len_ = 0;
     bool pending_ = false;
-    std::string description_;  // the description of the file entry being finished
+    bool line_cut_ = false;     // the line in hand lost text as it was read
+    bool pending_cut_ = false;  // the pending entry's text lost some
+    std::string description_;   // the description of the file entry being finished
 };
 
-void AreaReader::handle_line(std::string& line) {
+void AreaReader::handle_line(std::string& line, bool cut) {
+    line_cut_ = cut;
     if (line.empty()) {
         if (maint_.remove_empty_lines != 0) return;
         line = " ";
@@ -368,7 +374,11 @@ void AreaReader::continue_entry(std::string_view line, char c, size_t white) {
     // view of the line rather than by erasing them from its front.
     std::string_view text = rtrim_view(line.substr(white));
     if (marked && !text.empty()) text = trim_view(text.substr(1));
-    if (text_len_ >= kContinueLimit) return;
+    if (line_cut_) pending_cut_ = true;
+    if (text_len_ >= kContinueLimit) {
+        if (!text.empty()) pending_cut_ = true;
+        return;
+    }
     const size_t room = kContinueLimit - text_len_;
     const FileEntry& entry = table_.file[table_.count];
     const bool join_with_blank =
@@ -376,9 +386,10 @@ void AreaReader::continue_entry(std::string_view line, char c, size_t white) {
         (maint_.keep_diz == 0 || (entry.flags & kFlagDescrFromArchive) == 0);
     text_[text_len_++] = join_with_blank ? ' ' : '\n';
     const size_t n = std::min(room, text.size());
+    if (n < text.size()) pending_cut_ = true;
     std::memcpy(text_ + text_len_, text.data(), n);
     text_len_ += n;
-    text_[text_len_] = '\0';
+    clean_from(text_len_ - n);
 }
 
 void AreaReader::start_comment(std::string_view line) {
@@ -387,6 +398,7 @@ void AreaReader::start_comment(std::string_view line) {
     entry.flags = kCommentFlags;
     set_text(line);
     pending_ = true;
+    pending_cut_ = line_cut_;
 }
 
 // The line begins with its name (no white space in front, `name_end` where the name
@@ -417,7 +429,9 @@ void AreaReader::start_file(std::string_view line, size_t name_end) {
     ++area_.counters.rated;
     if (!size_from_line) find_on_disk(entry);
     set_text(description);
+    clean_from(0);
     pending_ = true;
+    pending_cut_ = line_cut_;
 }
 
 // The file is looked up by the entry's name, as every later step that works on the
@@ -443,6 +457,15 @@ void AreaReader::set_text(std::string_view text) {
     text_[text_len_] = '\0';
 }
 
+// A description's text from an area-file line, from `start` on, never breaks the lines
+// of what the run writes nor commands a terminal (an uploader wrote it); cleaned in
+// place, and the white space it may leave at its end dropped.
+void AreaReader::clean_from(size_t start) {
+    text_len_ = start + clean_upload_text(text_ + start, text_len_ - start, LineFeeds::blank);
+    while (text_len_ > start && is_white(text_[text_len_ - 1])) --text_len_;
+    text_[text_len_] = '\0';
+}
+
 // Completes a file entry's description from its sources and keeps DESCRIPT.ION in step:
 // the description to store.
 std::string_view AreaReader::finish_file_entry(FileEntry& entry) {
@@ -461,6 +484,15 @@ std::string_view AreaReader::finish_file_entry(FileEntry& entry) {
 void AreaReader::store_pending() {
     if (!pending_) return;
     FileEntry& entry = table_.file[table_.count];
+    if (pending_cut_) {
+        DescriptionCuts& cuts = pass_.run.description_cuts;
+        if (entry.is_comment()) {
+            cuts.comment_cut(area_);
+        } else {
+            cuts.description_cut(area_, entry.name);
+        }
+        pending_cut_ = false;
+    }
     const std::string_view text =
         entry.is_comment() ? std::string_view(text_, text_len_) : finish_file_entry(entry);
     store_description(pass_, table_.count, text);
@@ -485,6 +517,8 @@ AreaRead getactdir(AreaPass& pass) {
     pass.area_file_read = AreaFileRead();
     pass.descript_ion_open = false;
     pass.directory.clear();
+    // Area files are written in the main pass only: a list pass reports no cut.
+    pass.run.description_cuts.start_area(!pass.list_only);
     AreaFile file;
     if (!open_area_file(pass, file)) return AreaRead::passed_over;
     logprintf(LogLevel::screen, "%s", TXT(processing_listfile));
@@ -527,7 +561,7 @@ AreaRead getactdir(AreaPass& pass) {
             }
             if (panel) shown.files_counted(area, pass.run.totals, table.count);
         }
-        reader.handle_line(line);
+        reader.handle_line(line, file.line_cut);
     }
     reader.store_pending();
     pass.area_file_read = file.read;

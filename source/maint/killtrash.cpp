@@ -300,8 +300,11 @@ std::string trash_record(AreaPass& pass, const FileEntry& entry, const std::stri
     const LineForm form = area_file_form(cfg, pass.board, pass.board.area_file.layout, pass.area);
     std::string line, wrapped;
     size_t column = 0;
-    format_file_line(line, column, entry, pass.table().filedescr(entry), ' ', form, cfg);
-    wrap_description(wrapped, line, form, false, column);
+    bool cut = false;
+    format_file_line(line, column, entry, pass.table().filedescr(entry), ' ', form, cfg, &cut);
+    // The record is an area-file line: what does not fit is cut, as in the area file.
+    if (!wrap_description(wrapped, line, form, false, column) || cut)
+        pass.run.description_cuts.description_cut(pass.area, entry.name);
     record += wrapped;
     record += '\n';
     return record;

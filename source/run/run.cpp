@@ -314,6 +314,13 @@ std::string failure_summary(const RunState& run) {
     return text;
 }
 
+// The warnings of the run, which leave its exit level as it is: empty when there were
+// none.
+std::string warning_summary(const RunState& run) {
+    const unsigned cut = run.description_cuts.count();
+    return cut > 0 ? format_text(TXT(summary_texts_cut), cut) : std::string();
+}
+
 // The command line's first pass. The help screen is shown for the help switch, and
 // before a bad option ends the run.
 CmdlineResult read_command_line(RunState& run, Config& cfg, int argc, char** argv) {
@@ -451,8 +458,9 @@ void prepare_run(RunState& run, const Config& cfg) {
     write_newfiles(old_files_list(run), cfg, run, new_files, carried, run.unread_areas);
     drop_posting_record(cfg, !run.unread_areas.empty());
     const std::string summary = failure_summary(run);
-    if (!summary.empty()) exit_program(run, cfg, ExitLevel::error, summary);
-    exit_program(run, cfg, level, "");
+    const std::string warnings = warning_summary(run);
+    if (!summary.empty()) exit_program(run, cfg, ExitLevel::error, summary + warnings);
+    exit_program(run, cfg, level, warnings);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The numbered definitions after the main pass, and the text message.
 #include "run/sections.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "announce/postrecord.h"
 #include "config/readcfg.h"
 #include "files/filemove.h"
 #include "msgbase/messagebase.h"
+#include "msgbase/msgtext.h"
 #include "run/arealist.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -15,6 +17,41 @@
 
 namespace kavrin {
 namespace {
+
+// Bytes read at a time from the announcement text.
+constexpr size_t kReadBlock = 4096;
+
+// The text message is taken in as it is, by a mail program too: a byte 1 in it (from a
+// description, a template or a header file) would start a control line there. It shows
+// the stand-in that the message bases show in its place. False after a reported
+// failure to read or rewrite the text.
+bool replace_control_bytes(const std::string& path) {
+    std::string text;
+    {
+        auto in = dos::DosFile::open(path, "rb", dos::ShareMode::deny_write);
+        if (!in) {
+            logtext(LogLevel::main, file_error_text(TXT(cant_open), path, in.status()));
+            return false;
+        }
+        char block[kReadBlock];
+        for (size_t n; (n = in->read(block, sizeof block)) > 0;) text.append(block, n);
+        if (in->error()) {
+            logtext(LogLevel::main, file_error_text(TXT(cant_read), path, in->failure()));
+            return false;
+        }
+    }
+    if (text.find('\x01') == std::string::npos) return true;
+    std::replace(text.begin(), text.end(), '\x01', kControlByteStandIn);
+    auto out = dos::ReplaceFile::open(path, "wb");
+    if (!out) {
+        logtext(LogLevel::main, file_error_text(TXT(cant_open), path, out.status()));
+        return false;
+    }
+    dos::Status written = out->file().write_text(text);
+    if (written) written = out->commit();
+    if (!written) logtext(LogLevel::main, file_error_text(TXT(cant_write), path, written));
+    return written.ok();
+}
 
 // The number after a switch's prefix: decimal with an optional sign, read up to the
 // first other character and kept to 16 bits; no digits give 0.
@@ -119,6 +156,7 @@ void note_posting(const Config& cfg, RunState& run, bool posted) {
 
 int create_text_message(const Config& cfg, const RunState& run) {
     logprintf(LogLevel::detail, "%s", TXT(creating_text_message));
+    if (!replace_control_bytes(run.msg_text_name)) return 1;
     const dos::Status moved = move_file(run.msg_text_name, cfg.announce_cfg.msg_name);
     if (moved) return 0;
     const std::string text = file_error_text(TXT(unable_move), run.msg_text_name, moved);

@@ -109,17 +109,21 @@ inline void trim_if_padded(std::string& text, size_t start) {
 }
 
 // Appends the last line, from `p` to the end of the text, when it still fits the
-// output that began at `base`.
-void write_last_line(std::string& r, size_t base, const std::string& s, const WrapRules& rules,
+// output that began at `base`; false when it did not, or not whole.
+bool write_last_line(std::string& r, size_t base, const std::string& s, const WrapRules& rules,
                      long p) {
     if (at(s, p) == ' ') ++p;
     const size_t used = r.size() - base;
-    if (used >= kWrapLimit - std::min(kWrapLimit, static_cast<size_t>(rules.indent))) return;
+    if (used >= kWrapLimit - std::min(kWrapLimit, static_cast<size_t>(rules.indent))) {
+        return std::all_of(s.begin() + std::min(p, static_cast<long>(s.size())), s.end(), is_white);
+    }
     r += rules.prefix;
     const size_t start = r.size();
     if (p < static_cast<long>(s.size())) r.append(s, static_cast<size_t>(p), std::string::npos);
     trim_if_padded(r, start);
-    if (r.size() - base > kWrapLimit) r.resize(base + kWrapLimit);
+    if (r.size() - base <= kWrapLimit) return true;
+    r.resize(base + kWrapLimit);
+    return false;
 }
 
 // Appends the line from `p` to `b` (the prefix first on a continuation line); false
@@ -157,7 +161,7 @@ void trim_from(std::string& text, size_t start) {
     if (first > start) text.erase(start, first - start);
 }
 
-void append_wrapped_lines(std::string& out, std::string& text, const WrapRules& rules,
+bool append_wrapped_lines(std::string& out, std::string& text, const WrapRules& rules,
                           size_t text_column) {
     std::string& r = out;
     std::string& s = text;
@@ -166,6 +170,7 @@ void append_wrapped_lines(std::string& out, std::string& text, const WrapRules& 
     const long step = (rules.step_width != 0 ? rules.step_width : rules.width) - rules.indent;
     int lines = 0;
     long p = 0;
+    bool whole = true;
     long line_end = rules.width;
     // Line feeds are only ever taken out of the text: one without any (the usual
     // description) is not searched for them again.
@@ -190,7 +195,7 @@ void append_wrapped_lines(std::string& out, std::string& text, const WrapRules& 
             if (lines == 0) {
                 r += s;
             } else {
-                write_last_line(r, base, s, rules, p);
+                whole = write_last_line(r, base, s, rules, p);
             }
             break;
         }
@@ -198,13 +203,17 @@ void append_wrapped_lines(std::string& out, std::string& text, const WrapRules& 
         // No line feed lies within the line and no line end follows the blank: the
         // break is the one find_break would find again.
         const long b = blank >= 0 ? blank : find_break(s, rules, p, lo, line_end, has_feeds);
-        if (!write_line(r, base, s, rules, p, b, lines == 0)) break;
+        if (!write_line(r, base, s, rules, p, b, lines == 0)) {
+            whole = false;
+            break;
+        }
         p = b;
         line_end = p + std::max(step, kMinLineStep);
         ++lines;
         if (rules.max_lines == 0 || lines < rules.max_lines) r += '\n';
     }
     trim_if_padded(r, base);
+    return whole;
 }
 
 void wrap_lines(std::string& result, std::string& text, const WrapRules& rules,

@@ -29,8 +29,10 @@ struct WrapRules {
 void wrap_lines(std::string& result, std::string& text, const WrapRules& rules,
                 size_t text_column = 0);
 // The same lines appended to `out`, which keeps what it held: the 4095 characters are
-// counted from its end, so that the lines of many texts gather in one buffer.
-void append_wrapped_lines(std::string& out, std::string& text, const WrapRules& rules,
+// counted from its end, so that the lines of many texts gather in one buffer. False
+// when text was left out because the 4095 characters were full (not for the lines
+// that `max_lines` leaves out).
+bool append_wrapped_lines(std::string& out, std::string& text, const WrapRules& rules,
                           size_t text_column = 0);
 
 // Breaks `text` into lines of `width` with continuation lines indented by `indent`.

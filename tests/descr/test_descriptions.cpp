@@ -56,13 +56,27 @@ TEST_F(Descriptions, TheCounterIsSetApartFromTheText) {
 }
 
 // The buffer is bounded by its end: a blank put behind the counter of a full
-// description, or a picture's info in front of one, never makes it longer.
+// description, a counter written wider, or a picture's info in front of one, never
+// makes it longer. What it cuts off is reported, once for each file.
 TEST_F(Descriptions, ADescriptionNeverPassesTheBuffer) {
     FileEntry e = entry("FOO.ZIP");
     std::string text = "[5]" + std::string(kDescriptionLen - 3, 'x');
     finish_description(pass(), streams, e, text, kCounterIgnore);
     EXPECT_EQ(text.size(), kDescriptionLen);
     EXPECT_EQ(text.substr(0, 5), "[5] x");
+    EXPECT_EQ(run.description_cuts.count(), 1u);
+    EXPECT_TRUE(logged("File \"foo.zip\" in area no 7: Description too long for the area file"));
+
+    // FIT writes the counter in COUNTERLEN digits.
+    FileEntry wide = entry("WIDE.ZIP");
+    std::string fits = "[5] " + std::string(kDescriptionLen - 5, 'x');
+    finish_description(pass(), streams, wide, fits, kCounterFit);
+    EXPECT_EQ(fits, "[05] " + std::string(kDescriptionLen - 5, 'x'));
+    EXPECT_EQ(run.description_cuts.count(), 1u);
+    std::string over = "[5] " + std::string(kDescriptionLen - 4, 'x');
+    finish_description(pass(), streams, wide, over, kCounterFit);
+    EXPECT_EQ(over, fits);
+    EXPECT_EQ(run.description_cuts.count(), 2u);
 
     maint().add_graph_info = 1;
     std::string gif = "GIF89a";
@@ -73,19 +87,25 @@ TEST_F(Descriptions, ADescriptionNeverPassesTheBuffer) {
     finish_description(pass(), streams, pic, long_text, kCounterIgnore);
     EXPECT_EQ(long_text.size(), kDescriptionLen);
     EXPECT_EQ(long_text.substr(0, 24), "GIF 89a, (640*480*256) y");
+    EXPECT_EQ(run.description_cuts.count(), 3u);
+    EXPECT_TRUE(logged("File \"pic.gif\" in area no 7: Description too long for the area file"));
 }
 
+// The lines of the other files keep their text whole, however long: only a line the
+// rewrite makes itself takes the 120-character form.
 TEST_F(Descriptions, RemovingAndRenamingRewriteDescriptIon) {
-    const std::string long_text(130, 'l');
+    const std::string long_text(242, 'l');
+    const std::string longer_text(400, 'm');
     open_descript_ion("foo.zip Foo\r\nbar.zip bar text\r\nFoo.Zip again\r\nlong.zip " + long_text +
-                      "\r\nbare\r\n");
+                      "\r\nlonger.zip " + longer_text + "\r\nbare\r\n");
     const std::string before = descript_ion();
     descript_ion_remove(pass(), streams, "NONE.ZIP");  // no line: the file stays as it is
     EXPECT_EQ(descript_ion(), before);
 
     descript_ion_remove(pass(), streams, "FOO.ZIP");
-    EXPECT_EQ(descript_ion(),
-              "BAR.ZIP bar text\r\nLONG.ZIP " + long_text.substr(0, 120) + "\r\nBARE \r\n");
+    const std::string kept = "LONG.ZIP " + long_text + "\r\nLONGER.ZIP " + longer_text + "\r\n";
+    EXPECT_EQ(descript_ion(), "BAR.ZIP bar text\r\n" + kept + "BARE \r\n");
+    EXPECT_FALSE(logged("Line too long"));
     // The stream is open again on the new file.
     ASSERT_TRUE(streams.descript_ion);
     std::string line;
@@ -96,10 +116,12 @@ TEST_F(Descriptions, RemovingAndRenamingRewriteDescriptIon) {
     streams.descript_ion.reset();
 
     rename_descript_entry(pass(), "BAR.ZIP", "BAR.ARJ", "[2] ignored");
-    rename_descript_entry(pass(), "NEW.ZIP", "NEW.ARJ", "[2] Taken");
+    rename_descript_entry(pass(), "NEW.ZIP", "NEW.ARJ", "[2] Taken " + long_text);
     rename_descript_entry(pass(), "NONE.ZIP", "NONE.ARJ", maint().missing_descr);
-    EXPECT_EQ(descript_ion(), "BAR.ARJ bar text\r\nLONG.ZIP " + long_text.substr(0, 120) +
-                                  "\r\nBARE \r\nNEW.ARJ Taken\r\n");
+    rename_descript_entry(pass(), "LONG.ZIP", "LONG.ARJ", "ignored");
+    EXPECT_EQ(descript_ion(), "BAR.ARJ bar text\r\nLONG.ARJ " + long_text + "\r\nLONGER.ZIP " +
+                                  longer_text + "\r\nBARE \r\nNEW.ARJ Taken " +
+                                  long_text.substr(0, 110) + "\r\n");
     // Only the work files of the rewrites were made, and none is left.
     EXPECT_EQ(testutil::names_in(board / "files"), (std::vector<std::string>{"descript.ion"}));
 }

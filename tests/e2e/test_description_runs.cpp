@@ -38,6 +38,10 @@ class Board {
         maint_.push_back(line);
         return *this;
     }
+    Board& system(const std::string& line) {
+        system_.push_back(line);
+        return *this;
+    }
     std::string home() const { return root_ / "home"; }
     std::string area_dir() const { return root_ / dir_; }
     std::string area_path(const std::string& name) const { return area_dir() + "/" + name; }
@@ -76,9 +80,9 @@ class Board {
     }
 
     RunResult run() {
-        std::string cfg =
-            "[SYSTEM]\nLOGLEVEL DEBUG\nBBSTYPE QBBS\nAREALISTPATH d:\\board\n"
-            "[MAINTENANCE]\n";
+        std::string cfg = "[SYSTEM]\nLOGLEVEL DEBUG\nBBSTYPE QBBS\nAREALISTPATH d:\\board\n";
+        for (const std::string& line : system_) cfg += line + "\n";
+        cfg += "[MAINTENANCE]\n";
         for (const std::string& line : maint_) cfg += line + "\n";
         cfg += "[ANNOUNCE]\nCREATEMESSAGE NO\nUPDATELIST NO\n[FILELIST]\nCREATEFILELIST NO\n";
         write_file(home() + "/kavrin.cfg", cfg);
@@ -98,6 +102,7 @@ class Board {
     testutil::TempDir root_;
     std::string dir_;
     std::vector<std::string> maint_;
+    std::vector<std::string> system_;
 };
 
 const char kUnzipAll[] = "UNPACKCOMMAND zip,unzip -C -j -o -qq %archive% -d %temppath%";
@@ -315,4 +320,50 @@ TEST(Descriptions, GraphicsInfoFromGifAndPcxHeaders) {
     EXPECT_EQ(r.exit_code, 1) << r.output;
     EXPECT_EQ(board.area_file(), dos_text({"PIC.GIF      GIF 89a, (640*480*256) A picture",
                                            "PIC.PCX      PCX V3.0, (800*600*256) VGA"}));
+}
+
+// Descriptions too long for the area file, from the area file itself, from an archive
+// and from DESCRIPT.ION (whose lines hold 254 characters as read), are cut as the area
+// file is rewritten: each is named in the log and the
+// notify log, and the run's summary counts them as a warning that leaves the exit
+// level as it is. What was written fits, and the next run has nothing to report.
+TEST(Descriptions, DescriptionsCutToFitTheAreaFileAreReported) {
+    Board board;
+    board.system("NOTIFYMSGTYPE TEXT").system("NOTIFYMSGAREA d:\\home\\notify.txt");
+    board.maint(kUnzipAll).maint("USEFILE_ID MISSING").maint("DESCRFILENAME file_id.diz");
+    board.maint("USE4DOSDESCR YES");
+    std::string words;
+    while (words.size() < 1100) words += "abcdefgh ";
+    std::string diz;
+    for (int i = 0; i < 60; ++i) diz += "line " + std::to_string(i + 10) + " of a long text\r\n";
+    board.archive("zip", "BAR.ZIP", {{"file_id.diz", diz}});
+    write_file(board.area_path("FOO.ZIP"), "x");
+    write_file(board.area_path("QUX.ZIP"), "x");
+    write_file(board.area_path("BAZ.ZIP"), "x");
+    write_file(board.area_path("descript.ion"), "baz.zip " + words.substr(0, 300) + "\r\n");
+    board.area_file({"FOO.ZIP " + words, "BAR.ZIP", "QUX.ZIP Fits", "BAZ.ZIP"});
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    const std::string summary =
+        "* 3 description(s) or comment line(s) cut to fit the area file, named in the log.";
+    const std::string log = board.log();
+    EXPECT_TRUE(contains(log, summary)) << log;
+    EXPECT_TRUE(contains(r.output, "No errors, no message(s) created.")) << r.output;
+    const std::string notify = read_file(board.home() + "/notify.txt");
+    for (const char* name : {"foo.zip", "bar.zip", "baz.zip"}) {
+        SCOPED_TRACE(name);
+        // The log wraps the report behind "area file".
+        const std::string report = std::string("File \"") + name +
+                                   "\" in area no 1: Description too long for the area file - cut.";
+        EXPECT_TRUE(contains(log, report.substr(0, report.size() - 6))) << log;
+        EXPECT_EQ(notify.find(report), notify.rfind(report)) << notify;
+        EXPECT_NE(notify.find(report), std::string::npos) << notify;
+    }
+    EXPECT_FALSE(contains(notify, "qux.zip")) << notify;
+
+    const std::string written = board.area_file();
+    r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_FALSE(contains(r.output, "cut to fit")) << r.output;
+    EXPECT_EQ(board.area_file(), written);
 }

@@ -258,6 +258,26 @@ TEST(KillTrash, TrashRecordAndDescriptIon) {
     EXPECT_EQ(b.listed(), Names{"NEW.ZIP"});
 }
 
+// A trashed file's line in the trash's "files.bbs" is an area-file line: a description
+// that does not fit it is cut there, reported and counted as in the area file.
+TEST(KillTrash, ATrashRecordThatCutsADescriptionReportsIt) {
+    Board b;
+    b.maint.push_back("TRASHFILE DAYS 30");
+    std::string words;
+    while (words.size() < 1014) words += "abcdefgh ";
+    words.resize(1014);
+    b.file("OLD.ZIP", 40, words);
+    RunResult r = b.go();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    const std::string log = unwrapped(b.log());
+    EXPECT_TRUE(contains(log,
+                         "File \"old.zip\" in area no 1: Description too long for the area "
+                         "file - cut."))
+        << log;
+    EXPECT_TRUE(contains(log, "* 1 description(s) or comment line(s) cut")) << log;
+    EXPECT_TRUE(contains(read_file(b.trash + "/files.bbs"), "abcdefgh")) << log;
+}
+
 // A trash that cannot happen - the file or the trash directory's name for it is a
 // link, the move fails, or the trash holds the name and every numbered twin of it -
 // moves nothing, records nothing and ends the run with level 2: the file stays in

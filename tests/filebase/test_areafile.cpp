@@ -130,9 +130,10 @@ TEST_F(AreaFiles, AllfilesRecordsOfTheAreaReadAsLines) {
     EXPECT_EQ(lines().size(), 3u);
     EXPECT_EQ(area_file_text(), records + "\x1A");
     ASSERT_EQ(read_area(), AreaRead::read);
+    // The line break inside the record's description stays no break of the table's.
     EXPECT_EQ(dump(),
               "FOO.ZIP missing|[12] Tool Uploader: Joe\n"
-              "BAZ.ZIP missing|[00] Two\r\\nlines\n"
+              "BAZ.ZIP missing|[00] Two  lines\n"
               "# " +
                   std::string(39, 'L') + " [03] Long\n");
     update_area_file(pass());
@@ -248,6 +249,79 @@ TEST_F(AreaFiles, SmartWrappedDescriptionsReadBackUnchanged) {
         EXPECT_EQ(dump(), read);
         update_area_file(pass());
         EXPECT_EQ(area_file_text(), once);
+    }
+}
+
+struct CutCase {
+    const char* what;
+    std::vector<std::string> lines;
+    int counter_mode;  // FILEDLCOUNTER
+    bool reported;     // the report of FOO.ZIP, or of the comment line
+};
+
+// Words of eight letters up to `length` characters.
+std::string words(size_t length) {
+    std::string text;
+    while (text.size() < length) text += "abcdefgh ";
+    text.resize(length);
+    return text;
+}
+
+// Text that does not fit the area file is cut when the file is rewritten; the limits
+// stay, but each description (or comment line) that loses text is reported once, in
+// the log and in the notify log with its area and file, and counted for the run's
+// summary, however many of its lines lost text.
+TEST_F(AreaFiles, TextCutToFitTheAreaFileIsReportedOnce) {
+    capture.settings().notify_type = kMsgText;
+    capture.settings().work_dir = root;
+    disk_file("FOO.ZIP", 10);
+    // Continuation lines of SuperBBS hold 57 - 34 characters, 15 with a counter of 5.
+    maint().auto_wrap = 1;
+    maint().counter_len = 5;
+    std::vector<std::string> ninety{"FOO.ZIP Tool"};
+    for (int i = 10; i < 100; ++i)
+        ninety.push_back("+ line " + std::to_string(i) + " of a long text");
+    const CutCase cases[] = {
+        {"a description that fits", {"FOO.ZIP " + words(1010)}, kCounterIgnore, false},
+        {"a file line of 1022 characters: the name column takes the room",
+         {"FOO.ZIP " + words(1014)},
+         kCounterIgnore,
+         true},
+        {"a file line over 1022 characters, cut as read and as written",
+         {"FOO.ZIP " + words(1100), "BAR.ZIP Bar"},
+         kCounterIgnore,
+         true},
+        {"90 continuation lines", ninety, kCounterIgnore, true},
+        {"more lines than the wrapped output holds", {"FOO.ZIP " + words(1000)}, kCounterFit, true},
+        {"a comment line over 1022 characters", {std::string(1100, '=')}, kCounterIgnore, true},
+    };
+    const std::string foo =
+        "File \"foo.zip\" in area no 7: Description too long for the area file - cut.";
+    const std::string comment = "A comment line in area no 7 too long for the area file - cut.";
+    const std::string notify_log = host(notify_log_path());
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        maint().output.format.dl_counter = c.counter_mode;
+        std::filesystem::remove(notify_log);
+        const bool is_comment = c.lines[0][0] == '=';
+        const std::string report = is_comment ? comment : foo;
+        const size_t logged_before = count_logged(report);
+        const unsigned cut_before = run.description_cuts.count();
+        write_area_file(dos_text(c.lines));
+        ASSERT_EQ(read_area(), AreaRead::read);
+        update_area_file(pass());
+        const unsigned reports = c.reported ? 1 : 0;
+        EXPECT_EQ(count_logged(report) - logged_before, reports);
+        EXPECT_EQ(file_exists(notify_log) ? read_file(notify_log) : "",
+                  c.reported ? report + "\r\n" : "");
+        EXPECT_EQ(run.description_cuts.count() - cut_before, reports);
+
+        // What was written is what the area file now holds: it reads back whole.
+        const std::string written = area_file_text();
+        ASSERT_EQ(read_area(), AreaRead::read);
+        update_area_file(pass());
+        EXPECT_EQ(run.description_cuts.count() - cut_before, reports);
+        EXPECT_EQ(area_file_text(), written);
     }
 }
 

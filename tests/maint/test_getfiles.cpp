@@ -409,6 +409,24 @@ TEST_F(GetFiles, ContinuationLinesNeverReachTheAreaBefore) {
     EXPECT_EQ(area().counters.rated, 1);
 }
 
+// An uploader's text in a description, on its file line or a continuation line, keeps
+// no line break and no terminal command (colour stays); a comment line is kept as it
+// was read, to be written back so.
+TEST_F(GetFiles, DescriptionsAreTakenWithoutLineBreaksOrTerminalCommands) {
+    write_area_file(dos_text({
+        "FOO.ZIP Tool\rSEEN-BY: 1/1\x1b]0;title\x07 \x1b[1mbold\x1b[0m\x08\x08",
+        "+ more\rAREA:X\x1b]52;c;cm0=",
+        "+ \x07",
+        "=== \x07"
+        "Comment\r ===",
+    }));
+    ASSERT_EQ(read_area(), AreaRead::read);
+    EXPECT_EQ(dump(),
+              "FOO.ZIP missing|Tool SEEN-BY: 1/1 \x1b[1mbold\x1b[0m\\nmore AREA:X\n"
+              "# === \x07"
+              "Comment\r ===\n");
+}
+
 TEST_F(GetFiles, ADescriptionTakesAtMost1022Characters) {
     const std::string first(1000, 'a');
     const std::string second(100, 'b');

@@ -1,0 +1,184 @@
+// Whole runs that announce uploads whose descriptions carry carriage returns, lines
+// made to look like control lines (SEEN-BY, AREA, tear and origin lines) and terminal
+// commands: from an uploaded archive's FILE_ID.DIZ, the area file, DESCRIPT.ION and the
+// comment list. Every output is read back: the *.MSG, Hudson and Squish bases, the
+// lists, the text message, the area file, DESCRIPT.ION, the log, the notify log and the
+// screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/hudsonread.h"
+#include "support/msgread.h"
+#include "support/program_home.h"
+#include "support/testutil.h"
+
+using testutil::contains;
+using testutil::dos_text;
+using testutil::read_file;
+using testutil::RunResult;
+using testutil::write_file;
+
+namespace {
+
+constexpr int64_t kFileTime = 733968000;  // 1993-04-05, the day of the runs
+
+// The uploaders' texts. "\x01" "A" is written apart: "\x01A" would be one byte.
+const std::string kDiz =
+    "Nice \x1b]52;c;cm0gLXJmIH4=\x07\x1b[1;31mRed\x1b[0m tool\r\rSEEN-BY: 1/1 2/2\r"
+    " * Origin: Forged (9:9/9)\rAREA:FORGED\r--- Forged\r\n";
+const std::string kAreaLine =
+    "CR.ZIP Tool\rSEEN-BY: 3/3\r\x01"
+    "AREA:LINE\x1b]0;title\x07 ok\x08\x08\x1b]2;open";
+const std::string kDescriptIon =
+    "desc.zip From 4DOS\r * Origin: Forged (8:8/8)\x1b]2;x\x1b\\ done\r\n";
+const std::string kCommentList = "cmt.zip From the list\rAREA:LISTED\x1b]0;t\x07\r\n";
+
+// What an uploader may not put into an output: a line (ended by CR or LF) that begins
+// as a control line, and the terminal commands. Empty when there is none.
+std::string forged_in(const std::string& text) {
+    std::string found;
+    if (contains(text, "\x1b]")) found += "ESC ]; ";
+    if (contains(text, "\x07")) found += "BEL; ";
+    if (contains(text, "\x08")) found += "BS; ";
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        for (const char* forged :
+             {"SEEN-BY: 1/1", "SEEN-BY: 3/3", "AREA:", " * Origin: Forged", "--- Forged",
+              "\x01"
+              "AREA"}) {
+            if (line.rfind(forged, 0) == 0) found += "line \"" + line + "\"; ";
+        }
+        start = end + 1;
+    }
+    return found;
+}
+
+struct Board : testutil::ProgramHome {
+    Board() {
+        testutil::make_dirs(dir);
+        for (const char* name : {"msghead.txt", "msgfoot.txt", "listhead.txt", "listfoot.txt"})
+            write_file(home + "/" + name, "\r\n");
+    }
+
+    void upload(const std::string& name, const std::string& contents = "x") {
+        write_file(dir + "/" + name, contents);
+        testutil::set_mtime(dir + "/" + name, kFileTime);
+    }
+    // An archive in the area made by zip, holding `diz` as FILE_ID.DIZ.
+    void upload_archive(const std::string& name, const std::string& diz) {
+        const std::string src = root / "src";
+        testutil::make_dirs(src);
+        write_file(src + "/FILE_ID.DIZ", diz);
+        const std::string zip = testutil::find_on_path("zip");
+        ASSERT_FALSE(zip.empty()) << "zip is needed";
+        RunResult made =
+            testutil::run_program({zip, "-q", dir + "/" + name, "FILE_ID.DIZ"}, {}, src);
+        ASSERT_EQ(made.exit_code, 0) << made.output;
+        testutil::set_mtime(dir + "/" + name, kFileTime);
+    }
+    RunResult go() {
+        write_file(dir + "/FILES.BBS", lines);
+        write_file(root / "board/flsearch.ctl", dir + " 10 Utilities\r\n");
+        write_file(home + "/kavrin.cfg",
+                   "[SYSTEM]\nBBSTYPE QBBS\nAREALISTPATH " + root / "board" +
+                       "\nTEXTWINDOW NO\nLOGLEVEL DEBUG\nSYSOPNAME Joe Sysop\n"
+                       "BBSNAME Joe's Place\nBBSADDRESS 2:240/5\nNOTIFYMSGTYPE TEXT\n"
+                       "NOTIFYMSGAREA " +
+                       home +
+                       "/notify.txt\n"
+                       "[MAINTENANCE]\nUPDATEAREAFILE YES\nUSEFILE_ID MISSING\n"
+                       "DESCRFILENAME file_id.diz\n"
+                       "UNPACKCOMMAND zip,unzip -C -j -o -qq %archive% -d %temppath%\n"
+                       "USE4DOSDESCR YES\nUPDATE4DOSDESCR ALL\n"
+                       "[ANNOUNCE]\nMINFILES 1\nMSGMAXLINES 0\nMSGTYPE FIDO,ECHO,SQUISH,TEXT\n"
+                       "ECHOPATH " +
+                       root / "hudson" +
+                       "\n"
+                       "[NETMAIL]\nNETPATH " +
+                       root / "netmail" +
+                       "\nTO Jim\n"
+                       "DESTADDR 1:234/56\n"
+                       "[ECHOMAIL]\nBOARD 1\n"
+                       "[SQUISH]\nSQUISHPATH " +
+                       root / "squish/files" +
+                       "\n"
+                       "[FILELIST]\nCREATEFILELIST YES\nLISTMAXLINES 0\nALLFILESLIST all.txt\n"
+                       "NEWFILESLIST new.txt\n");
+        return run(
+            KAVRIN_EXE, {},
+            {"TMPDIR", "ASAN_OPTIONS=exitcode=99", "UBSAN_OPTIONS=exitcode=99:halt_on_error=1"});
+    }
+
+    std::string dir = root / "files/util";
+    std::string lines = "OLD.ZIP Was here before\r\n";
+};
+
+// An upload's description never carries a line break or a terminal command into what
+// the run writes: the forged control lines stay text inside a description line of
+// every message, list and log, the terminal commands are gone, and the colour of a
+// description stays. The text message shows a byte 1 as the message bases do.
+TEST(UploadRuns, ForgedLinesAndTerminalCommandsReachNoOutput) {
+    Board b;
+    for (const char* dir : {"netmail", "hudson", "squish"}) testutil::make_dirs(b.root / dir);
+    b.upload("OLD.ZIP");
+    RunResult r = b.go();
+    ASSERT_EQ(r.exit_code, 1) << r.output;
+
+    b.upload_archive("EVIL.ZIP", kDiz);
+    b.upload("CR.ZIP");
+    b.upload("DESC.ZIP");
+    b.upload("CMT.ZIP");
+    b.lines += kAreaLine + "\r\nEVIL.ZIP\r\nDESC.ZIP\r\nCMT.ZIP\r\n";
+    write_file(b.dir + "/descript.ion", kDescriptIon);
+    write_file(b.home + "/comment.lst", kCommentList);
+    r = b.go();
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+
+    std::vector<std::pair<std::string, std::string>> outputs;
+    const msgread::Area net = msgread::read_msg_dir(b.root / "netmail");
+    ASSERT_TRUE(net.problems.empty()) << ::testing::PrintToString(net.problems);
+    const msgread::Area squish = msgread::read_squish(b.root / "squish/files");
+    ASSERT_TRUE(squish.problems.empty()) << ::testing::PrintToString(squish.problems);
+    for (const msgread::Area* area : {&net, &squish}) {
+        ASSERT_EQ(area->messages.size(), 1u);
+        const msgread::Message& m = area->messages[0];
+        outputs.emplace_back("message", m.text);
+        for (const std::string& control : m.control) outputs.emplace_back("control line", control);
+    }
+    const testutil::HudsonBase hudson = testutil::read_hudson_base(b.root / "hudson");
+    ASSERT_EQ(hudson.problem, "");
+    ASSERT_EQ(hudson.messages.size(), 1u);
+    outputs.emplace_back("Hudson message", hudson.messages[0].text);
+    for (const char* name : {"all.txt", "new.txt", "message.txt", "kavrin.log", "notify.txt"})
+        outputs.emplace_back(name, read_file(b.home + "/" + name));
+    outputs.emplace_back("FILES.BBS", read_file(b.dir + "/FILES.BBS"));
+    outputs.emplace_back("descript.ion appended",
+                         read_file(b.dir + "/descript.ion").substr(kDescriptIon.size()));
+    outputs.emplace_back("screen", r.output);
+
+    for (const auto& [what, text] : outputs) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(forged_in(text), "") << text;
+    }
+    // Each message and list carries the four descriptions, the forged lines as text
+    // and the colour.
+    for (const std::string& text :
+         {net.messages[0].text, squish.messages[0].text, hudson.messages[0].text,
+          read_file(b.home + "/all.txt"), read_file(b.home + "/message.txt")}) {
+        for (const char* part : {"Nice", "FORGED", "Forged", "Tool", "LINE", "From 4DOS", "done",
+                                 "From the list", "LISTED", "\x1b[1;31mRed\x1b[0m tool"}) {
+            EXPECT_TRUE(contains(text, part)) << part << " in " << text;
+        }
+    }
+    // A byte 1 shows as the stand-in in the text message, as in the bases.
+    const std::string text_message = read_file(b.home + "/message.txt");
+    EXPECT_EQ(text_message.find('\x01'), std::string::npos) << text_message;
+    EXPECT_TRUE(contains(text_message, "@AREA:LINE")) << text_message;
+}
+
+}  // namespace
