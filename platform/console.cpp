@@ -210,10 +210,12 @@ uint8_t text_attribute() {
     return g_state.attr;
 }
 
+uint8_t attribute_of(int colour, int background) {
+    return static_cast<uint8_t>((colour & 0x8F) | ((background & 0x07) << 4));
+}
+
 void textcolor(int colour) {
-    // The background stays; a colour of 16 or more (BLINK is 128) blinks.
-    auto blink = static_cast<uint8_t>((colour & ~0x0F) != 0 ? 0x80 : 0);
-    g_state.attr = static_cast<uint8_t>((g_state.attr & 0x70) | (colour & 0x0F) | blink);
+    g_state.attr = attribute_of(colour, g_state.attr >> 4);
 }
 
 void textbackground(int colour) {

@@ -53,10 +53,15 @@ void gotoxy(int x, int y);
 int wherex();
 int wherey();
 
+// The attribute of a text colour on a background, as the PC's text modes have it:
+// colours 0-15, and 128 added makes the text blink; the bits between (16 to 64) are
+// no colour and are dropped. Backgrounds are 0-7.
+uint8_t attribute_of(int colour, int background);
+
 void textattr(uint8_t attr);
 uint8_t text_attribute();
-void textcolor(int colour);       // 0-15 (16+ sets blink)
-void textbackground(int colour);  // 0-7
+void textcolor(int colour);       // as attribute_of; the background stays
+void textbackground(int colour);  // 0-7; the text colour and its blink stay
 
 // Writes CP437 text at the cursor in the current attribute: CR to the window's left
 // column, LF to the next row (scrolling the window), BS one column back, BEL rings,

@@ -147,6 +147,8 @@ TEST_F(ConsoleGrid, GotoxyIsRelativeToTheWindowAndIgnoresPlacesOutside) {
     EXPECT_EQ(con::save_state().left, 10);
 }
 
+// Only 128 makes a colour blink; the bits from 16 to 64 are no colour at all (112, the
+// field editor's selected text colour, is black and steady).
 TEST_F(ConsoleGrid, TextcolorKeepsBackgroundAndTextbackgroundKeepsForeground) {
     struct Step {
         bool background;
@@ -154,8 +156,11 @@ TEST_F(ConsoleGrid, TextcolorKeepsBackgroundAndTextbackgroundKeepsForeground) {
         uint8_t attr;
     };
     const Step steps[] = {
-        {true, 1, 0x17},  {false, 14, 0x1E},     {false, 14 + 128, 0x9E}, {true, 4, 0xCE},
-        {false, 2, 0x42}, {false, 16 + 3, 0xC3}, {true, 9, 0x93},  // backgrounds are 0-7
+        {true, 1, 0x17},         {false, 14, 0x1E},
+        {false, 14 + 128, 0x9E}, {true, 4, 0xCE},
+        {false, 2, 0x42},        {false, 16 + 3, 0x43},
+        {false, 112, 0x40},      {false, 128 + 64 + 3, 0xC3},
+        {true, 9, 0x93},  // backgrounds are 0-7
     };
     for (const Step& s : steps) {
         if (s.background) {
@@ -167,6 +172,8 @@ TEST_F(ConsoleGrid, TextcolorKeepsBackgroundAndTextbackgroundKeepsForeground) {
     }
     con::cputs("x");
     EXPECT_EQ(con::get_cell(1, 1).attr, 0x93);
+    EXPECT_EQ(con::attribute_of(112, 3), 0x30);
+    EXPECT_EQ(con::attribute_of(142, 4), 0xCE);
 }
 
 TEST_F(ConsoleGrid, GettextPuttextRoundTrip) {
@@ -278,6 +285,10 @@ TEST(TerminalRenderer, DrawsChangedCellsWithAnsiSequences) {
         con::init(con::Renderer::terminal);
         con::textattr(0x1E);
         con::cputs("\xC9");
+        con::textcolor(112);
+        con::cputs("s");
+        con::textcolor(142);
+        con::cputs("b");
         con::flush();
     });
     second = capture_stdout([] {
@@ -292,6 +303,8 @@ TEST(TerminalRenderer, DrawsChangedCellsWithAnsiSequences) {
 
     EXPECT_NE(first.find("\x1b[2J"), std::string::npos);
     EXPECT_NE(first.find("\x1b[0;93;44m\u2554"), std::string::npos);  // yellow on blue
+    EXPECT_NE(first.find("\x1b[0;30;44ms"), std::string::npos) << "112: black, steady";
+    EXPECT_NE(first.find("\x1b[0;93;44;5mb"), std::string::npos) << "142: yellow, blinking";
     EXPECT_EQ(second.find("\u2554"), std::string::npos) << "only changed cells are drawn";
     EXPECT_NE(second.find("x"), std::string::npos);
     EXPECT_NE(second.find("\a"), std::string::npos);
