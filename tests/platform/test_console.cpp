@@ -81,8 +81,8 @@ TEST_F(ConsoleGrid, CarriageReturnLineFeedAndBackspace) {
     con::window(5, 2, 40, 10);
     con::cputs("abc\bX");  // BS: one column back, the next character overwrites
     EXPECT_EQ(row_part(2, 5, 8), "abX ");
-    con::cputs("\rZ");  // CR: the window's left column
-    EXPECT_EQ(row_part(2, 5, 8), "ZbX ");
+    con::cputs("\rZ");  // CR: the window's left column, before text to be overwritten
+    EXPECT_EQ(row_part(2, 5, 8), "Z   ");
     con::cputs("\nQ");  // LF: the next row, the column stays
     EXPECT_EQ(row_part(3, 5, 8), " Q  ");
     con::cputs("\r\b\b");  // never past the window's left edge
@@ -90,6 +90,43 @@ TEST_F(ConsoleGrid, CarriageReturnLineFeedAndBackspace) {
     con::cputs("\a");  // the bell is no cell
     EXPECT_EQ(con::wherex(), 1);
     EXPECT_EQ(row_part(3, 5, 8), " Q  ");
+}
+
+// Text behind a carriage return is to be overwritten: the first character written in
+// its place takes the rest of the row with it, up to the window's right edge, so that
+// a shorter line leaves nothing of a longer one. A text that backs up redraws in place
+// (a spinner in the text) and leaves the row; a cursor moved away leaves it too.
+TEST_F(ConsoleGrid, TextBehindACarriageReturnIsOverwrittenWhole) {
+    fill_screen('#');
+    con::window(1, 1, 40, 5);
+    con::textattr(0x1E);
+    con::clrscr();
+    con::cputs("Processing old files list.\r");
+    con::cputs("Performing dupe check.\r\n");
+    EXPECT_EQ(row_part(1, 1, 41), "Performing dupe check." + std::string(18, ' ') + "#");
+    EXPECT_EQ(con::get_cell(30, 1).attr, 0x1E);
+
+    con::cputs("  Please wait or press ESC...\r");
+    con::cputs("\\\b");  // a spinner in the first blank
+    EXPECT_EQ(row_part(2, 1, 30), "\\ Please wait or press ESC... ");
+    con::cputs("Done\r\n");
+    EXPECT_EQ(row_part(2, 1, 30), "Done" + std::string(26, ' '));
+
+    con::cputs("abcdef\r");
+    con::gotoxy(3, 3);
+    con::cputs("X");
+    EXPECT_EQ(row_part(3, 1, 7), "abXdef ");
+
+    // The state saved and restored around another window's drawing keeps it.
+    con::gotoxy(1, 4);
+    con::cputs("a longer progress text\r");
+    const con::TextState saved = con::save_state();
+    con::window(50, 10, 60, 12);
+    con::cputs("elsewhere");
+    con::restore_state(saved);
+    con::cputs("short\r\n");
+    EXPECT_EQ(row_part(4, 1, 23), "short" + std::string(18, ' '));
+    EXPECT_EQ(row_part(10, 50, 58), "elsewhere");
 }
 
 TEST_F(ConsoleGrid, ScrollingMovesOnlyTheWindowsInside) {
