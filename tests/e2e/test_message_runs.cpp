@@ -56,6 +56,15 @@ struct Board : testutil::ProgramHome {
     void option(const std::string& section, const std::string& line) {
         cfg[section].push_back(line);
     }
+    // The announcement into the *.MSG directory netmail, the notify message into notify.
+    void netmail_and_notify() {
+        testutil::make_dirs(root / "notify");
+        testutil::make_dirs(root / "netmail");
+        option("SYSTEM", "NOTIFYMSGTYPE FIDO");
+        option("SYSTEM", "NOTIFYMSGAREA " + root / "notify");
+        option("ANNOUNCE", "MSGTYPE FIDO");
+        option("NETMAIL", "NETPATH " + root / "netmail");
+    }
     RunResult go(std::vector<std::string> args = {}, std::vector<std::string> env = {}) {
         write_config();
         return run(KAVRIN_EXE, args, with_sanitizers(env));
@@ -134,12 +143,7 @@ std::string subject_of(unsigned part, unsigned parts) {
 
 TEST(MessageRuns, NetmailAndTheNotifyMessageIntoMsgDirectories) {
     Board b;
-    testutil::make_dirs(b.root / "notify");
-    testutil::make_dirs(b.root / "netmail");
-    b.option("SYSTEM", "NOTIFYMSGTYPE FIDO");
-    b.option("SYSTEM", "NOTIFYMSGAREA " + b.root / "notify");
-    b.option("ANNOUNCE", "MSGTYPE FIDO");
-    b.option("NETMAIL", "NETPATH " + b.root / "netmail");
+    b.netmail_and_notify();
     b.option("NETMAIL", "TO Jim");
     b.option("NETMAIL", "DESTADDR 1:234/56.7");
     b.option("NETMAIL", "ATTRIB PVT,LOC,DIR");
@@ -874,12 +878,7 @@ TEST(MessageRuns, ProgressIsDrawnInPlaceOnATerminal) {
     testutil::TmuxSession tmux("kavrin-run");
     if (!tmux.available()) GTEST_SKIP() << "tmux is not installed";
     Board b;
-    testutil::make_dirs(b.root / "netmail");
-    testutil::make_dirs(b.root / "notify");
-    b.option("SYSTEM", "NOTIFYMSGTYPE FIDO");
-    b.option("SYSTEM", "NOTIFYMSGAREA " + b.root / "notify");
-    b.option("ANNOUNCE", "MSGTYPE FIDO");
-    b.option("NETMAIL", "NETPATH " + b.root / "netmail");
+    b.netmail_and_notify();
     b.first_run();
     b.upload("NEW.ZIP", "A new tool");
     b.write_config();
