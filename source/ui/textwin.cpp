@@ -91,6 +91,7 @@ int TextWindow::open(int x, int y, int w, int h, int wrap) {
     height_ = h;
     cursor_x_ = 1;
     cursor_y_ = 1;
+    overwrite_ = false;
     wrap_ = wrap != 0;
 
     if (w < 0 || h < 0) return -1;
@@ -138,6 +139,7 @@ void TextWindow::close() {
     print_buffer_.reset();
     cursor_x_ = con::kColumns;
     cursor_y_ = con::kRows;
+    overwrite_ = false;
 }
 
 void TextWindow::draw_top_frame() const {
@@ -178,11 +180,16 @@ void TextWindow::enter(con::TextState& state) {
     Rect inside = inside_rect(left_, top_, width_, height_);
     con::window(inside.left, inside.top, inside.right, inside.bottom);
     con::gotoxy(cursor_x_, cursor_y_);
+    // What a carriage return left to be overwritten still is at the next print.
+    con::TextState cursor = con::save_state();
+    cursor.overwrite = overwrite_;
+    con::restore_state(cursor);
 }
 
 void TextWindow::leave(const con::TextState& state) {
     cursor_x_ = con::wherex();
     cursor_y_ = con::wherey();
+    overwrite_ = con::save_state().overwrite;
     con::restore_state(state);
 }
 
@@ -225,6 +232,7 @@ int TextWindow::message_box(int row, int height, const char* format, ...) {
 void TextWindow::set_cursor(int column, int row) {
     cursor_x_ = column;
     cursor_y_ = row;
+    overwrite_ = false;
 }
 
 void TextWindow::set_colors(int text, int background, int frame) {
