@@ -14,6 +14,7 @@
 
 #include "install/arjdecode.h"
 #include "model/byteview.h"
+#include "platform/clock.h"
 #include "platform/doserr.h"
 #include "platform/dosfile.h"
 #include "platform/dosfs.h"
@@ -55,6 +56,8 @@ constexpr size_t access_mode = 26;
 }  // namespace hdr
 
 constexpr uint8_t kHostMsDos = 0;
+// An archiver on a UNIX host stores times as seconds since 1970, not as DOS dates.
+constexpr uint8_t kHostUnix = 2;
 constexpr uint8_t kFlagGarbled = 0x01;
 // In the main header: the archive is one volume of several. In a local header: the
 // file goes on in the next volume, or began in the previous one.
@@ -206,6 +209,28 @@ int64_t dos_datetime_to_time(uint32_t dos) {
     return int64_t(std::mktime(&tm));
 }
 
+// Seconds since 1970 of an entry's time field, by the host that made the entry.
+int64_t entry_time(uint32_t stamp, uint8_t host) {
+    return host == kHostUnix ? int64_t(stamp) : dos_datetime_to_time(stamp);
+}
+
+std::string format_datetime(unsigned day, unsigned month, unsigned year, unsigned hour,
+                            unsigned minute, unsigned second, Language language) {
+    char buffer[72];
+    std::snprintf(buffer, sizeof buffer, text::datetime.pick(language), day, month, year, hour,
+                  minute, second);
+    return buffer;
+}
+
+// An entry's time field as the messages show it, in local time.
+std::string format_entry_time(uint32_t stamp, uint8_t host, Language language) {
+    if (host != kHostUnix) return format_dos_datetime(stamp, language);
+    const std::tm tm = dos::local_time(int64_t(stamp));
+    return format_datetime(unsigned(tm.tm_mday), unsigned(tm.tm_mon + 1),
+                           unsigned(tm.tm_year + 1900), unsigned(tm.tm_hour), unsigned(tm.tm_min),
+                           unsigned(tm.tm_sec), language);
+}
+
 // The fields of the header in work.
 struct EntryHeader {
     uint8_t archiver_version = 0;
@@ -214,7 +239,7 @@ struct EntryHeader {
     uint8_t flags = 0;
     uint8_t method = 0;
     uint8_t file_type = 0;
-    uint32_t datetime = 0;
+    uint32_t datetime = 0;  // a DOS date and time, or seconds since 1970 (UNIX host)
     uint32_t compressed_size = 0;
     uint32_t original_size = 0;
     uint32_t crc = 0;
@@ -346,7 +371,7 @@ int ArchiveReader::read_archive() {
     // A volume holds pieces of files, which would be written cut short.
     if (entry_.flags & kFlagVolume) fatal(text::volume, archive_name_.c_str());
     archive_flags_ = entry_.flags;
-    show(text::created, format_dos_datetime(entry_.datetime, language_).c_str());
+    show(text::created, format_entry_time(entry_.datetime, entry_.host, language_).c_str());
     while (read_entry_header(false)) extract_entry();
     archive_.reset();
     return errors_;
@@ -591,7 +616,7 @@ void ArchiveReader::write_out(const uint8_t* data, size_t n) {
 // The time stamp always; of the attributes only read-only exists on the host, and
 // only MS-DOS entries carry DOS attributes.
 void ArchiveReader::restore_file_stamp(const std::string& path) {
-    const int64_t mtime = dos_datetime_to_time(entry_.datetime);
+    const int64_t mtime = entry_time(entry_.datetime, entry_.host);
     if (mtime != -1) (void)dos::set_file_time(path, mtime);
     if (!foreign() && (entry_.access_mode & kReadOnly)) (void)dos::set_read_only(path);
 }
@@ -599,11 +624,8 @@ void ArchiveReader::restore_file_stamp(const std::string& path) {
 }  // namespace
 
 std::string format_dos_datetime(uint32_t dos, Language language) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, text::datetime.pick(language), (dos >> 16) & 0x1F,
-                  (dos >> 21) & 0x0F, (dos >> 25) + 1980, (dos >> 11) & 0x1F, (dos >> 5) & 0x3F,
-                  (dos & 0x1F) * 2);
-    return buffer;
+    return format_datetime((dos >> 16) & 0x1F, (dos >> 21) & 0x0F, (dos >> 25) + 1980,
+                           (dos >> 11) & 0x1F, (dos >> 5) & 0x3F, (dos & 0x1F) * 2, language);
 }
 
 int unpack_archive(std::string_view archive_path, std::string_view target_dir, Language language,

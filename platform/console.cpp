@@ -177,6 +177,7 @@ void window(int left, int top, int right, int bottom) {
     g_state.bottom = bottom;
     g_state.cursor_x = left;
     g_state.cursor_y = top;
+    g_state.overwrite = false;
     update();
 }
 
@@ -184,6 +185,7 @@ void clrscr() {
     fill(g_state.left, g_state.top, g_state.right, g_state.bottom, g_state.attr);
     g_state.cursor_x = g_state.left;
     g_state.cursor_y = g_state.top;
+    g_state.overwrite = false;
     update();
 }
 
@@ -193,6 +195,7 @@ void gotoxy(int x, int y) {
     if (x < 1 || y < 1 || sx > g_state.right || sy > g_state.bottom) return;
     g_state.cursor_x = sx;
     g_state.cursor_y = sy;
+    g_state.overwrite = false;
     update();
 }
 
@@ -210,10 +213,12 @@ uint8_t text_attribute() {
     return g_state.attr;
 }
 
+uint8_t attribute_of(int colour, int background) {
+    return static_cast<uint8_t>((colour & 0x8F) | ((background & 0x07) << 4));
+}
+
 void textcolor(int colour) {
-    // The background stays; a colour of 16 or more (BLINK is 128) blinks.
-    auto blink = static_cast<uint8_t>((colour & ~0x0F) != 0 ? 0x80 : 0);
-    g_state.attr = static_cast<uint8_t>((g_state.attr & 0x70) | (colour & 0x0F) | blink);
+    g_state.attr = attribute_of(colour, g_state.attr >> 4);
 }
 
 void textbackground(int colour) {
@@ -228,6 +233,7 @@ void cputs(std::string_view text) {
         render::plain_text(text);
     }
     keep_cursor_in_window();
+    const bool redraws = text.find('\b') != std::string_view::npos;
     for (char c : text) {
         switch (c) {
             case '\a':
@@ -238,11 +244,17 @@ void cputs(std::string_view text) {
                 break;
             case '\n':
                 ++s.cursor_y;
+                s.overwrite = false;
                 break;
             case '\r':
                 s.cursor_x = s.left;
+                s.overwrite = true;
                 break;
             default:
+                if (s.overwrite && !redraws) {
+                    fill(s.cursor_x, s.cursor_y, s.right, s.cursor_y, s.attr);
+                    s.overwrite = false;
+                }
                 set_cell(s.cursor_x, s.cursor_y, static_cast<uint8_t>(c), s.attr);
                 if (++s.cursor_x > s.right) {
                     s.cursor_x = s.left;

@@ -40,6 +40,8 @@ struct TextState {
     int left = 1, top = 1, right = kColumns, bottom = kRows;
     uint8_t attr = 0x07;
     int cursor_x = 1, cursor_y = 1;  // whole-screen coordinates
+    // A carriage return put the cursor here, before text that is to be overwritten.
+    bool overwrite = false;
 };
 TextState save_state();
 void restore_state(const TextState& state);
@@ -53,14 +55,23 @@ void gotoxy(int x, int y);
 int wherex();
 int wherey();
 
+// The attribute of a text colour on a background, as the PC's text modes have it:
+// colours 0-15, and 128 added makes the text blink; the bits between (16 to 64) are
+// no colour and are dropped. Backgrounds are 0-7.
+uint8_t attribute_of(int colour, int background);
+
 void textattr(uint8_t attr);
 uint8_t text_attribute();
-void textcolor(int colour);       // 0-15 (16+ sets blink)
-void textbackground(int colour);  // 0-7
+void textcolor(int colour);       // as attribute_of; the background stays
+void textbackground(int colour);  // 0-7; the text colour and its blink stay
 
 // Writes CP437 text at the cursor in the current attribute: CR to the window's left
 // column, LF to the next row (scrolling the window), BS one column back, BEL rings,
 // other bytes are cells; the cursor wraps at the window's right edge.
+// What stands behind a CR is to be overwritten: the first character written in its
+// place clears the row from there to the window's right edge, so that a shorter text
+// leaves nothing of a longer one. A text holding BS redraws in place (a counter, a
+// spinner, a countdown) and clears nothing.
 // The plain renderer prints completed lines to stdout as UTF-8 (a text ending in CR
 // that is to be overwritten is not printed, nor a text holding BS, which redraws in
 // place).

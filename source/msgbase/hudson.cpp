@@ -488,7 +488,7 @@ PostResult post_hudson(const Config& cfg, RunState& run, const std::string& echo
     if (run.posting_parts) run.posting_parts(cfg, count);
     logprintf(LogLevel::detail, TXT(hudson_posting), board_as_given(msg.board));
     log_msg_header(msg);
-    logprintf(LogLevel::screen, TXT(hudson_writing_parts), count);
+    open_counter_line(TXT(hudson_writing_parts), count);
 
     const std::string trailer = make_trailer(msg.origin, msg.orig_addr);
     bool ok = true;
@@ -504,7 +504,7 @@ PostResult post_hudson(const Config& cfg, RunState& run, const std::string& echo
     // The assembled text was only read.
     static_cast<void>(file->close());
     file.reset();
-    logprintf(LogLevel::screen, "\n");
+    close_counter_line();
     if (const dos::Status removed = dos::remove_file(assembled); !removed)
         logtext(LogLevel::main, file_error_text(TXT(unable_remove), assembled, removed));
     return ok ? PostResult::posted : PostResult::failed;

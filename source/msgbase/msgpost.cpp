@@ -124,7 +124,7 @@ bool write_msgapi_parts(const Config& cfg, dos::DosFile& file, MsgCfg& msg, Sect
     const unsigned count = unsigned(parts.size());
     if (run.posting_parts) run.posting_parts(cfg, count);
     log_msg_header(msg);
-    logprintf(LogLevel::screen, TXT(writing_message_parts), shown_path(given).c_str(), count);
+    open_counter_line(TXT(writing_message_parts), shown_path(given).c_str(), count);
     bool ok = true;
     for (unsigned part = 1; part <= count && ok; ++part) {
         logprintf(LogLevel::screen, TXT(writing_message_part), part, count);
@@ -140,7 +140,7 @@ bool write_msgapi_parts(const Config& cfg, dos::DosFile& file, MsgCfg& msg, Sect
         }
     }
     run.msgid_next = serial;
-    logprintf(LogLevel::screen, "\n");
+    close_counter_line();
     return ok;
 }
 

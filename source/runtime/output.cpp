@@ -83,15 +83,45 @@ void write_log_line(const std::string& line) {
     write_log(line, "\n");
 }
 
-void screen_text(LogLevel level, std::string text) {
+// A line left open for a counter is ended first.
+void begin_own_line() {
+    if (con::wherex() != 1) console_write("\r\n");
+}
+
+// Tabs to blanks and line feeds to CR LF, at most 256 characters produced.
+void expand_for_console(std::string& text) {
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (char c : text) {
+        if (out.size() >= 256) break;
+        if (c == '\t')
+            out.append(8, ' ');
+        else if (c == '\n')
+            out += "\r\n";
+        else
+            out += c;
+    }
+    text.swap(out);
+}
+
+enum class LineEnd { added, left_open };
+
+void screen_text(LogLevel level, std::string text, LineEnd end = LineEnd::added) {
     bool marked = level != LogLevel::screen;
-    if (marked) text.insert(0, kScreenMark);
+    if (marked) {
+        begin_own_line();
+        text.insert(0, kScreenMark);
+    }
     if (text.size() > 80) {
         std::string wrapped;
         wrap_plain(wrapped, text, 80, marked ? 2 : 0);
         text.swap(wrapped);
     }
-    console_prepare(text);
+    if (end == LineEnd::added) {
+        console_prepare(text);
+    } else {
+        expand_for_console(text);
+    }
     console_write(text);
 }
 
@@ -169,6 +199,25 @@ void logtext(LogLevel level, std::string_view text) {
     logprintf(level, "%.*s", int(text.size()), text.data());
 }
 
+void open_counter_line(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = vformat(format, args);
+    va_end(args);
+    screen_text(LogLevel::screen, std::move(text), LineEnd::left_open);
+    // Back onto the last character: on the row above when it filled its row.
+    if (con::wherex() > 1) {
+        con::gotoxy(con::wherex() - 1, con::wherey());
+    } else if (con::wherey() > 1) {
+        const con::TextState window = con::save_state();
+        con::gotoxy(window.right - window.left + 1, con::wherey() - 1);
+    }
+}
+
+void close_counter_line() {
+    begin_own_line();
+}
+
 void logfprintf(LogLevel level, const char* format, ...) {
     if (!log_takes(level)) return;
     // The time goes into the pattern before it is trimmed, so an empty format writes
@@ -226,20 +275,9 @@ std::string notify_log_path() {
 }
 
 void console_prepare(std::string& text) {
-    std::string out;
-    out.reserve(text.size() + 16);
-    for (char c : text) {
-        if (out.size() >= 256) break;
-        if (c == '\t')
-            out.append(8, ' ');
-        else if (c == '\n')
-            out += "\r\n";
-        else
-            out += c;
-    }
-    char last = out.empty() ? '\0' : out.back();
-    if (last != '\r' && last != '\n' && last != '\b') out += "\r\n";
-    text.swap(out);
+    expand_for_console(text);
+    char last = text.empty() ? '\0' : text.back();
+    if (last != '\r' && last != '\n' && last != '\b') text += "\r\n";
 }
 
 void console_write(std::string_view text) {

@@ -81,6 +81,13 @@ int logprintf(LogLevel level, const char* format, ...) __attribute__((format(pri
 int vlogprintf(LogLevel level, const char* format, va_list args);
 // Shows and logs a finished text (never used as a format).
 void logtext(LogLevel level, std::string_view text);
+// Shows a screen text (as level screen) whose counter at its end the texts after it
+// redraw in place (a message's part counter: "\b\b\b\b\b\b\b\b%03u/%03u) \b"). Its
+// line stays open and the cursor stands on its last character, where such a text
+// backs up from and comes back to. A report of another level begins on a line of its
+// own; close_counter_line ends the line unless a report ended it already.
+void open_counter_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void close_counter_line();
 void logfprintf(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void notify_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Appends a finished text as a line to the notify log.

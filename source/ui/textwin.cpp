@@ -29,12 +29,6 @@ constexpr uint8_t kBarShadowBelow = 223;
 constexpr uint8_t kShadowMask = 0x87;
 constexpr int kRallyeHeight = 5;
 
-// The attribute of a foreground colour (0-15, 16 and up blinking) on a background
-// (0-7), as the console's textcolor and textbackground make it.
-uint8_t attribute(int foreground, int background) {
-    return uint8_t(((background & 7) << 4) | (foreground & 15) | ((foreground & 16) ? 0x80 : 0));
-}
-
 bool on_screen(int x, int y) {
     return x >= 1 && x <= con::kColumns && y >= 1 && y <= con::kRows;
 }
@@ -97,6 +91,7 @@ int TextWindow::open(int x, int y, int w, int h, int wrap) {
     height_ = h;
     cursor_x_ = 1;
     cursor_y_ = 1;
+    overwrite_ = false;
     wrap_ = wrap != 0;
 
     if (w < 0 || h < 0) return -1;
@@ -120,7 +115,7 @@ int TextWindow::open(int x, int y, int w, int h, int wrap) {
         for (int r = y + 1; r <= std::min(y + h, con::kRows); ++r) darken(x + w + 2, r);
     }
 
-    uint8_t frame = attribute(frame_colour_, background_);
+    uint8_t frame = con::attribute_of(frame_colour_, background_);
     draw_top_frame();
     for (int r = y + 1; r <= y + h - 2; ++r) {
         put(x, r, kFrameVertical, frame);
@@ -144,10 +139,11 @@ void TextWindow::close() {
     print_buffer_.reset();
     cursor_x_ = con::kColumns;
     cursor_y_ = con::kRows;
+    overwrite_ = false;
 }
 
 void TextWindow::draw_top_frame() const {
-    uint8_t frame = attribute(frame_colour_, background_);
+    uint8_t frame = con::attribute_of(frame_colour_, background_);
     put(left_, top_, kFrameTopLeft, frame);
     for (int c = left_ + 1; c <= left_ + width_; ++c) put(c, top_, kFrameHorizontal, frame);
     put(left_ + width_ + 1, top_, kFrameTopRight, frame);
@@ -174,21 +170,26 @@ void TextWindow::draw_title_text(const char* text) const {
     int length = int(strlen(text));
     length = std::min(length, std::max(width_ - 2, 0));
     put_text(left_ + 1 + (width_ - length) / 2, top_, std::string_view(text, size_t(length)),
-             attribute(title_colour_, title_background_));
+             con::attribute_of(title_colour_, title_background_));
 }
 
 void TextWindow::enter(con::TextState& state) {
     state = con::save_state();
     con::window(1, 1, con::kColumns, con::kRows);
-    con::textattr(attribute(text_colour_, background_));
+    con::textattr(con::attribute_of(text_colour_, background_));
     Rect inside = inside_rect(left_, top_, width_, height_);
     con::window(inside.left, inside.top, inside.right, inside.bottom);
     con::gotoxy(cursor_x_, cursor_y_);
+    // What a carriage return left to be overwritten still is at the next print.
+    con::TextState cursor = con::save_state();
+    cursor.overwrite = overwrite_;
+    con::restore_state(cursor);
 }
 
 void TextWindow::leave(const con::TextState& state) {
     cursor_x_ = con::wherex();
     cursor_y_ = con::wherey();
+    overwrite_ = con::save_state().overwrite;
     con::restore_state(state);
 }
 
@@ -231,6 +232,7 @@ int TextWindow::message_box(int row, int height, const char* format, ...) {
 void TextWindow::set_cursor(int column, int row) {
     cursor_x_ = column;
     cursor_y_ = row;
+    overwrite_ = false;
 }
 
 void TextWindow::set_colors(int text, int background, int frame) {
@@ -251,7 +253,7 @@ int rallye::open(int text, int background, int frame, int x, int y, int w) {
     percent_ = 0;
     draw_bar();
     // The bar's own shadow, right of it and below it.
-    uint8_t shadow = attribute(15 - (text_colour_ & 15), background_);
+    uint8_t shadow = con::attribute_of(15 - (text_colour_ & 15), background_);
     put(left() + width(), top() + 2, kBarShadowRight, shadow);
     for (int i = 0; i < width() - 2; ++i) put(left() + 3 + i, top() + 3, kBarShadowBelow, shadow);
     con::refresh();
@@ -278,7 +280,7 @@ void rallye::close() {
 
 void rallye::draw_bar() const {
     int t = text_colour_ & 15;
-    uint8_t bar = attribute(t, 7 - t % 8);
+    uint8_t bar = con::attribute_of(t, 7 - t % 8);
     int cells = width() - 2;
     int filled = cells * percent_ / 100;
     for (int i = 0; i < cells; ++i) {
@@ -286,7 +288,7 @@ void rallye::draw_bar() const {
     }
     char number[16];
     snprintf(number, sizeof number, "%3i%%", percent_);
-    put_text(left() + width() - 6, top() + 4, number, attribute(text_colour_, background_));
+    put_text(left() + width() - 6, top() + 4, number, con::attribute_of(text_colour_, background_));
 }
 
 }  // namespace kavrin

@@ -92,7 +92,8 @@ class TextWindow {
     int title_background_ = 7;
     int cursor_x_ = 1;
     int cursor_y_ = 1;
-    MemoryBlock saved_;  // (width + 3) x (height + 1) cells
+    bool overwrite_ = false;  // the cursor stands before text a carriage return left
+    MemoryBlock saved_;       // (width + 3) x (height + 1) cells
     MemoryBlock print_buffer_;
     bool wrap_ = false;
 };

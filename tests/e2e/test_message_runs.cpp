@@ -25,6 +25,7 @@
 #include "support/msgread.h"
 #include "support/program_home.h"
 #include "support/testutil.h"
+#include "support/tmux.h"
 #include "text/charconvert.h"
 
 using testutil::contains;
@@ -54,6 +55,15 @@ struct Board : testutil::ProgramHome {
     }
     void option(const std::string& section, const std::string& line) {
         cfg[section].push_back(line);
+    }
+    // The announcement into the *.MSG directory netmail, the notify message into notify.
+    void netmail_and_notify() {
+        testutil::make_dirs(root / "notify");
+        testutil::make_dirs(root / "netmail");
+        option("SYSTEM", "NOTIFYMSGTYPE FIDO");
+        option("SYSTEM", "NOTIFYMSGAREA " + root / "notify");
+        option("ANNOUNCE", "MSGTYPE FIDO");
+        option("NETMAIL", "NETPATH " + root / "netmail");
     }
     RunResult go(std::vector<std::string> args = {}, std::vector<std::string> env = {}) {
         write_config();
@@ -133,12 +143,7 @@ std::string subject_of(unsigned part, unsigned parts) {
 
 TEST(MessageRuns, NetmailAndTheNotifyMessageIntoMsgDirectories) {
     Board b;
-    testutil::make_dirs(b.root / "notify");
-    testutil::make_dirs(b.root / "netmail");
-    b.option("SYSTEM", "NOTIFYMSGTYPE FIDO");
-    b.option("SYSTEM", "NOTIFYMSGAREA " + b.root / "notify");
-    b.option("ANNOUNCE", "MSGTYPE FIDO");
-    b.option("NETMAIL", "NETPATH " + b.root / "netmail");
+    b.netmail_and_notify();
     b.option("NETMAIL", "TO Jim");
     b.option("NETMAIL", "DESTADDR 1:234/56.7");
     b.option("NETMAIL", "ATTRIB PVT,LOC,DIR");
@@ -887,6 +892,65 @@ TEST(MessageRuns, CopiesSharingAHomeTakeTurns) {
     EXPECT_EQ(runs, 4) << log;
     EXPECT_EQ(read_file(b.home + "/lastrun.kvr"), "\"The Quessamire\" V1.11-1");
     EXPECT_TRUE(testutil::names_in(b.tmp).empty());
+}
+
+// The screen's lines, without the blanks that end them.
+std::vector<std::string> screen_lines(const std::string& pane) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < pane.size()) {
+        size_t end = pane.find('\n', start);
+        if (end == std::string::npos) end = pane.size();
+        std::string line = pane.substr(start, end - start);
+        line.erase(line.find_last_not_of(' ') + 1);
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+// On a terminal (tmux, 80x25) a run draws its progress in place: the part counter of
+// each posting is redrawn where its line shows it, and a line written over a progress
+// text ended by CR ("Processing old files list.") leaves nothing of it.
+TEST(MessageRuns, ProgressIsDrawnInPlaceOnATerminal) {
+    testutil::TmuxSession tmux("kavrin-run");
+    if (!tmux.available()) GTEST_SKIP() << "tmux is not installed";
+    Board b;
+    b.netmail_and_notify();
+    b.first_run();
+    b.upload("NEW.ZIP", "A new tool");
+    b.write_config();
+
+    std::vector<std::string> args = {"new-session", "-d", "-s", "t",  "-x",
+                                     "80",          "-y", "25", "-c", b.root.path()};
+    for (const std::string& e : b.environment(b.with_sanitizers({}))) {
+        // Unset names and the plain terminal of the other runs stay out.
+        if (e.find('=') != std::string::npos && e.rfind("TERM=", 0) != 0)
+            args.insert(args.end(), {"-e", e});
+    }
+    // The shell keeps the pane, and the run's last screen in it, after the run.
+    const std::string exit_file = b.root / "exit";
+    args.push_back(std::string(KAVRIN_EXE) + "; echo $? >" + exit_file + "; exec sleep 600");
+    ASSERT_EQ(tmux.run(args).exit_code, 0);
+    ASSERT_TRUE(testutil::wait_for(testutil::kPatience, [&] {
+        const std::string text = read_file(exit_file);
+        return !text.empty() && text.back() == '\n';
+    }));
+    const std::string pane = tmux.capture_until("Exiting with errorlevel", true);
+    tmux.kill();
+    EXPECT_EQ(read_file(exit_file), "0\n") << pane;
+
+    const std::vector<std::string> lines = screen_lines(pane);
+    auto shows = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(shows("Writing \"" + b.root / "netmail" + "\".  (part 001/001)")) << pane;
+    EXPECT_TRUE(shows("Writing \"" + b.root / "notify" + "\".  (part 001/001)")) << pane;
+    EXPECT_TRUE(shows("Performing dupe check.")) << pane;
+    for (const std::string& line : lines) {
+        EXPECT_NE(line.rfind("001/001)", 0), 0u) << pane;
+        EXPECT_FALSE(contains(line, "dupe check.ist")) << pane;
+    }
 }
 
 }  // namespace

@@ -54,8 +54,8 @@ std::string mixed_data(size_t size, unsigned seed) {
 // A fixed time stamp on the even second a DOS time can hold.
 constexpr time_t kStamp = 1000000000;  // 2001-09-09 01:46:40 UTC
 
-void set_mtime(const std::string& path) {
-    const timespec times[2] = {{kStamp, 0}, {kStamp, 0}};
+void set_mtime(const std::string& path, time_t stamp = kStamp) {
+    const timespec times[2] = {{stamp, 0}, {stamp, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
@@ -63,6 +63,7 @@ struct SourceFile {
     std::string name;  // as given to arj, "/" separated
     std::string data;
     bool read_only = false;
+    time_t stamp = kStamp;
 };
 
 class ArjReadTest : public ::testing::Test {
@@ -82,7 +83,7 @@ class ArjReadTest : public ::testing::Test {
         for (const SourceFile& f : files) {
             const std::string path = dir / ("src/" + f.name);
             write_file(path, f.data);
-            set_mtime(path);
+            set_mtime(path, f.stamp);
             if (f.read_only) chmod(path.c_str(), 0444);
             argv.push_back(f.name);
         }
@@ -174,6 +175,29 @@ TEST_F(ArjReadTest, UnixHostEntriesAreUpperCasedWithoutAttributes) {
     EXPECT_NE(shown.find("Inhailing \"sub\\greet.txt\"  CRC OK\n\r"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Inhailing \"raw.bin\"  Binary file!  CRC OK\n\r"), std::string::npos)
         << shown;
+}
+
+// arj on a UNIX host (Debian's, without its DOS switch) stores times as seconds since
+// 1970: the files get theirs to the second, odd ones too, which a DOS time cannot
+// hold, and the archive shows the moment it was made.
+TEST_F(ArjReadTest, UnixHostTimesAreSecondsSince1970) {
+    const time_t before = time(nullptr);
+    const std::string archive =
+        make_arj("unix.arj", {"-m1"},
+                 {{"a.txt", "alpha", false, kStamp + 1}, {"sub/b.bin", mixed_data(5000, 5)}});
+    const time_t after = time(nullptr);
+
+    EXPECT_EQ(unpack(archive), 0) << view.shown();
+    EXPECT_EQ(stat_of(dir / "out/A.TXT").st_mtime, kStamp + 1);
+    EXPECT_EQ(stat_of(dir / "out/SUB/B.BIN").st_mtime, kStamp);
+    bool created = false;
+    for (time_t t = before; t <= after; ++t) {
+        char line[64];
+        std::strftime(line, sizeof line, "Archive created: %d-%m-%Y %H:%M:%S\n\r",
+                      std::localtime(&t));
+        created = created || view.shown().find(line) != std::string::npos;
+    }
+    EXPECT_TRUE(created) << view.shown();
 }
 
 TEST_F(ArjReadTest, ForeignTextEntriesLoseBit7AfterTheirCrc) {

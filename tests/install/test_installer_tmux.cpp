@@ -61,6 +61,12 @@ class InstallerRun {
         return std::stoi(read_file(path));
     }
     std::string screen() { return tmux_.capture_until("", true); }
+    // The screen with its colours and attributes, once `text` is on it.
+    std::string styled_screen(const std::string& text) {
+        tmux_.capture_until(text, true);
+        return tmux_.capture_styled();
+    }
+    void keys(const std::vector<std::string>& keys) { tmux_.send_keys(keys); }
 
   private:
     static inline int runs_ = 0;  // each run has a tmux server of its own
@@ -81,6 +87,41 @@ class InstallerTest : public ::testing::Test {
 bool is_executable(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && (st.st_mode & S_IXUSR);
+}
+
+// Whether the first cell of `text` blinks on a screen captured with its attributes
+// (SGR sequences, each line starting from the normal ones); false when it is not there.
+bool blinks(const std::string& styled, const std::string& text) {
+    const size_t at = styled.find(text);
+    if (at == std::string::npos) return false;
+    const size_t line = styled.rfind('\n', at);
+    bool blink = false;
+    for (size_t i = line == std::string::npos ? 0 : line + 1; i < at; ++i) {
+        if (styled.compare(i, 2, "\x1b[") != 0) continue;
+        const size_t end = styled.find('m', i);
+        if (end == std::string::npos || end > at) break;
+        std::vector<int> params;
+        std::string field;
+        for (size_t k = i + 2; k <= end; ++k) {
+            if (k == end || styled[k] == ';') {
+                params.push_back(field.empty() ? 0 : std::stoi(field));
+                field.clear();
+            } else {
+                field += styled[k];
+            }
+        }
+        for (size_t k = 0; k < params.size(); ++k) {
+            if (params[k] == 38 || params[k] == 48) {
+                k += params.size() > k + 1 && params[k + 1] == 2 ? 4 : 2;  // a colour's value
+            } else if (params[k] == 0 || params[k] == 25) {
+                blink = false;
+            } else if (params[k] == 5) {
+                blink = true;
+            }
+        }
+        i = end;
+    }
+    return blink;
 }
 
 // From the start to the path field: language, build (when asked), information.
@@ -109,6 +150,26 @@ TEST_F(InstallerTest, AnInstallationOnARealTerminal) {
     EXPECT_EQ(read_file(run.c("kavrn/kavrin")),
               read_file(Package::of_the_builds().builds() + "/kvr386-d"));
     EXPECT_TRUE(is_executable(run.c("kavrn/kavrin")));
+}
+
+// Only colours from 128 blink: the title of the build window (142, yellow on red)
+// blinks, while the preset of the path field, shown selected in colour 112, does not.
+TEST_F(InstallerTest, OnlyColoursFrom128Blink) {
+    InstallerRun run({"KAVRIN_CPU=386"});
+    ASSERT_TRUE(run.started());
+    run.answer("Please choose language:", {"1"});
+    const std::string build = run.styled_screen("386 CPU or better detected");
+    EXPECT_TRUE(blinks(build, "386 CPU or better detected")) << build;
+    EXPECT_FALSE(blinks(build, "1...Install 80286")) << build;
+    run.keys({"2"});
+    run.answer("[ENTER]", {"Enter"});
+    run.answer("(Default: \"C:\")", {"Enter"});
+    const std::string field = run.styled_screen("\\kavrin");
+    EXPECT_NE(field.find("\\kavrin"), std::string::npos) << field;
+    EXPECT_FALSE(blinks(field, "\\kavrin")) << field;
+    run.keys({"Escape"});
+    run.answer("(y/N)", {"n"});
+    EXPECT_EQ(run.exit_code(), 2) << run.screen();
 }
 
 }  // namespace

@@ -81,8 +81,8 @@ TEST_F(ConsoleGrid, CarriageReturnLineFeedAndBackspace) {
     con::window(5, 2, 40, 10);
     con::cputs("abc\bX");  // BS: one column back, the next character overwrites
     EXPECT_EQ(row_part(2, 5, 8), "abX ");
-    con::cputs("\rZ");  // CR: the window's left column
-    EXPECT_EQ(row_part(2, 5, 8), "ZbX ");
+    con::cputs("\rZ");  // CR: the window's left column, before text to be overwritten
+    EXPECT_EQ(row_part(2, 5, 8), "Z   ");
     con::cputs("\nQ");  // LF: the next row, the column stays
     EXPECT_EQ(row_part(3, 5, 8), " Q  ");
     con::cputs("\r\b\b");  // never past the window's left edge
@@ -90,6 +90,43 @@ TEST_F(ConsoleGrid, CarriageReturnLineFeedAndBackspace) {
     con::cputs("\a");  // the bell is no cell
     EXPECT_EQ(con::wherex(), 1);
     EXPECT_EQ(row_part(3, 5, 8), " Q  ");
+}
+
+// Text behind a carriage return is to be overwritten: the first character written in
+// its place takes the rest of the row with it, up to the window's right edge, so that
+// a shorter line leaves nothing of a longer one. A text that backs up redraws in place
+// (a spinner in the text) and leaves the row; a cursor moved away leaves it too.
+TEST_F(ConsoleGrid, TextBehindACarriageReturnIsOverwrittenWhole) {
+    fill_screen('#');
+    con::window(1, 1, 40, 5);
+    con::textattr(0x1E);
+    con::clrscr();
+    con::cputs("Processing old files list.\r");
+    con::cputs("Performing dupe check.\r\n");
+    EXPECT_EQ(row_part(1, 1, 41), "Performing dupe check." + std::string(18, ' ') + "#");
+    EXPECT_EQ(con::get_cell(30, 1).attr, 0x1E);
+
+    con::cputs("  Please wait or press ESC...\r");
+    con::cputs("\\\b");  // a spinner in the first blank
+    EXPECT_EQ(row_part(2, 1, 30), "\\ Please wait or press ESC... ");
+    con::cputs("Done\r\n");
+    EXPECT_EQ(row_part(2, 1, 30), "Done" + std::string(26, ' '));
+
+    con::cputs("abcdef\r");
+    con::gotoxy(3, 3);
+    con::cputs("X");
+    EXPECT_EQ(row_part(3, 1, 7), "abXdef ");
+
+    // The state saved and restored around another window's drawing keeps it.
+    con::gotoxy(1, 4);
+    con::cputs("a longer progress text\r");
+    const con::TextState saved = con::save_state();
+    con::window(50, 10, 60, 12);
+    con::cputs("elsewhere");
+    con::restore_state(saved);
+    con::cputs("short\r\n");
+    EXPECT_EQ(row_part(4, 1, 23), "short" + std::string(18, ' '));
+    EXPECT_EQ(row_part(10, 50, 58), "elsewhere");
 }
 
 TEST_F(ConsoleGrid, ScrollingMovesOnlyTheWindowsInside) {
@@ -147,6 +184,8 @@ TEST_F(ConsoleGrid, GotoxyIsRelativeToTheWindowAndIgnoresPlacesOutside) {
     EXPECT_EQ(con::save_state().left, 10);
 }
 
+// Only 128 makes a colour blink; the bits from 16 to 64 are no colour at all (112, the
+// field editor's selected text colour, is black and steady).
 TEST_F(ConsoleGrid, TextcolorKeepsBackgroundAndTextbackgroundKeepsForeground) {
     struct Step {
         bool background;
@@ -154,8 +193,11 @@ TEST_F(ConsoleGrid, TextcolorKeepsBackgroundAndTextbackgroundKeepsForeground) {
         uint8_t attr;
     };
     const Step steps[] = {
-        {true, 1, 0x17},  {false, 14, 0x1E},     {false, 14 + 128, 0x9E}, {true, 4, 0xCE},
-        {false, 2, 0x42}, {false, 16 + 3, 0xC3}, {true, 9, 0x93},  // backgrounds are 0-7
+        {true, 1, 0x17},         {false, 14, 0x1E},
+        {false, 14 + 128, 0x9E}, {true, 4, 0xCE},
+        {false, 2, 0x42},        {false, 16 + 3, 0x43},
+        {false, 112, 0x40},      {false, 128 + 64 + 3, 0xC3},
+        {true, 9, 0x93},  // backgrounds are 0-7
     };
     for (const Step& s : steps) {
         if (s.background) {
@@ -167,6 +209,8 @@ TEST_F(ConsoleGrid, TextcolorKeepsBackgroundAndTextbackgroundKeepsForeground) {
     }
     con::cputs("x");
     EXPECT_EQ(con::get_cell(1, 1).attr, 0x93);
+    EXPECT_EQ(con::attribute_of(112, 3), 0x30);
+    EXPECT_EQ(con::attribute_of(142, 4), 0xCE);
 }
 
 TEST_F(ConsoleGrid, GettextPuttextRoundTrip) {
@@ -278,6 +322,10 @@ TEST(TerminalRenderer, DrawsChangedCellsWithAnsiSequences) {
         con::init(con::Renderer::terminal);
         con::textattr(0x1E);
         con::cputs("\xC9");
+        con::textcolor(112);
+        con::cputs("s");
+        con::textcolor(142);
+        con::cputs("b");
         con::flush();
     });
     second = capture_stdout([] {
@@ -292,6 +340,8 @@ TEST(TerminalRenderer, DrawsChangedCellsWithAnsiSequences) {
 
     EXPECT_NE(first.find("\x1b[2J"), std::string::npos);
     EXPECT_NE(first.find("\x1b[0;93;44m\u2554"), std::string::npos);  // yellow on blue
+    EXPECT_NE(first.find("\x1b[0;30;44ms"), std::string::npos) << "112: black, steady";
+    EXPECT_NE(first.find("\x1b[0;93;44;5mb"), std::string::npos) << "142: yellow, blinking";
     EXPECT_EQ(second.find("\u2554"), std::string::npos) << "only changed cells are drawn";
     EXPECT_NE(second.find("x"), std::string::npos);
     EXPECT_NE(second.find("\a"), std::string::npos);

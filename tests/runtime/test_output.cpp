@@ -113,6 +113,51 @@ TEST(Output, TextsThatStayOnTheirLine) {
     EXPECT_EQ(tabs.size(), 256u + 2u);  // whole tabs up to 256 characters, then CR LF
 }
 
+// A message's part counter is redrawn where the line's first text put it, and the line
+// ends once; a report while the line is open begins on a row of its own.
+TEST(Output, APartCounterIsRedrawnInPlace) {
+    OutputCapture out;
+    con::clrscr();
+    open_counter_line("Writing \"%s\".  (part 001/%03u) ", "d:\\netmail", 3u);
+    for (unsigned part = 1; part <= 3; ++part)
+        logprintf(LogLevel::screen, "\b\b\b\b\b\b\b\b%03u/%03u) \b", part, 3u);
+    close_counter_line();
+    logprintf(LogLevel::screen, "Next");
+    const std::string line = "Writing \"d:\\netmail\".  (part 003/003)";
+    EXPECT_EQ(row(1), line + std::string(80 - line.size(), ' '));
+    EXPECT_EQ(row(2).substr(0, 5), "Next ");
+
+    con::clrscr();
+    open_counter_line("Writing part 001/%03u  ", 2u);
+    logprintf(LogLevel::screen, "\b\b\b\b\b\b\b\b%03u/%03u  \b", 1u, 2u);
+    logprintf(LogLevel::main, "Can't write");
+    close_counter_line();
+    logprintf(LogLevel::screen, "Next");
+    EXPECT_EQ(row(1).substr(0, 23), "Writing part 001/002   ");
+    EXPECT_EQ(row(2).substr(0, 14), "\xFE Can't write ");
+    EXPECT_EQ(row(3).substr(0, 5), "Next ");
+
+    // A line that fills its row leaves the cursor on its last character all the same.
+    con::clrscr();
+    const std::string path(52, 'p');
+    open_counter_line("Writing \"%s\".  (part 001/%03u) ", path.c_str(), 1u);
+    logprintf(LogLevel::screen, "\b\b\b\b\b\b\b\b%03u/%03u) \b", 1u, 1u);
+    close_counter_line();
+    EXPECT_EQ(row(1).substr(65), "(part 001/001) ");
+    EXPECT_EQ(row(2), std::string(80, ' '));
+    EXPECT_EQ(con::wherey(), 2);
+}
+
+// A progress text ended by CR is overwritten by the next line as a whole.
+TEST(Output, AShorterLineLeavesNothingOfAProgressText) {
+    OutputCapture out;
+    con::clrscr();
+    logprintf(LogLevel::screen, "%s", "Processing old files list.\r");
+    logprintf(LogLevel::screen, "%s", "Performing dupe check.");
+    const std::string line = "Performing dupe check.";
+    EXPECT_EQ(row(1), line + std::string(80 - line.size(), ' '));
+}
+
 TEST(Output, LogfprintfWithAnEmptyFormatWritesTheTimeAlone) {
     OutputCapture out;
     dos::set_now_for_test(734011509);  // 12:05:09 UTC

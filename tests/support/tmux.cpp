@@ -36,6 +36,10 @@ std::string TmuxSession::capture_until(const std::string& wanted, bool present) 
     return pane;
 }
 
+std::string TmuxSession::capture_styled() {
+    return run({"capture-pane", "-p", "-e", "-t", "t"}).output;
+}
+
 void TmuxSession::kill() {
     run({"kill-server"});
     killed_ = true;

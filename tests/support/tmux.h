@@ -30,6 +30,8 @@ class TmuxSession {
     // The pane's text, captured again until `wanted` is in it (`present`) or no
     // longer in it, or until kPatience has passed.
     std::string capture_until(const std::string& wanted, bool present);
+    // The pane's text with its colours and attributes as escape sequences.
+    std::string capture_styled();
     void kill();
 
   private:

@@ -233,6 +233,19 @@ TEST_F(TextWindowTest, PrintCutsOrWrapsAndKeepsTheConsoleState) {
     EXPECT_TRUE(same(snapshot(), background_));
 }
 
+// A text ended by a carriage return is overwritten whole by the next print, as the
+// installer's report of a directory it could not make is by "Skipped".
+TEST_F(TextWindowTest, TheNextPrintOverwritesATextEndedByACarriageReturnWhole) {
+    TextWindow w;
+    ASSERT_EQ(w.open(5, 3, 20, 5, 1), 0);
+    w.print("Unable to create!\r");
+    w.print("Skipped\n\r");
+    w.print("more");
+    EXPECT_EQ(row_part(4, 6, 25), "Skipped             ");
+    EXPECT_EQ(row_part(5, 6, 25), "more                ");
+    w.close();
+}
+
 TEST_F(TextWindowTest, MessageBoxIsCentredAroundTheText) {
     TextWindow w;
     ASSERT_EQ(w.message_box(10, 3, "Hello %s", "World"), 0);
