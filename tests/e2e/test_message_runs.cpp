@@ -432,7 +432,8 @@ TEST(MessageRuns, OutputIntoAPipeHoldsWholeLines) {
 
 // A posting that fails ends the run with level 2 and the summary. The files that no
 // posted message carried wait to be announced (letter A) and go out with the next run;
-// a file that another definition's message carried counts as announced.
+// a file that another definition's message carried counts as announced, and the base
+// whose posting failed gets the announcement from the next run, in a message of its own.
 TEST(MessageRuns, AFailedPostingEndsWithLevel2AndItsFilesWait) {
     using Step = void (*)(Board&);
     const Step nothing = [](Board&) {};
@@ -501,8 +502,14 @@ TEST(MessageRuns, AFailedPostingEndsWithLevel2AndItsFilesWait) {
         // The next run posts what is still waiting, and only that.
         c.mend(b);
         r = b.go();
-        EXPECT_EQ(r.exit_code, c.carried ? 1 : 0) << r.output;
+        EXPECT_EQ(r.exit_code, 0) << r.output;
         EXPECT_TRUE(contains(read_file(b.home + "/kavrin.old"), "NEW      ZIP R 1"));
+        if (c.carried) {
+            EXPECT_EQ(msgread::read_msg_dir(b.root / "netmail").messages.size(), 1u);
+            const msgread::Area squish = msgread::read_squish(b.root / "squ");
+            ASSERT_EQ(squish.messages.size(), 1u) << r.output;
+            EXPECT_TRUE(contains(squish.messages[0].text, "NEW.ZIP"));
+        }
     }
 }
 
