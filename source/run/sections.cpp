@@ -93,6 +93,18 @@ void report(const std::string& text) {
     notify_text(text);
 }
 
+// The MSGTYPE bit of a message kind.
+int message_type_bit(Section kind) {
+    switch (kind) {
+        case Section::netmail:
+            return kMsgFido;
+        case Section::echomail:
+            return kMsgEcho;
+        default:
+            return kMsgSquish;
+    }
+}
+
 }  // namespace
 
 void run_sections(Config& cfg, RunState& run, Section kind, unsigned base, int all,
@@ -105,17 +117,16 @@ void run_sections(Config& cfg, RunState& run, Section kind, unsigned base, int a
 
 std::vector<PlannedPosting> plan_postings(Config& cfg, RunState& run, int argc, char** argv) {
     struct Type {
-        int bit;
         Section kind;
         int all;
         const char* prefix;
     };
-    const Type types[] = {{kMsgFido, Section::netmail, run.all_netmail, "MN"},
-                          {kMsgEcho, Section::echomail, run.all_echomail, "ME"},
-                          {kMsgSquish, Section::squish, run.all_squish, "MS"}};
+    const Type types[] = {{Section::netmail, run.all_netmail, "MN"},
+                          {Section::echomail, run.all_echomail, "ME"},
+                          {Section::squish, run.all_squish, "MS"}};
     std::vector<PlannedPosting> planned;
     for (const Type& type : types) {
-        if ((cfg.announce_cfg.msg_type & type.bit) == 0) continue;
+        if ((cfg.announce_cfg.msg_type & message_type_bit(type.kind)) == 0) continue;
         walk_definitions(cfg, run, type.kind, 0, type.all, type.prefix, argc, argv,
                          [&planned, &type](Config& definition, unsigned shown, unsigned number) {
                              planned.push_back({definition, type.kind, shown, number});
@@ -161,6 +172,11 @@ void make_owed_postings(const Config& cfg, RunState& run, PostingLedger& ledger)
     for (size_t posting : ledger.owed()) {
         const PostingTarget target = ledger.target(posting);
         const std::string shown = shown_path(target.base);
+        if ((cfg.announce_cfg.msg_type & message_type_bit(target.kind)) == 0) {
+            report(format_text(TXT(owed_type_gone), shown.c_str()));
+            ledger.drop(posting);
+            continue;
+        }
         Definition definition = read_definition(cfg, run.home_dir, target.kind, target.number);
         if (!definition.defined) {
             report(format_text(TXT(owed_definition_gone), shown.c_str(), target.number));

@@ -45,9 +45,9 @@ void make_posting(const PlannedPosting& planned, RunState& run, PostingLedger& l
 
 // Makes the postings earlier runs owe, each with its saved text and the definition of
 // its number as the configuration holds it now (read over `cfg`, which stays as it
-// is). An owed posting whose definition is gone, or posts into another base now, is
-// dropped (reported in the log and the notify log); one whose definition has problems
-// waits for a later run.
+// is). An owed posting whose kind MSGTYPE no longer names, whose definition is gone,
+// or which posts into another base now, is dropped (reported in the log and the
+// notify log); one whose definition has problems waits for a later run.
 void make_owed_postings(const Config& cfg, RunState& run, PostingLedger& ledger);
 
 // The definition read becomes the configuration in use, whether or not it may be

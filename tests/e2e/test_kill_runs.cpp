@@ -149,10 +149,16 @@ struct Board : testutil::ProgramHome {
 };
 
 // The trials a run of the test makes; KAVRIN_KILL_TRIALS sets another number (the
-// 200-trial run of the documentation).
+// 200-trial run of bench/kill_trials.sh).
 int trials() {
     const char* text = std::getenv("KAVRIN_KILL_TRIALS");
     return text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : 30;
+}
+
+// The seed the kill points are drawn from: the test's own, or KAVRIN_KILL_SEED's.
+uint32_t trial_seed(uint32_t own) {
+    const char* text = std::getenv("KAVRIN_KILL_SEED");
+    return text != nullptr && *text != '\0' ? uint32_t(std::strtoul(text, nullptr, 10)) : own;
 }
 
 // Kill points: a call, the file it is about, and how many such calls a run makes at
@@ -180,7 +186,7 @@ void kill_trials(bool long_messages, const std::vector<Point>& points, uint32_t 
     const char* const words[] = {"FIDO", "ECHO", "SQUISH"};
     std::vector<std::string> files = kNewFiles;
     if (long_messages) files.insert(files.end(), kMoreNewFiles.begin(), kMoreNewFiles.end());
-    std::mt19937 draw(seed);
+    std::mt19937 draw(trial_seed(seed));
     const int count = trials();
     int kills = 0;
     int cut_off = 0;
