@@ -59,7 +59,7 @@ for m in 0 1 2 3 4; do
 done
 rm -rf "$arj_src"
 harnesses=(config arealist areafile oldfiles descript rules template diz graphinfo lastrun
-    msgbase cmdline arjread installdat)
+    msgbase cmdline postrecord arjread installdat)
 failed=0
 # One batch of at most $jobs harnesses at a time, each for $fuzz_seconds.
 for ((first = 0; first < ${#harnesses[@]}; first += jobs)); do

@@ -519,7 +519,8 @@ uint16_t OldFilesList::flags(std::string_view name) {
     std::memcpy(probe, key.text, key_length);
     // A file that an earlier run posted, though that run never wrote the list, is
     // announced.
-    const uint16_t carried = carried_before(key.text, key_length) ? kFlagAnnounced : 0;
+    const uint16_t carried =
+        carried_ && carried_->carried_before(key.text, key_length) ? kFlagAnnounced : 0;
     uint32_t index = 0;
     if (store.count() == 0 || !store.find_from_last(probe, index)) return carried;
     return static_cast<uint16_t>(store.get(index).flags | kInOldList | carried);

@@ -14,6 +14,8 @@
 
 namespace kavrin {
 
+class PostingLedger;
+
 // Record sizes: the old files table in memory (NORMAL keeps 8-character keys, STRICT
 // 12), the records of the sort file, and the records of the duplicate check.
 constexpr uint32_t kOldRecordNormal = 11;
@@ -46,14 +48,18 @@ class OldFilesList final : public OldFileFlags {
 
     // The flags of a file (its upper-case name) in the old files table with 0x8000
     // added, or 0 when the table does not hold its key; a file that an earlier run
-    // posted without writing the list counts as announced.
+    // posted without writing the list counts as announced (`carried` tells).
     uint16_t flags(std::string_view name) override;
+
+    // The posting ledger that knows which files earlier runs posted.
+    void carried_by(PostingLedger* carried) { carried_ = carried; }
 
     struct Tables;
     Tables& tables() { return *tables_; }
 
   private:
     std::unique_ptr<Tables> tables_;
+    PostingLedger* carried_ = nullptr;
 };
 
 // The run's old files list, made on first use and owned by the run's state.
@@ -81,9 +87,8 @@ bool enough_new_files(const Config& cfg, uint32_t new_files);
 // stay waiting to be announced, as with too few new files. The records of the areas
 // in `unread_areas` (their area files were not read) are carried over from the old
 // LISTFILE as they are. Nothing happens without a LISTFILE (no [ANNOUNCE] section).
-void write_newfiles(OldFilesList& list, const Config& cfg, const RunState& run,
-                    uint32_t new_files, bool carried = true,
-                    const std::vector<unsigned>& unread_areas = {});
+void write_newfiles(OldFilesList& list, const Config& cfg, const RunState& run, uint32_t new_files,
+                    bool carried = true, const std::vector<unsigned>& unread_areas = {});
 
 // The key of a name as the announced-names file holds it: the FileKey of a dotted
 // name, else its first 11 characters padded to 12; in capitals.

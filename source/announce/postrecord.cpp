@@ -1,18 +1,25 @@
-// The posting record.
+// The posting ledger and its record.
 //
-// Lines of the record, each a letter, a blank and its value:
-//   K key               a file an earlier run's message carried (settled)
-//   P key               a file of this run's announcement
-//   C -                 a message of this run was posted: the P files are carried
-//   B kind position path  a posting under way, and where its base stood before it
-//   N parts             the messages the posting under way writes (one when missing)
+// Lines of the record, each a letter, a blank and its values:
+//   K key                     a file an earlier run's message carried (settled)
+//   P key                     a file of this run's announcement
+//   T n                       this run's announcement text, saved as number n
+//   O n kind number base      a posting owed: text n into definition `number` of `kind`
+//   U n kind number base      a posting under way (the same values), followed by
+//   M parts serial count size... bytes
+//                             where its base stood before it: the sizes, and the bytes
+//                             of a record the posting rewrites (hex digits, "-" none)
+//   D n kind number base      a posting of this run made
+// `kind` is M (a *.MSG directory), H (the Hudson base), S (a Squish area) or T (the
+// text message), `base` the rest of the line. Text number 0 is no saved text: such a
+// posting is never owed. Records of earlier versions hold "C -" (a posting of the run
+// was made) and lines B and N, which are passed over.
 // The record is replaced as a whole (written beside it, flushed, renamed) at every
 // step, so a run that ends anywhere leaves the record of the step before or after.
 #include "announce/postrecord.h"
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "announce/oldfiles.h"
 #include "files/filemove.h"
@@ -23,112 +30,257 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/runend.h"
+#include "text/dospath.h"
 #include "text/textedit.h"
 #include "text/textformat.h"
-#include "text/valuescan.h"
 
 namespace kavrin {
 namespace {
 
 constexpr size_t kKeyLen = 12;
-constexpr size_t kRecordLine = 255;
+constexpr size_t kRecordLine = 4095;
+constexpr size_t kAnnouncedLine = 255;
+constexpr unsigned kMaxTexts = 999;        // saved texts: extensions 001 to 999
+constexpr unsigned kMaxNumber = 0xFFFF;    // definition numbers and parts
+constexpr size_t kMaxMarkSizes = 8;        // sizes of a mark
+constexpr size_t kMaxMarkBytes = 1024;     // bytes of a mark (msginfo.bbs: at most 812)
+constexpr uint64_t kMaxSize = 1ull << 53;  // a file size or number of a mark
+constexpr size_t kCopyBlock = 4096;
+constexpr size_t kNone = SIZE_MAX;
+
 constexpr char kSettled = 'K';
 constexpr char kPending = 'P';
-constexpr char kCarried = 'C';
-constexpr char kUnderWay = 'B';
-constexpr char kParts = 'N';
-// The kinds of a posting under way.
-constexpr char kHudson = 'H';
-constexpr char kMsgDir = 'M';
-constexpr char kSquish = 'S';
-constexpr char kTextMessage = 'T';
+constexpr char kOwnText = 'T';
+constexpr char kOwed = 'O';
+constexpr char kUnderWay = 'U';
+constexpr char kMark = 'M';
+constexpr char kDone = 'D';
+constexpr char kOlderCarried = 'C';
+constexpr char kOlderUnderWay = 'B';
+constexpr char kOlderParts = 'N';
 
-struct PostingRecord {
-    std::vector<std::string> settled;  // sorted keys carried by earlier runs
-    std::vector<bool> honoured;        // per settled key: a read area's file took it
-    std::vector<std::string> pending;  // this run's keys
-    bool keeping = false;              // this run writes a record
-    bool carried = false;              // a posting of this run was made
-    std::string under_way;             // "kind position path" of the posting under way
-    unsigned parts = 1;                // the messages the posting under way writes
+enum class Standing { owed, under_way, done, dropped };
+
+struct Entry {
+    PostingTarget target;
+    unsigned text = 0;  // the saved text; 0 none
+    Standing standing = Standing::owed;
+    bool own = false;  // this run's announcement
+    bool marked = false;
+    PostingMark mark;
 };
 
-PostingRecord& record() {
-    static PostingRecord r;
-    return r;
-}
+// The kinds of a posting by their letter in the record.
+struct KindLetter {
+    Section kind;
+    char letter;
+};
+constexpr KindLetter kKinds[] = {{Section::netmail, 'M'},
+                                 {Section::echomail, 'H'},
+                                 {Section::squish, 'S'},
+                                 {Section::announce, 'T'}};
 
-// The letter of a message base's kind in the record, and the kind of a letter.
 char letter_of(Section kind) {
-    switch (kind) {
-        case Section::echomail:
-            return kHudson;
-        case Section::netmail:
-            return kMsgDir;
-        case Section::squish:
-            return kSquish;
-        default:
-            return kTextMessage;
+    for (const KindLetter& k : kKinds) {
+        if (k.kind == kind) return k.letter;
     }
+    return '?';
 }
-Section kind_of(char letter) {
-    switch (letter) {
-        case kHudson:
-            return Section::echomail;
-        case kMsgDir:
-            return Section::netmail;
-        case kSquish:
-            return Section::squish;
-        default:
-            return Section::unknown;
+bool kind_of(char letter, Section& kind) {
+    for (const KindLetter& k : kKinds) {
+        if (k.letter == letter) {
+            kind = k.kind;
+            return true;
+        }
     }
+    return false;
 }
 
-// Whether the posting a dead run had under way was made: its base went past the
-// position it had before by all of its `parts` messages (the announcement text was
-// moved away). A message cut off between its parts was not made: its files go out
-// again whole.
-bool posting_was_made(const std::string& under_way, unsigned parts) {
-    if (under_way.size() < 3) return false;
-    const char kind = under_way[0];
-    size_t at = 2;
-    uint64_t position = 0;
-    while (at < under_way.size() && under_way[at] >= '0' && under_way[at] <= '9')
-        position = position * 10 + uint64_t(under_way[at++] - '0');
-    if (at >= under_way.size()) return false;
-    const std::string path = under_way.substr(at + 1);
-    if (kind == kTextMessage) return !dos::path_exists(path);
-    const std::unique_ptr<MessageBase> base = message_base(kind_of(kind), path);
-    // A kind this program does not write stands at whether its path exists.
-    const uint64_t now = base ? base->position() : dos::path_exists(path) ? 1 : 0;
-    return now >= position + uint64_t(parts) * (base ? base->message_step() : 1);
+// The record's path without its extension.
+std::string record_stem(const Config& cfg) {
+    std::string path = cfg.announce_cfg.list_file;
+    const size_t name_at = path.find_last_of("\\/:") + 1;
+    const size_t dot = path.find('.', name_at);
+    if (dot != std::string::npos) path.resize(dot);
+    return path;
 }
 
-void write_record(const Config& cfg) {
-    const PostingRecord& r = record();
-    const std::string path = posting_record_path(cfg);
+// The next word of `rest` up to a blank (the blank is passed).
+std::string_view next_word(std::string_view& rest) {
+    const size_t blank = rest.find(' ');
+    const std::string_view word = rest.substr(0, blank);
+    rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+    return word;
+}
+
+// A decimal number of at most `most`.
+bool number_of(std::string_view text, uint64_t most, uint64_t& value) {
+    if (text.empty() || text.size() > 19) return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + uint64_t(c - '0');
+    }
+    return value <= most;
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::string hex_of(const std::string& bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    if (bytes.empty()) return "-";
     std::string text;
-    for (const std::string& key : r.settled) text += std::string(1, kSettled) + " " + key + "\n";
-    for (const std::string& key : r.pending) text += std::string(1, kPending) + " " + key + "\n";
-    if (r.carried) text += std::string(1, kCarried) + " -\n";
-    if (!r.under_way.empty()) {
-        text += std::string(1, kUnderWay) + " " + r.under_way + "\n";
-        text += format_text("%c %u\n", kParts, r.parts);
+    for (char c : bytes) {
+        text += kDigits[uint8_t(c) >> 4];
+        text += kDigits[uint8_t(c) & 0x0F];
     }
-    auto out = dos::ReplaceFile::open(path, "wt");
-    if (!out) end_run_file(ExitLevel::error, TXT(cant_open), path, out.status());
-    dos::Status written = out->file().write_text(text);
-    if (written) written = out->commit();
-    if (!written) end_run_file(ExitLevel::error, TXT(cant_write), path, written);
+    return text;
 }
 
-// A posting is under way: `letter` its kind, `position` where its base stands before it.
-void note_under_way(const Config& cfg, char letter, uint64_t position, const std::string& path) {
-    PostingRecord& r = record();
-    r.parts = 1;
-    r.under_way =
-        format_text("%c %llu %s", letter, static_cast<unsigned long long>(position), path.c_str());
-    write_record(cfg);
+bool bytes_of(std::string_view text, std::string& bytes) {
+    bytes.clear();
+    if (text == "-") return true;
+    if (text.empty() || text.size() % 2 != 0 || text.size() > 2 * kMaxMarkBytes) return false;
+    for (size_t i = 0; i < text.size(); i += 2) {
+        const int high = hex_digit(text[i]), low = hex_digit(text[i + 1]);
+        if (high < 0 || low < 0) return false;
+        bytes += char(high << 4 | low);
+    }
+    return true;
+}
+
+// What the record of an earlier run holds.
+struct Found {
+    std::vector<std::string> settled, pending;
+    unsigned own_text = 0;
+    bool carried = false;  // an older record's "C": a posting of that run was made
+    std::vector<Entry> entries;
+};
+
+// "n kind number base" of the lines O, U and D.
+bool entry_of(std::string_view rest, Standing standing, Entry& entry) {
+    uint64_t text = 0, number = 0;
+    const std::string_view text_word = next_word(rest);
+    const std::string_view kind_word = next_word(rest);
+    const std::string_view number_word = next_word(rest);
+    if (!number_of(text_word, kMaxTexts, text) || kind_word.size() != 1 ||
+        !kind_of(kind_word[0], entry.target.kind) || !number_of(number_word, kMaxNumber, number) ||
+        rest.empty())
+        return false;
+    entry.text = unsigned(text);
+    entry.target.number = unsigned(number);
+    entry.target.base = std::string(rest);
+    entry.standing = standing;
+    return true;
+}
+
+// "parts serial count size... bytes" of the line M.
+bool mark_of(std::string_view rest, PostingMark& mark) {
+    uint64_t parts = 0, serial = 0, count = 0;
+    if (!number_of(next_word(rest), kMaxNumber, parts) || parts == 0 ||
+        !number_of(next_word(rest), UINT32_MAX, serial) ||
+        !number_of(next_word(rest), kMaxMarkSizes, count))
+        return false;
+    mark.parts = unsigned(parts);
+    mark.serial = uint32_t(serial);
+    mark.sizes.clear();
+    for (uint64_t i = 0; i < count; ++i) {
+        uint64_t size = 0;
+        if (!number_of(next_word(rest), kMaxSize, size)) return false;
+        mark.sizes.push_back(int64_t(size));
+    }
+    const std::string_view bytes = next_word(rest);
+    return rest.empty() && bytes_of(bytes, mark.bytes);
+}
+
+// One line of the record; false when it is no line of a record.
+bool take_line(std::string_view line, Found& found) {
+    if (line.empty()) return true;
+    if (line.size() < 3 || line[1] != ' ') return false;
+    const std::string_view value = line.substr(2);
+    switch (line[0]) {
+        case kSettled:
+        case kPending:
+            if (value.size() != kKeyLen) return false;
+            (line[0] == kSettled ? found.settled : found.pending).emplace_back(value);
+            return true;
+        case kOwnText: {
+            uint64_t text = 0;
+            if (found.own_text != 0 || !number_of(value, kMaxTexts, text) || text == 0)
+                return false;
+            found.own_text = unsigned(text);
+            return true;
+        }
+        case kOwed:
+        case kUnderWay:
+        case kDone: {
+            const Standing standing = line[0] == kOwed       ? Standing::owed
+                                      : line[0] == kUnderWay ? Standing::under_way
+                                                             : Standing::done;
+            // A run has one posting under way at a time.
+            if (standing == Standing::under_way &&
+                std::any_of(found.entries.begin(), found.entries.end(),
+                            [](const Entry& e) { return e.standing == Standing::under_way; }))
+                return false;
+            Entry entry;
+            if (!entry_of(value, standing, entry)) return false;
+            found.entries.push_back(std::move(entry));
+            return true;
+        }
+        case kMark: {
+            // The mark follows the line of its posting, and a posting has one.
+            if (found.entries.empty()) return false;
+            Entry& entry = found.entries.back();
+            if (entry.standing != Standing::under_way || entry.marked) return false;
+            entry.marked = mark_of(value, entry.mark);
+            return entry.marked;
+        }
+        case kOlderCarried:
+            found.carried = true;
+            return true;
+        case kOlderUnderWay:
+        case kOlderParts:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void report(const std::string& text) {
+    logtext(LogLevel::main, text);
+    notify_text(text);
+}
+
+// A record the run does not act on: why, and what the run does instead.
+bool refused(const std::string& why, const std::string& path) {
+    report(why);
+    report(format_text(TXT(record_left), shown_path(path).c_str()));
+    return false;
+}
+
+// Reads the record at `path` into `found`; false (reported) when it cannot be read or
+// holds a line that is none of a record.
+bool read_record(const std::string& path, Found& found) {
+    auto in = dos::DosFile::open(path, "rt", dos::ShareMode::deny_write, dos::LinkRule::refuse);
+    if (!in) return refused(file_error_text(TXT(cant_open), path, in.status()), path);
+    std::string line;
+    bool truncated = false;
+    unsigned number = 0;
+    while (in->read_line(line, kRecordLine, truncated)) {
+        ++number;
+        if (truncated || in->line_held_nul() || !take_line(line, found)) {
+            return refused(format_text(TXT(record_bad_line), shown_path(path).c_str(), number),
+                           path);
+        }
+    }
+    // A read that failed is no end of the record.
+    if (in->error()) return refused(file_error_text(TXT(cant_read), path, in->failure()), path);
+    static_cast<void>(in->close());  // only read
+    return true;
 }
 
 void settle(std::vector<std::string>& keys) {
@@ -136,147 +288,375 @@ void settle(std::vector<std::string>& keys) {
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
 }
 
+bool is_base(Section kind) {
+    return kind == Section::netmail || kind == Section::echomail || kind == Section::squish;
+}
+
 }  // namespace
 
+struct PostingLedger::State {
+    std::string path;  // the record; empty without LISTFILE
+    std::string stem;  // the record's path without its extension
+    bool on_disk = false;
+    std::vector<std::string> settled;  // sorted keys carried by earlier runs
+    std::vector<bool> honoured;        // per settled key: a read area's file took it
+    std::vector<std::string> pending;  // this run's keys
+    unsigned own_text = 0;             // this run's saved announcement text
+    std::vector<Entry> entries;        // the postings, by their handle
+    size_t current = kNone;            // the posting under way
+    unsigned own_failed = 0;           // postings of this run that failed
+    std::vector<unsigned> texts;       // saved texts this run knows of
+
+    std::string text_path(unsigned text) const { return stem + format_text(".%03u", text); }
+
+    bool owes_text(unsigned text) const {
+        if (text == 0) return false;
+        if (text == own_text) return true;
+        return std::any_of(entries.begin(), entries.end(), [text](const Entry& e) {
+            return e.text == text &&
+                   (e.standing == Standing::owed || e.standing == Standing::under_way);
+        });
+    }
+
+    std::string lines() const {
+        std::string text;
+        for (const std::string& key : settled) text += std::string(1, kSettled) + " " + key + "\n";
+        for (const std::string& key : pending) text += std::string(1, kPending) + " " + key + "\n";
+        if (own_text != 0) text += format_text("%c %u\n", kOwnText, own_text);
+        for (const Entry& e : entries) {
+            char letter = 0;
+            switch (e.standing) {
+                case Standing::owed:
+                    letter = kOwed;
+                    break;
+                case Standing::under_way:
+                    letter = kUnderWay;
+                    break;
+                case Standing::done:
+                    letter = e.own ? kDone : 0;
+                    break;
+                case Standing::dropped:
+                    break;
+            }
+            if (letter == 0) continue;
+            text += format_text("%c %u %c %u %s\n", letter, e.text, letter_of(e.target.kind),
+                                e.target.number, e.target.base.c_str());
+            if (e.standing == Standing::under_way && e.marked) {
+                text += format_text("%c %u %lu %u", kMark, e.mark.parts,
+                                    static_cast<unsigned long>(e.mark.serial),
+                                    unsigned(e.mark.sizes.size()));
+                for (int64_t size : e.mark.sizes)
+                    text += format_text(" %llu", static_cast<unsigned long long>(size));
+                text += " " + hex_of(e.mark.bytes) + "\n";
+            }
+        }
+        return text;
+    }
+
+    // The record as the ledger stands, or none when it holds nothing; then the saved
+    // texts nothing owes any more go.
+    void write() {
+        if (path.empty()) return;
+        const std::string text = lines();
+        if (text.empty()) {
+            if (on_disk) {
+                if (const dos::Status removed = remove_if_present(path); !removed)
+                    logtext(LogLevel::main, file_error_text(TXT(unable_remove), path, removed));
+            }
+            on_disk = false;
+        } else {
+            auto out = dos::ReplaceFile::open(path, "wt");
+            if (!out) end_run_file(ExitLevel::error, TXT(cant_open), path, out.status());
+            dos::Status written = out->file().write_text(text);
+            if (written) written = out->commit();
+            if (!written) end_run_file(ExitLevel::error, TXT(cant_write), path, written);
+            on_disk = true;
+        }
+        std::erase_if(texts, [this](unsigned text) {
+            if (owes_text(text)) return false;
+            const std::string saved = text_path(text);
+            if (const dos::Status removed = remove_if_present(saved); !removed)
+                logtext(LogLevel::main, file_error_text(TXT(unable_remove), saved, removed));
+            return true;
+        });
+    }
+
+    // Copies this run's announcement text beside the record as number `text`.
+    void save_text(const std::string& from, unsigned text) const {
+        const std::string to = text_path(text);
+        auto in = dos::DosFile::open(from, "rb", dos::ShareMode::deny_write);
+        if (!in) end_run_file(ExitLevel::error, TXT(cant_open), from, in.status());
+        auto out = dos::ReplaceFile::open(to, "wb");
+        if (!out) end_run_file(ExitLevel::error, TXT(cant_open), to, out.status());
+        std::string block(kCopyBlock, '\0');
+        for (;;) {
+            const size_t n = in->read(block.data(), block.size());
+            if (n == 0) break;
+            if (out->file().write(block.data(), n) != n)
+                end_run_file(ExitLevel::error, TXT(cant_write), to, out->file().failure());
+        }
+        if (in->error()) end_run_file(ExitLevel::error, TXT(cant_read), from, in->failure());
+        static_cast<void>(in->close());  // only read
+        if (const dos::Status committed = out->commit(); !committed)
+            end_run_file(ExitLevel::error, TXT(cant_write), to, committed);
+    }
+
+    // The keys of the names announced in this run (kept in the run's work directory).
+    void read_announced(const RunState& run) {
+        auto in = dos::DosFile::open(announced_path(run), "rt", dos::ShareMode::deny_write);
+        if (!in) return;  // nothing was announced
+        std::string line;
+        bool truncated = false;
+        while (in->read_line(line, kAnnouncedLine, truncated)) {
+            trim(line);
+            if (!line.empty()) pending.push_back(announced_name_key(line));
+        }
+        // A name list read in part would leave files out of the record.
+        if (in->error())
+            end_run_file(ExitLevel::error, TXT(cant_read), announced_path(run), in->failure());
+        static_cast<void>(in->close());  // only read
+        settle(pending);
+    }
+};
+
+PostingLedger::PostingLedger() : state_(std::make_unique<State>()) {}
+PostingLedger::~PostingLedger() = default;
+
 std::string posting_record_path(const Config& cfg) {
-    std::string path = cfg.announce_cfg.list_file;
-    const size_t name_at = path.find_last_of("\\/:") + 1;
-    const size_t dot = path.find('.', name_at);
-    if (dot != std::string::npos) path.resize(dot);
-    return path + ".pst";
+    return record_stem(cfg) + ".pst";
 }
 
-void read_posting_record(const Config& cfg) {
-    PostingRecord& r = record();
-    r = PostingRecord();
-    if (cfg.announce_cfg.list_file.empty()) return;
-    const std::string path = posting_record_path(cfg);
-    if (!dos::path_exists(path)) return;
-    auto in = dos::DosFile::open(path, "rt", dos::ShareMode::deny_write, dos::LinkRule::refuse);
-    if (!in) end_run_file(ExitLevel::error, TXT(cant_open), path, in.status());
-    std::vector<std::string> pending;
-    bool carried = false;
-    std::string under_way;
-    unsigned parts = 1;
-    std::string line;
-    bool truncated = false;
-    while (in->read_line(line, kRecordLine, truncated)) {
-        if (line.size() < 3 || line[1] != ' ') continue;
-        const std::string value = line.substr(2);
-        switch (line[0]) {
-            case kSettled:
-                if (value.size() == kKeyLen) r.settled.push_back(value);
-                break;
-            case kPending:
-                if (value.size() == kKeyLen) pending.push_back(value);
-                break;
-            case kCarried:
-                carried = true;
-                break;
-            case kUnderWay:
-                under_way = value;
-                break;
-            case kParts: {
-                long read = 0;
-                if (scan_number(value, read) && read > 1 && read <= long(UINT32_MAX))
-                    parts = unsigned(read);
-                break;
-            }
-            default:
-                break;
+bool PostingLedger::read(const Config& cfg, RunState& run) {
+    State& s = *state_;
+    s = State();
+    if (cfg.announce_cfg.list_file.empty()) return true;
+    s.path = posting_record_path(cfg);
+    s.stem = record_stem(cfg);
+    // A link in the record's place is a record too: one that is refused.
+    dos::FileStatus status;
+    if (const dos::Status looked = dos::file_status(s.path, status, true);
+        !looked &&
+        (looked.is(dos::DosError::file_not_found) || looked.is(dos::DosError::path_not_found)))
+        return true;
+    Found found;
+    if (!read_record(s.path, found)) return false;
+
+    // The posting an ended run had under way is taken back in the base its definition
+    // names now, and only there: a record naming another path, or sizes its base's
+    // files do not hold, is refused before anything is changed.
+    std::unique_ptr<MessageBase> base;
+    Entry* under_way = nullptr;
+    for (Entry& e : found.entries) {
+        if (e.standing != Standing::under_way || !e.marked || !is_base(e.target.kind)) continue;
+        under_way = &e;
+        const Definition definition =
+            read_definition(cfg, run.home_dir, e.target.kind, e.target.number);
+        if (definition.defined) base = definition_base(definition.cfg, e.target.kind);
+        if (!base || base->where() != e.target.base) {
+            const std::string named = shown_path(e.target.base);
+            return refused(
+                format_text(TXT(record_unknown_base), shown_path(s.path).c_str(), named.c_str()),
+                s.path);
+        }
+        if (!base->mark_fits(e.mark)) {
+            const std::string named = shown_path(e.target.base);
+            return refused(
+                format_text(TXT(record_beyond_base), shown_path(s.path).c_str(), named.c_str()),
+                s.path);
         }
     }
-    static_cast<void>(in->close());  // only read
-    if (carried || (!under_way.empty() && posting_was_made(under_way, parts)))
-        r.settled.insert(r.settled.end(), pending.begin(), pending.end());
-    settle(r.settled);
-    if (!r.settled.empty())
-        logprintf(LogLevel::detail, TXT(posted_before), unsigned(r.settled.size()), path.c_str());
+
+    s.on_disk = true;
+    s.settled = std::move(found.settled);
+    // The files of an ended run count as carried once one of its postings was made;
+    // the bases it did not post into owe its text. With none made its files are new
+    // again, and nothing is owed for it.
+    const bool carried =
+        found.carried || std::any_of(found.entries.begin(), found.entries.end(),
+                                     [](const Entry& e) { return e.standing == Standing::done; });
+    if (carried) s.settled.insert(s.settled.end(), found.pending.begin(), found.pending.end());
+    settle(s.settled);
+    if (found.own_text != 0) s.texts.push_back(found.own_text);
+    for (Entry& e : found.entries) {
+        if (e.text != 0 && std::find(s.texts.begin(), s.texts.end(), e.text) == s.texts.end())
+            s.texts.push_back(e.text);
+        const bool owing = e.standing != Standing::done && is_base(e.target.kind) && e.text != 0 &&
+                           (e.text != found.own_text || carried);
+        if (&e == under_way) {
+            const TakeBack taken = base->take_back(e.mark);
+            if (taken == TakeBack::failed) {
+                // Reported; tried again by the next run, and not posted before.
+                ++run.postings_failed;
+                continue;
+            }
+            if (taken == TakeBack::done) {
+                logprintf(LogLevel::detail, TXT(took_back), shown_path(e.target.base).c_str());
+            } else {
+                report_take_back(taken, e.target.base, false);
+            }
+        }
+        e.marked = false;
+        e.mark = PostingMark();
+        e.standing = owing ? Standing::owed : Standing::dropped;
+        // A saved text that cannot be read is no announcement to post.
+        if (owing) {
+            const std::string text = s.text_path(e.text);
+            if (!dos::DosFile::open(text, "rb", dos::ShareMode::deny_none, dos::LinkRule::refuse)) {
+                report(format_text(TXT(owed_text_missing), shown_path(e.target.base).c_str(),
+                                   shown_path(text).c_str()));
+                e.standing = Standing::dropped;
+            }
+        }
+    }
+    std::erase_if(found.entries, [](const Entry& e) { return e.standing == Standing::dropped; });
+    s.entries = std::move(found.entries);
+    if (!s.settled.empty()) {
+        logprintf(LogLevel::detail, TXT(posted_before), unsigned(s.settled.size()),
+                  shown_path(s.path).c_str());
+    }
+    s.write();
+    return true;
 }
 
-bool carried_before(const char* key, size_t key_length) {
-    const std::vector<std::string>& keys = record().settled;
+bool PostingLedger::carried_before(const char* key, size_t key_length) {
+    State& s = *state_;
+    const std::vector<std::string>& keys = s.settled;
     const std::string_view probe(key, std::min(std::strlen(key), key_length));
     auto at = std::lower_bound(keys.begin(), keys.end(), probe,
                                [key_length](const std::string& a, std::string_view b) {
                                    return std::string_view(a).substr(0, key_length) < b;
                                });
     if (at == keys.end() || std::string_view(*at).substr(0, key_length) != probe) return false;
-    std::vector<bool>& honoured = record().honoured;
-    honoured.resize(keys.size());
-    honoured[size_t(at - keys.begin())] = true;
+    s.honoured.resize(keys.size());
+    s.honoured[size_t(at - keys.begin())] = true;
     return true;
 }
 
-void start_postings(const Config& cfg, const RunState& run) {
-    PostingRecord& r = record();
-    if (!cfg.announce_cfg.update_list || cfg.announce_cfg.list_file.empty()) return;
-    auto in = dos::DosFile::open(announced_path(run), "rt", dos::ShareMode::deny_write);
-    if (!in) return;  // nothing was announced
-    std::string line;
-    bool truncated = false;
-    while (in->read_line(line, kRecordLine, truncated)) {
-        trim(line);
-        if (!line.empty()) r.pending.push_back(announced_name_key(line));
+std::vector<size_t> PostingLedger::owed() const {
+    std::vector<size_t> postings;
+    for (size_t i = 0; i < state_->entries.size(); ++i) {
+        const Entry& e = state_->entries[i];
+        if (!e.own && e.standing == Standing::owed) postings.push_back(i);
     }
-    static_cast<void>(in->close());  // only read
-    settle(r.pending);
-    r.keeping = true;
-    write_record(cfg);
+    return postings;
 }
 
-void begin_posting(const Config& cfg, const MessageBase& base) {
-    PostingRecord& r = record();
-    if (!r.keeping || r.carried) return;
-    note_under_way(cfg, letter_of(base.kind()), base.position(), base.where());
+const PostingTarget& PostingLedger::target(size_t posting) const {
+    return state_->entries.at(posting).target;
 }
 
-void begin_text_posting(const Config& cfg, const std::string& text_path) {
-    PostingRecord& r = record();
-    if (!r.keeping || r.carried) return;
-    // The text message stands at 1 while the announcement text waits to be moved.
-    note_under_way(cfg, kTextMessage, dos::path_exists(text_path) ? 1 : 0, text_path);
+std::string PostingLedger::text_of(size_t posting) const {
+    return state_->text_path(state_->entries.at(posting).text);
 }
 
-void posting_parts(const Config& cfg, unsigned parts) {
-    PostingRecord& r = record();
-    if (!r.keeping || r.carried || r.under_way.empty() || parts == r.parts) return;
-    r.parts = parts;
-    write_record(cfg);
+void PostingLedger::drop(size_t posting) {
+    state_->entries.at(posting).standing = Standing::dropped;
+    state_->write();
 }
 
-void end_posting(const Config& cfg, bool posted) {
-    PostingRecord& r = record();
-    if (!r.keeping || r.carried) return;
-    r.under_way.clear();
-    r.carried = posted;
-    write_record(cfg);
+std::vector<size_t> PostingLedger::start(const Config& cfg, const RunState& run,
+                                         const std::vector<PostingTarget>& own) {
+    State& s = *state_;
+    std::vector<size_t> handles;
+    if (own.empty()) return handles;
+    // Only a run that marks what it announced keeps its files and text on record: with
+    // UPDATELIST off they are announced again by the next run anyway.
+    const bool keeping = !s.path.empty() && cfg.announce_cfg.update_list;
+    if (keeping) {
+        s.read_announced(run);
+        const bool to_bases = std::any_of(own.begin(), own.end(),
+                                          [](const PostingTarget& t) { return is_base(t.kind); });
+        for (unsigned text = 1; to_bases && text <= kMaxTexts && s.own_text == 0; ++text) {
+            if (std::find(s.texts.begin(), s.texts.end(), text) == s.texts.end()) s.own_text = text;
+        }
+        if (s.own_text != 0) {
+            s.save_text(run.msg_text_name, s.own_text);
+            s.texts.push_back(s.own_text);
+        }
+    }
+    for (const PostingTarget& target : own) {
+        Entry e;
+        e.target = target;
+        e.own = true;
+        e.text = is_base(target.kind) ? s.own_text : 0;
+        handles.push_back(s.entries.size());
+        s.entries.push_back(std::move(e));
+    }
+    s.write();
+    return handles;
 }
 
-void drop_posting_record(const Config& cfg, bool areas_unread) {
-    if (cfg.announce_cfg.list_file.empty()) return;
-    PostingRecord& r = record();
+void PostingLedger::begin(size_t posting) {
+    state_->current = posting;
+}
+
+void PostingLedger::posting_starts(const PostingMark& mark) {
+    State& s = *state_;
+    if (s.current == kNone) return;
+    Entry& e = s.entries.at(s.current);
+    e.standing = Standing::under_way;
+    e.marked = true;
+    e.mark = mark;
+    s.write();
+}
+
+void PostingLedger::end(size_t posting, bool posted) {
+    State& s = *state_;
+    Entry& e = s.entries.at(posting);
+    e.marked = false;
+    e.mark = PostingMark();
+    if (posted) {
+        e.standing = e.own ? Standing::done : Standing::dropped;
+    } else {
+        e.standing = Standing::owed;
+        if (e.own) ++s.own_failed;
+    }
+    s.current = kNone;
+    s.write();
+}
+
+bool PostingLedger::carried() const {
+    const State& s = *state_;
+    return s.own_failed == 0 || std::any_of(s.entries.begin(), s.entries.end(), [](const Entry& e) {
+               return e.own && e.standing == Standing::done;
+           });
+}
+
+void PostingLedger::finish(bool areas_unread) {
+    State& s = *state_;
+    if (s.path.empty()) return;
+    s.pending.clear();
+    const bool made = std::any_of(s.entries.begin(), s.entries.end(), [](const Entry& e) {
+        return e.own && e.standing == Standing::done;
+    });
+    for (Entry& e : s.entries) {
+        if (!e.own) continue;
+        // The bases this run did not post into owe its text once another took it.
+        if (e.standing == Standing::done || e.text == 0 || !made) e.standing = Standing::dropped;
+        e.own = false;
+    }
+    std::erase_if(s.entries, [](const Entry& e) { return e.standing == Standing::dropped; });
+    s.own_text = 0;
     if (areas_unread) {
         // The files an earlier run carried in an area this run did not read are not in
         // the list yet: their keys stay on record until a run reads their area.
-        r.honoured.resize(r.settled.size());
+        s.honoured.resize(s.settled.size());
         std::vector<std::string> waiting;
-        for (size_t i = 0; i < r.settled.size(); ++i) {
-            if (!r.honoured[i]) waiting.push_back(r.settled[i]);
+        for (size_t i = 0; i < s.settled.size(); ++i) {
+            if (!s.honoured[i]) waiting.push_back(s.settled[i]);
         }
-        if (!waiting.empty()) {
-            PostingRecord kept;
-            kept.settled = std::move(waiting);
-            r = std::move(kept);
-            write_record(cfg);
-            r = PostingRecord();
-            return;
-        }
+        s.settled = std::move(waiting);
+    } else {
+        s.settled.clear();
     }
-    const std::string path = posting_record_path(cfg);
-    if (const dos::Status removed = remove_if_present(path); !removed)
-        logtext(LogLevel::main, file_error_text(TXT(unable_remove), path, removed));
-    record() = PostingRecord();
+    s.honoured.clear();
+    s.write();
+}
+
+PostingLedger& posting_ledger(RunState& run) {
+    if (!run.posting_ledger) run.posting_ledger = std::make_unique<PostingLedger>();
+    // Only this function fills the run's posting ledger: it is always a PostingLedger.
+    return static_cast<PostingLedger&>(*run.posting_ledger);
 }
 
 }  // namespace kavrin

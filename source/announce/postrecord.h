@@ -1,51 +1,99 @@
-// The posting record: which files the run's messages carried, kept on disk beside the
-// old files list from before the first posting until the list that marks the files
-// announced has been written. A run that ends in between (killed, or failing to write
-// the list) leaves it behind; the next run reads it before it decides what is new, so
-// that no file is posted twice and none is forgotten.
+// The posting ledger: which bases a run's announcement was posted into and which ones
+// still owe it, kept on disk as the posting record beside the old files list. A file
+// counts as announced in a base only once a message posted there carried it: the
+// announcement text is saved beside the record, and a base that did not get it (its
+// posting failed, or the run ended first) gets it from the next run, in a message of
+// its own, and no other base gets it again. A posting that the end of a run cut off is
+// taken back before it is made again, so that every base holds each announcement once,
+// as whole messages.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "config/config.h"
 #include "config/readcfg.h"
+#include "filebase/postingmark.h"
 #include "filebase/runstate.h"
-#include "msgbase/messagebase.h"
 
 namespace kavrin {
 
-// The record's path: LISTFILE with the extension ".pst".
+// One posting of an announcement: a message definition of a kind and the base it posts
+// into, or the text message (Section::announce, number 0, MSGNAME).
+struct PostingTarget {
+    Section kind = Section::unknown;
+    unsigned number = 0;  // the definition's number, 1 for the first
+    std::string base;     // MessageBase::where()
+};
+
+// The record's path: LISTFILE with the extension ".pst". The announcement texts still
+// owed lie beside it with the numbers 001 to 999 as their extension.
 std::string posting_record_path(const Config& cfg);
 
-// Reads the record an earlier run left. The files its messages carried count as
-// announced in this run; a posting that was under way when that run ended counted as
-// made when its message base holds all of its messages more than before it (a text
-// message: when the announcement text had been moved). A message cut off between its
-// parts counts as not made: its files go out again whole, some of them twice.
-void read_posting_record(const Config& cfg);
+class PostingLedger final : public PostingWatch {
+  public:
+    PostingLedger();
+    ~PostingLedger() override;
+    PostingLedger(const PostingLedger&) = delete;
+    PostingLedger& operator=(const PostingLedger&) = delete;
 
-// Whether an earlier run's message carried the file of `key` (its FileKey), compared
-// on its first `key_length` characters as the old files table compares keys.
-bool carried_before(const char* key, size_t key_length);
+    // At the start of the run: reads the record an earlier run left. The files an
+    // earlier run's message carried count as announced; the bases that run did not post
+    // into owe its announcement (unless no posting of it was made at all: then its files
+    // are new again). A posting that was under way when that run ended is taken back and
+    // owed again; the record must name for it the base that the message definition of
+    // that number posts into, and sizes within the base's files. False when the record
+    // cannot be read or is refused (reported): then nothing was changed, and the run
+    // makes no messages and leaves the record and the old files list as they are. A
+    // take-back that fails is counted as a posting not made.
+    [[nodiscard]] bool read(const Config& cfg, RunState& run);
 
-// Around the postings of this run. Only a run that marks what it announced (UPDATELIST)
-// keeps a record: start_postings takes the keys of the names announced in this run
-// (kept in the run's work directory);
-// begin_posting records where the base stands before one posting, posting_parts how
-// many messages (parts) it writes, before the first is written; end_posting whether
-// it was made. The first posting made settles that the files were carried.
-// A posting goes into a message base, or is the text message, which stands by whether
-// the announcement text at `text_path` still waits to be moved.
-void start_postings(const Config& cfg, const RunState& run);
-void begin_posting(const Config& cfg, const MessageBase& base);
-void begin_text_posting(const Config& cfg, const std::string& text_path);
-void posting_parts(const Config& cfg, unsigned parts);
-void end_posting(const Config& cfg, bool posted);
+    // Whether an earlier run's message carried the file of `key` (its FileKey),
+    // compared on its first `key_length` characters as the old files table compares.
+    bool carried_before(const char* key, size_t key_length);
 
-// The old files list has been written: the record goes. When areas were left unread
-// (`areas_unread`), the keys an earlier run carried that no read area's file took
-// stay on record for the run that reads them.
-void drop_posting_record(const Config& cfg, bool areas_unread);
+    // The postings earlier runs still owe, oldest first, as handles for the calls below.
+    std::vector<size_t> owed() const;
+    bool owes() const { return !owed().empty(); }
+    const PostingTarget& target(size_t posting) const;
+    // The saved announcement text an owed posting posts.
+    std::string text_of(size_t posting) const;
+    // An owed posting that can no longer be made (its definition gone or posting into
+    // another base) is given up.
+    void drop(size_t posting);
+
+    // Before this run's first posting: the names it announced (under UPDATELIST) and a
+    // copy of its announcement text go on record with its postings `own`, all owed until
+    // made. The handles of `own`, in order.
+    std::vector<size_t> start(const Config& cfg, const RunState& run,
+                              const std::vector<PostingTarget>& own);
+
+    // A posting begins; its base tells where it stood (posting_starts) before the first
+    // message is written; it ends, made or not. Each step is on record before the next.
+    void begin(size_t posting);
+    void posting_starts(const PostingMark& mark) override;
+    void end(size_t posting, bool posted);
+
+    // Whether this run's announcement was carried: one of its postings was made, or
+    // none failed.
+    bool carried() const;
+
+    // The old files list has been written: this run's names leave the record, and so do
+    // its postings unless one of them was made (then the others stay owed). When areas
+    // were left unread (`areas_unread`), the keys an earlier run carried that no read
+    // area's file took stay on record for the run that reads them. A record with nothing
+    // left goes, with every saved text nothing owes.
+    void finish(bool areas_unread);
+
+    struct State;
+
+  private:
+    std::unique_ptr<State> state_;
+};
+
+// The run's posting ledger, made on first use and owned by the run's state.
+PostingLedger& posting_ledger(RunState& run);
 
 }  // namespace kavrin

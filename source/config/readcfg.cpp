@@ -344,7 +344,7 @@ namespace {
 // name the definition visited last; they come back as the next definition in file
 // order, the number 0 when there is none. Returns the problems found.
 int reread_definition(Config& cfg, const std::string& home_dir, Section kind, unsigned& number,
-                      bool iterate, int32_t& position) {
+                      bool iterate, int32_t& position, bool& defined) {
     CfgPass pass(cfg, home_dir);
     pass.open();
 
@@ -387,7 +387,8 @@ int reread_definition(Config& cfg, const std::string& home_dir, Section kind, un
     pass.close();
 
     int result = 0;
-    if (!iterate && !found) {
+    defined = iterate || found;
+    if (!defined) {
         Msg text = Msg::cfg_list_undefined;
         if (kind == Section::netmail) text = Msg::cfg_netmail_undefined;
         if (kind == Section::echomail) text = Msg::cfg_echomail_undefined;
@@ -412,15 +413,15 @@ Definition read_definition(const Config& from, const std::string& home_dir, Sect
     Definition definition{from, number, 0};
     int32_t unused_position = 0;
     definition.problems = reread_definition(definition.cfg, home_dir, kind, definition.number,
-                                            false, unused_position);
+                                            false, unused_position, definition.defined);
     return definition;
 }
 
 Definition next_definition(const Config& from, const std::string& home_dir, Section kind,
                            DefinitionCursor& cursor) {
     Definition definition{from, cursor.number, 0};
-    definition.problems =
-        reread_definition(definition.cfg, home_dir, kind, definition.number, true, cursor.position);
+    definition.problems = reread_definition(definition.cfg, home_dir, kind, definition.number, true,
+                                            cursor.position, definition.defined);
     cursor.number = definition.number;
     return definition;
 }

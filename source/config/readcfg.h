@@ -56,6 +56,8 @@ struct Definition {
     // 0 when the definition is read and the check after reading found no problem;
     // otherwise the run does not use it.
     int problems = 0;
+    // False when the file does not define the number asked for.
+    bool defined = true;
 };
 
 // Reads definition `number` of `kind` over `from`. A number the file does not define

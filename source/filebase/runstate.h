@@ -13,6 +13,7 @@
 
 #include "filebase/allfiles.h"
 #include "filebase/descrcut.h"
+#include "filebase/postingmark.h"
 #include "model/types.h"
 #include "platform/dirlock.h"
 #include "platform/dosfile.h"
@@ -76,11 +77,15 @@ struct RunState {
     DescriptionCuts description_cuts;
     // Areas of the main pass that were not read: their old records are carried over.
     std::vector<unsigned> unread_areas;
+    // A file of the run could not be read: no messages, old files list and posting
+    // record left as they are.
+    bool run_file_unreadable = false;
     bool exit_entered = false;  // the exit routine's first-entry flag
     uint32_t msgid_next = 0;    // above every MSGID serial given out in this run
-    // Told how many messages (parts) a posting writes, after the split and before the
-    // first part goes out: the posting record keeps the count of the posting under way.
-    void (*posting_parts)(const Config& cfg, unsigned parts) = nullptr;
+    // The posting ledger, made at the start of the run (announce/postrecord.h): the
+    // message step hands it to each posting it records, which tells it where its base
+    // stood before the first message is written.
+    std::unique_ptr<PostingWatch> posting_ledger;
     // The old files list, made at the start of the run; no flags without it.
     std::unique_ptr<OldFileFlags> old_files;
     uint16_t old_flags(std::string_view name) const {

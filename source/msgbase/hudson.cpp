@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <iterator>
 #include <vector>
 
 #include "files/lockwait.h"
 #include "model/byteview.h"
 #include "msgbase/kludges.h"
+#include "msgbase/messagebase.h"
 #include "msgbase/msgtext.h"
 #include "platform/clock.h"
 #include "platform/doserr.h"
@@ -304,17 +306,35 @@ TextBlocks part_blocks(const HudsonPart& part, int conversion) {
     return blocks;
 }
 
-PostResult write_part_locked(const MsgCfg& msg, std::string_view echo_path, const HudsonPart& part,
-                             bool notify, HudsonFiles& files) {
-    BaseSizes sizes;
+// The sizes of the five open files; false (reported) when one cannot be taken.
+bool measure(HudsonFiles& files, std::string_view echo_path, bool notify, BaseSizes& sizes) {
     for (int i = 0; i < kHudsonFileCount; ++i) {
         sizes.bytes[i] = files.file[i]->size();
         if (sizes.bytes[i] < 0) {
             report_file_error(TXT(cant_read), hudson_path(echo_path, static_cast<HudsonFile>(i)),
                               notify, files.file[i]->failure());
-            return PostResult::failed;
+            return false;
         }
     }
+    return true;
+}
+
+// The bytes of the open msginfo.bbs, `size` of them; false (reported) when they cannot
+// be read.
+bool read_info(HudsonFiles& files, std::string_view echo_path, bool notify, int64_t size,
+               std::string& bytes) {
+    bytes.assign(size_t(size), '\0');
+    if (bytes.empty()) return true;
+    const dos::Status read = files[HudsonFile::info].read_at(0, bytes.data(), bytes.size());
+    if (!read)
+        report_file_error(TXT(cant_read), hudson_path(echo_path, HudsonFile::info), notify, read);
+    return bool(read);
+}
+
+PostResult write_part_locked(const MsgCfg& msg, std::string_view echo_path, const HudsonPart& part,
+                             bool notify, HudsonFiles& files) {
+    BaseSizes sizes;
+    if (!measure(files, echo_path, notify, sizes)) return PostResult::failed;
     if (!sizes_fit(sizes)) {
         report(TXT(hudson_wrong_size), notify);
         return PostResult::failed;
@@ -324,16 +344,9 @@ PostResult write_part_locked(const MsgCfg& msg, std::string_view echo_path, cons
         return PostResult::failed;
     }
 
-    std::string old_info(size_t(sizes.of(HudsonFile::info)), '\0');
-    if (!old_info.empty()) {
-        if (const dos::Status read =
-                files[HudsonFile::info].read_at(0, old_info.data(), old_info.size());
-            !read) {
-            report_file_error(TXT(cant_read), hudson_path(echo_path, HudsonFile::info), notify,
-                              read);
-            return PostResult::failed;
-        }
-    }
+    std::string old_info;
+    if (!read_info(files, echo_path, notify, sizes.of(HudsonFile::info), old_info))
+        return PostResult::failed;
     const bool new_base = sizes.messages() == 0;
     BaseRecord base = new_base ? BaseRecord{} : read_base_record(old_info);
     // Message numbers are 16-bit: the next one after the highest would be 0.
@@ -370,6 +383,136 @@ PostResult write_part_locked(const MsgCfg& msg, std::string_view echo_path, cons
         notify_log(TXT(hudson_created), shown.c_str());
     }
     return PostResult::posted;
+}
+
+// The base record counts boards 1 to 200 only: a message for another board is
+// refused (reported).
+bool board_in_table(const MsgCfg& msg, bool notify) {
+    if (msg.board >= 1 && msg.board <= kHudsonBoards) return true;
+    report(format_text(TXT(hudson_bad_board), board_as_given(msg.board)), notify);
+    return false;
+}
+
+// Closes the five files after `result`: the others before msginfo.bbs lets the next
+// node in. A close that fails fails what succeeded (reported).
+PostResult close_files(HudsonFiles& files, std::string_view echo_path, bool notify,
+                       PostResult result) {
+    bool closed = true;
+    for (HudsonFile which : {HudsonFile::text, HudsonFile::header, HudsonFile::to_index,
+                             HudsonFile::index, HudsonFile::info}) {
+        const dos::Status file_closed = files[which].close();
+        if (!file_closed && closed && result == PostResult::posted) {
+            report_file_error(TXT(cant_write), hudson_path(echo_path, which), notify, file_closed);
+            closed = false;
+        }
+    }
+    return closed ? result : PostResult::failed;
+}
+
+// The appended files whose sizes a posting's mark holds, in its order; msginfo.bbs,
+// which a posting rewrites, is kept whole as the mark's bytes.
+constexpr HudsonFile kAppended[] = {HudsonFile::header, HudsonFile::index, HudsonFile::to_index,
+                                    HudsonFile::text};
+
+// Where the held base stands before a posting's first part: the sizes of the appended
+// files and the base record file's bytes. False (reported) when they cannot be read.
+bool take_mark(HudsonFiles& files, std::string_view echo_path, bool notify, PostingMark& mark) {
+    BaseSizes sizes;
+    if (!measure(files, echo_path, notify, sizes)) return false;
+    mark.sizes.clear();
+    for (HudsonFile which : kAppended) mark.sizes.push_back(sizes.of(which));
+    return read_info(files, echo_path, notify, sizes.of(HudsonFile::info), mark.bytes);
+}
+
+// Whether `mark` can be where a base of these sizes stood: a size for each appended
+// file, none beyond what the file holds, a base record of a size it may have.
+bool mark_within(const PostingMark& mark, const BaseSizes& sizes) {
+    if (mark.parts == 0 || mark.sizes.size() != std::size(kAppended)) return false;
+    for (size_t i = 0; i < std::size(kAppended); ++i) {
+        if (mark.sizes[i] < 0 || mark.sizes[i] > sizes.of(kAppended[i])) return false;
+    }
+    return std::find(std::begin(info::kSizes), std::end(info::kSizes),
+                     int64_t(mark.bytes.size())) != std::end(info::kSizes);
+}
+
+// Whether what lies past the mark is the posting's own: no more records than its parts
+// make, and each whole header numbered on from the mark's base record, its text blocks
+// past the mark's, its text beginning with the MSGID of its part.
+TakeBack only_own_past(HudsonFiles& files, std::string_view echo_path, const PostingMark& mark,
+                       const BaseSizes& sizes, bool notify) {
+    const int64_t sizes_of_records[] = {int64_t(kHudsonHeaderSize), int64_t(kHudsonIndexSize),
+                                        int64_t(kHudsonToIndexSize)};
+    for (size_t i = 0; i < std::size(sizes_of_records); ++i) {
+        if (sizes.of(kAppended[i]) - mark.sizes[i] > int64_t(mark.parts) * sizes_of_records[i])
+            return TakeBack::left_alone;
+    }
+    const int64_t header_from = mark.sizes[0];
+    const BaseRecord before =
+        header_from == 0 || mark.bytes.empty() ? BaseRecord{} : read_base_record(mark.bytes);
+    const int64_t first_block = mark.sizes[3] / int64_t(kHudsonBlockSize);
+    std::string header(kHudsonHeaderSize, '\0');
+    std::string block(kHudsonBlockSize, '\0');
+    uint32_t part = 0;
+    for (int64_t at = header_from; at + int64_t(kHudsonHeaderSize) <= sizes.of(HudsonFile::header);
+         at += int64_t(kHudsonHeaderSize), ++part) {
+        dos::Status read = files[HudsonFile::header].read_at(at, header.data(), header.size());
+        if (!read) {
+            report_file_error(TXT(cant_read), hudson_path(echo_path, HudsonFile::header), notify,
+                              read);
+            return TakeBack::failed;
+        }
+        const ByteView view(reinterpret_cast<const uint8_t*>(header.data()), header.size());
+        const int64_t first = view.u16(hdr::kFirstBlock);
+        if (view.u16(hdr::kNumber) != uint16_t(before.highest + 1 + part) || first < first_block ||
+            (first + 1) * int64_t(kHudsonBlockSize) > sizes.of(HudsonFile::text))
+            return TakeBack::left_alone;
+        read = files[HudsonFile::text].read_at(first * int64_t(kHudsonBlockSize), block.data(),
+                                               block.size());
+        if (!read) {
+            report_file_error(TXT(cant_read), hudson_path(echo_path, HudsonFile::text), notify,
+                              read);
+            return TakeBack::failed;
+        }
+        uint32_t serial = 0;
+        const size_t length = std::min<size_t>(uint8_t(block[0]), kHudsonBlockText);
+        if (!find_msgid_serial(std::string_view(block).substr(1, length), serial) ||
+            serial != mark.serial + part)
+            return TakeBack::left_alone;
+    }
+    return TakeBack::done;
+}
+
+// Takes back what the posting of `mark` wrote into the held base: each appended file
+// cut back to its size there, the base record file given its bytes again, all onto
+// the disk. Nothing is changed unless all that lies past the mark is the posting's.
+TakeBack take_back_locked(HudsonFiles& files, std::string_view echo_path, const PostingMark& mark,
+                          bool notify) {
+    BaseSizes sizes;
+    if (!measure(files, echo_path, notify, sizes)) return TakeBack::failed;
+    if (!mark_within(mark, sizes)) return TakeBack::left_alone;
+    if (const TakeBack own = only_own_past(files, echo_path, mark, sizes, notify);
+        own != TakeBack::done)
+        return own;
+    for (size_t i = 0; i < std::size(kAppended); ++i) {
+        dos::DosFile& file = files[kAppended[i]];
+        dos::Status cut = file.truncate(mark.sizes[i]);
+        if (cut) cut = file.sync();
+        if (!cut) {
+            report_file_error(TXT(cant_write), hudson_path(echo_path, kAppended[i]), notify, cut);
+            return TakeBack::failed;
+        }
+    }
+    dos::DosFile& info_file = files[HudsonFile::info];
+    dos::Status restored;
+    if (!mark.bytes.empty()) restored = info_file.write_at(0, mark.bytes.data(), mark.bytes.size());
+    if (restored) restored = info_file.truncate(int64_t(mark.bytes.size()));
+    if (restored) restored = info_file.sync();
+    if (!restored) {
+        report_file_error(TXT(cant_write), hudson_path(echo_path, HudsonFile::info), notify,
+                          restored);
+        return TakeBack::failed;
+    }
+    return TakeBack::done;
 }
 
 }  // namespace
@@ -449,29 +592,35 @@ void put_text_blocks(TextBlocks& out, std::string_view text, bool flush, int con
 
 PostResult write_hudson_part(const MsgCfg& msg, std::string_view echo_path, const HudsonPart& part,
                              bool notify) {
-    // The base record counts boards 1 to 200 only.
-    if (msg.board < 1 || msg.board > kHudsonBoards) {
-        report(format_text(TXT(hudson_bad_board), board_as_given(msg.board)), notify);
-        return PostResult::failed;
-    }
+    if (!board_in_table(msg, notify)) return PostResult::failed;
     HudsonFiles files;
     if (!open_hudson_files(echo_path, notify, files)) return PostResult::failed;
-    const PostResult result = write_part_locked(msg, echo_path, part, notify, files);
-    // The other files are closed before msginfo.bbs lets the next node in.
-    bool closed = true;
-    for (HudsonFile which : {HudsonFile::text, HudsonFile::header, HudsonFile::to_index,
-                             HudsonFile::index, HudsonFile::info}) {
-        const dos::Status file_closed = files[which].close();
-        if (!file_closed && closed && result == PostResult::posted) {
-            report_file_error(TXT(cant_write), hudson_path(echo_path, which), notify, file_closed);
-            closed = false;
-        }
+    return close_files(files, echo_path, notify,
+                       write_part_locked(msg, echo_path, part, notify, files));
+}
+
+bool hudson_mark_fits(std::string_view echo_path, const PostingMark& mark) {
+    BaseSizes sizes;
+    for (int i = 0; i < kHudsonFileCount; ++i) {
+        dos::FileStatus status;
+        if (dos::file_status(hudson_path(echo_path, static_cast<HudsonFile>(i)), status))
+            sizes.bytes[i] = int64_t(status.size);
     }
-    return closed ? result : PostResult::failed;
+    return mark_within(mark, sizes);
+}
+
+TakeBack take_back_hudson(std::string_view echo_path, const PostingMark& mark, bool notify) {
+    HudsonFiles files;
+    if (!open_hudson_files(echo_path, notify, files)) return TakeBack::failed;
+    const TakeBack result = take_back_locked(files, echo_path, mark, notify);
+    const PostResult closed =
+        close_files(files, echo_path, notify,
+                    result == TakeBack::failed ? PostResult::failed : PostResult::posted);
+    return closed == PostResult::posted ? result : TakeBack::failed;
 }
 
 PostResult post_hudson(const Config& cfg, RunState& run, const std::string& echo_path,
-                       const MsgCfg& msg, bool notify) {
+                       const MsgCfg& msg, bool notify, PostingWatch* watch) {
     const int64_t now = dos::now();
     uint32_t serial = first_message_serial(run.msgid_next, dos::now_hundredths());
     SplitRandom random;
@@ -485,21 +634,38 @@ PostResult post_hudson(const Config& cfg, RunState& run, const std::string& echo
     const std::vector<std::string> parts =
         split_parts(*file, msg.conversion, cfg.announce_cfg.msg_max_len, SIZE_MAX);
     const unsigned count = unsigned(parts.size());
-    if (run.posting_parts) run.posting_parts(cfg, count);
     logprintf(LogLevel::detail, TXT(hudson_posting), board_as_given(msg.board));
     log_msg_header(msg);
     open_counter_line(TXT(hudson_writing_parts), count);
 
     const std::string trailer = make_trailer(msg.origin, msg.orig_addr);
+    // The base is held from the first part to the last, so that no other node's
+    // message comes between them; where it stood before them is the posting's mark.
+    HudsonFiles files;
+    PostingMark mark{count, serial, {}, {}};
     bool ok = true;
+    unsigned written = 0;
     for (unsigned part = 1; part <= count && ok; ++part) {
         logprintf(LogLevel::screen, TXT(hudson_writing_part), part, count);
+        if (part == 1) {
+            ok = board_in_table(msg, notify) && open_hudson_files(echo_path, notify, files) &&
+                 take_mark(files, echo_path, notify, mark);
+            if (!ok) break;
+            if (watch) watch->posting_starts(mark);
+        }
         // No FLAGS line: the extra flags are netmail's.
-        HudsonPart written{make_kludges(part, count, 0, msg.orig_addr, serial, random, now),
-                           parts[part - 1], trailer};
-        ok = write_hudson_part(msg, echo_path, written, notify) == PostResult::posted;
+        HudsonPart text{make_kludges(part, count, 0, msg.orig_addr, serial, random, now),
+                        parts[part - 1], trailer};
+        ok = write_part_locked(msg, echo_path, text, notify, files) == PostResult::posted;
+        if (ok) ++written;
     }
     run.msgid_next = serial;
+    // A message given up after some of its parts leaves none of them: it goes out whole
+    // when it is posted again.
+    if (!ok && written > 0)
+        report_take_back(take_back_locked(files, echo_path, mark, notify), echo_path, notify);
+    PostResult result = ok ? PostResult::posted : PostResult::failed;
+    if (files.file[0]) result = close_files(files, echo_path, notify, result);
 
     // The assembled text was only read.
     static_cast<void>(file->close());
@@ -507,7 +673,7 @@ PostResult post_hudson(const Config& cfg, RunState& run, const std::string& echo
     close_counter_line();
     if (const dos::Status removed = dos::remove_file(assembled); !removed)
         logtext(LogLevel::main, file_error_text(TXT(unable_remove), assembled, removed));
-    return ok ? PostResult::posted : PostResult::failed;
+    return result;
 }
 
 }  // namespace kavrin

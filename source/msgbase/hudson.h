@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "config/config.h"
+#include "filebase/postingmark.h"
 #include "filebase/runstate.h"
 #include "msgbase/msgtext.h"
 
@@ -91,10 +92,24 @@ struct HudsonPart {
 // Posts `msg` (its text read from run.msg_text_name) into the Hudson base in the
 // echomail path `echo_path`: the message assembled and split as for the other message
 // bases, each part the next message of the base with its control lines and the tear,
-// Origin and SEEN-BY lines in its text. `failed` when the message was given up after the parts
-// already written; failures are reported as write_hudson_part says.
-[[nodiscard]] PostResult post_hudson(const Config& cfg, RunState& run,
-                                     const std::string& echo_path, const MsgCfg& msg,
-                                     bool notify);
+// Origin and SEEN-BY lines in its text. The base is held from the first part to the
+// last; `watch` (when given) is told where it stood before the first. `failed` when
+// the message was given up: the parts already written are taken back. Failures are
+// reported as write_hudson_part says.
+[[nodiscard]] PostResult post_hudson(const Config& cfg, RunState& run, const std::string& echo_path,
+                                     const MsgCfg& msg, bool notify, PostingWatch* watch = nullptr);
+
+// Whether `mark` can be where the base in `echo_path` stood before a posting: a size
+// for each of msghdr.bbs, msgidx.bbs, msgtoidx.bbs and msgtxt.bbs, none beyond what
+// the file holds now (a missing file holds nothing), and the bytes of msginfo.bbs.
+bool hudson_mark_fits(std::string_view echo_path, const PostingMark& mark);
+
+// Takes back the messages of a posting that began at `mark` and was cut off: under the
+// write locks, the appended files are cut back to the mark's sizes and msginfo.bbs gets
+// the mark's bytes again, unless something past the mark is not the posting's (more
+// records than its parts, a number out of turn, a text without the part's MSGID):
+// then the base is left alone.
+[[nodiscard]] TakeBack take_back_hudson(std::string_view echo_path, const PostingMark& mark,
+                                        bool notify);
 
 }  // namespace kavrin

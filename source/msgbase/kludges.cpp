@@ -81,4 +81,22 @@ std::string make_trailer(std::string_view origin, const fido_addr& orig) {
     return lines;
 }
 
+bool find_msgid_serial(std::string_view text, uint32_t& serial) {
+    constexpr std::string_view kMsgid = "MSGID: ";
+    constexpr size_t kDigits = 8;
+    const size_t at = text.find(kMsgid);
+    if (at == std::string_view::npos) return false;
+    std::string_view line = text.substr(at + kMsgid.size());
+    line = line.substr(0, line.find_first_of(std::string_view("\r\n\x01\0", 4)));
+    if (line.size() < kDigits + 1 || line[line.size() - kDigits - 1] != ' ') return false;
+    uint32_t value = 0;
+    for (char c : line.substr(line.size() - kDigits)) {
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0) return false;
+        value = value << 4 | uint32_t(digit);
+    }
+    serial = value;
+    return true;
+}
+
 }  // namespace kavrin

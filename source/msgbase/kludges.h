@@ -39,6 +39,10 @@ class SplitRandom {
 std::string make_kludges(unsigned part, unsigned parts, unsigned extra_flags, const fido_addr& orig,
                          uint32_t& serial, SplitRandom& random, int64_t now);
 
+// The serial of the first MSGID line in `text` (its last word: eight lower-case hex
+// digits, as make_kludges writes it); false when there is none.
+bool find_msgid_serial(std::string_view text, uint32_t& serial);
+
 // The lines after the text: the tear line and, unless the Origin text begins with CR,
 // the Origin and SEEN-BY lines.
 std::string make_trailer(std::string_view origin, const fido_addr& orig);

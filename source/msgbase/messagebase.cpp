@@ -1,30 +1,33 @@
 // The three message bases behind the one interface.
 #include "msgbase/messagebase.h"
 
+#include "files/lockwait.h"
 #include "msgbase/hudson.h"
-#include "msgbase/msgdir.h"
+#include "msgbase/msgarea.h"
 #include "msgbase/msgpost.h"
-#include "msgbase/squish.h"
-#include "platform/dosfs.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/runend.h"
 #include "text/dospath.h"
+#include "text/textformat.h"
 
 namespace kavrin {
 namespace {
 
-// The Hudson base stands at the bytes of its message headers: msghdr.bbs grows by one
-// header with each message, written after the message's text.
 class HudsonBase final : public MessageBase {
   public:
     explicit HudsonBase(std::string_view echo_path)
         : MessageBase(Section::echomail, std::string(echo_path)) {}
-    PostResult post(const Config& cfg, RunState& run, const MsgCfg& msg, bool notify) override {
-        return post_hudson(cfg, run, where(), msg, notify);
+    PostResult post(const Config& cfg, RunState& run, const MsgCfg& msg, bool notify,
+                    PostingWatch* watch) override {
+        return post_hudson(cfg, run, where(), msg, notify, watch);
     }
-    uint64_t position() const override {
-        dos::FileStatus status;
-        return dos::file_status(hudson_path(where(), HudsonFile::header), status) ? status.size : 0;
+    bool mark_fits(const PostingMark& mark) const override {
+        return hudson_mark_fits(where(), mark);
     }
-    uint64_t message_step() const override { return kHudsonHeaderSize; }
+    TakeBack take_back(const PostingMark& mark) override {
+        return take_back_hudson(where(), mark, false);
+    }
 };
 
 std::string without_trailing_backslashes(std::string_view path) {
@@ -34,29 +37,47 @@ std::string without_trailing_backslashes(std::string_view path) {
 }
 
 // A *.MSG directory or a Squish area, posted into through the message-base kit.
-class KitBase : public MessageBase {
+class KitBase final : public MessageBase {
   public:
-    PostResult post(const Config& cfg, RunState& run, const MsgCfg& msg, bool notify) override {
-        return post_fidosquish(cfg, run, kind(), where(), msg, notify);
-    }
-
-  protected:
     KitBase(Section kind, std::string_view where)
         : MessageBase(kind, without_trailing_backslashes(where)) {}
-};
+    PostResult post(const Config& cfg, RunState& run, const MsgCfg& msg, bool notify,
+                    PostingWatch* watch) override {
+        return post_fidosquish(cfg, run, kind(), where(), msg, notify, watch);
+    }
+    bool mark_fits(const PostingMark& mark) const override {
+        return msgbase::Area::mark_fits(area_path(), type(), mark);
+    }
+    TakeBack take_back(const PostingMark& mark) override {
+        // Another node posting into the area holds it; its message goes in whole first.
+        auto area = retry_while_locked(
+            where(), [&] { return msgbase::Area::open_existing(area_path(), type()); });
+        if (!area) {
+            report(file_error_text(TXT(cant_open), where(), area.status()));
+            return TakeBack::failed;
+        }
+        const dos::Result<TakeBack> taken = area->take_back(mark);
+        const dos::Status closed = area->close();
+        if (!taken || !closed) {
+            report(file_error_text(TXT(cant_write), where(), taken ? closed : taken.status()));
+            return TakeBack::failed;
+        }
+        return *taken;
+    }
 
-// A *.MSG directory stands at the highest number of a written message.
-class MsgDirBase final : public KitBase {
-  public:
-    explicit MsgDirBase(std::string_view dir) : KitBase(Section::netmail, dir) {}
-    uint64_t position() const override { return msgbase::highest_written_msg_number(where()); }
-};
-
-// A Squish area stands at the count of its base header, written after the message.
-class SquishBase final : public KitBase {
-  public:
-    explicit SquishBase(std::string_view area) : KitBase(Section::squish, area) {}
-    uint64_t position() const override { return msgbase::squish_message_count(where()); }
+  private:
+    msgbase::AreaType type() const {
+        return kind() == Section::squish ? msgbase::AreaType::squish : msgbase::AreaType::msg_dir;
+    }
+    // The path the kit is given: a Squish area's files are its last name with DOS
+    // extensions joined on.
+    std::string area_path() const {
+        return kind() == Section::squish ? with_dos_last_name(where()) : where();
+    }
+    static void report(const std::string& text) {
+        logtext(LogLevel::main, text);
+        notify_text(text);
+    }
 };
 
 }  // namespace
@@ -66,12 +87,38 @@ std::unique_ptr<MessageBase> message_base(Section kind, std::string_view where) 
         case Section::echomail:
             return std::make_unique<HudsonBase>(where);
         case Section::netmail:
-            return std::make_unique<MsgDirBase>(where);
         case Section::squish:
-            return std::make_unique<SquishBase>(where);
+            return std::make_unique<KitBase>(kind, where);
         default:
             return nullptr;
     }
+}
+
+const MsgCfg* message_definition(const Config& cfg, Section kind) {
+    switch (kind) {
+        case Section::netmail:
+            return &cfg.netmail_cfg;
+        case Section::echomail:
+            return &cfg.echomail_cfg;
+        case Section::squish:
+            return &cfg.squish_cfg;
+        default:
+            return nullptr;
+    }
+}
+
+std::unique_ptr<MessageBase> definition_base(const Config& cfg, Section kind) {
+    const MsgCfg* msg = message_definition(cfg, kind);
+    if (msg == nullptr) return nullptr;
+    return message_base(kind,
+                        kind == Section::echomail ? cfg.announce_cfg.echo_path : msg->area_path);
+}
+
+void report_take_back(TakeBack result, std::string_view base, bool notify) {
+    if (result != TakeBack::left_alone) return;
+    const std::string text = format_text(TXT(take_back_refused), shown_path(base).c_str());
+    logtext(LogLevel::main, text);
+    if (!notify) notify_text(text);
 }
 
 }  // namespace kavrin

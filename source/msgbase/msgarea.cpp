@@ -13,4 +13,15 @@ OpenedArea Area::open(std::string_view path, AreaType type, KitError& error,
     return SquishArea::open(path, error, refused_link);
 }
 
+OpenedArea Area::open_existing(std::string_view path, AreaType type) {
+    if (type == AreaType::msg_dir) return MsgDirArea::open_existing(path);
+    return SquishArea::open_existing(path);
+}
+
+bool Area::mark_fits(std::string_view path, AreaType type, const PostingMark& mark) {
+    if (mark.parts == 0) return false;
+    if (type == AreaType::msg_dir) return MsgDirArea::mark_fits(mark);
+    return SquishArea::mark_fits(path, mark);
+}
+
 }  // namespace kavrin::msgbase

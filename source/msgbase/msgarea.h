@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "filebase/postingmark.h"
 #include "msgbase/msgrecord.h"
 #include "platform/doserr.h"
 
@@ -42,6 +43,13 @@ class Area {
     // `refused_link` when one is given.
     static OpenedArea open(std::string_view path, AreaType type, KitError& error,
                            std::string* refused_link = nullptr);
+    // Opens an area that exists, to take back a posting cut off in it: nothing is made
+    // and nothing mended, links are refused, a Squish area is held write-locked.
+    static OpenedArea open_existing(std::string_view path, AreaType type);
+    // Whether `mark` can be where the area stood before a posting: for a *.MSG directory
+    // a highest number, for a Squish area the sizes of .sqd and .sqi, none beyond what
+    // the file holds now, and a base header whose frames lie within them.
+    static bool mark_fits(std::string_view path, AreaType type, const PostingMark& mark);
     virtual ~Area() = default;
     Area(const Area&) = delete;
     Area& operator=(const Area&) = delete;
@@ -53,6 +61,16 @@ class Area {
     [[nodiscard]] virtual dos::Status write_message(const MessageHeader& header,
                                                     std::string_view control,
                                                     std::string_view text) = 0;
+    // Where the area stands before a posting's first message, into `mark`: a *.MSG
+    // directory its highest number, a Squish area the sizes of its files and its base
+    // header.
+    [[nodiscard]] virtual dos::Status mark(PostingMark& mark) = 0;
+    // Takes out the messages a posting wrote since `mark`: those whose MSGID serial is
+    // one of the posting's (a *.MSG file claimed and never written among them). A Squish
+    // area gets its base header, its last frame's link and its sizes from the mark
+    // again, unless a message past the mark is not the posting's: then it is left
+    // alone. The error of a file that could not be read or written.
+    [[nodiscard]] virtual dos::Result<TakeBack> take_back(const PostingMark& mark) = 0;
     // Releases the area; the error of a pending write that failed.
     virtual dos::Status close() = 0;
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "msgbase/kludges.h"
 #include "platform/dirscan.h"
 #include "platform/doserr.h"
 #include "platform/dosfile.h"
@@ -20,6 +21,8 @@ constexpr size_t kFrom = 0, kTo = 36, kSubject = 72, kDate = 144, kTimesRead = 1
                  kArrived = 180, kReplyTo = 184, kAttr = 186, kNextReply = 188, kSize = 190;
 // Tries of the next number when another program takes a file name first.
 constexpr int kNameTries = 1000;
+// The bytes of a message read to find its MSGID: the header and the control lines.
+constexpr size_t kTakeBackScan = 1024;
 }  // namespace msg
 
 // The highest message number in a directory, names matched in any case, read as the
@@ -94,18 +97,6 @@ bool msg_file_number(std::string_view name, uint32_t& number) {
     return true;
 }
 
-uint64_t highest_written_msg_number(const std::string& dir) {
-    std::vector<dos::DirEntry> entries;
-    if (!dos::list_directory(dir, entries, dos::ListOrder::as_listed)) return 0;
-    uint64_t highest = 0;
-    for (const dos::DirEntry& entry : entries) {
-        uint32_t number = 0;
-        if (entry.size != 0 && msg_file_number(entry.name, number))
-            highest = std::max(highest, uint64_t{number});
-    }
-    return highest;
-}
-
 OpenedArea MsgDirArea::open(std::string_view path, KitError& error) {
     std::unique_ptr<MsgDirArea> area(new MsgDirArea);
     area->path_ = strip_separators(path);
@@ -116,6 +107,60 @@ OpenedArea MsgDirArea::open(std::string_view path, KitError& error) {
         }
     }
     return std::unique_ptr<Area>(std::move(area));
+}
+
+OpenedArea MsgDirArea::open_existing(std::string_view path) {
+    std::unique_ptr<MsgDirArea> area(new MsgDirArea);
+    area->path_ = strip_separators(path);
+    return std::unique_ptr<Area>(std::move(area));
+}
+
+bool MsgDirArea::mark_fits(const PostingMark& mark) {
+    return mark.sizes.size() == 1 && mark.sizes[0] >= 0 && mark.sizes[0] < 0xFFFFFFFF;
+}
+
+dos::Status MsgDirArea::mark(PostingMark& mark) {
+    uint32_t highest = 0;
+    if (const dos::Status read = highest_msg_number(path_, highest); !read) return read;
+    mark.sizes = {int64_t(highest)};
+    mark.bytes.clear();
+    return {};
+}
+
+// A message is the posting's when its MSGID carries one of the posting's serials; a
+// file claimed and never written (empty, held by nobody) holds no message and goes too.
+// A file held by its writer, or a link, is left alone.
+dos::Result<TakeBack> MsgDirArea::take_back(const PostingMark& mark) {
+    if (!mark_fits(mark)) return TakeBack::left_alone;
+    std::vector<std::string> names;
+    if (const dos::Status read = dos::read_directory_names(path_, names); !read) return read;
+    std::string head(msg::kTakeBackScan, '\0');
+    for (const std::string& name : names) {
+        uint32_t number = 0;
+        if (!msg_file_number(name, number) || int64_t(number) <= mark.sizes[0]) continue;
+        const std::string path = path_ + "\\" + name;
+        std::unique_ptr<dos::DosFile> file =
+            dos::DosFile::open(path, "rb", dos::ShareMode::deny_all, dos::LinkRule::refuse);
+        if (!file) continue;
+        const int64_t size = file->size();
+        if (size < 0) return file->failure();
+        bool own = size == 0;
+        if (size > 0) {
+            const size_t length = size_t(std::min<int64_t>(size, int64_t(head.size())));
+            if (const dos::Status read = file->read_at(0, head.data(), length); !read) return read;
+            uint32_t serial = 0;
+            own = length > msg::kSize &&
+                  find_msgid_serial(std::string_view(head).substr(msg::kSize, length - msg::kSize),
+                                    serial) &&
+                  serial - mark.serial < mark.parts;
+        }
+        file.reset();
+        if (!own) continue;
+        if (const dos::Status removed = dos::remove_file(path);
+            !removed && !removed.is(dos::DosError::file_not_found))
+            return removed;
+    }
+    return TakeBack::done;
 }
 
 // Each message is its own file, claimed by an exclusive create under the next number

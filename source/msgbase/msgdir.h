@@ -15,18 +15,19 @@ namespace kavrin::msgbase {
 // below 0xFFFFFFFF); false for any other name.
 bool msg_file_number(std::string_view name, uint32_t& number);
 
-// The highest number of a message the directory holds for its readers: a file
-// claimed but never written (its writer ended in between) is no message. 0 when there
-// is none or the directory cannot be read.
-uint64_t highest_written_msg_number(const std::string& dir);
-
 class MsgDirArea : public Area {
   public:
     // The directory `path` (trailing separators ignored), made when it is missing
     // (KitError::cannot_create when it cannot be).
     static OpenedArea open(std::string_view path, KitError& error);
+    // The directory `path` as it is (not made); see Area::open_existing.
+    static OpenedArea open_existing(std::string_view path);
+    // Whether `mark` holds one highest number; see Area::mark_fits.
+    static bool mark_fits(const PostingMark& mark);
     [[nodiscard]] dos::Status write_message(const MessageHeader& header, std::string_view control,
                                             std::string_view text) override;
+    dos::Status mark(PostingMark& mark) override;
+    dos::Result<TakeBack> take_back(const PostingMark& mark) override;
     dos::Status close() override { return {}; }
 
   private:

@@ -3,6 +3,7 @@
 
 #include "files/lockwait.h"
 #include "msgbase/kludges.h"
+#include "msgbase/messagebase.h"
 #include "msgbase/msgarea.h"
 #include "msgbase/msgtext.h"
 #include "platform/clock.h"
@@ -103,9 +104,12 @@ std::string area_error_text(kit::KitError error, const std::string& path, const 
     }
 }
 
-// Writes every part; false (reported) when the kit could not write one.
+// Writes every part; false (reported) when the kit could not write one. `watch` (when
+// given) is told where the area stood before the first part; a message given up after
+// some of its parts leaves none of them.
 bool write_msgapi_parts(const Config& cfg, dos::DosFile& file, MsgCfg& msg, Section kind,
-                        const std::string& given, kit::Area& area, RunState& run, bool notify) {
+                        const std::string& given, kit::Area& area, RunState& run, bool notify,
+                        PostingWatch* watch) {
     const int64_t now = dos::now();
     const std::tm written = dos::local_time(now);
     uint32_t serial = first_message_serial(run.msgid_next, dos::now_hundredths());
@@ -122,10 +126,16 @@ bool write_msgapi_parts(const Config& cfg, dos::DosFile& file, MsgCfg& msg, Sect
     const std::vector<std::string> parts =
         split_parts(file, msg.conversion, cfg.announce_cfg.msg_max_len);
     const unsigned count = unsigned(parts.size());
-    if (run.posting_parts) run.posting_parts(cfg, count);
+    PostingMark mark{count, serial, {}, {}};
+    if (const dos::Status marked = area.mark(mark); !marked) {
+        report(file_error_text(TXT(cant_read), given, marked), notify);
+        return false;
+    }
+    if (watch) watch->posting_starts(mark);
     log_msg_header(msg);
     open_counter_line(TXT(writing_message_parts), shown_path(given).c_str(), count);
     bool ok = true;
+    unsigned parts_written = 0;
     for (unsigned part = 1; part <= count && ok; ++part) {
         logprintf(LogLevel::screen, TXT(writing_message_part), part, count);
         if (part > 1) msg.attr &= ~kAttrFileAttached;
@@ -137,17 +147,26 @@ bool write_msgapi_parts(const Config& cfg, dos::DosFile& file, MsgCfg& msg, Sect
             !posted) {
             report(file_error_text(TXT(cant_write), given, posted), notify);
             ok = false;
+        } else {
+            ++parts_written;
         }
     }
     run.msgid_next = serial;
+    if (!ok && parts_written > 0) {
+        const dos::Result<TakeBack> taken = area.take_back(mark);
+        if (taken)
+            report_take_back(*taken, given, notify);
+        else
+            report(file_error_text(TXT(cant_write), given, taken.status()), notify);
+    }
     close_counter_line();
     return ok;
 }
 
 }  // namespace
 
-PostResult post_fidosquish(const Config& cfg, RunState& run, Section kind,
-                           const std::string& given, const MsgCfg& definition, bool notify) {
+PostResult post_fidosquish(const Config& cfg, RunState& run, Section kind, const std::string& given,
+                           const MsgCfg& definition, bool notify, PostingWatch* watch) {
     // The posting completes its own copy: the Origin text that the area's origin file
     // gives, the file-attached bit taken off after the first part.
     MsgCfg msg = definition;
@@ -180,7 +199,7 @@ PostResult post_fidosquish(const Config& cfg, RunState& run, Section kind,
         static_cast<void>(area->close());
         return PostResult::failed;
     }
-    bool ok = write_msgapi_parts(cfg, *file, msg, kind, given, *area, run, notify);
+    bool ok = write_msgapi_parts(cfg, *file, msg, kind, given, *area, run, notify, watch);
     static_cast<void>(file->close());  // the assembled text was only read
     file.reset();
     if (const dos::Status removed = dos::remove_file(assembled); !removed)

@@ -16,11 +16,12 @@ namespace kavrin {
 // Posts `msg` (its text read from run.msg_text_name) as `kind` Section::netmail or
 // Section::squish into the area `given` (without trailing backslashes): `posted` when
 // every part was written and is on the disk, `failed` when the message was given up
-// (an area or origin file that is a link among the reasons). Failures are reported at
-// output level 0 and noted for the notify message, except while the notify message
-// itself (`notify`) is posted.
+// (an area or origin file that is a link among the reasons); the parts already written
+// are then taken back. `watch` (when given) is told where the area stood before the
+// first part. Failures are reported at output level 0 and noted for the notify
+// message, except while the notify message itself (`notify`) is posted.
 [[nodiscard]] PostResult post_fidosquish(const Config& cfg, RunState& run, Section kind,
-                                         const std::string& given, const MsgCfg& msg,
-                                         bool notify);
+                                         const std::string& given, const MsgCfg& msg, bool notify,
+                                         PostingWatch* watch = nullptr);
 
 }  // namespace kavrin

@@ -2,7 +2,7 @@
 // by field at their offsets, little-endian.
 #include "msgbase/squish.h"
 
-#include "model/byteview.h"
+#include "msgbase/kludges.h"
 #include "platform/doserr.h"
 #include "platform/dosfile.h"
 #include "platform/dosfs.h"
@@ -116,6 +116,68 @@ bool take_back_cut_off_link(DosFile& data, const std::string& base) {
     return data.write_at(last + sqframe::kNext, none.bytes().data(), 4) && data.sync();
 }
 
+// Whether `mark` can be where an area of these sizes stood: its sizes within the
+// files, its base header one the area can have had, its frames within its sizes.
+bool mark_within(const PostingMark& mark, int64_t data_size, int64_t index_size) {
+    if (mark.parts == 0 || mark.sizes.size() != 2 || mark.bytes.size() != sqbase::kSize)
+        return false;
+    const int64_t data = mark.sizes[0], index = mark.sizes[1];
+    if (data < int64_t(sqbase::kSize) || data > data_size || index < 0 || index > index_size)
+        return false;
+    const std::string& base = mark.bytes;
+    const int64_t end = get_u32(base, sqbase::kEndFrame);
+    const int64_t last = get_u32(base, sqbase::kLastFrame);
+    const int64_t count = get_u32(base, sqbase::kNumMsgs);
+    return get_u16(base, sqbase::kLength) == sqbase::kSize && end >= int64_t(sqbase::kSize) &&
+           end <= data &&
+           (last == 0 ||
+            (last >= int64_t(sqbase::kSize) && last + int64_t(sqframe::kSize) <= end)) &&
+           count * int64_t(kIndexEntrySize) <= index;
+}
+
+// Whether the messages the base header `now` counts past the mark are the posting's:
+// no more than its parts, each a frame after the one before from the mark's end, with
+// the UMSGID and the MSGID serial of its part, and the header's last frame the last of
+// them.
+dos::Result<bool> only_own_past(DosFile& data, const PostingMark& mark, const std::string& now) {
+    const std::string& before = mark.bytes;
+    const uint32_t from = get_u32(before, sqbase::kNumMsgs);
+    const uint32_t count = get_u32(now, sqbase::kNumMsgs);
+    const uint32_t umsgid = get_u32(before, sqbase::kUid);
+    if (count < from || count - from > mark.parts ||
+        get_u32(now, sqbase::kUid) != umsgid + (count - from))
+        return false;
+    const int64_t size = data.size();
+    if (size < 0) return data.failure();
+    int64_t at = get_u32(before, sqbase::kEndFrame);
+    uint32_t previous = get_u32(before, sqbase::kLastFrame);
+    std::string frame(sqframe::kSize, '\0');
+    for (uint32_t part = 0; part < count - from; ++part) {
+        if (at + int64_t(sqframe::kSize + xmsg::kSize) > size) return false;
+        if (const dos::Status read = data.read_at(at, frame.data(), frame.size()); !read)
+            return read;
+        const uint32_t length = get_u32(frame, sqframe::kFrameLength);
+        const uint32_t control = get_u32(frame, sqframe::kControlLength);
+        if (get_u32(frame, sqframe::kIdOff) != sqframe::kId ||
+            get_u32(frame, sqframe::kPrev) != previous || length < xmsg::kSize + control ||
+            at + int64_t(sqframe::kSize) + length > size)
+            return false;
+        std::string message(xmsg::kSize + control, '\0');
+        if (const dos::Status read =
+                data.read_at(at + int64_t(sqframe::kSize), message.data(), message.size());
+            !read)
+            return read;
+        uint32_t serial = 0;
+        if (get_u32(message, xmsg::kUmsgid) != umsgid + part ||
+            !find_msgid_serial(std::string_view(message).substr(xmsg::kSize), serial) ||
+            serial != mark.serial + part)
+            return false;
+        previous = uint32_t(at);
+        at += int64_t(sqframe::kSize) + length;
+    }
+    return count == from || get_u32(now, sqbase::kLastFrame) == previous;
+}
+
 KitError error_of_open(const dos::Status& failure) {
     if (failure.is(DosError::not_enough_memory)) return KitError::no_memory;
     return KitError::other;
@@ -136,13 +198,6 @@ uint32_t squish_hash(std::string_view to) {
         }
     }
     return hash & 0x7FFFFFFFu;
-}
-
-uint32_t squish_message_count(const std::string& path) {
-    auto file = DosFile::open(path + ".sqd", "rb", ShareMode::deny_none, LinkRule::refuse);
-    uint8_t header[sqbase::kNumMsgs + 4] = {};
-    if (!file || !file->read_at(0, header, sizeof header)) return 0;
-    return ByteView(header, sizeof header).u32(sqbase::kNumMsgs);
 }
 
 OpenedArea SquishArea::open(std::string_view path, KitError& error, std::string* refused_link) {
@@ -209,9 +264,9 @@ OpenedArea SquishArea::open(std::string_view path, KitError& error, std::string*
     dos::OpenedFile index = DosFile::open(sqi, "r+b", ShareMode::deny_none, LinkRule::refuse);
     if (!index) {
         if (index.link_refused()) return refused(sqi, index.status());
-        return fail(index.is(DosError::file_not_found) ? KitError::damaged
-                                                       : error_of_open(index.status()),
-                    index.status());
+        return fail(
+            index.is(DosError::file_not_found) ? KitError::damaged : error_of_open(index.status()),
+            index.status());
     }
     area->index_ = std::move(index);
     if (!area->data_->read_at(0, base.data(), base.size()) ||
@@ -220,6 +275,70 @@ OpenedArea SquishArea::open(std::string_view path, KitError& error, std::string*
         return fail(KitError::damaged, dos::error_of(dos::kUnknownError));
     }
     return std::unique_ptr<Area>(std::move(area));
+}
+
+OpenedArea SquishArea::open_existing(std::string_view path) {
+    std::unique_ptr<SquishArea> area(new SquishArea);
+    area->path_ = strip_separators(path);
+    dos::OpenedFile data =
+        DosFile::open(area->path_ + ".sqd", "r+b", ShareMode::deny_all, LinkRule::refuse);
+    if (!data) return data.status();
+    area->data_ = std::move(data);
+    dos::OpenedFile index =
+        DosFile::open(area->path_ + ".sqi", "r+b", ShareMode::deny_none, LinkRule::refuse);
+    if (!index) return index.status();
+    area->index_ = std::move(index);
+    return std::unique_ptr<Area>(std::move(area));
+}
+
+bool SquishArea::mark_fits(std::string_view path, const PostingMark& mark) {
+    const std::string base = strip_separators(path);
+    dos::FileStatus data, index;
+    const bool has_data = bool(dos::file_status(base + ".sqd", data));
+    const bool has_index = bool(dos::file_status(base + ".sqi", index));
+    return mark_within(mark, has_data ? int64_t(data.size) : 0,
+                       has_index ? int64_t(index.size) : 0);
+}
+
+dos::Status SquishArea::mark(PostingMark& mark) {
+    mark.bytes.assign(sqbase::kSize, '\0');
+    if (const dos::Status read = data_->read_at(0, mark.bytes.data(), mark.bytes.size()); !read)
+        return read;
+    const int64_t data_size = data_->size();
+    const int64_t index_size = index_->size();
+    if (data_size < 0) return data_->failure();
+    if (index_size < 0) return index_->failure();
+    mark.sizes = {data_size, index_size};
+    return {};
+}
+
+// The base header, the old last frame's link and both sizes as the mark has them, all
+// onto the disk; the frames past the mark go with the cut.
+dos::Result<TakeBack> SquishArea::take_back(const PostingMark& mark) {
+    const int64_t data_size = data_->size();
+    const int64_t index_size = index_->size();
+    if (data_size < 0) return data_->failure();
+    if (index_size < 0) return index_->failure();
+    if (!mark_within(mark, data_size, index_size)) return TakeBack::left_alone;
+    std::string now(sqbase::kSize, '\0');
+    if (const dos::Status read = data_->read_at(0, now.data(), now.size()); !read) return read;
+    if (now != mark.bytes) {
+        const dos::Result<bool> own = only_own_past(*data_, mark, now);
+        if (!own) return own.status();
+        if (!*own) return TakeBack::left_alone;
+    }
+    dos::Status restored = data_->write_at(0, mark.bytes.data(), mark.bytes.size());
+    const uint32_t last = get_u32(mark.bytes, sqbase::kLastFrame);
+    if (restored && last != 0) {
+        const RecordBytes none(4);  // a zero link
+        restored = data_->write_at(int64_t(last) + int64_t(sqframe::kNext), none.bytes().data(), 4);
+    }
+    if (restored) restored = data_->truncate(mark.sizes[0]);
+    if (restored) restored = index_->truncate(mark.sizes[1]);
+    if (restored) restored = index_->sync();
+    if (restored) restored = data_->sync();
+    if (!restored) return restored;
+    return TakeBack::done;
 }
 
 SquishArea::~SquishArea() {
@@ -308,8 +427,8 @@ dos::Status SquishArea::write_message(const MessageHeader& header, std::string_v
     linked = true;
     if (last != 0) {
         next.u32(0, end);
-        if (const dos::Status linked_on = data_->write_at(last + sqframe::kNext,
-                                                          next.bytes().data(), 4);
+        if (const dos::Status linked_on =
+                data_->write_at(last + sqframe::kNext, next.bytes().data(), 4);
             !linked_on)
             return undo(linked_on);
     }

@@ -21,18 +21,19 @@ constexpr uint32_t kAttrUmsgid = 0x00020000;
 // The hash of an addressee in the Squish index.
 uint32_t squish_hash(std::string_view to);
 
-// The number of messages the base header of the area `path` counts (0 when it cannot
-// be read): a message counts once the header that counts it is written.
-uint32_t squish_message_count(const std::string& path);
-
 class SquishArea : public Area {
   public:
     // The area `path`.sqd/.sqi, made when it is missing; see Area::open.
-    static OpenedArea open(std::string_view path, KitError& error,
-                                      std::string* refused_link);
+    static OpenedArea open(std::string_view path, KitError& error, std::string* refused_link);
+    // The area as it is, to take a posting back; see Area::open_existing.
+    static OpenedArea open_existing(std::string_view path);
+    // See Area::mark_fits.
+    static bool mark_fits(std::string_view path, const PostingMark& mark);
     ~SquishArea() override;
     [[nodiscard]] dos::Status write_message(const MessageHeader& header, std::string_view control,
                                             std::string_view text) override;
+    dos::Status mark(PostingMark& mark) override;
+    dos::Result<TakeBack> take_back(const PostingMark& mark) override;
     dos::Status close() override;
 
   private:

@@ -273,29 +273,26 @@ void report_totals(const RunState& run, const Config& cfg) {
     logprintf(LogLevel::detail, TXT(total_downloads), static_cast<unsigned long>(t.downloads));
 }
 
-// The announcement text is complete: the messages of each type in MSGTYPE, the text
-// message last, as it moves the text away.
-void make_messages(RunState& run, Config& cfg, int argc, char** argv) {
+// The messages of the run: first those earlier runs still owe, then, when the run
+// announces (`announce`), the messages of each type in MSGTYPE and the text message,
+// which moves the announcement text away. Every posting of the announcement is known
+// to the posting ledger before the first is made, so that a base that does not get its
+// message owes it until a later run posts it there.
+void make_messages(RunState& run, Config& cfg, int argc, char** argv, bool announce) {
     logprintf(LogLevel::screen, "%s", TXT(creating_messages));
     if (run.msg_text) {
         if (const dos::Status closed = run.msg_text->close(); !closed)
             end_run_file(ExitLevel::error, TXT(cant_write), run.msg_text_name, closed);
         run.msg_text.reset();
     }
-    // From here until the old files list is written, a record on disk says which
-    // files went out, so that a run ending in between neither loses nor repeats them.
-    start_postings(cfg, run);
-    const int types = cfg.announce_cfg.msg_type;
-    if (types & kMsgFido)
-        run_sections(cfg, run, Section::netmail, 0, run.all_netmail, "MN", argc, argv);
-    if (types & kMsgEcho)
-        run_sections(cfg, run, Section::echomail, 0, run.all_echomail, "ME", argc, argv);
-    if (types & kMsgSquish)
-        run_sections(cfg, run, Section::squish, 0, run.all_squish, "MS", argc, argv);
-    if (types & kMsgText) {
-        begin_text_posting(cfg, run.msg_text_name);
-        note_posting(cfg, run, create_text_message(cfg, run) == 0);
-    }
+    PostingLedger& ledger = posting_ledger(run);
+    std::vector<PlannedPosting> planned;
+    if (announce) planned = plan_postings(cfg, run, argc, argv);
+    std::vector<PostingTarget> targets;
+    for (const PlannedPosting& posting : planned) targets.push_back(target_of(posting));
+    const std::vector<size_t> postings = ledger.start(cfg, run, targets);
+    make_owed_postings(cfg, run, ledger);
+    for (size_t i = 0; i < planned.size(); ++i) make_posting(planned[i], run, ledger, postings[i]);
 }
 
 // The summary of the failures the run went on after: empty when there were none.
@@ -405,9 +402,9 @@ void prepare_run(RunState& run, const Config& cfg) {
         run.no_old_list = 1;
     }
 
-    // What an earlier run posted without writing its old files list, read before
-    // anything of that run is cleared away.
-    read_posting_record(cfg);
+    // What an earlier run posted without writing its old files list, and what it still
+    // owes a base, read before anything of that run is cleared away.
+    if (!posting_ledger(run).read(cfg, run)) run.run_file_unreadable = true;
     make_work_dir(run, cfg);
     place_sort_file(run, cfg);
 
@@ -448,18 +445,25 @@ void prepare_run(RunState& run, const Config& cfg) {
 
     const uint32_t new_files = run.totals.new_files;
     ExitLevel level = ExitLevel::no_messages;
-    if (run.create_message && enough_new_files(cfg, new_files)) {
-        make_messages(run, cfg, argc, argv);
-        level = ExitLevel::messages_created;
+    // A file of the run that could not be read leaves the messages, the old files list
+    // and the posting record as they are.
+    if (!run.run_file_unreadable) {
+        PostingLedger& ledger = posting_ledger(run);
+        const bool announce = run.create_message && enough_new_files(cfg, new_files);
+        if (run.create_message && (announce || ledger.owes())) {
+            make_messages(run, cfg, argc, argv, announce);
+            if (announce || run.postings_made > 0) level = ExitLevel::messages_created;
+        }
+        // The files count as announced when a message carried them; when every posting
+        // failed they wait for the next run.
+        write_newfiles(old_files_list(run), cfg, run, new_files, ledger.carried(),
+                       run.unread_areas);
+        ledger.finish(!run.unread_areas.empty());
     }
-    // The files count as announced when a message carried them; when every posting
-    // failed they wait for the next run.
-    const bool carried = run.postings_made > 0 || run.postings_failed == 0;
-    write_newfiles(old_files_list(run), cfg, run, new_files, carried, run.unread_areas);
-    drop_posting_record(cfg, !run.unread_areas.empty());
     const std::string summary = failure_summary(run);
     const std::string warnings = warning_summary(run);
-    if (!summary.empty()) exit_program(run, cfg, ExitLevel::error, summary + warnings);
+    if (!summary.empty() || run.run_file_unreadable)
+        exit_program(run, cfg, ExitLevel::error, summary + warnings);
     exit_program(run, cfg, level, warnings);
 }
 
@@ -469,11 +473,11 @@ void run_main(int argc, char** argv) {
     static RunState run;
     static Config cfg;
     use_output(run.output);
-    // The old files list and the posting record, which the area pass and the message
+    // The old files list and the posting ledger, which the area pass and the message
     // bases serve, are kept by the announcement step above them; the run's state owns
-    // the list, made here so that the area pass finds it.
-    old_files_list(run);
-    run.posting_parts = posting_parts;
+    // both, made here so that the area pass finds the list and the list the files an
+    // earlier run posted.
+    old_files_list(run).carried_by(&posting_ledger(run));
     dos::ensure_standard_descriptors();
     dos::keep_freed_memory();
     dos::install_break_handlers();

@@ -2,9 +2,9 @@
 #include "run/sections.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
-#include "announce/postrecord.h"
 #include "config/readcfg.h"
 #include "files/filemove.h"
 #include "msgbase/messagebase.h"
@@ -13,7 +13,9 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/runend.h"
+#include "text/dospath.h"
 #include "text/textcase.h"
+#include "text/textformat.h"
 
 namespace kavrin {
 namespace {
@@ -77,18 +79,22 @@ bool switch_of(std::string_view argument, std::string_view prefix, std::string_v
     return true;
 }
 
-void make_every_definition(Config& cfg, RunState& run, Section kind) {
-    if (kind != Section::filelist) run_section(cfg, run, kind, 1);
+// What is done with each definition a walk reads, once it is the configuration in use:
+// `shown` is the number the log shows, `number` the definition's own.
+using DefinitionUse = std::function<void(Config& cfg, unsigned shown, unsigned number)>;
+
+void every_definition(Config& cfg, RunState& run, Section kind, const DefinitionUse& use) {
+    if (kind != Section::filelist) use(cfg, 1, 1);
     DefinitionCursor cursor;
     for (;;) {
         if (take_definition(cfg, next_definition(cfg, run.home_dir, kind, cursor)) != 0) return;
         if (cursor.number == 0) return;
-        run_section(cfg, run, kind, cursor.number);
+        use(cfg, cursor.number, cursor.number);
     }
 }
 
-void make_named_definitions(Config& cfg, RunState& run, Section kind, unsigned base,
-                            std::string_view prefix, int argc, char** argv) {
+void named_definitions(Config& cfg, RunState& run, Section kind, unsigned base,
+                       std::string_view prefix, int argc, char** argv, const DefinitionUse& use) {
     for (int i = 1; i < argc; ++i) {
         std::string_view rest;
         if (!switch_of(argv[i], prefix, rest)) continue;
@@ -97,7 +103,42 @@ void make_named_definitions(Config& cfg, RunState& run, Section kind, unsigned b
         Definition definition = read_definition(cfg, run.home_dir, kind, number);
         const unsigned shown = definition.number;
         if (take_definition(cfg, std::move(definition)) != 0) continue;
-        run_section(cfg, run, kind, shown);
+        use(cfg, shown, number);
+    }
+}
+
+void walk_definitions(Config& cfg, RunState& run, Section kind, unsigned base, int all,
+                      std::string_view prefix, int argc, char** argv, const DefinitionUse& use) {
+    if (all)
+        every_definition(cfg, run, kind, use);
+    else
+        named_definitions(cfg, run, kind, base, prefix, argc, argv, use);
+}
+
+// Counts one posting of the run (a message or the text message) as posted or failed,
+// and records it.
+void note_posting(RunState& run, PostingLedger& ledger, size_t posting, bool posted) {
+    ledger.end(posting, posted);
+    if (posted)
+        ++run.postings_made;
+    else
+        ++run.postings_failed;
+}
+
+void report(const std::string& text) {
+    logtext(LogLevel::main, text);
+    notify_text(text);
+}
+
+// The MSGTYPE bit of a message kind.
+int message_type_bit(Section kind) {
+    switch (kind) {
+        case Section::netmail:
+            return kMsgFido;
+        case Section::echomail:
+            return kMsgEcho;
+        default:
+            return kMsgSquish;
     }
 }
 
@@ -105,53 +146,100 @@ void make_named_definitions(Config& cfg, RunState& run, Section kind, unsigned b
 
 void run_sections(Config& cfg, RunState& run, Section kind, unsigned base, int all,
                   std::string_view prefix, int argc, char** argv) {
-    if (all)
-        make_every_definition(cfg, run, kind);
-    else
-        make_named_definitions(cfg, run, kind, base, prefix, argc, argv);
+    walk_definitions(cfg, run, kind, base, all, prefix, argc, argv,
+                     [&run](Config& definition, unsigned shown, unsigned) {
+                         process_base(definition, run, true, shown);
+                     });
+}
+
+std::vector<PlannedPosting> plan_postings(Config& cfg, RunState& run, int argc, char** argv) {
+    struct Type {
+        Section kind;
+        int all;
+        const char* prefix;
+    };
+    const Type types[] = {{Section::netmail, run.all_netmail, "MN"},
+                          {Section::echomail, run.all_echomail, "ME"},
+                          {Section::squish, run.all_squish, "MS"}};
+    std::vector<PlannedPosting> planned;
+    for (const Type& type : types) {
+        if ((cfg.announce_cfg.msg_type & message_type_bit(type.kind)) == 0) continue;
+        walk_definitions(cfg, run, type.kind, 0, type.all, type.prefix, argc, argv,
+                         [&planned, &type](Config& definition, unsigned shown, unsigned number) {
+                             planned.push_back({definition, type.kind, shown, number});
+                         });
+    }
+    if (cfg.announce_cfg.msg_type & kMsgText) planned.push_back({cfg, Section::announce, 0, 0});
+    return planned;
+}
+
+PostingTarget target_of(const PlannedPosting& planned) {
+    if (planned.kind == Section::announce)
+        return {Section::announce, 0, planned.cfg.announce_cfg.msg_name};
+    return {planned.kind, planned.number, definition_base(planned.cfg, planned.kind)->where()};
+}
+
+void make_posting(const PlannedPosting& planned, RunState& run, PostingLedger& ledger,
+                  size_t posting) {
+    const Config& cfg = planned.cfg;
+    ledger.begin(posting);
+    if (planned.kind == Section::announce) {
+        note_posting(run, ledger, posting, create_text_message(cfg, run) == 0);
+        return;
+    }
+    switch (planned.kind) {
+        case Section::netmail:
+            logprintf(LogLevel::main, TXT(creating_fido_message), planned.shown);
+            break;
+        case Section::echomail:
+            logprintf(LogLevel::main, TXT(creating_echo_message), planned.shown);
+            break;
+        default:
+            logprintf(LogLevel::main, TXT(creating_squish_message), planned.shown);
+            break;
+    }
+    const std::unique_ptr<MessageBase> base = definition_base(cfg, planned.kind);
+    const PostResult result =
+        base->post(cfg, run, *message_definition(cfg, planned.kind), false, &ledger);
+    note_posting(run, ledger, posting, result == PostResult::posted);
+}
+
+void make_owed_postings(const Config& cfg, RunState& run, PostingLedger& ledger) {
+    const std::string own_text = run.msg_text_name;
+    for (size_t posting : ledger.owed()) {
+        const PostingTarget target = ledger.target(posting);
+        const std::string shown = shown_path(target.base);
+        if ((cfg.announce_cfg.msg_type & message_type_bit(target.kind)) == 0) {
+            report(format_text(TXT(owed_type_gone), shown.c_str()));
+            ledger.drop(posting);
+            continue;
+        }
+        Definition definition = read_definition(cfg, run.home_dir, target.kind, target.number);
+        if (!definition.defined) {
+            report(format_text(TXT(owed_definition_gone), shown.c_str(), target.number));
+            ledger.drop(posting);
+            continue;
+        }
+        const std::string now = definition_base(definition.cfg, target.kind)->where();
+        if (now != target.base) {
+            report(format_text(TXT(owed_base_changed), shown.c_str(), target.number,
+                               shown_path(now).c_str()));
+            ledger.drop(posting);
+            continue;
+        }
+        if (definition.problems != 0) continue;
+        logprintf(LogLevel::detail, TXT(owed_posting), shown.c_str());
+        // The posting reads its text from the run's message text name.
+        run.msg_text_name = ledger.text_of(posting);
+        make_posting({std::move(definition.cfg), target.kind, target.number, target.number}, run,
+                     ledger, posting);
+        run.msg_text_name = own_text;
+    }
 }
 
 int take_definition(Config& cfg, Definition&& definition) {
     cfg = std::move(definition.cfg);
     return definition.problems;
-}
-
-void run_section(const Config& cfg, RunState& run, Section kind, unsigned number) {
-    const MsgCfg* msg = nullptr;
-    std::string where;
-    switch (kind) {
-        case Section::netmail:
-            logprintf(LogLevel::main, TXT(creating_fido_message), number);
-            msg = &cfg.netmail_cfg;
-            where = msg->area_path;
-            break;
-        case Section::echomail:
-            logprintf(LogLevel::main, TXT(creating_echo_message), number);
-            msg = &cfg.echomail_cfg;
-            where = cfg.announce_cfg.echo_path;
-            break;
-        case Section::squish:
-            logprintf(LogLevel::main, TXT(creating_squish_message), number);
-            msg = &cfg.squish_cfg;
-            where = msg->area_path;
-            break;
-        case Section::filelist:
-            process_base(cfg, run, true, number);
-            return;
-        default:
-            return;
-    }
-    const std::unique_ptr<MessageBase> base = message_base(kind, where);
-    begin_posting(cfg, *base);
-    note_posting(cfg, run, base->post(cfg, run, *msg, false) == PostResult::posted);
-}
-
-void note_posting(const Config& cfg, RunState& run, bool posted) {
-    end_posting(cfg, posted);
-    if (posted)
-        ++run.postings_made;
-    else
-        ++run.postings_failed;
 }
 
 int create_text_message(const Config& cfg, const RunState& run) {

@@ -1,35 +1,59 @@
 // The numbered definitions made after the main pass: the further file lists of
 // [FILELIST], each in a list-only pass, and the numbered message definitions, all of
-// them or those the command line names; and the text message (MSGTYPE TEXT).
+// them or those the command line names; the text message (MSGTYPE TEXT); and the
+// postings earlier runs still owe.
 #pragma once
 
 #include <string_view>
+#include <vector>
 
+#include "announce/postrecord.h"
 #include "config/config.h"
 #include "config/readcfg.h"
 #include "filebase/runstate.h"
 
 namespace kavrin {
 
-// Makes the definitions of section `kind` (Section::netmail ... Section::filelist) that
-// this run wants. `cfg` is the configuration in use: each definition read takes its
-// place (take_definition). `base` was made already (the main pass's list); with `all`
-// set every definition is made in file order, else those the switches `prefix`<n> name.
+// Makes the further file lists of [FILELIST] that this run wants. `cfg` is the
+// configuration in use: each definition read takes its place (take_definition).
+// `base` was made already (the main pass's list); with `all` set every definition is
+// made in file order, else those the switches `prefix`<n> name.
 void run_sections(Config& cfg, RunState& run, Section kind, unsigned base, int all,
                   std::string_view prefix, int argc, char** argv);
+
+// One posting the run plans before it posts anything: a message definition as it was
+// read (or, Section::announce, the text message), and its number.
+struct PlannedPosting {
+    Config cfg;
+    Section kind = Section::unknown;
+    unsigned shown = 0;   // the number the log shows
+    unsigned number = 0;  // the definition's number, 1 for the first
+};
+
+// The postings of the announcement: the message definitions of each type in MSGTYPE
+// (all of them, or those the switches MN, ME and MS name), then the text message. Each
+// definition read takes the place of `cfg` in turn, as when it is posted at once.
+std::vector<PlannedPosting> plan_postings(Config& cfg, RunState& run, int argc, char** argv);
+
+// Where a planned posting goes, for the posting ledger.
+PostingTarget target_of(const PlannedPosting& planned);
+
+// Makes a planned posting, which the ledger knows as `posting`. A message that was not
+// posted is counted for the run's end; the run goes on.
+void make_posting(const PlannedPosting& planned, RunState& run, PostingLedger& ledger,
+                  size_t posting);
+
+// Makes the postings earlier runs owe, each with its saved text and the definition of
+// its number as the configuration holds it now (read over `cfg`, which stays as it
+// is). An owed posting whose kind MSGTYPE no longer names, whose definition is gone,
+// or which posts into another base now, is dropped (reported in the log and the
+// notify log); one whose definition has problems waits for a later run.
+void make_owed_postings(const Config& cfg, RunState& run, PostingLedger& ledger);
 
 // The definition read becomes the configuration in use, whether or not it may be
 // used: the next definition is read over it, and the exit routine's notify message
 // takes the message settings read last. Returns the definition's problems.
 int take_definition(Config& cfg, Definition&& definition);
-
-// Makes the definition of `kind` that is loaded. A message that was not posted is
-// counted for the run's end; the run goes on.
-void run_section(const Config& cfg, RunState& run, Section kind, unsigned number);
-
-// Counts one posting of the run (a message or the text message) as posted or failed,
-// and records it (postrecord.h).
-void note_posting(const Config& cfg, RunState& run, bool posted);
 
 // Moves the announcement text to MSGNAME: 0, or 1 when the move failed (reported).
 int create_text_message(const Config& cfg, const RunState& run);

@@ -1,14 +1,17 @@
 // Runs that announce into a *.MSG directory, a Hudson base and a Squish area and are
-// killed (SIGKILL) at a chosen open, write, fsync or rename, each followed by a run
-// that finds what the killed one left behind. Whatever the point of the kill, every
-// new file is announced once: in one base at least, and in no base twice - unless the
-// kill cut a message off between its parts, whose files then go out again whole. The
-// kill points are drawn from a fixed seed, so every run of the test tries the same
-// ones.
+// killed (SIGKILL) or fail at a chosen open, write, fsync or rename, each followed by a
+// run that finds what the first one left behind. Whatever the point of the kill, every
+// base ends with each new file's announcement exactly once, in whole messages: the
+// next run takes back a posting the kill cut off and posts what a base still owes,
+// into that base alone. The random kill points are drawn from a fixed seed, so every
+// run of the test tries the same ones. And posting records that do not fit the
+// configuration or the bases, refused without changing a file.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -120,13 +123,42 @@ struct Board : testutil::ProgramHome {
             found[2].add(m.text, m.control);
         return found;
     }
+
+    // What the readers of the bases find wrong in them: torn or left-over files, a
+    // Squish area that does not hold together, a Hudson base whose files or base record
+    // do not fit its messages. Empty when every base is whole.
+    std::string problems() const {
+        std::string found;
+        const msgread::Area net = msgread::read_msg_dir(root / "netmail");
+        for (const std::string& p : net.problems) found += "netmail: " + p + "; ";
+        if (testutil::file_exists(root / "squ.sqd")) {
+            const msgread::Area squish = msgread::read_squish(root / "squ");
+            for (const std::string& p : squish.problems) found += "squish: " + p + "; ";
+        }
+        const testutil::HudsonBase hudson = testutil::read_hudson_base(root / "hudson");
+        if (!hudson.problem.empty() && !hudson.messages.empty())
+            found += "hudson: " + hudson.problem;
+        unsigned board3 = 0;
+        for (const testutil::HudsonMessage& m : hudson.messages) board3 += m.board == 3 ? 1 : 0;
+        if (hudson.highest != hudson.messages.size() || hudson.total != hudson.messages.size() ||
+            hudson.active[2] != board3)
+            found += "hudson: msginfo.bbs counts " + std::to_string(hudson.total) + " of " +
+                     std::to_string(hudson.messages.size()) + " messages; ";
+        return found;
+    }
 };
 
 // The trials a run of the test makes; KAVRIN_KILL_TRIALS sets another number (the
-// 200-trial run of the documentation).
+// 200-trial run of bench/kill_trials.sh).
 int trials() {
     const char* text = std::getenv("KAVRIN_KILL_TRIALS");
     return text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : 30;
+}
+
+// The seed the kill points are drawn from: the test's own, or KAVRIN_KILL_SEED's.
+uint32_t trial_seed(uint32_t own) {
+    const char* text = std::getenv("KAVRIN_KILL_SEED");
+    return text != nullptr && *text != '\0' ? uint32_t(std::strtoul(text, nullptr, 10)) : own;
 }
 
 // Kill points: a call, the file it is about, and how many such calls a run makes at
@@ -145,21 +177,21 @@ std::string announced_line(const std::string& file) {
 }
 
 // Kills runs at points drawn from `seed`, each followed by a run that finds what the
-// killed one left behind. Every new file is announced: in one base at least, and in
-// no base twice unless that base holds a message cut off between its parts (whose
-// files went out again whole with the next run).
+// killed one left behind. Every new file is then announced exactly once in every base
+// the board posts into, in whole messages, no base is torn, refused or miscounted, and
+// the old files list marks each file announced. Messages of several parts go into all
+// three bases at once.
 void kill_trials(bool long_messages, const std::vector<Point>& points, uint32_t seed) {
-    // The base posted into first is the one whose posting may be under way at the
-    // kill: once one message is posted, the files count as carried.
     const char* const types[] = {"FIDO,ECHO,SQUISH", "ECHO,SQUISH", "SQUISH"};
+    const char* const words[] = {"FIDO", "ECHO", "SQUISH"};
     std::vector<std::string> files = kNewFiles;
     if (long_messages) files.insert(files.end(), kMoreNewFiles.begin(), kMoreNewFiles.end());
-    std::mt19937 draw(seed);
+    std::mt19937 draw(trial_seed(seed));
     const int count = trials();
     int kills = 0;
     int cut_off = 0;
     for (int trial = 0; trial < count; ++trial) {
-        const std::string type = types[draw() % 3];
+        const std::string type = long_messages ? types[0] : types[draw() % 3];
         const Point* point = nullptr;
         while (point == nullptr || !contains(type, point->base))
             point = &points[draw() % points.size()];
@@ -169,29 +201,35 @@ void kill_trials(bool long_messages, const std::vector<Point>& points, uint32_t 
         Board board(type, long_messages);
         RunResult killed = board.go(faults);
         if (killed.exit_code == 128 + 9) ++kills;
+        const bool was_cut_off = [&board] {
+            for (const Postings& base : board.bases()) {
+                if (base.cut_off()) return true;
+            }
+            return false;
+        }();
+        cut_off += was_cut_off ? 1 : 0;
         RunResult next = board.go("");
         ASSERT_NE(next.exit_code, 99) << next.output;
         ASSERT_NE(next.exit_code, 3) << next.output;
+        EXPECT_FALSE(contains(next.output, "wrong size")) << next.output;
+        EXPECT_EQ(board.problems(), "") << killed.output << next.output;
         const std::vector<Postings> bases = board.bases();
-        for (const Postings& base : bases) cut_off += base.cut_off() ? 1 : 0;
         const std::string list = read_file(board.home + "/kavrin.old");
-        for (const std::string& file : files) {
-            unsigned total = 0;
-            for (const Postings& base : bases) {
-                const unsigned n = base.naming(file);
-                total += n;
-                if (n > 1) {
-                    EXPECT_TRUE(n == 2 && base.cut_off()) << file << " posted " << n << " times\n"
-                                                          << killed.output << next.output;
-                }
+        for (size_t k = 0; k < bases.size(); ++k) {
+            const unsigned wanted = contains(type, words[k]) ? 1 : 0;
+            EXPECT_FALSE(bases[k].cut_off()) << words[k];
+            for (const std::string& file : files) {
+                EXPECT_EQ(bases[k].naming(file), wanted) << file << " in " << words[k] << "\n"
+                                                         << killed.output << next.output;
             }
-            EXPECT_GE(total, 1u) << file << " never posted\n" << killed.output << next.output;
-            EXPECT_TRUE(contains(list, announced_line(file))) << file << "\n" << list;
         }
+        for (const std::string& file : files)
+            EXPECT_TRUE(contains(list, announced_line(file))) << file << "\n" << list;
         if (::testing::Test::HasFailure()) break;
     }
     // Most kill points are met; some lie past the end of the run.
-    std::printf("%d of %d runs killed, %d messages cut off between parts\n", kills, count, cut_off);
+    std::printf("%d of %d runs killed, %d left a message cut off between its parts\n", kills, count,
+                cut_off);
     EXPECT_GT(kills, count / 2);
     if (long_messages) {
         EXPECT_GT(cut_off, 0);
@@ -233,8 +271,9 @@ TEST(KillRuns, NoAnnouncementIsLostOrPostedTwice) {
                 20260421);
 }
 
-// Messages of three parts each: kills fall between the parts too. A message cut off
-// there does not count as posted, so that its files go out again whole.
+// Messages of three parts each into all three bases: kills fall between the parts
+// too. The parts a cut-off posting wrote are taken back, and the message goes out
+// again whole.
 TEST(KillRuns, AMessageCutOffBetweenPartsLosesNoAnnouncement) {
     kill_trials(true,
                 {
@@ -302,4 +341,187 @@ TEST(KillRuns, ARecordOutlivesARunThatCannotReadItsArea) {
                 contains(list, "DOC      ZIP R 2"))
         << list;
     EXPECT_FALSE(testutil::file_exists(board.home + "/kavrin.pst"));
+}
+
+namespace {
+
+// The text without blanks and line ends: long reports are wrapped on the screen.
+std::string squeezed(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c != ' ' && c != '\r' && c != '\n') out += c;
+    }
+    return out;
+}
+
+// The files that hold the board's announcements and what is owed: the three bases, the
+// old files list, the posting record and the texts saved beside it.
+std::map<std::string, std::string> announcement_files(const Board& board) {
+    std::map<std::string, std::string> files;
+    for (const char* dir : {"netmail", "hudson"}) {
+        for (const std::string& name : testutil::names_in(board.root / dir))
+            files[std::string(dir) + "/" + name] = read_file(board.root / dir + "/" + name);
+    }
+    for (const std::string& name : testutil::names_in(board.root.path())) {
+        if (name.rfind("squ.", 0) == 0) files[name] = read_file(board.root / name);
+    }
+    for (const std::string& name : testutil::names_in(board.home)) {
+        if (name.rfind("kavrin.", 0) == 0 && name != "kavrin.log" && name != "kavrin.cfg")
+            files["home/" + name] = std::filesystem::is_directory(board.home + "/" + name)
+                                        ? "directory"
+                                        : read_file(board.home + "/" + name);
+    }
+    return files;
+}
+
+// Kills or failures at the calls `from` to `to` of `rule` ("#" stands for the call's
+// number), each in a run on a board of its own followed by a clean run and one more.
+// After the clean run every base holds each new file's announcement exactly once, in
+// whole messages; no base is refused, torn or miscounted; the old files list marks
+// every file announced. The run after it finds nothing to post and leaves no record.
+struct Row {
+    const char* rule;
+    unsigned from, to;
+};
+void fault_rows(bool long_messages, const std::vector<Row>& rows) {
+    std::vector<std::string> files = kNewFiles;
+    if (long_messages) files.insert(files.end(), kMoreNewFiles.begin(), kMoreNewFiles.end());
+    for (const Row& row : rows) {
+        for (unsigned call = row.from; call <= row.to; ++call) {
+            std::string faults = row.rule;
+            faults.replace(faults.find('#'), 1, std::to_string(call));
+            SCOPED_TRACE(faults);
+            Board board("FIDO,ECHO,SQUISH", long_messages);
+            const RunResult failed = board.go(faults);
+            ASSERT_NE(failed.exit_code, 99) << failed.output;
+            const RunResult next = board.go("");
+            ASSERT_NE(next.exit_code, 99) << next.output;
+            EXPECT_TRUE(next.exit_code == 0 || next.exit_code == 1) << next.output;
+            EXPECT_FALSE(contains(next.output, "wrong size")) << next.output;
+            EXPECT_EQ(board.problems(), "") << failed.output << next.output;
+            const std::vector<Postings> bases = board.bases();
+            for (size_t k = 0; k < bases.size(); ++k) {
+                EXPECT_FALSE(bases[k].cut_off()) << "base " << k;
+                for (const std::string& file : files) {
+                    EXPECT_EQ(bases[k].naming(file), 1u) << file << " in base " << k << "\n"
+                                                         << failed.output << next.output;
+                }
+            }
+            const std::string list = read_file(board.home + "/kavrin.old");
+            for (const std::string& file : files)
+                EXPECT_TRUE(contains(list, announced_line(file))) << file << "\n" << list;
+
+            const auto settled = announcement_files(board);
+            const RunResult last = board.go("");
+            EXPECT_EQ(last.exit_code, 1) << last.output;
+            auto after = announcement_files(board);
+            EXPECT_EQ(after.erase("home/kavrin.old"), 1u);
+            auto expected = settled;
+            expected.erase("home/kavrin.old");
+            EXPECT_EQ(after, expected);
+            for (const auto& [name, contents] : after)
+                EXPECT_EQ(name.rfind("home/", 0), std::string::npos) << name;
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+}
+
+}  // namespace
+
+// A full disk on one base, a kill between two bases, a kill inside a Hudson write and
+// one before msginfo.bbs counts the message: the base that did not get the
+// announcement gets it from the next run, and only that base.
+TEST(KillRuns, EachBaseGetsEachAnnouncementOnceAfterAFailureOrAKill) {
+    fault_rows(false, {
+                          {"write@squ.sqd:#:ENOSPC", 1, 2},
+                          {"write@msgtxt.bbs:#:ENOSPC", 1, 1},
+                          {"fsync@netmail:#:EIO", 1, 1},
+                          {"open@msginfo.bbs:#:KILL", 1, 1},
+                          {"write@msgidx.bbs:#:KILL", 1, 1},
+                          {"write@msginfo.bbs:#:KILL", 1, 1},
+                          {"open@squ.sqd:#:KILL", 1, 1},
+                          {"rename@kavrin.pst:#:KILL", 1, 8},
+                      });
+}
+
+// Messages of three parts, killed between and inside their parts in each base: the
+// next run takes back the parts the cut-off posting wrote and posts the message whole.
+TEST(KillRuns, AMessageCutOffBetweenItsPartsEndsUpOnceAndWhole) {
+    fault_rows(true, {
+                         {"write@netmail:#:KILL", 1, 3},
+                         {"write@msgtxt.bbs:#:KILL", 2, 3},
+                         {"write@msgidx.bbs:#:KILL", 2, 2},
+                         {"write@msginfo.bbs:#:KILL", 2, 3},
+                         {"write@squ.sqd:#:KILL", 3, 9},
+                     });
+}
+
+// Messages of three parts whose later part cannot be written: the posting takes back
+// its earlier parts, and the next run posts the message whole into that base.
+TEST(KillRuns, AMessageGivenUpBetweenItsPartsEndsUpOnceAndWhole) {
+    fault_rows(true, {
+                         {"write@netmail:#:ENOSPC", 2, 3},
+                         {"write@msghdr.bbs:#:ENOSPC", 2, 3},
+                         {"write@squ.sqd:#:ENOSPC", 4, 8},
+                     });
+}
+
+// A posting record that names a base its definition does not post into, gives sizes
+// beyond a base's files, holds a line of no record, or cannot be read is refused with
+// a report naming it: the run makes no messages, writes no old files list, changes no
+// base, leaves the record as it is, and ends with level 2.
+TEST(KillRuns, ARecordThatDoesNotFitIsRefusedAndChangesNothing) {
+    using Spoil = std::string (*)(const std::string& record, const Board& board);
+    // The lines of a record from "U" on: the posting under way and its mark.
+    struct Case {
+        const char* what;
+        Spoil spoil;  // gives the record to write; empty: a directory in its place
+        const char* report;
+    } cases[] = {
+        {"a base that is not its definition's",
+         [](const std::string& record, const Board&) {
+             std::string spoilt = record;
+             const size_t at = spoilt.find("hudson", spoilt.find("\nU "));
+             return spoilt.replace(at, 6, "elsewhere");
+         },
+         "which is not the base of its message definition."},
+        {"sizes beyond the files",
+         [](const std::string& record, const Board&) {
+             // M parts serial count size...: the first size, msghdr.bbs's.
+             std::string spoilt = record;
+             size_t at = spoilt.find("\nM ");
+             for (int word = 0; word < 4; ++word) at = spoilt.find(' ', at + 1);
+             const size_t end = spoilt.find(' ', at + 1);
+             return spoilt.replace(at + 1, end - at - 1, "99999999");
+         },
+         "gives sizes beyond the files of"},
+        {"a line of no record",
+         [](const std::string& record, const Board&) { return record + "X what\n"; }, ": line"},
+        {"a directory", nullptr, "Can't open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Board board("FIDO,ECHO,SQUISH");
+        // The kill leaves a record with the Hudson posting under way.
+        ASSERT_EQ(board.go("write@msgtxt.bbs:1:KILL").exit_code, 128 + 9);
+        const std::string record_path = board.home + "/kavrin.pst";
+        const std::string record = read_file(record_path);
+        ASSERT_TRUE(contains(record, "\nU ") && contains(record, "\nM ")) << record;
+        if (c.spoil) {
+            write_file(record_path, c.spoil(record, board));
+        } else {
+            std::remove(record_path.c_str());
+            testutil::make_dirs(record_path);
+        }
+        const auto before = announcement_files(board);
+        const RunResult r = board.go("");
+        EXPECT_EQ(r.exit_code, 2) << r.output;
+        const std::string log = squeezed(read_file(board.home + "/kavrin.log"));
+        EXPECT_TRUE(contains(log, squeezed("\"" + record_path + "\""))) << log;
+        EXPECT_TRUE(contains(log, squeezed(c.report))) << log;
+        EXPECT_TRUE(contains(log, squeezed("Posting record \"" + record_path +
+                                           "\" left as it is: no messages are made")))
+            << log;
+        EXPECT_EQ(announcement_files(board), before);
+    }
 }

@@ -475,7 +475,8 @@ TEST(MessageRuns, OutputIntoAPipeHoldsWholeLines) {
 
 // A posting that fails ends the run with level 2 and the summary. The files that no
 // posted message carried wait to be announced (letter A) and go out with the next run;
-// a file that another definition's message carried counts as announced.
+// a file that another definition's message carried counts as announced, and the base
+// whose posting failed gets the announcement from the next run, in a message of its own.
 TEST(MessageRuns, AFailedPostingEndsWithLevel2AndItsFilesWait) {
     using Step = void (*)(Board&);
     const Step nothing = [](Board&) {};
@@ -540,12 +541,113 @@ TEST(MessageRuns, AFailedPostingEndsWithLevel2AndItsFilesWait) {
         if (std::string(c.what) == "a link in the Hudson base") {
             EXPECT_EQ(read_file(b.root / "elsewhere"), "");
         }
+        // A base owes the announcement only when another took it; else nothing is owed
+        // and the files go out again as new.
+        EXPECT_EQ(testutil::file_exists(b.home + "/kavrin.001"), c.carried);
+        EXPECT_EQ(testutil::file_exists(b.home + "/kavrin.pst"), c.carried);
 
         // The next run posts what is still waiting, and only that.
         c.mend(b);
         r = b.go();
-        EXPECT_EQ(r.exit_code, c.carried ? 1 : 0) << r.output;
+        EXPECT_EQ(r.exit_code, 0) << r.output;
         EXPECT_TRUE(contains(read_file(b.home + "/kavrin.old"), "NEW      ZIP R 1"));
+        if (c.carried) {
+            EXPECT_EQ(msgread::read_msg_dir(b.root / "netmail").messages.size(), 1u);
+            const msgread::Area squish = msgread::read_squish(b.root / "squ");
+            ASSERT_EQ(squish.messages.size(), 1u) << r.output;
+            EXPECT_TRUE(contains(squish.messages[0].text, "NEW.ZIP"));
+        }
+    }
+}
+
+// A base whose posting failed owes the announcement: the text waits beside the posting
+// record while message creation is off, goes out with the next run that makes
+// messages, although it found no new files (level 0), and then the record and the
+// text are gone. When the definition of that number posts into another base by then,
+// or is gone, or MSGTYPE no longer names its kind, the owed posting is dropped with a
+// report in the log and the notify message, and no base gets it.
+TEST(MessageRuns, AnOwedPostingWaitsForItsBaseOrIsDroppedWithAReport) {
+    using Change = void (*)(Board&);
+    struct Case {
+        const char* what;
+        Change change;        // the configuration after the failing run
+        const char* dropped;  // the report of a dropped posting; empty: posted
+    } cases[] = {
+        {"the base as it was", [](Board&) {}, ""},
+        {"the definition posts elsewhere",
+         [](Board& b) { b.cfg["NETMAIL"].back() = "NETPATH " + b.root / "n3"; },
+         "dropped: message definition no 2 now posts into"},
+        {"the definition is gone", [](Board& b) { b.cfg["NETMAIL"].resize(1); },
+         "dropped: there is no message definition no 2 of its kind now."},
+        {"MSGTYPE without netmail",
+         [](Board& b) {
+             std::vector<std::string>& announce = b.cfg["ANNOUNCE"];
+             *std::find(announce.begin(), announce.end(), "MSGTYPE FIDO") = "MSGTYPE TEXT";
+         },
+         "dropped: MSGTYPE no longer names its kind of message."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Board b;
+        for (const char* dir : {"notify", "n1", "n2", "n3"}) testutil::make_dirs(b.root / dir);
+        b.option("SYSTEM", "NOTIFYMSGTYPE FIDO");
+        b.option("SYSTEM", "NOTIFYMSGAREA " + b.root / "notify");
+        b.option("ANNOUNCE", "MSGTYPE FIDO");
+        b.option("NETMAIL", "NETPATH " + b.root / "n1");
+        b.option("NETMAIL", "MSGNO 2");
+        b.option("NETMAIL", "NETPATH " + b.root / "n2");
+        b.first_run();
+        b.upload("NEW.ZIP", "A new tool");
+        // The second definition's message cannot be written: it owes the announcement.
+        RunResult r = b.go({}, {"KAVRIN_FAULT=write@n2:1:ENOSPC"});
+        ASSERT_EQ(r.exit_code, 2) << r.output;
+        ASSERT_EQ(msgread::read_msg_dir(b.root / "n1").messages.size(), 1u);
+        ASSERT_EQ(msgread::read_msg_dir(b.root / "n2").messages.size(), 0u);
+        EXPECT_TRUE(contains(read_file(b.home + "/kavrin.old"), "NEW      ZIP R 1"));
+        ASSERT_TRUE(testutil::file_exists(b.home + "/kavrin.001"));
+        const std::string saved = read_file(b.home + "/kavrin.001");
+        EXPECT_TRUE(contains(saved, "NEW.ZIP")) << saved;
+
+        // Without message creation nothing is posted and nothing forgotten.
+        b.option("ANNOUNCE", "CREATEMESSAGE NO");
+        r = b.go();
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_EQ(read_file(b.home + "/kavrin.001"), saved);
+        EXPECT_TRUE(testutil::file_exists(b.home + "/kavrin.pst"));
+        b.cfg["ANNOUNCE"].pop_back();
+
+        c.change(b);
+        const size_t notified = msgread::read_msg_dir(b.root / "notify").messages.size();
+        r = b.go();
+        const std::vector<std::string> bases = {"n1", "n2", "n3"};
+        std::vector<size_t> posted;
+        for (const std::string& base : bases)
+            posted.push_back(msgread::read_msg_dir(b.root / base).messages.size());
+        if (*c.dropped == '\0') {
+            EXPECT_EQ(r.exit_code, 0) << r.output;
+            EXPECT_EQ(posted, (std::vector<size_t>{1, 1, 0}));
+            const msgread::Area n2 = msgread::read_msg_dir(b.root / "n2");
+            ASSERT_EQ(n2.messages.size(), 1u);
+            EXPECT_TRUE(contains(n2.messages[0].text, "NEW.ZIP")) << n2.messages[0].text;
+            EXPECT_EQ(n2.messages[0].text.rfind("NEW FILES\r", 0), 0u) << n2.messages[0].text;
+            EXPECT_TRUE(contains(n2.messages[0].text, "THAT IS ALL\r"));
+        } else {
+            EXPECT_EQ(r.exit_code, 1) << r.output;
+            EXPECT_EQ(posted, (std::vector<size_t>{1, 0, 0}));
+            // Long lines are wrapped in the log.
+            const auto squeezed = [](std::string text) {
+                std::erase_if(text, [](char ch) { return ch == ' ' || ch == '\r' || ch == '\n'; });
+                return text;
+            };
+            const std::string log = read_file(b.home + "/kavrin.log");
+            EXPECT_TRUE(contains(squeezed(log), squeezed(c.dropped))) << log;
+            const msgread::Area notify = msgread::read_msg_dir(b.root / "notify");
+            ASSERT_EQ(notify.messages.size(), notified + 1);
+            EXPECT_TRUE(contains(squeezed(notify.messages.back().text), squeezed(c.dropped)))
+                << notify.messages.back().text;
+        }
+        EXPECT_FALSE(testutil::file_exists(b.home + "/kavrin.pst"));
+        EXPECT_FALSE(testutil::file_exists(b.home + "/kavrin.001"));
     }
 }
 

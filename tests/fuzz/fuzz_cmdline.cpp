@@ -103,12 +103,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             cfg.cfg_name = dir + "kavrin.cfg";
             if (kavrin::readcfg(cfg, dir) != 0) std::abort();  // the harness's lines are valid
             kavrin::cmdline_second(cfg, run.list_number, argc, argv.data());
-            kavrin::run_sections(cfg, run, kavrin::Section::netmail, 0, run.all_netmail, "MN", argc,
-                                 argv.data());
-            kavrin::run_sections(cfg, run, kavrin::Section::echomail, 0, run.all_echomail, "ME",
-                                 argc, argv.data());
-            kavrin::run_sections(cfg, run, kavrin::Section::squish, 0, run.all_squish, "MS", argc,
-                                 argv.data());
+            const std::vector<kavrin::PlannedPosting> planned =
+                kavrin::plan_postings(cfg, run, argc, argv.data());
+            // A ledger without a record: the harness keeps no files of its own.
+            kavrin::PostingLedger ledger;
+            std::vector<kavrin::PostingTarget> targets;
+            for (const kavrin::PlannedPosting& posting : planned)
+                targets.push_back(kavrin::target_of(posting));
+            const std::vector<size_t> postings = ledger.start(cfg, run, targets);
+            for (size_t i = 0; i < planned.size(); ++i)
+                kavrin::make_posting(planned[i], run, ledger, postings[i]);
         }
     } catch (const kavrin::RunEnd&) {
         // The program ended the run with a level and a text: a rejected command line.

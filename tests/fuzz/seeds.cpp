@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_board.h"
 #include "fuzz_support.h"
 #include "install/arj_fixture.h"
 #include "msgbase/hudson.h"
@@ -291,6 +292,29 @@ void msgbase_seeds(const std::string& out) {
     fuzz::end_input();
 }
 
+void postrecord_seeds(const std::string& out) {
+    Seeds seeds(out, "postrecord");
+    const std::string dir = fuzz::work_dir() + "/seeds-postrecord/";
+    kavrin::Config cfg;
+    fuzz::start_input(cfg);
+    fuzz::make_board(dir, cfg);
+    const std::vector<fuzz::BoardPosting> postings = fuzz::post_into_board(dir, cfg);
+    fuzz::end_input();
+    // The record of a run that posted into netmail and Hudson and owes Squish, and of
+    // runs killed while each base's posting was under way (the harness's bases hold the
+    // very messages these postings wrote).
+    const std::string run = "K FOO     ZIP \nP BAR     ZIP \nT 1\nD 1 M 1 @netmail\n";
+    seeds.add(selector({0}) + run + "D 1 H 1 @hudson\\\nO 1 S 1 @squ\n");
+    for (const fuzz::BoardPosting& posting : postings)
+        seeds.add(selector({0}) + run + fuzz::under_way_lines(posting, dir));
+    // The same with the bases gone, and with areas left unread.
+    seeds.add(selector({1}) + fuzz::under_way_lines(postings[1], dir));
+    seeds.add(selector({2}) + run + fuzz::under_way_lines(postings[2], dir));
+    // Owed postings of earlier runs, and a record of an earlier version.
+    seeds.add(selector({0}) + "O 2 S 1 @squ\nO 2 M 2 @netmail2\nO 3 H 1 @hudson\\\n");
+    seeds.add(selector({2}) + "K OLD     ZIP \nP NEW     ZIP \nC -\nB H 187 @hudson\\\nN 3\n");
+}
+
 void cmdline_seeds(const std::string& out) {
     Seeds seeds(out, "cmdline");
     const auto line = [](std::initializer_list<const char*> arguments) {
@@ -339,7 +363,7 @@ int main(int argc, char** argv) {
     for (SeedWriter write :
          {config_seeds, arealist_seeds, areafile_seeds, oldfiles_seeds, descript_seeds, rules_seeds,
           template_seeds, diz_seeds, graphinfo_seeds, lastrun_seeds, msgbase_seeds, cmdline_seeds,
-          installdat_seeds}) {
+          postrecord_seeds, installdat_seeds}) {
         write(argv[1]);
     }
     return 0;

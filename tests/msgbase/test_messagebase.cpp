@@ -1,13 +1,18 @@
-// The one interface over the message bases: each kind posts where it was made and
-// stands one step further for every message it then holds, as the posting record
-// judges a posting that a run left under way.
+// The one interface over the message bases: each kind tells where it stood before a
+// posting, takes a posting back from there (its own messages only, and only when
+// nothing else lies past the mark), and leaves none of a message it gave up.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "msgbase/messagebase.h"
 #include "platform/clock.h"
+#include "platform/faults.h"
 #include "support/capture.h"
 #include "support/testutil.h"
 
@@ -28,40 +33,34 @@ std::string announcement(bool long_text) {
     return text;
 }
 
-unsigned g_parts_told = 0;
-void note_parts(const Config&, unsigned parts) {
-    g_parts_told = parts;
-}
+// The marks the postings told.
+struct Watch : PostingWatch {
+    std::vector<PostingMark> marks;
+    void posting_starts(const PostingMark& mark) override { marks.push_back(mark); }
+};
 
-TEST(MessageBase, EachBaseStandsFurtherByEveryMessagePosted) {
-    struct Case {
-        const char* name;
-        Section kind;
-        const char* where;  // below the test directory
-        const char* where_after;
-        bool long_text;
-        uint64_t step;
-    };
-    const Case cases[] = {
-        {"netmail", Section::netmail, "/netmail\\", "/netmail", false, 1},
-        {"netmail in parts", Section::netmail, "/netmail", "/netmail", true, 1},
-        {"echomail", Section::echomail, "/", "/", true, 187},
-        {"squish", Section::squish, "/files", "/files", false, 1},
-        {"squish in parts", Section::squish, "/files\\", "/files", true, 1},
-    };
-    setenv("TZ", "UTC", 1);
-    dos::set_now_for_test(kNow);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        testutil::OutputCapture capture;
-        testutil::TempDir dir;
-        Config cfg;
+struct Case {
+    const char* name;
+    Section kind;
+    const char* where;  // below the test directory
+    bool long_text;
+};
+const Case kCases[] = {
+    {"netmail", Section::netmail, "/netmail\\", false},
+    {"netmail in parts", Section::netmail, "/netmail", true},
+    {"echomail", Section::echomail, "/", false},
+    {"echomail in parts", Section::echomail, "/", true},
+    {"squish", Section::squish, "/files", false},
+    {"squish in parts", Section::squish, "/files\\", true},
+};
+
+// A base of one kind in a directory of its own, and a definition to post into it.
+struct Bench {
+    explicit Bench(const Case& c) : kind(c.kind) {
         cfg.system_cfg.temp_path = dir.path() + "/";
         cfg.announce_cfg.msg_max_len = kMaxLen;
-        RunState run;
+        run.work_dir = dir.path() + "/";
         run.msg_text_name = dir / "announce.txt";
-        run.posting_parts = note_parts;
-        MsgCfg msg;
         msg.from = "Kavrin";
         msg.to = "All";
         msg.subject = "New files";
@@ -69,24 +68,138 @@ TEST(MessageBase, EachBaseStandsFurtherByEveryMessagePosted) {
         msg.orig_addr = {2, 240, 5, 0, ""};
         msg.dest_addr = {2, 241, 7, 0, ""};
         msg.board = 7;
-
-        const auto base = message_base(c.kind, dir.path() + c.where);
-        ASSERT_TRUE(base);
-        EXPECT_EQ(base->kind(), c.kind);
-        EXPECT_EQ(base->where(), dir.path() + c.where_after);
-        EXPECT_EQ(base->message_step(), c.step);
-        uint64_t expected = 0;
-        for (int posting = 0; posting < 2; ++posting) {
-            EXPECT_EQ(base->position(), expected);
-            testutil::write_file(run.msg_text_name, announcement(c.long_text));
-            g_parts_told = 0;
-            ASSERT_EQ(base->post(cfg, run, msg, false), PostResult::posted);
-            EXPECT_EQ(g_parts_told > 1, c.long_text);
-            expected += g_parts_told * c.step;
-        }
-        EXPECT_EQ(base->position(), expected);
+        base = message_base(c.kind, dir.path() + c.where);
     }
-    dos::set_now_for_test(-1);
+    PostResult post(bool long_text) {
+        testutil::write_file(run.msg_text_name, announcement(long_text));
+        return base->post(cfg, run, msg, false, &watch);
+    }
+    // Every file of the base with its contents.
+    std::map<std::string, std::string> files() const {
+        std::map<std::string, std::string> found;
+        const std::string base_dir = kind == Section::netmail ? dir / "netmail" : dir.path();
+        for (const std::string& name : testutil::names_in(base_dir)) {
+            if (name == "announce.txt" || name == "netmail") continue;
+            found[name] = testutil::read_file(base_dir + "/" + name);
+        }
+        return found;
+    }
+
+    Section kind;
+    testutil::TempDir dir;
+    Config cfg;
+    RunState run;
+    MsgCfg msg;
+    Watch watch;
+    std::unique_ptr<MessageBase> base;
+};
+
+class MessageBaseTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        dos::set_now_for_test(kNow);
+    }
+    void TearDown() override {
+        dos::faults::disarm();
+        dos::set_now_for_test(-1);
+    }
+    testutil::OutputCapture capture;
+};
+
+TEST_F(MessageBaseTest, EachBaseTakesAPostingBackToWhereItStood) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Bench b(c);
+        ASSERT_TRUE(b.base);
+        EXPECT_EQ(b.base->kind(), c.kind);
+        ASSERT_EQ(b.post(c.long_text), PostResult::posted);
+        const auto after_first = b.files();
+        ASSERT_EQ(b.post(c.long_text), PostResult::posted);
+        ASSERT_EQ(b.watch.marks.size(), 2u);
+        const PostingMark& first = b.watch.marks[0];
+        const PostingMark& second = b.watch.marks[1];
+        EXPECT_EQ(second.parts > 1, c.long_text);
+        // The second posting's serials follow the first's.
+        EXPECT_EQ(second.serial, first.serial + first.parts);
+        EXPECT_TRUE(b.base->mark_fits(second));
+        EXPECT_NE(b.files(), after_first);
+
+        EXPECT_EQ(b.base->take_back(second), TakeBack::done);
+        EXPECT_EQ(b.files(), after_first);
+        // Taking back again finds nothing more to take.
+        EXPECT_EQ(b.base->take_back(second), TakeBack::done);
+        EXPECT_EQ(b.files(), after_first);
+    }
+}
+
+// Past the first posting's mark lies a second posting too: a Hudson base or a Squish
+// area is left alone, a *.MSG directory loses only the first posting's messages.
+TEST_F(MessageBaseTest, ATakeBackLeavesWhatThePostingDidNotWrite) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Bench b(c);
+        ASSERT_EQ(b.post(c.long_text), PostResult::posted);
+        ASSERT_EQ(b.post(false), PostResult::posted);
+        const auto before = b.files();
+        if (c.kind == Section::netmail) {
+            EXPECT_EQ(b.base->take_back(b.watch.marks[0]), TakeBack::done);
+            EXPECT_EQ(b.files().size(), 1u);
+        } else {
+            EXPECT_EQ(b.base->take_back(b.watch.marks[0]), TakeBack::left_alone);
+            EXPECT_EQ(b.files(), before);
+        }
+    }
+}
+
+// A mark with sizes beyond the files, with another number of sizes or without parts
+// cannot be where the base stood.
+TEST_F(MessageBaseTest, AMarkBeyondTheFilesDoesNotFit) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Bench b(c);
+        ASSERT_EQ(b.post(c.long_text), PostResult::posted);
+        const PostingMark& mark = b.watch.marks[0];
+        EXPECT_TRUE(b.base->mark_fits(mark));
+        PostingMark beyond = mark;
+        for (int64_t& size : beyond.sizes) size += 1000000;
+        if (c.kind == Section::netmail) beyond.sizes[0] = 0x100000000LL;
+        EXPECT_FALSE(b.base->mark_fits(beyond));
+        PostingMark more = mark;
+        more.sizes.push_back(0);
+        EXPECT_FALSE(b.base->mark_fits(more));
+        PostingMark no_parts = mark;
+        no_parts.parts = 0;
+        EXPECT_FALSE(b.base->mark_fits(no_parts));
+    }
+}
+
+// A message whose later part cannot be written leaves none of its parts behind.
+TEST_F(MessageBaseTest, AMessageGivenUpAfterSomePartsLeavesNoneOfThem) {
+    struct FaultCase {
+        Case base;
+        dos::faults::Rule fault;  // counted from the second posting on
+    } cases[] = {
+        {{"netmail", Section::netmail, "/netmail", true},
+         {dos::faults::Op::write, "netmail", 2, 1, ENOSPC}},
+        {{"echomail", Section::echomail, "/", true},
+         {dos::faults::Op::write, "msghdr.bbs", 2, 1, ENOSPC}},
+        {{"squish", Section::squish, "/files", true},
+         {dos::faults::Op::write, "files.sqd", 4, 1, ENOSPC}},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.base.name);
+        Bench b(c.base);
+        ASSERT_EQ(b.post(false), PostResult::posted);
+        const auto before = b.files();
+        dos::faults::arm(c.fault);
+        EXPECT_EQ(b.post(true), PostResult::failed);
+        EXPECT_EQ(dos::faults::failures(), 1u);
+        dos::faults::disarm();
+        EXPECT_EQ(b.files(), before);
+        ASSERT_EQ(b.watch.marks.size(), 2u);
+        EXPECT_GT(b.watch.marks[1].parts, 1u);
+    }
 }
 
 TEST(MessageBase, OnlyMessageBasesHaveOne) {
