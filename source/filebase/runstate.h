@@ -70,6 +70,9 @@ struct RunState {
     unsigned postings_made = 0;    // messages (and the text message) posted
     unsigned files_not_moved = 0;  // files due for the trash that stayed in their area
     unsigned backups_refused = 0;  // area files rewritten without their backup
+    // A file of the run could not be read: no messages are made, the old files list
+    // and the posting record are left as they are.
+    bool run_file_unreadable = false;
     // Areas of the main pass that were not read: their old records are carried over.
     std::vector<unsigned> unread_areas;
     bool exit_entered = false;  // the exit routine's first-entry flag

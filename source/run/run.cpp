@@ -184,12 +184,12 @@ void write_log_banner(RunState& run, const Config& cfg) {
         dos::Status read = startup.flush();
         if (read) read = startup.seek(0);
         char buffer[4096];
-        size_t n = 0;
-        while (read && (n = startup.read(buffer, sizeof buffer)) > 0) {
-            if (log.write(buffer, n) != n) written = log.failure();
-            if (!written) break;
+        while (read && written) {
+            const dos::Result<size_t> n = startup.read(buffer, sizeof buffer);
+            if (!n) read = n.status();
+            if (!n || *n == 0) break;
+            if (log.write(buffer, *n) != *n) written = log.failure();
         }
-        if (read && startup.error()) read = startup.failure();
         if (!read) end_run_file(ExitLevel::error, TXT(cant_read), run.startup_log_name, read);
         if (written) written = log.flush();
         if (!written)
@@ -302,6 +302,7 @@ std::string failure_summary(const RunState& run) {
         text += format_text(TXT(summary_files_not_moved), run.files_not_moved);
     if (run.backups_refused > 0)
         text += format_text(TXT(summary_backups_refused), run.backups_refused);
+    if (run.run_file_unreadable) text += TXT(summary_run_file_unreadable);
     return text;
 }
 
@@ -431,15 +432,16 @@ void prepare_run(RunState& run, const Config& cfg) {
 
     const uint32_t new_files = run.totals.new_files;
     ExitLevel level = ExitLevel::no_messages;
-    if (run.create_message && enough_new_files(cfg, new_files)) {
+    if (run.create_message && !run.run_file_unreadable && enough_new_files(cfg, new_files)) {
         make_messages(run, cfg, argc, argv);
         level = ExitLevel::messages_created;
     }
     // The files count as announced when a message carried them; when every posting
     // failed they wait for the next run.
     const bool carried = run.postings_made > 0 || run.postings_failed == 0;
-    write_newfiles(old_files_list(run), cfg, run, new_files, carried, run.unread_areas);
-    drop_posting_record(cfg, !run.unread_areas.empty());
+    if (!run.run_file_unreadable)
+        write_newfiles(old_files_list(run), cfg, run, new_files, carried, run.unread_areas);
+    if (!run.run_file_unreadable) drop_posting_record(cfg, !run.unread_areas.empty());
     const std::string summary = failure_summary(run);
     if (!summary.empty()) exit_program(run, cfg, ExitLevel::error, summary);
     exit_program(run, cfg, level, "");
