@@ -346,16 +346,17 @@ uint32_t ArchiveReader::get_dword() {
 }
 
 size_t ArchiveReader::read_with_crc(uint8_t* buffer, size_t n) {
-    const size_t got = archive_->read(buffer, n);
-    if (archive_->error()) fatal(text::read_error);
-    crc_.update(buffer, got);
-    return got;
+    const dos::Result<size_t> got = archive_->read(buffer, n);
+    if (!got) fatal(text::read_error);
+    crc_.update(buffer, *got);
+    return *got;
 }
 
 size_t ArchiveReader::read_packed(uint8_t* buffer, size_t n) {
     const size_t take = std::min<size_t>(n, packed_left_);
     if (take == 0) return 0;
-    if (archive_->read(buffer, take) != take) fatal(text::read_error);
+    const dos::Result<size_t> got = archive_->read(buffer, take);
+    if (!got || *got != take) fatal(text::read_error);
     packed_left_ -= uint32_t(take);
     return take;
 }

@@ -91,8 +91,9 @@ bool parse_mode(const char* mode, OpenMode& out) {
 }
 
 // The byte at the end of the open file `st` describes, read through a descriptor of
-// its own (on the same file) when the stream cannot read; -1 when there is none or it
-// cannot be read.
+// its own (on the same file) when the stream cannot read; -1 when there is none or no
+// descriptor can read it, kLastByteFailed (errno set) when its read failed.
+constexpr int kLastByteFailed = -2;
 int last_byte(int fd, bool can_read, const std::string& host_path, const struct stat& st) {
     if (st.st_size <= 0) return -1;
     int read_fd =
@@ -105,8 +106,15 @@ int last_byte(int fd, bool can_read, const std::string& host_path, const struct 
         return -1;
     }
     unsigned char byte = 0;
-    ssize_t n = pread(read_fd, &byte, 1, st.st_size - 1);
+    ssize_t n;
+    do {
+        n = faults::fail(faults::Op::read, host_path) ? -1
+                                                      : pread(read_fd, &byte, 1, st.st_size - 1);
+    } while (n < 0 && (errno == EINTR || retry_device_error(errno, false)));
+    const int err = errno;
     if (read_fd != fd) close(read_fd);
+    errno = err;
+    if (n < 0) return kLastByteFailed;
     return n == 1 ? byte : -1;
 }
 
@@ -227,10 +235,12 @@ OpenedFile DosFile::open_host(const std::string& host_path, const char* mode, Sh
         hostfs::forget_parent_directory(host_path);
     }
     if (m.truncate && ftruncate(fd, 0) != 0) return fail_open_errno(errno);
-    if (m.append && m.text &&
-        last_byte(fd, m.read || widened, host_path, st) == static_cast<unsigned char>(kCtrlZ)) {
+    if (m.append && m.text) {
         // DOS text files may end in Ctrl-Z; text appended after it would be unreadable.
-        if (ftruncate(fd, st.st_size - 1) != 0) return fail_open_errno(errno);
+        const int last = last_byte(fd, m.read || widened, host_path, st);
+        if (last == kLastByteFailed) return fail_open_errno(errno);
+        if (last == static_cast<unsigned char>(kCtrlZ) && ftruncate(fd, st.st_size - 1) != 0)
+            return fail_open_errno(errno);
     }
 
     std::unique_ptr<DosFile> file(new DosFile());
@@ -279,24 +289,37 @@ void DosFile::keep_failure(int host_errno) {
 // ---------------------------------------------------------------------------
 // Buffers
 
-bool DosFile::fill() {
+DosFile::Fill DosFile::fill() {
     check_break();
     // The block is allocated once per stream and refilled in place.
     if (!rbuf_) rbuf_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
     rpos_ = 0;
     rlen_ = 0;
-    ssize_t n;
-    do {
-        n = ::read(fd_, rbuf_.get(), kBlockSize);
-    } while (n < 0 && (errno == EINTR || retry_device_error(errno, false)));
+    const ssize_t n = read_host(rbuf_.get(), kBlockSize);
     if (n < 0) {
-        keep_failure(errno);
-        return false;
+        eof_ = false;
+        return Fill::failed;
     }
     rlen_ = size_t(n);
     nul_looked_for_ = false;
     advance(n);
-    return n > 0;
+    eof_ = n == 0;
+    return n > 0 ? Fill::bytes : Fill::end;
+}
+
+ssize_t DosFile::read_host(void* buffer, size_t n) {
+    // After a failed read the stream reads no further until it is positioned again: the
+    // bytes behind the failure would follow those before it as if none were lost.
+    if (read_failed_) return -1;
+    ssize_t got;
+    do {
+        got = faults::fail(faults::Op::read, host_path_) ? -1 : ::read(fd_, buffer, n);
+    } while (got < 0 && (errno == EINTR || retry_device_error(errno, false)));
+    if (got < 0) {
+        keep_failure(errno);
+        read_failed_ = true;
+    }
+    return got;
 }
 
 Status DosFile::flush_write() {
@@ -350,9 +373,9 @@ void DosFile::sync_directory() {
 // Reading
 
 int DosFile::next_text_char() {
-    if (rpos_ == rlen_ && !fill()) {
-        eof_ = !error();
-        return EOF;
+    if (rpos_ == rlen_) {
+        const Fill filled = fill();
+        if (filled != Fill::bytes) return filled == Fill::end ? EOF : kReadFailed;
     }
     char c = rbuf_[rpos_];
     if (c == kCtrlZ) {  // the end of a DOS text file; it stays unread
@@ -361,29 +384,36 @@ int DosFile::next_text_char() {
     }
     ++rpos_;
     if (c != '\r') return static_cast<unsigned char>(c);
-    if (rpos_ == rlen_ && !fill()) return '\r';
+    if (rpos_ == rlen_) {
+        const Fill filled = fill();
+        if (filled != Fill::bytes) return filled == Fill::end ? '\r' : kReadFailed;
+    }
     if (rbuf_[rpos_] != '\n') return '\r';  // a lone CR is kept
     ++rpos_;
     return '\n';
 }
 
 int DosFile::get_char() {
-    if (!start_reading()) return EOF;
-    if (text_) return next_text_char();
-    if (rpos_ == rlen_ && !fill()) {
-        eof_ = !error();
+    if (!start_reading()) {
+        eof_ = false;
         return EOF;
     }
+    if (text_) {
+        const int c = next_text_char();
+        return c == kReadFailed ? EOF : c;
+    }
+    if (rpos_ == rlen_ && fill() != Fill::bytes) return EOF;
     return static_cast<unsigned char>(rbuf_[rpos_++]);
 }
 
-size_t DosFile::read(void* buffer, size_t n) {
-    if (!start_reading()) return 0;
+Result<size_t> DosFile::read(void* buffer, size_t n) {
+    if (const Status started = start_reading(); !started) return started;
     char* out = static_cast<char*>(buffer);
     size_t done = 0;
     if (text_) {
         while (done < n) {
-            int c = next_text_char();
+            const int c = next_text_char();
+            if (c == kReadFailed) return failure_;
             if (c == EOF) break;
             out[done++] = char(c);
         }
@@ -392,11 +422,10 @@ size_t DosFile::read(void* buffer, size_t n) {
     while (done < n) {
         if (rpos_ == rlen_) {
             if (n - done >= kBlockSize) {  // large reads go straight to the caller
-                ssize_t r = ::read(fd_, out + done, n - done);
-                if (r < 0 && (errno == EINTR || retry_device_error(errno, false))) continue;
+                const ssize_t r = read_host(out + done, n - done);
                 if (r < 0) {
-                    keep_failure(errno);
-                    break;
+                    eof_ = false;
+                    return failure_;
                 }
                 if (r == 0) {
                     eof_ = true;
@@ -406,10 +435,9 @@ size_t DosFile::read(void* buffer, size_t n) {
                 done += size_t(r);
                 continue;
             }
-            if (!fill()) {
-                eof_ = !error();
-                break;
-            }
+            const Fill filled = fill();
+            if (filled == Fill::failed) return failure_;
+            if (filled == Fill::end) break;
         }
         size_t take = std::min(n - done, rlen_ - rpos_);
         std::memcpy(out + done, rbuf_.get() + rpos_, take);
@@ -466,10 +494,10 @@ bool DosFile::buffer_holds_nul(size_t from, size_t to) {
     return nul_at_ < to;
 }
 
-bool DosFile::read_line(std::string& line, size_t max_chars, bool& truncated) {
+LineRead DosFile::read_line(std::string& line, size_t max_chars, bool& truncated) {
     line.clear();
     truncated = false;
-    if (!start_reading()) return false;
+    if (const Status started = start_reading(); !started) return started;
     bool any = false;
     line_held_nul_ = false;
     auto keep = [&](const char* data, size_t n) {
@@ -481,10 +509,18 @@ bool DosFile::read_line(std::string& line, size_t max_chars, bool& truncated) {
         }
         line.append(data, kept);
     };
+    // A line torn by a failed read is no line: nothing of it is given.
+    auto failed = [&]() -> LineRead {
+        line.clear();
+        truncated = false;
+        line_held_nul_ = false;
+        return failure_;
+    };
     for (;;) {
-        if (rpos_ == rlen_ && !fill()) {
-            eof_ = !error();
-            return any;
+        if (rpos_ == rlen_) {
+            const Fill filled = fill();
+            if (filled == Fill::failed) return failed();
+            if (filled == Fill::end) return any;
         }
         const char* p = rbuf_.get() + rpos_;
         size_t avail = rlen_ - rpos_;
@@ -518,7 +554,8 @@ bool DosFile::read_line(std::string& line, size_t max_chars, bool& truncated) {
             return true;
         }
         // Text mode: CR (alone or before LF) or Ctrl-Z.
-        int c = next_text_char();
+        const int c = next_text_char();
+        if (c == kReadFailed) return failed();
         if (c == EOF) return any;
         if (c == '\n') return true;
         any = true;
@@ -644,6 +681,7 @@ Status DosFile::seek(int64_t offset, int whence) {
         if (const Status flushed = flush_write(); !flushed) return flushed;
     }
     drop_read_buffer();
+    read_failed_ = false;
     // Already there (a file just opened, asked to start at its beginning).
     if (whence == SEEK_SET && offset >= 0 && offset_ == offset && !append_) {
         eof_ = false;
@@ -711,7 +749,9 @@ Status DosFile::read_at(int64_t offset, void* buffer, size_t n) {
     drop_read_buffer();
     char* out = static_cast<char*>(buffer);
     for (size_t done = 0; done < n;) {
-        ssize_t r = pread(fd_, out + done, n - done, off_t(offset + int64_t(done)));
+        ssize_t r = faults::fail(faults::Op::read, host_path_)
+                        ? -1
+                        : pread(fd_, out + done, n - done, off_t(offset + int64_t(done)));
         if (r < 0 && (errno == EINTR || retry_device_error(errno, false))) continue;
         if (r < 0) return fail(errno);
         // The record ends past the end of the file: no error of the host's.

@@ -41,8 +41,25 @@ class ReplaceFile;
 using OpenedFile = Result<std::unique_ptr<DosFile>>;
 using OpenedReplacement = Result<std::unique_ptr<ReplaceFile>>;
 
-// A stream reports a failed call by its return (a Status, a short count, -1 or false)
-// and keeps the error as failure() until a later call fails.
+// What DosFile::read_line found: a line, the end of the file, or a failed read with
+// its error. Tested like a bool, it says whether a line was read; a loop that stops
+// on false asks failed() whether the file ended or its reading did.
+class [[nodiscard]] LineRead {
+  public:
+    LineRead(bool line) : line_(line) {}             // NOLINT: a line, or the end
+    LineRead(Status failure) : failure_(failure) {}  // NOLINT: failure must be an error
+    explicit operator bool() const { return line_; }
+    bool failed() const { return !failure_.ok(); }
+    const Status& failure() const { return failure_; }
+
+  private:
+    bool line_ = false;
+    Status failure_;
+};
+
+// A stream reports a failed call by its return (a Status, a Result, a LineRead, -1 or a
+// short count) and keeps the error as failure() until a later call fails. A read that
+// fails is never taken for the end of the file.
 class DosFile {
   public:
     // Opens a DOS path with a C mode ("rt", "wb+", "at", "r+b", "wxt+" ...; "t" or no
@@ -60,14 +77,17 @@ class DosFile {
     DosFile(const DosFile&) = delete;
     DosFile& operator=(const DosFile&) = delete;
 
-    // Reads up to n bytes (text mode: CR LF read as LF, stops at Ctrl-Z).
-    size_t read(void* buffer, size_t n);
-    // Next byte or EOF.
+    // Reads up to n bytes (text mode: CR LF read as LF, stops at Ctrl-Z): the count,
+    // fewer than n only at the end of the file; or the error of a failed read.
+    Result<size_t> read(void* buffer, size_t n);
+    // The next byte, or EOF: at the end of the file (eof() true) or after a failed
+    // read (eof() false; failure() tells).
     int get_char();
     // Reads one line into `line` without its line feed. At most `max_chars` are kept;
-    // the rest of a longer physical line is skipped and `truncated` set. Returns false
-    // at the end of the file with nothing read.
-    bool read_line(std::string& line, size_t max_chars, bool& truncated);
+    // the rest of a longer physical line is skipped and `truncated` set. Gives false
+    // at the end of the file with nothing read, and a failure (the line empty) when a
+    // read failed, also in the middle of a line.
+    LineRead read_line(std::string& line, size_t max_chars, bool& truncated);
     // Whether the text the last read_line gave holds a NUL byte.
     bool line_held_nul() const { return line_held_nul_; }
 
@@ -94,6 +114,7 @@ class DosFile {
     int64_t size();
     // The stamp of the open file (pending writes go out first).
     Status stamp(FileStamp& out);
+    // Whether the last read met the end of the file (not after a failed read).
     bool eof() const { return eof_; }
     // Whether a call on the stream failed, and with what error (the last failure).
     bool error() const { return !failure_.ok(); }
@@ -122,14 +143,21 @@ class DosFile {
     static OpenedFile open_host(const std::string& host_path, const char* mode, ShareMode share,
                                 LinkRule links, const struct stat* looked = nullptr,
                                 struct stat* opened = nullptr);
-    bool fill();
+    // What refilling the read buffer gave.
+    enum class Fill { bytes, end, failed };
+    Fill fill();
+    // One host read into `buffer`, repeated after a signal and where the critical-error
+    // handler asks for it; -1 on failure, kept as failure() and as `read_failed_`.
+    ssize_t read_host(void* buffer, size_t n);
     Status flush_write();
     // Switching between reading and writing: unread bytes are given back to the file
     // position, pending writes go out first.
     Status start_reading();
     Status start_writing();
     void drop_read_buffer();
-    // The next byte of a text-mode read after translation, or EOF.
+    // The next byte of a text-mode read after translation, EOF at the end, or
+    // kReadFailed.
+    static constexpr int kReadFailed = EOF - 1;
     int next_text_char();
     // Whether bytes [from, to) of the read buffer hold a NUL.
     bool buffer_holds_nul(size_t from, size_t to);
@@ -145,6 +173,7 @@ class DosFile {
     bool can_write_ = false;
     bool append_ = false;
     bool eof_ = false;
+    bool read_failed_ = false;  // a read failed: none follows until the next seek
     Status failure_;
     std::string host_path_;
     std::string subject_;  // the file its writes are for: a replacement's target (faults.h)

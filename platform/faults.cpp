@@ -37,7 +37,7 @@ struct Named {
 
 constexpr Named kOps[] = {
     {"open", int(Op::open)},     {"write", int(Op::write)}, {"fsync", int(Op::fsync)},
-    {"rename", int(Op::rename)}, {"link", int(Op::link)},
+    {"rename", int(Op::rename)}, {"link", int(Op::link)},   {"read", int(Op::read)},
 };
 
 // The host errors the layer tells apart, by name; others are given by number.

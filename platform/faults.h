@@ -1,5 +1,5 @@
-// Failures on demand, for tests: the layer's opens, writes, fsyncs, renames and links
-// can be made to fail with a chosen host error, so that the program's answers to a
+// Failures on demand, for tests: the layer's opens, reads, writes, fsyncs, renames and
+// links can be made to fail with a chosen host error, so that the program's answers to a
 // full disk, a failing device or a refused rename can be tried. Nothing fails until a
 // test arms a rule (or the environment variable KAVRIN_FAULT does at the start of a
 // run); until then each call site costs one test of a flag.
@@ -12,14 +12,14 @@
 namespace dos::faults {
 
 // The kinds of call that can be made to fail.
-enum class Op { open, write, fsync, rename, link };
+enum class Op { open, write, fsync, rename, link, read };
 
 // Fails matching calls of one kind: from the `nth` one on (counted from 1 when the
 // rule is armed), `times` calls in a row, each with the host error `error`. A call
 // matches when `name` is empty or equals, ignoring the case of ASCII letters, one
 // component of the host path the call is about. That path is the file the call
 // changes: for the writes, the fsync and the rename of a replacement the file it
-// replaces, for a backup or a copy the backup or copy.
+// replaces, for a backup or a copy the backup or copy; for a read the file read.
 struct Rule {
     Op op = Op::write;
     std::string name;
@@ -39,7 +39,7 @@ unsigned failures();
 constexpr int kKillProcess = -9;
 
 // Reads rules from a text: rules separated by commas, each "OP[@NAME]:N:ERROR[:TIMES]"
-// with OP one of open, write, fsync, rename, link; ERROR a host error's name (ENOSPC,
+// with OP one of open, read, write, fsync, rename, link; ERROR a host error's name (ENOSPC,
 // EIO, EXDEV, ...) or number, or KILL to kill the process there. False when any part
 // is not understood.
 bool parse(std::string_view text, std::vector<Rule>& rules);

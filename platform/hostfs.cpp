@@ -492,7 +492,8 @@ Status copy_file(const std::string& from, const std::string& to, const std::stri
     int err = 0;
     std::vector<char> buffer(64 * 1024);
     for (;;) {
-        ssize_t n = read(in, buffer.data(), buffer.size());
+        ssize_t n =
+            faults::fail(faults::Op::read, from) ? -1 : read(in, buffer.data(), buffer.size());
         // Device errors go to the critical-error handler as on every stream.
         if (n < 0 && (errno == EINTR || retry_device_error(errno, false))) continue;
         if (n < 0) {

@@ -103,8 +103,10 @@ int seekfile_get_newfiles(AreaPass& pass, FileEntry& entry) {
     if (entry.is_comment() || entry.size == kMissingMarker) return kDoNotAnnounce;
     uint16_t flags = entry.flags;
     // Without an old files list nothing is announced or repacked in this run, and
-    // every file is recorded as both.
-    if (pass.run.no_old_list) flags |= kFlagRepacked | kFlagAnnounced;
+    // every file is recorded as both; nor with a file of the run that could not be
+    // read, after which no record of it is kept.
+    if (pass.run.no_old_list || pass.run.run_file_unreadable)
+        flags |= kFlagRepacked | kFlagAnnounced;
     // The description (as it is before a repack) is searched for the missing mark
     // only for a file that could be announced.
     const bool held_back = (flags & kFlagAnnounced) != 0 || pass.skip_announce;

@@ -389,13 +389,16 @@ std::unique_ptr<dos::DosFile> open_list(const std::string& path) {
 }
 
 // A line of a text file, with the report of a cut line. A line that fills all
-// kLineLen characters leaves no room for its line end and counts as cut.
-bool read_list_line(dos::DosFile& in, std::string& line, const std::string& path) {
+// kLineLen characters leaves no room for its line end and counts as cut. A read that
+// fails is reported.
+dos::LineRead read_list_line(dos::DosFile& in, std::string& line, const std::string& path) {
     bool truncated = false;
-    if (!in.read_line(line, kLineLen, truncated)) return false;
+    const dos::LineRead got = in.read_line(line, kLineLen, truncated);
+    if (got.failed()) logtext(LogLevel::main, file_error_text(TXT(cant_read), path, got.failure()));
+    if (!got) return got;
     if (truncated || line.size() == kLineLen)
         logprintf(LogLevel::main, TXT(line_too_long), shown_path(path).c_str());
-    return true;
+    return got;
 }
 
 // The record of one LISTFILE line (trimmed, not empty): a line holding a dot names the
@@ -485,7 +488,7 @@ OldFilesList& old_files_list(RunState& run) {
     return static_cast<OldFilesList&>(*run.old_files);
 }
 
-uint32_t read_oldfiles(OldFilesList& list, const Config& cfg, const RunState& run,
+uint32_t read_oldfiles(OldFilesList& list, const Config& cfg, RunState& run,
                        const Capacities& caps) {
     const bool strict = cfg.announce_cfg.scan_mode == 1;
     OldFilesList::Tables& tables = list.tables();
@@ -500,7 +503,12 @@ uint32_t read_oldfiles(OldFilesList& list, const Config& cfg, const RunState& ru
     const std::unique_ptr<dos::DosFile> in = open_list(path);
 
     std::string line;
-    while (read_list_line(*in, line, path)) {
+    for (;;) {
+        const dos::LineRead got = read_list_line(*in, line, path);
+        // What was read gives the areas their entries' flags; nothing is announced,
+        // and the list is not written again from it.
+        if (got.failed()) run.run_file_unreadable = true;
+        if (!got) break;
         trim(line);
         if (line.empty()) continue;
         store.add(old_list_record(line, tables.key_length));
@@ -538,12 +546,16 @@ void free_oldfiles(OldFilesList& list) {
 
 namespace {
 
-uint32_t load_worklist(const RunState& run, RecordStore& store) {
+// The run's work list into the table; false (reported) when it could not be read.
+bool load_worklist(const RunState& run, RecordStore& store) {
     const std::string path = worklist_path(run);
     const std::unique_ptr<dos::DosFile> in = open_list(path);
     uint16_t area = 0;
     std::string line;
-    while (read_list_line(*in, line, path)) {
+    for (;;) {
+        const dos::LineRead got = read_list_line(*in, line, path);
+        if (got.failed()) return false;
+        if (!got) break;
         if (line.compare(0, kAreaMark.size(), kAreaMark) == 0) {
             size_t i = kAreaNumberColumn;
             while (i < line.size() && line[i] == ' ') ++i;
@@ -561,17 +573,21 @@ uint32_t load_worklist(const RunState& run, RecordStore& store) {
         store.add(record);
     }
     static_cast<void>(in->close());  // only read
-    return store.count();
+    return true;
 }
 
 // The records of the old list that belong to the areas not read in this run, carried
 // over as they stand. A line without an area number (written by hand) belongs to none.
-void carry_over_unread(const Config& cfg, RecordStore& store, const std::vector<unsigned>& areas) {
+// False (reported) when the list could not be read.
+bool carry_over_unread(const Config& cfg, RecordStore& store, const std::vector<unsigned>& areas) {
     const std::string& path = cfg.announce_cfg.list_file;
-    if (areas.empty() || !dos::path_exists(path)) return;
+    if (areas.empty() || !dos::path_exists(path)) return true;
     const std::unique_ptr<dos::DosFile> in = open_list(path);
     std::string line;
-    while (read_list_line(*in, line, path)) {
+    for (;;) {
+        const dos::LineRead got = read_list_line(*in, line, path);
+        if (got.failed()) return false;
+        if (!got) break;
         rtrim(line);
         // "KEY LETTERS AREA": the key's 12 characters, the letters, the area number.
         if (line.size() <= kKeyLen + 1 || line[kKeyLen] != ' ' ||
@@ -597,6 +613,7 @@ void carry_over_unread(const Config& cfg, RecordStore& store, const std::vector<
         store.add(record);
     }
     static_cast<void>(in->close());  // only read
+    return true;
 }
 
 // Duplicate names (equal keys) and similar ones (equal base names) among neighbours of
@@ -659,8 +676,9 @@ KeyRecord announced_key(std::string_view name) {
 }
 
 // Too few new files, or no message carried them: this run's announced names lose their
-// mark again, so that a later run announces them.
-void revert_announced(const RunState& run, bool revert, RecordStore& store) {
+// mark again, so that a later run announces them. False (reported) when the names
+// could not be read.
+bool revert_announced(const RunState& run, bool revert, RecordStore& store) {
     const std::string path = announced_path(run);
     if (revert) {
         auto in = dos::DosFile::open(path, "rt", dos::ShareMode::deny_all);
@@ -668,7 +686,13 @@ void revert_announced(const RunState& run, bool revert, RecordStore& store) {
             end_run_file(ExitLevel::error, TXT(cant_open), path, in.status());
         std::string line;
         bool truncated = false;
-        while (in && in->read_line(line, kAnnouncedLineLen, truncated)) {
+        while (in) {
+            const dos::LineRead got = in->read_line(line, kAnnouncedLineLen, truncated);
+            if (got.failed()) {
+                logtext(LogLevel::main, file_error_text(TXT(cant_read), path, got.failure()));
+                return false;
+            }
+            if (!got) break;
             trim(line);
             const KeyRecord probe = announced_key(line);
             uint32_t index = 0;
@@ -682,6 +706,7 @@ void revert_announced(const RunState& run, bool revert, RecordStore& store) {
     }
     if (const dos::Status removed = remove_if_present(path); !removed)
         logtext(LogLevel::main, file_error_text(TXT(unable_remove), path, removed));
+    return true;
 }
 
 // A LISTFILE line "KEY LETTERS AREA", built in place of a formatted print for each of
@@ -739,7 +764,7 @@ void write_oldfiles_list(const Config& cfg, RecordStore& store) {
 
 }  // namespace
 
-void write_newfiles(OldFilesList& list, const Config& cfg, const RunState& run, uint32_t new_files,
+void write_newfiles(OldFilesList& list, const Config& cfg, RunState& run, uint32_t new_files,
                     bool carried, const std::vector<unsigned>& unread_areas) {
     // Without [ANNOUNCE] there is no list to keep.
     if (cfg.announce_cfg.list_file.empty()) return;
@@ -752,12 +777,18 @@ void write_newfiles(OldFilesList& list, const Config& cfg, const RunState& run, 
                 cfg.system_cfg.disk_sort != 0 || oldfiles_on_disk(list));
     logprintf(LogLevel::screen, "%s", TXT(processing_old_list));
 
-    load_worklist(run, store);
-    carry_over_unread(cfg, store, unread_areas);
-    store.sort();
-    if (cfg.system_cfg.notify_type != 0) check_dupes(store);
-    revert_announced(run, !carried || !enough_new_files(cfg, new_files), store);
-    write_oldfiles_list(cfg, store);
+    // A list rebuilt from files read in part would forget files: it stays as it was.
+    bool read = load_worklist(run, store) && carry_over_unread(cfg, store, unread_areas);
+    if (read) {
+        store.sort();
+        if (cfg.system_cfg.notify_type != 0) check_dupes(store);
+        read = revert_announced(run, !carried || !enough_new_files(cfg, new_files), store);
+    }
+    if (read) {
+        write_oldfiles_list(cfg, store);
+    } else {
+        run.run_file_unreadable = true;
+    }
     store.close_file(true);
 }
 

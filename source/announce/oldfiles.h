@@ -67,8 +67,10 @@ OldFilesList& old_files_list(RunState& run);
 
 // Reads LISTFILE into the old files table: the number of records. A missing list
 // gives 0 without a message. `caps` are the capacities calcmem planned; the table
-// goes over into the run's sort file when memory does not hold it.
-uint32_t read_oldfiles(OldFilesList& list, const Config& cfg, const RunState& run,
+// goes over into the run's sort file when memory does not hold it. A list that cannot
+// be read to its end is reported and sets `run.run_file_unreadable`; the table keeps
+// what was read.
+uint32_t read_oldfiles(OldFilesList& list, const Config& cfg, RunState& run,
                        const Capacities& caps);
 
 // Whether the old files table is kept in its sort file: under DISKSORT, or since it
@@ -87,7 +89,9 @@ bool enough_new_files(const Config& cfg, uint32_t new_files);
 // stay waiting to be announced, as with too few new files. The records of the areas
 // in `unread_areas` (their area files were not read) are carried over from the old
 // LISTFILE as they are. Nothing happens without a LISTFILE (no [ANNOUNCE] section).
-void write_newfiles(OldFilesList& list, const Config& cfg, const RunState& run, uint32_t new_files,
+// When a file it is rebuilt from cannot be read, LISTFILE stays as it was: reported,
+// and `run.run_file_unreadable` set.
+void write_newfiles(OldFilesList& list, const Config& cfg, RunState& run, uint32_t new_files,
                     bool carried = true, const std::vector<unsigned>& unread_areas = {});
 
 // The key of a name as the announced-names file holds it: the FileKey of a dotted

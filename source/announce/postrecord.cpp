@@ -390,12 +390,12 @@ struct PostingLedger::State {
         if (!out) end_run_file(ExitLevel::error, TXT(cant_open), to, out.status());
         std::string block(kCopyBlock, '\0');
         for (;;) {
-            const size_t n = in->read(block.data(), block.size());
-            if (n == 0) break;
-            if (out->file().write(block.data(), n) != n)
+            const dos::Result<size_t> n = in->read(block.data(), block.size());
+            if (!n) end_run_file(ExitLevel::error, TXT(cant_read), from, n.status());
+            if (*n == 0) break;
+            if (out->file().write(block.data(), *n) != *n)
                 end_run_file(ExitLevel::error, TXT(cant_write), to, out->file().failure());
         }
-        if (in->error()) end_run_file(ExitLevel::error, TXT(cant_read), from, in->failure());
         static_cast<void>(in->close());  // only read
         if (const dos::Status committed = out->commit(); !committed)
             end_run_file(ExitLevel::error, TXT(cant_write), to, committed);

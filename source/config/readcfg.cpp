@@ -151,7 +151,11 @@ class CfgPass {
         std::string text;
         for (;;) {
             bool truncated = false;
-            if (!file_->read_line(text, kLineLen, truncated)) return false;
+            const dos::LineRead got = file_->read_line(text, kLineLen, truncated);
+            // A configuration read in part is no configuration.
+            if (got.failed())
+                end_run_file(ExitLevel::error, TXT(cant_read), cfg_name_, got.failure());
+            if (!got) return false;
             // A line that filled the whole buffer counts as too long, even when its
             // line feed came right after it.
             if (truncated || text.size() >= kLineLen) {

@@ -68,6 +68,14 @@ std::string descript_text(const Config& cfg, std::string_view description) {
     return text;
 }
 
+// DESCRIPT.ION is neither looked up nor changed any more for the area in work.
+void stop_using_descript_ion(AreaStreams& streams) {
+    streams.descript_open = false;
+    streams.descript_update = false;
+    streams.descript_ion.reset();
+    streams.descript_lines.forget();
+}
+
 // DESCRIPT.ION is written only as a regular file of its own, never through a link
 // (which could point anywhere an uploader or another user chose) nor into a FIFO:
 // anything else is refused with 5.
@@ -78,25 +86,31 @@ dos::Status check_plain_file(std::string_view path) {
     return dos::DosError::access_denied;
 }
 
-DescriptionList& loaded_list(const AreaPass& pass, AreaStreams& streams, bool descript) {
+// The area's DESCRIPT.ION or the comment list, read on its first use. A DESCRIPT.ION
+// that cannot be read to its end is used no more and passes the area over (null); a
+// comment list ends the run, as when it cannot be opened.
+DescriptionList* loaded_list(AreaPass& pass, AreaStreams& streams, bool descript) {
     DescriptionList& list = descript ? streams.descript_lines : streams.comment_lines;
-    if (!list.loaded()) {
-        dos::DosFile& file = descript ? *streams.descript_ion : *streams.comment_list;
-        const std::string_view label = descript ? kDescriptIon : "";
-        if (const dos::Status loaded = list.load(file, label, !descript); !loaded) {
-            const std::string path =
-                descript ? descript_ion_path(pass) : pass.cfg.rule_files.comment_list;
-            end_run_file(ExitLevel::error, TXT(cant_read), path, loaded);
-        }
+    if (list.loaded()) return &list;
+    dos::DosFile& file = descript ? *streams.descript_ion : *streams.comment_list;
+    const std::string_view label = descript ? kDescriptIon : "";
+    if (const dos::Status loaded = list.load(file, label, !descript); !loaded) {
+        if (!descript)
+            end_run_file(ExitLevel::error, TXT(cant_read), pass.cfg.rule_files.comment_list,
+                         loaded);
+        area_read_failed(pass, descript_ion_path(pass), loaded);
+        stop_using_descript_ion(streams);
+        return nullptr;
     }
-    return list;
+    return &list;
 }
 
 bool description_from_list(AreaPass& pass, AreaStreams& streams, bool descript,
                            std::string_view path, FileEntry& entry, std::string& text,
                            size_t room) {
-    DescriptionList& list = loaded_list(pass, streams, descript);
-    const DescriptionList::Line* line = list.find(entry.name);
+    const DescriptionList* list = loaded_list(pass, streams, descript);
+    if (list == nullptr) return false;
+    const DescriptionList::Line* line = list->find(entry.name);
     if (line == nullptr || line->description.empty()) return false;
     if (!append_bounded(text, line->description, room) || line->cut)
         pass.run.description_cuts.description_cut(pass.area, entry.name);
@@ -149,7 +163,9 @@ std::string host_path_of(std::string_view dos_path) {
 
 // Reads the description file into `text`: at most 1012 characters and the room left,
 // cleaned of line breaks inside its lines and of terminal commands. `cut` tells that
-// text was left out for the limit (the white space at the file's end aside).
+// text was left out for the limit (the white space at the file's end aside). A file
+// that cannot be read to its end gives nothing (`text` stays as it was) and passes the
+// area over.
 bool read_archive_text(AreaPass& pass, const std::string& path, std::string& text, size_t room,
                        bool& cut) {
     const MaintCfg& maint = pass.cfg.maint_cfg;
@@ -158,6 +174,7 @@ bool read_archive_text(AreaPass& pass, const std::string& path, std::string& tex
         logtext(LogLevel::main, file_error_text(TXT(cant_open), path, file.status()));
         return false;
     }
+    const std::string before = text;
     if (maint.use_file_id == kUseFileIdAlways) text.clear();
     const size_t limit = std::min(kArchiveTextLen, room);
     const bool join = maint.auto_wrap == kAutoWrapSmart && maint.keep_diz == 0;
@@ -180,7 +197,8 @@ bool read_archive_text(AreaPass& pass, const std::string& path, std::string& tex
         cut = std::any_of(left.begin(), left.end(), [](char l) { return !is_white(l); });
     }
     if (file->error()) {
-        logtext(LogLevel::main, file_error_text(TXT(cant_read), path, file->failure()));
+        text = before;
+        area_read_failed(pass, path, file->failure());
         return false;
     }
     static_cast<void>(file->close());  // only read
@@ -265,7 +283,10 @@ void add_graphics_info(AreaPass& pass, AreaStreams& streams, FileEntry& entry, s
         return;  // the info is there already
     }
     GraphicsInfo info;
-    if (!graphics_info(judged_file(pass, entry.name).path, info)) return;
+    const std::string path = judged_file(pass, entry.name).path;
+    const dos::Result<bool> found = graphics_info(path, info);
+    if (!found) area_read_failed(pass, path, found.status());
+    if (!found || !*found) return;
     const std::string info_text = graphics_info_text(info);
     const std::string name = lowname(entry.name);
     logprintf(LogLevel::detail, TXT(graphics_info_added), name.c_str(), info_text.c_str(),
@@ -368,6 +389,8 @@ bool finish_description(AreaPass& pass, AreaStreams& streams, FileEntry& entry,
 
 bool find_description(AreaPass& pass, AreaStreams& streams, FileEntry& entry, std::string& text,
                       size_t room) {
+    // An area passed over for a file that could not be read looks for nothing more.
+    if (pass.area_unreadable) return false;
     const MaintCfg& maint = pass.cfg.maint_cfg;
     if (text.size() > room) text.resize(room);
     bool archive_tried = false;
@@ -390,6 +413,7 @@ bool find_description(AreaPass& pass, AreaStreams& streams, FileEntry& entry, st
     if (!found && !comment_list.empty() && streams.comment_list) {
         found = description_from_list(pass, streams, false, comment_list, entry, text, room);
     }
+    if (pass.area_unreadable) return false;
     if (!found && !archive_tried) {
         found = description_from_archive(pass, streams, entry, text, room);
     }
@@ -402,8 +426,8 @@ bool find_description(AreaPass& pass, AreaStreams& streams, FileEntry& entry, st
 void descript_ion_append(AreaPass& pass, AreaStreams& streams, const FileEntry& entry,
                          std::string_view description) {
     if (!streams.descript_open || !streams.descript_ion) return;
-    DescriptionList& list = loaded_list(pass, streams, true);
-    if (list.has_name(entry.name)) return;
+    DescriptionList* list = loaded_list(pass, streams, true);
+    if (list == nullptr || list->has_name(entry.name)) return;
     const std::string path = descript_ion_path(pass);
     const std::string text = descript_text(pass.cfg, description);
     // A text-mode append drops a final Ctrl-Z first: behind one, the line would never
@@ -421,20 +445,27 @@ void descript_ion_append(AreaPass& pass, AreaStreams& streams, const FileEntry& 
         }
     }
     if (!written) end_run_file(ExitLevel::error, TXT(cant_write), kDescriptIon, written);
-    list.add_name(entry.name);
+    list->add_name(entry.name);
 }
 
-void descript_ion_remove(AreaPass& pass, AreaStreams& streams, std::string_view name) {
-    if (!streams.descript_open || !streams.descript_ion) return;
+dos::Status descript_ion_remove(AreaPass& pass, AreaStreams& streams, std::string_view name) {
+    if (!streams.descript_open || !streams.descript_ion) return {};
     const std::string path = descript_ion_path(pass);
     dos::DosFile& old = *streams.descript_ion;
-    if (const dos::Status at = old.seek(0); !at)
-        end_run_file(ExitLevel::error, TXT(cant_read), path, at);
+    // A file read in part is never written back: it stays as it is.
+    auto unreadable = [&streams](const dos::Status& failure) {
+        stop_using_descript_ion(streams);
+        return failure;
+    };
+    if (const dos::Status at = old.seek(0); !at) return unreadable(at);
     std::vector<RewriteLine> kept;
     int dropped = 0;
     std::string line;
     bool truncated = false;
-    while (old.read_line(line, kWholeLine, truncated)) {
+    for (;;) {
+        const dos::LineRead got = old.read_line(line, kWholeLine, truncated);
+        if (got.failed()) return unreadable(got.failure());
+        if (!got) break;
         RewriteLine out = rewrite_line(line);
         if (equal_ignore_case(out.name, name)) {
             ++dropped;
@@ -442,7 +473,7 @@ void descript_ion_remove(AreaPass& pass, AreaStreams& streams, std::string_view 
             kept.push_back(std::move(out));
         }
     }
-    if (dropped == 0) return;
+    if (dropped == 0) return {};
 
     std::unique_ptr<dos::ReplaceFile> out = open_rewrite(path);
     for (const RewriteLine& l : kept) write_rewrite_line(out->file(), path, l);
@@ -454,6 +485,7 @@ void descript_ion_remove(AreaPass& pass, AreaStreams& streams, std::string_view 
         dos::DosFile::open(path, "rt+", dos::ShareMode::deny_none, dos::LinkRule::refuse);
     if (!reopened) end_run_file(ExitLevel::error, TXT(cant_open), path, reopened.status());
     streams.descript_ion = std::move(reopened);
+    return {};
 }
 
 void rename_descript_entry(AreaPass& pass, std::string_view old_name, std::string_view new_name,
@@ -466,7 +498,12 @@ void rename_descript_entry(AreaPass& pass, std::string_view old_name, std::strin
     bool renamed = false;
     std::string line;
     bool truncated = false;
-    while (old->read_line(line, kWholeLine, truncated)) {
+    for (;;) {
+        const dos::LineRead got = old->read_line(line, kWholeLine, truncated);
+        // A file read in part is never written back: the run ends as when it cannot be
+        // opened.
+        if (got.failed()) end_run_file(ExitLevel::error, TXT(cant_read), path, got.failure());
+        if (!got) break;
         RewriteLine out = rewrite_line(line);
         if (equal_ignore_case(out.name, old_name)) {
             if (renamed) continue;

@@ -122,14 +122,15 @@ bool graphics_info_of(std::string_view header, GraphicsInfo& info) {
     return false;
 }
 
-bool graphics_info(std::string_view dos_path, GraphicsInfo& info) {
+dos::Result<bool> graphics_info(std::string_view dos_path, GraphicsInfo& info) {
     std::unique_ptr<dos::DosFile> file =
         dos::DosFile::open(dos_path, "rb", dos::ShareMode::deny_write);
     if (!file) return false;
     char header[kHeaderLen];
-    const size_t got = file->read(header, sizeof header);
+    const dos::Result<size_t> got = file->read(header, sizeof header);
     static_cast<void>(file->close());  // only read
-    return graphics_info_of(std::string_view(header, got), info);
+    if (!got) return got.status();
+    return graphics_info_of(std::string_view(header, *got), info);
 }
 
 std::string graphics_info_text(const GraphicsInfo& info) {

@@ -44,6 +44,11 @@ void check_table_room(AreaPass& pass, int index) {
     if (index < 0 || index >= kMaxFiles) table_full(pass);
 }
 
+void area_read_failed(AreaPass& pass, std::string_view path, const dos::Status& failure) {
+    logtext(LogLevel::main, file_error_text(TXT(cant_read), path, failure));
+    pass.area_unreadable = true;
+}
+
 void store_description(AreaPass& pass, int index, std::string_view text) {
     FileTable& table = pass.table();
     check_table_room(pass, index);

@@ -9,6 +9,7 @@
 
 #include "filebase/descrlist.h"
 #include "filebase/pass.h"
+#include "platform/doserr.h"
 #include "platform/dosfile.h"
 
 namespace kavrin {
@@ -46,5 +47,10 @@ std::string file_to_change(AreaPass& pass, std::string_view name);
 
 // Ends the run when the file table has no room for entry `index` (level 3).
 void check_table_room(AreaPass& pass, int index);
+
+// A file read for the area in work (its area file, DESCRIPT.ION, an upload's
+// description file or picture header) could not be read to its end: reported with its
+// path and the error, and the area marked to be passed over (`area_unreadable`).
+void area_read_failed(AreaPass& pass, std::string_view path, const dos::Status& failure);
 
 }  // namespace kavrin

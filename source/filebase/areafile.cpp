@@ -67,7 +67,7 @@ uint64_t index_key(uint16_t area, uint64_t record) {
 
 // Indexes the database behind the open stream unless the index already holds it
 // (same path, size and time). The file is never written, so it is read once a run.
-// Fails when the stream could not be positioned.
+// Fails, the index left empty, when the file could not be read.
 dos::Status index_allfiles(AllfilesIndex& index, AreaFile& file) {
     const int64_t size = file.stream->size();
     dos::FileStatus status;
@@ -82,7 +82,13 @@ dos::Status index_allfiles(AllfilesIndex& index, AreaFile& file) {
     uint64_t record = 0;
     if (const dos::Status at = file.stream->seek(0); !at) return at;
     for (;;) {
-        const size_t got = file.stream->read(chunk.data(), chunk.size());
+        dos::Result<size_t> read = file.stream->read(chunk.data(), chunk.size());
+        if (!read) {
+            // Not indexed: the next area reads the file again.
+            index.forget();
+            return read.status();
+        }
+        const size_t got = *read;
         // A partial record at the end of the file is no record.
         const size_t whole = got / kAllfilesRecordSize;
         for (size_t k = 0; k < whole; ++k, ++record) {
@@ -98,12 +104,6 @@ dos::Status index_allfiles(AllfilesIndex& index, AreaFile& file) {
 
 void report_cant_open(std::string_view path, const dos::Status& failure) {
     logtext(LogLevel::main, file_error_text(TXT(cant_open), path, failure));
-}
-
-// The area is passed over: reported with its number and a tone.
-void report_skipping(const AreaEntry& area) {
-    logprintf(LogLevel::main, TXT(skipping_area), area.number);
-    dos::tone(2000, 30);
 }
 
 // Fills the file index with every entry of the table, in table order.
@@ -205,7 +205,7 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
     // A record that names no area file (a ProBoard area can) leaves nothing to open.
     if (file.path.empty()) {
         logprintf(LogLevel::main, TXT(area_file_unnamed), area.number);
-        report_skipping(area);
+        report_area_skipped(area);
         return false;
     }
     const bool binary = file.form != AreaFileForm::text;
@@ -225,7 +225,7 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
     }
     if (!opened) {
         report_cant_open(file.path, opened.status());
-        report_skipping(area);
+        report_area_skipped(area);
         return false;
     }
     file.stream = std::move(opened);
@@ -236,7 +236,7 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
         ready = index_allfiles(pass.run.allfiles_index, file);
     if (!ready) {
         logtext(LogLevel::main, file_error_text(TXT(cant_read), file.path, ready));
-        report_skipping(area);
+        report_area_skipped(area);
         close_area_file(file);
         return false;
     }
@@ -248,6 +248,11 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
             records.begin());
     }
     return true;
+}
+
+void report_area_skipped(const AreaEntry& area) {
+    logprintf(LogLevel::main, TXT(skipping_area), area.number);
+    dos::tone(2000, 30);
 }
 
 bool read_area_line(AreaPass& pass, AreaFile& file, std::string& line) {
@@ -266,8 +271,12 @@ bool read_area_line(AreaPass& pass, AreaFile& file, std::string& line) {
 bool read_text_line(AreaFile& file, std::string& line) {
     if (!file.stream) return false;
     bool truncated = false;
-    if (!file.stream->read_line(line, kAreaLineLen, truncated)) {
-        if (stopped_before_end(*file.stream)) file.read.unsafe_bytes = true;
+    if (const dos::LineRead got = file.stream->read_line(line, kAreaLineLen, truncated); !got) {
+        if (got.failed()) {
+            file.failure = got.failure();
+        } else if (stopped_before_end(*file.stream)) {
+            file.read.unsafe_bytes = true;
+        }
         return false;
     }
     // The table holds texts up to their first NUL.
@@ -280,7 +289,9 @@ bool read_text_line(AreaFile& file, std::string& line) {
 bool read_wme_line(AreaFile& file, std::string& line) {
     if (!file.stream) return false;
     uint8_t record[kWmeRecordSize] = {};
-    if (file.stream->read(record, sizeof record) == 0) return false;
+    const dos::Result<size_t> read = file.stream->read(record, sizeof record);
+    if (!read) file.failure = read.status();
+    if (!read || *read == 0) return false;
     ByteView view(record, sizeof record);
     line = view.zero_text(wme::kName, wme::kNameSize);
     std::string text = view.zero_text(wme::kText, wme::kTextSize);
@@ -305,7 +316,10 @@ bool read_allfiles_line(const Config& cfg, AreaFile& file, std::string& line) {
         if ((key >> 32) != file.area_number) return false;
         ++file.next_record;
         const int64_t offset = int64_t(key & 0xFFFFFFFFu) * int64_t(kAllfilesRecordSize);
-        if (!file.stream->read_at(offset, record, sizeof record)) return false;
+        if (const dos::Status read = file.stream->read_at(offset, record, sizeof record); !read) {
+            file.failure = read;
+            return false;
+        }
         file.position = offset + int64_t(kAllfilesRecordSize);
         // The board marks a record deleted in place; one marked since it was indexed
         // is passed over as well.

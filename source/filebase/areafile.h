@@ -29,6 +29,7 @@ struct AreaFile {
     int64_t position = 0;                    // WC3.x: the read position behind the last record
     AreaFileRead read;                       // its stamp and what the reading found
     bool line_cut = false;                   // the last line read was cut to 1022 characters
+    dos::Status failure;                     // a read that failed: the reading ended there
     // WC3.x: the run's index of the database, for the reading.
     const AllfilesIndex* allfiles = nullptr;
 };
@@ -40,7 +41,8 @@ struct AreaFile {
 bool open_area_file(AreaPass& pass, AreaFile& file);
 
 // The next line of the area file in BBSTYPE's form, without its line end, at most
-// 1022 characters. False at the end.
+// 1022 characters. False at the end, and after a read that failed, which
+// `file.failure` then holds.
 bool read_area_line(AreaPass& pass, AreaFile& file, std::string& line);
 // One text line; a longer line is cut to 1022 characters, reported and noted in
 // `file.line_cut`. A NUL, or a Ctrl-Z followed by anything but more Ctrl-Z bytes, is
@@ -52,6 +54,9 @@ bool read_wme_line(AreaFile& file, std::string& line);
 // The next record of the area's number in the WC3.x file database, as a file line
 // with the download counter and the uploader.
 bool read_allfiles_line(const Config& cfg, AreaFile& file, std::string& line);
+
+// Reports that the area in work is passed over ("Error: Skipping area no %u.").
+void report_area_skipped(const AreaEntry& area);
 
 // The read position and the size of the area file, for the progress of its reading.
 int64_t area_file_position(AreaFile& file);

@@ -103,15 +103,22 @@ constexpr int kCountAll = -1;
 constexpr size_t kLargestRecord = std::max({sbbs::kRecordSize, pb::kRecordSize, ra::kRecordSize,
                                             rbbs::kRecordSize, wme::kRecordSize, wc3::kRecordSize});
 
-// Reads up to n bytes, as many as the stream gives.
-size_t read_full(dos::DosFile& file, uint8_t* buffer, size_t n) {
+// Reads up to n bytes, as many as the stream gives before its end; the error of a
+// read that failed.
+dos::Result<size_t> read_full(dos::DosFile& file, uint8_t* buffer, size_t n) {
     size_t got = 0;
     while (got < n) {
-        size_t step = file.read(buffer + got, n - got);
-        if (step == 0) break;
-        got += step;
+        const dos::Result<size_t> step = file.read(buffer + got, n - got);
+        if (!step) return step.status();
+        if (*step == 0) break;
+        got += *step;
     }
     return got;
+}
+
+// A list read in part would pass over the areas behind the failure: the run ends.
+[[noreturn]] void end_unreadable(const AreaList& list, const dos::Status& failure) {
+    end_run_file(ExitLevel::error, TXT(cant_read), list.path, failure);
 }
 
 [[noreturn]] void end_path_too_long(const std::string& path) {
@@ -120,8 +127,8 @@ size_t read_full(dos::DosFile& file, uint8_t* buffer, size_t n) {
 
 // Opens a list once, or (`wait_while_locked`) through the lock prompt while another
 // node holds it.
-void open_list(AreaList& list, BoardType type, const std::string& path, const char* list_name,
-               const char* mode, dos::ShareMode share, bool wait_while_locked = false) {
+void open_list(AreaList& list, BoardType type, const std::string& path, const char* mode,
+               dos::ShareMode share, bool wait_while_locked = false) {
     close_area_list(list);
     if (path.size() > kPathLen) end_path_too_long(path);
     auto opened =
@@ -129,12 +136,11 @@ void open_list(AreaList& list, BoardType type, const std::string& path, const ch
     if (!opened) end_run_file(ExitLevel::error, TXT(cant_open), path, opened.status());
     list.stream = std::move(opened);
     list.type = type;
-    list.list_name = list_name;
+    list.path = path;
 }
 
 void rewind_list(AreaList& list, int64_t start) {
-    if (const dos::Status moved = list.stream->seek(start); !moved)
-        end_run_file(ExitLevel::error, TXT(cant_read), list.list_name, moved);
+    if (const dos::Status moved = list.stream->seek(start); !moved) end_unreadable(list, moved);
 }
 
 // Counts the whole records from the stream's position on whose counting byte is not
@@ -142,7 +148,10 @@ void rewind_list(AreaList& list, int64_t start) {
 unsigned count_records(AreaList& list, size_t record_size, int counting_byte, int64_t start) {
     std::vector<uint8_t> record(record_size);
     unsigned count = 0;
-    while (read_full(*list.stream, record.data(), record_size) == record_size) {
+    for (;;) {
+        const dos::Result<size_t> got = read_full(*list.stream, record.data(), record_size);
+        if (!got) end_unreadable(list, got.status());
+        if (*got != record_size) break;
         if (counting_byte == kCountAll || record[counting_byte] != 0) ++count;
     }
     rewind_list(list, start);
@@ -153,18 +162,16 @@ unsigned count_records(AreaList& list, size_t record_size, int counting_byte, in
 // the list as a clean end does; a read error ends the run.
 bool read_record(AreaList& list, uint8_t* buffer, size_t record_size) {
     if (!list.stream) return false;
-    if (read_full(*list.stream, buffer, record_size) == record_size) return true;
-    const dos::Status& failure = list.stream->failure();
-    if (!failure && !failure.is(dos::DosError::file_not_found))
-        end_run_file(ExitLevel::error, TXT(cant_read), list.list_name, failure);
-    return false;
+    const dos::Result<size_t> got = read_full(*list.stream, buffer, record_size);
+    if (!got) end_unreadable(list, got.status());
+    return *got == record_size;
 }
 
 // Appends the list's name to the path, opens the list and counts its areas; the stream
 // is left at the first record.
 unsigned open_record_list(AreaList& list, std::string& path, const RecordList& layout) {
     path += layout.name;
-    open_list(list, layout.type, path, layout.name, "rb", layout.share);
+    open_list(list, layout.type, path, "rb", layout.share);
     if (layout.header != 0) rewind_list(list, layout.header);
     return count_records(list, layout.record_size, static_cast<int>(layout.used_byte),
                          static_cast<int64_t>(layout.header));
@@ -262,9 +269,8 @@ constexpr const char* kQuickListName = "flsearch.ctl";
 bool read_list_line(AreaList& list, std::string& line) {
     if (!list.stream) return false;
     bool truncated = false;
-    if (!list.stream->read_line(line, kLineLen, truncated)) {
-        if (list.stream->error())
-            end_run_file(ExitLevel::error, TXT(cant_read), list.list_name, list.stream->failure());
+    if (const dos::LineRead got = list.stream->read_line(line, kLineLen, truncated); !got) {
+        if (got.failed()) end_unreadable(list, got.failure());
         return false;
     }
     // A line that fills the whole buffer counts as too long, its line feed or not.
@@ -285,10 +291,10 @@ std::string read_wc3_data_path(const std::string& path) {
     }
     auto file = dos::DosFile::open(path, "rb", dos::ShareMode::deny_write);
     if (!file) end_run_file(ExitLevel::error, TXT(cant_open), path, file.status());
-    size_t got = read_full(*file, block.as<uint8_t>(), wc3::kSettingsSize);
-    if (file->error())
-        end_run_file(ExitLevel::error, TXT(cant_read), "makewild.dat", file->failure());
+    const dos::Result<size_t> read = read_full(*file, block.as<uint8_t>(), wc3::kSettingsSize);
+    if (!read) end_run_file(ExitLevel::error, TXT(cant_read), path, read.status());
     static_cast<void>(file->close());  // only read
+    const size_t got = *read;
 
     ByteView settings(block.as<uint8_t>(), got);
     size_t length = settings.u8(wc3::kDataPath);
@@ -330,7 +336,7 @@ unsigned open_area_cfgSBBS(AreaList& list, std::string& path, AreaEntry&, const 
 
 unsigned open_area_cfgQBBS(AreaList& list, std::string& path, AreaEntry&, const Config&) {
     path += kQuickListName;
-    open_list(list, BoardType::quickbbs, path, kQuickListName, "rt", dos::ShareMode::deny_write);
+    open_list(list, BoardType::quickbbs, path, "rt", dos::ShareMode::deny_write);
     // Every line counts, empty ones too; a last line without its line feed is a line.
     unsigned count = 0;
     int c, last = '\n';
@@ -338,6 +344,7 @@ unsigned open_area_cfgQBBS(AreaList& list, std::string& path, AreaEntry&, const 
         if (c == '\n') ++count;
         last = c;
     }
+    if (!list.stream->eof()) end_unreadable(list, list.stream->failure());
     if (last != '\n') ++count;
     rewind_list(list, 0);
     return count;
@@ -366,7 +373,7 @@ unsigned open_area_cfgWC3x(AreaList& list, std::string& path, AreaEntry& area, c
     area.area_file = path + "makewild.dat";
     list.wc3_data_path = read_wc3_data_path(area.area_file);
     area.area_file = path + wc3::kList.name;
-    open_list(list, wc3::kList.type, area.area_file, wc3::kList.name, "rb", wc3::kList.share, true);
+    open_list(list, wc3::kList.type, area.area_file, "rb", wc3::kList.share, true);
     return count_records(list, wc3::kList.record_size, kCountAll, 0);
 }
 
@@ -570,7 +577,7 @@ void close_area_list(AreaList& list) {
     if (list.stream) static_cast<void>(list.stream->close());  // only read
     list.stream.reset();
     list.type = BoardType::none;
-    list.list_name = "";
+    list.path.clear();
 }
 
 // ---- Area-file rules ----

@@ -23,7 +23,7 @@ const char* board_type_name(BoardType type);
 struct AreaList {
     BoardType type = BoardType::none;      // the board type of the open list
     std::unique_ptr<dos::DosFile> stream;  // null while closed
-    const char* list_name = "";            // the list's bare name, for read reports
+    std::string path;                      // the open list's path, for read reports
     std::string wc3_data_path;             // from makewild.dat; empty when it has none
 };
 

@@ -32,7 +32,13 @@ dos::Status DescriptionList::load(dos::DosFile& file, std::string_view label, bo
     if (const dos::Status at = file.seek(0); !at) return at;
     std::string raw;
     bool truncated = false;
-    while (file.read_line(raw, kListLineLen, truncated)) {
+    for (;;) {
+        const dos::LineRead got = file.read_line(raw, kListLineLen, truncated);
+        if (got.failed()) {
+            forget();
+            return got.failure();
+        }
+        if (!got) return {};
         if (truncated) logprintf(LogLevel::main, TXT(line_too_long), label_.c_str());
         // The name a line gives for appending: its first word up to a blank; a line
         // without a blank names nothing.
@@ -63,7 +69,6 @@ dos::Status DescriptionList::load(dos::DosFile& file, std::string_view label, bo
         }
         lines_.push_back(std::move(entry));
     }
-    return {};
 }
 
 const DescriptionList::Line* DescriptionList::find(std::string_view name) const {

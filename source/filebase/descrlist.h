@@ -30,7 +30,7 @@ class DescriptionList {
 
     // Reads the list from its start. Under `comment_rules` everything from a ";" on is
     // a comment. Lines longer than 254 characters are cut and reported with `label`.
-    // Fails when the file could not be read from its start.
+    // Fails, holding no line, when the file could not be read to its end.
     [[nodiscard]] dos::Status load(dos::DosFile& file, std::string_view label, bool comment_rules);
     bool loaded() const { return loaded_; }
     void forget();

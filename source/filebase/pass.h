@@ -58,6 +58,9 @@ struct AreaPass {
     // The area's DESCRIPT.ION was open while the area was read: renaming a repacked
     // file keeps its line.
     bool descript_ion_open = false;
+    // A file read for the area in work failed part-way (area_read_failed): the area is
+    // passed over, and nothing of it is written from what was read.
+    bool area_unreadable = false;
     // The download directory of the area in work as listed when its area file was
     // read: the files its entries were judged by.
     AreaDirectory directory;

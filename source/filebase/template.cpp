@@ -40,10 +40,13 @@ dos::OpenedFile open_text(std::string_view name) {
 }
 
 // Reads one line of a text file with room for 255 characters; a longer line is cut
-// (the rest of it skipped) and reported with the file's name.
+// (the rest of it skipped) and reported with the file's name. A file that cannot be
+// read to its end ends the run, as one that cannot be opened does.
 bool read_text_line(dos::DosFile& in, std::string& line, std::string_view name) {
     bool truncated = false;
-    if (!in.read_line(line, kLineLen, truncated)) return false;
+    const dos::LineRead got = in.read_line(line, kLineLen, truncated);
+    if (got.failed()) end_run_file(ExitLevel::error, TXT(cant_read), name, got.failure());
+    if (!got) return false;
     if (truncated) {
         std::string shown(name);
         logprintf(LogLevel::main, TXT(line_too_long), shown.c_str());

@@ -55,7 +55,8 @@ void add_new_files(AreaPass& pass, AreaStreams& streams, AreaDirectory& director
     const std::vector<std::string> patterns = split_list(cfg.maint_cfg.ignore_file);
     unsigned passed_over = 0;
 
-    for (size_t k = 0; k < directory.size(); ++k) {
+    // A file of the area that could not be read ends the adding: the area is passed over.
+    for (size_t k = 0; k < directory.size() && !pass.area_unreadable; ++k) {
         const dos::DirEntry& found = directory.at(k);
         const Seen seen = seen_as(found);
         if (seen == Seen::not_dos_name) ++passed_over;

@@ -13,7 +13,8 @@ namespace kavrin {
 // not hold and IGNOREFILE does not name; `counter_mode` is the area file's counter
 // form. Names that are no DOS names are passed over and counted in the log; a name
 // starting with "-" is reported and passed over (read back, it would be a comment).
-// Each added file takes its flags from the old files list.
+// Each added file takes its flags from the old files list. A file of the area that
+// cannot be read (area_unreadable) ends the adding.
 void add_new_files(AreaPass& pass, AreaStreams& streams, AreaDirectory& directory,
                    int counter_mode);
 

@@ -516,6 +516,7 @@ AreaRead getactdir(AreaPass& pass) {
     area.unchanged = true;
     pass.area_file_read = AreaFileRead();
     pass.descript_ion_open = false;
+    pass.area_unreadable = false;
     pass.directory.clear();
     // Area files are written in the main pass only: a list pass reports no cut.
     pass.run.description_cuts.start_area(!pass.list_only);
@@ -551,9 +552,17 @@ AreaRead getactdir(AreaPass& pass) {
     const bool panel = !pass.list_only && cfg.system_cfg.text_window != 0;
     const int64_t size = shown.shows_reading_position() ? area_file_size(file) : 0;
 
+    // A file of the area that could not be read to its end passes the area over: its
+    // area file and DESCRIPT.ION are not rewritten from what was read, and its new
+    // files wait for a run that reads it whole.
+    auto pass_over_unread = [&]() {
+        report_area_skipped(area);
+        return AreaRead::passed_over;
+    };
+
     AreaReader reader(pass, streams);
     std::string line;
-    while (read_area_line(pass, file, line)) {
+    while (!pass.area_unreadable && read_area_line(pass, file, line)) {
         if (table.count % kProgressStep == 0) {
             if (size > 0) {
                 shown.reading_advanced_to(
@@ -563,9 +572,11 @@ AreaRead getactdir(AreaPass& pass) {
         }
         reader.handle_line(line, file.line_cut);
     }
-    reader.store_pending();
+    if (!file.failure.ok()) area_read_failed(pass, file.path, file.failure);
+    if (!pass.area_unreadable) reader.store_pending();
     pass.area_file_read = file.read;
     close_area_file(file);
+    if (pass.area_unreadable) return pass_over_unread();
 
     shown.reading_advanced_by(kStepShare);
     if (panel) shown.files_counted(area, pass.run.totals, table.count);
@@ -574,12 +585,16 @@ AreaRead getactdir(AreaPass& pass) {
         !pass.list_only) {
         logprintf(LogLevel::screen, "%s", TXT(searching_missing));
         add_new_files(pass, streams, pass.directory, reader.counter_mode());
+        if (pass.area_unreadable) return pass_over_unread();
     }
 
     streams.comment_list.reset();
     shown.reading_advanced_by(kStepShare);
 
-    if (!pass.list_only && !pass.skip_killtrash) killtrash_dldatetime(pass, streams);
+    if (!pass.list_only && !pass.skip_killtrash) {
+        killtrash_dldatetime(pass, streams);
+        if (pass.area_unreadable) return pass_over_unread();
+    }
 
     pass.descript_ion_open = streams.descript_open;
     streams.descript_ion.reset();

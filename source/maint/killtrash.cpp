@@ -68,11 +68,15 @@ RuleFile read_rule_file(const std::string& path) {
     rules.open = true;
     std::string text;
     bool truncated = false;
-    while (file->read_line(text, kRuleLineLen, truncated)) {
+    for (;;) {
+        const dos::LineRead got = file->read_line(text, kRuleLineLen, truncated);
+        // A list read in part would let files go that a later line keeps, or keep
+        // files a later line names: the run ends as for a list that cannot be opened.
+        if (got.failed()) end_run_file(ExitLevel::error, TXT(cant_read), path, got.failure());
+        if (!got) return rules;
         RuleLine rule;
         if (parse_rule_line(text, rule)) rules.lines.push_back(std::move(rule));
     }
-    return rules;
 }
 
 // The rule state of one call: the four lists and the two MAXCOUNT tables.
@@ -193,15 +197,20 @@ void report_removal(const AreaPass& pass, const char* format, std::string_view n
 }
 
 // Drops the file's lines from the area's DESCRIPT.ION when REMOVE4DOSDESCR asks for
-// it. After the area was read its stream is closed: the file is opened again.
+// it. After the area was read its stream is closed: the file is opened again. A
+// DESCRIPT.ION that cannot be read stays as it is: while the area is read, the area is
+// then passed over; later (a repack's trash) the run ends, as for a DESCRIPT.ION that
+// cannot be rewritten.
 void drop_descript_line(AreaPass& pass, AreaStreams* streams, const std::string& name) {
     if (pass.cfg.maint_cfg.remove_4dos_descr == 0) return;
+    const std::string path = pass.area.download_dir + kDescriptIon;
     if (streams != nullptr) {
-        if (streams->descript_open) descript_ion_remove(pass, *streams, name);
+        if (!streams->descript_open) return;
+        if (const dos::Status removed = descript_ion_remove(pass, *streams, name); !removed)
+            area_read_failed(pass, path, removed);
         return;
     }
     if (!pass.descript_ion_open) return;
-    const std::string path = pass.area.download_dir + kDescriptIon;
     auto file = dos::DosFile::open(path, "rt+", dos::ShareMode::deny_none, dos::LinkRule::refuse);
     if (!file) {
         logtext(LogLevel::main, file_error_text(TXT(cant_open), path, file.status()));
@@ -210,7 +219,8 @@ void drop_descript_line(AreaPass& pass, AreaStreams* streams, const std::string&
     AreaStreams reopened;
     reopened.descript_ion = std::move(file);
     reopened.descript_open = true;
-    descript_ion_remove(pass, reopened, name);
+    if (const dos::Status removed = descript_ion_remove(pass, reopened, name); !removed)
+        end_run_file(ExitLevel::error, TXT(cant_read), path, removed);
 }
 
 // Removes entry `index` from the file table: the entries behind it move up.
@@ -320,7 +330,7 @@ void apply_maxcount(AreaPass& pass, AreaStreams& streams, RuleAction action,
         counts.begin(), counts.end(),
         [](const MaxCountEntry& a, const MaxCountEntry& b) { return a.pattern < b.pattern; });
     int to_keep = counts.front().maxcount - 1;
-    for (size_t i = 1; i < counts.size(); ++i) {
+    for (size_t i = 1; i < counts.size() && !pass.area_unreadable; ++i) {
         const MaxCountEntry& entry = counts[i];
         if (entry.pattern != counts[i - 1].pattern) to_keep = entry.maxcount;
         if (--to_keep >= 0) continue;
@@ -387,7 +397,8 @@ void killtrash_dldatetime(AreaPass& pass, AreaStreams& streams) {
 
     FileTable& table = pass.table();
     int index = 0;
-    while (index < table.count) {
+    // A file of the area that cannot be read passes the area over: no more files go.
+    while (index < table.count && !pass.area_unreadable) {
         const FileEntry& entry = table.file[index];
         if (entry.is_comment()) {
             ++index;
@@ -418,9 +429,9 @@ void killtrash_dldatetime(AreaPass& pass, AreaStreams& streams) {
         }
         ++index;
     }
-    if (!rules.trash_counts.empty())
+    if (!rules.trash_counts.empty() && !pass.area_unreadable)
         apply_maxcount(pass, streams, RuleAction::trash, rules.trash_counts);
-    if (!rules.kill_counts.empty())
+    if (!rules.kill_counts.empty() && !pass.area_unreadable)
         apply_maxcount(pass, streams, RuleAction::kill, rules.kill_counts);
 }
 

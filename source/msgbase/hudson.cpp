@@ -631,8 +631,13 @@ PostResult post_hudson(const Config& cfg, RunState& run, const std::string& echo
     auto file = assemble_message(assembled, run.msg_text_name, msg, cfg);
     if (!file) return PostResult::failed;
     // The text goes into blocks as long as the message needs: only MSGMAXLEN ends a part.
-    const std::vector<std::string> parts =
+    const dos::Result<std::vector<std::string>> split =
         split_parts(*file, msg.conversion, cfg.announce_cfg.msg_max_len, SIZE_MAX);
+    if (!split) {
+        report_file_error(TXT(cant_read), assembled, notify, split.status());
+        return PostResult::failed;
+    }
+    const std::vector<std::string>& parts = *split;
     const unsigned count = unsigned(parts.size());
     logprintf(LogLevel::detail, TXT(hudson_posting), board_as_given(msg.board));
     log_msg_header(msg);

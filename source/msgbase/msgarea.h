@@ -25,6 +25,7 @@ enum class KitError {
     no_memory = 3,
     cannot_create = 5,  // missing and cannot be made (the open's error tells)
     link = 6,           // a file of the area is a symbolic link: left alone
+    unreadable = 7,     // a file of the area could not be read (the read's error tells)
 };
 
 class Area;

@@ -40,12 +40,14 @@ kit::Address kit_address(const fido_addr& a) {
     return {a.zone, a.net, a.node, a.point};
 }
 
-// What the area's origin file gave: the Origin text, nothing, or a link left alone.
-enum class OriginFile { read, none, link };
+// What the area's origin file gave: the Origin text, nothing, a link left alone, or a
+// read that failed.
+enum class OriginFile { read, none, link, unreadable };
 
 // The Origin text from the area's origin file: its first line, cut and trimmed. `area`
 // is the area's path as the kit is given it. A link is not read (it could show any
-// file of the host in a posted message): it is reported as the failure of the posting.
+// file of the host in a posted message): it is reported as the failure of the posting,
+// as is a file that cannot be read (its message would go out without its Origin).
 OriginFile read_origin_file(MsgCfg& msg, Section kind, const std::string& area, bool notify) {
     const std::string dos_name = area + (kind == Section::squish ? ".SQO" : "\\ORIGIN.");
     logfprintf(LogLevel::detail, TXT(read_origin_from), shown_path(dos_name).c_str());
@@ -59,8 +61,12 @@ OriginFile read_origin_file(MsgCfg& msg, Section kind, const std::string& area, 
     }
     std::string line;
     bool truncated = false;
-    if (!file->read_line(line, kOriginFileLine, truncated)) line.clear();
+    const dos::LineRead got = file->read_line(line, kOriginFileLine, truncated);
     static_cast<void>(file->close());  // only read
+    if (got.failed()) {
+        report(file_error_text(TXT(cant_read), name, got.failure()), notify);
+        return OriginFile::unreadable;
+    }
     if (line.size() > kOriginLen) line.resize(kOriginLen);
     trim(line);
     msg.origin = line;
@@ -99,6 +105,8 @@ std::string area_error_text(kit::KitError error, const std::string& path, const 
             return format_text(TXT(out_of_memory), path.c_str());
         case kit::KitError::cannot_create:
             return file_error_text(TXT(cant_create), path, failure);
+        case kit::KitError::unreadable:
+            return file_error_text(TXT(cant_read), path, failure);
         default:
             return file_error_text(TXT(cant_open), path, failure);
     }
@@ -123,8 +131,13 @@ bool write_msgapi_parts(const Config& cfg, dos::DosFile& file, MsgCfg& msg, Sect
 
     // Split once, with the measure the parts are written with: the subjects and SPLIT
     // lines need the count before the first part goes out.
-    const std::vector<std::string> parts =
+    const dos::Result<std::vector<std::string>> split =
         split_parts(file, msg.conversion, cfg.announce_cfg.msg_max_len);
+    if (!split) {
+        report(file_error_text(TXT(cant_read), file.host_path(), split.status()), notify);
+        return false;
+    }
+    const std::vector<std::string>& parts = *split;
     const unsigned count = unsigned(parts.size());
     PostingMark mark{count, serial, {}, {}};
     if (const dos::Status marked = area.mark(mark); !marked) {
@@ -174,7 +187,8 @@ PostResult post_fidosquish(const Config& cfg, RunState& run, Section kind, const
     const std::string area_path = kind == Section::squish ? with_dos_last_name(given) : given;
     if (msg.origin.empty()) {
         const OriginFile origin = read_origin_file(msg, kind, area_path, notify);
-        if (origin == OriginFile::link) return PostResult::failed;
+        if (origin == OriginFile::link || origin == OriginFile::unreadable)
+            return PostResult::failed;
         if (origin == OriginFile::none)
             msg.origin = std::string(kDefaultOrigin).substr(0, kOriginLen);
     }

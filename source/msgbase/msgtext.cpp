@@ -39,12 +39,13 @@ void part_line(std::string& out, std::string& piece, int conversion) {
     }
 }
 
-// The next piece of a line: up to its LF or kLinePiece characters. False at the end.
+// The next piece of a line: up to its LF or kLinePiece characters. False at the end
+// and after a failed read (the file's eof() is then false).
 bool read_piece(dos::DosFile& file, std::string& piece) {
     piece.clear();
     for (;;) {
         int c = file.get_char();
-        if (c == EOF) return !piece.empty();
+        if (c == EOF) return file.eof() && !piece.empty();
         if (c == '\n') return true;
         piece += char(c);
         if (piece.size() == kLinePiece) return true;
@@ -62,7 +63,13 @@ std::unique_ptr<dos::DosFile> assemble_message(const std::string& path,
     std::unique_ptr<dos::ReplaceFile> out = open_output(path, def, msg.priv_header);
     std::string block(kCopyBlock, '\0');
     for (;;) {
-        size_t n = text->read(block.data(), block.size());
+        const dos::Result<size_t> read = text->read(block.data(), block.size());
+        // A message of the text read in part is not posted.
+        if (!read) {
+            logtext(LogLevel::main, file_error_text(TXT(cant_read), text_name, read.status()));
+            return nullptr;
+        }
+        const size_t n = *read;
         if (n == 0) break;
         if (out->file().write(block.data(), n) != n)
             end_run_file(ExitLevel::error, TXT(cant_write), path, out->file().failure());
@@ -72,8 +79,8 @@ std::unique_ptr<dos::DosFile> assemble_message(const std::string& path,
     return open_for_reading(path);
 }
 
-std::vector<std::string> split_parts(dos::DosFile& file, int conversion, unsigned max_len,
-                                     size_t room) {
+dos::Result<std::vector<std::string>> split_parts(dos::DosFile& file, int conversion,
+                                                  unsigned max_len, size_t room) {
     const size_t budget = max_len > kPartReserve ? max_len - kPartReserve : 0;
     std::vector<std::string> parts(1);
     std::string piece, line;
@@ -93,6 +100,7 @@ std::vector<std::string> split_parts(dos::DosFile& file, int conversion, unsigne
             if (part.size() > budget || part.size() == room) closed = true;
         }
     }
+    if (!file.eof()) return file.failure();
     return parts;
 }
 

@@ -25,8 +25,8 @@ constexpr char kControlByteStandIn = '@';
 
 // Builds the message at `path` from the message text `text_name` between the
 // definition's PRIVHEADER/PRIVFOOTER files (else MSGHEADER/MSGFOOTER) and returns it
-// open for reading; none (reported) when a text cannot be opened. A message that
-// cannot be created or written ends the run (level 2).
+// open for reading; none (reported) when a text cannot be opened or read. A message
+// that cannot be created or written ends the run (level 2).
 std::unique_ptr<dos::DosFile> assemble_message(const std::string& path,
                                                const std::string& text_name, const MsgCfg& msg,
                                                const Config& cfg);
@@ -37,9 +37,10 @@ std::unique_ptr<dos::DosFile> assemble_message(const std::string& path,
 // `max_len` - 300 characters; the line that crosses stays in it. No part holds more
 // than `room` characters (the text buffer of the *.MSG and Squish writers; the Hudson
 // base has no such buffer): a line that does not fit goes on in the next part. A
-// part is counted only when text follows; an empty message is one empty part.
-std::vector<std::string> split_parts(dos::DosFile& file, int conversion, unsigned max_len,
-                                     size_t room = kPartTextRoom);
+// part is counted only when text follows; an empty message is one empty part. The
+// error of a read that failed: no part of a message read in part is posted.
+dos::Result<std::vector<std::string>> split_parts(dos::DosFile& file, int conversion,
+                                                  unsigned max_len, size_t room = kPartTextRoom);
 
 // Whether a message was posted into its message base: every part written and on the
 // disk, or given up (reported) after the parts already written.

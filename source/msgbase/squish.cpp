@@ -269,11 +269,16 @@ OpenedArea SquishArea::open(std::string_view path, KitError& error, std::string*
             index.status());
     }
     area->index_ = std::move(index);
-    if (!area->data_->read_at(0, base.data(), base.size()) ||
-        !take_back_cut_off_link(*area->data_, base) ||
-        !squish_area_whole(*area->data_, *area->index_, base)) {
+    // A data file that could not be read is no damaged one: its read's error tells.
+    auto damaged_or_unread = [&] {
+        if (area->data_->error()) return fail(KitError::unreadable, area->data_->failure());
+        return fail(KitError::damaged, dos::error_of(dos::kUnknownError));
+    };
+    if (!area->data_->read_at(0, base.data(), base.size())) return damaged_or_unread();
+    if (!take_back_cut_off_link(*area->data_, base)) {
         return fail(KitError::damaged, dos::error_of(dos::kUnknownError));
     }
+    if (!squish_area_whole(*area->data_, *area->index_, base)) return damaged_or_unread();
     return std::unique_ptr<Area>(std::move(area));
 }
 

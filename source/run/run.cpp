@@ -189,12 +189,12 @@ void write_log_banner(RunState& run, const Config& cfg) {
         dos::Status read = startup.flush();
         if (read) read = startup.seek(0);
         char buffer[4096];
-        size_t n = 0;
-        while (read && (n = startup.read(buffer, sizeof buffer)) > 0) {
-            if (log.write(buffer, n) != n) written = log.failure();
-            if (!written) break;
+        while (read && written) {
+            const dos::Result<size_t> n = startup.read(buffer, sizeof buffer);
+            if (!n) read = n.status();
+            if (!n || *n == 0) break;
+            if (log.write(buffer, *n) != *n) written = log.failure();
         }
-        if (read && startup.error()) read = startup.failure();
         if (!read) end_run_file(ExitLevel::error, TXT(cant_read), run.startup_log_name, read);
         if (written) written = log.flush();
         // A log that fails to take the copy is reported once; its lost lines end the run
@@ -308,6 +308,7 @@ std::string failure_summary(const RunState& run) {
     const LostLines& lost = run.output.lost;
     if (lost.log > 0) text += format_text(TXT(summary_log_lines_lost), lost.log);
     if (lost.notify > 0) text += format_text(TXT(summary_notify_lines_lost), lost.notify);
+    if (run.run_file_unreadable) text += TXT(summary_run_file_unreadable);
     return text;
 }
 
@@ -458,7 +459,9 @@ void prepare_run(RunState& run, const Config& cfg) {
         // failed they wait for the next run.
         write_newfiles(old_files_list(run), cfg, run, new_files, ledger.carried(),
                        run.unread_areas);
-        ledger.finish(!run.unread_areas.empty());
+        // A file the old files list is rebuilt from that could not be read leaves the
+        // record as it stands too.
+        if (!run.run_file_unreadable) ledger.finish(!run.unread_areas.empty());
     }
     const std::string summary = failure_summary(run);
     const std::string warnings = warning_summary(run);

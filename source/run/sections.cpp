@@ -36,10 +36,14 @@ bool replace_control_bytes(const std::string& path) {
             return false;
         }
         char block[kReadBlock];
-        for (size_t n; (n = in->read(block, sizeof block)) > 0;) text.append(block, n);
-        if (in->error()) {
-            logtext(LogLevel::main, file_error_text(TXT(cant_read), path, in->failure()));
-            return false;
+        for (;;) {
+            const dos::Result<size_t> n = in->read(block, sizeof block);
+            if (!n) {
+                logtext(LogLevel::main, file_error_text(TXT(cant_read), path, n.status()));
+                return false;
+            }
+            if (*n == 0) break;
+            text.append(block, *n);
         }
     }
     if (text.find('\x01') == std::string::npos) return true;

@@ -249,6 +249,21 @@ TEST_F(OldFiles, TheSortFileIsNeverOpenedThroughALinkNorWhileAnotherRunHoldsIt) 
     EXPECT_EQ(end.level, ExitLevel::error);
 }
 
+// A list whose reading fails after its first block keeps what was read for the areas'
+// flags, and marks the run: it is not written again from what was read.
+TEST_F(OldFiles, AListThatCannotBeReadMarksTheRun) {
+    std::vector<std::string> lines;
+    for (int n = 0; n < 6000; ++n) lines.push_back("F" + std::to_string(10000 + n) + "    ZIP  1");
+    write_file(cfg.announce_cfg.list_file, dos_lines(lines));
+    dos::faults::arm({dos::faults::Op::read, "kavrin.old", 2, 1, EIO});
+    const uint32_t count = read_oldfiles(old_files, cfg, run, caps);
+    dos::faults::disarm();
+    EXPECT_TRUE(run.run_file_unreadable);
+    EXPECT_GT(count, 0u);
+    EXPECT_LT(count, lines.size());
+    EXPECT_EQ(old_files.flags("F10000.ZIP"), kIn | kAnn | kRep);
+}
+
 TEST_F(OldFiles, MinfilesIsOneUnsignedComparison) {
     struct Case {
         unsigned min_files;
@@ -339,6 +354,34 @@ TEST_F(Rebuild, TheRecordsOfUnreadAreasAreCarriedOver) {
         EXPECT_EQ(read_file(cfg.announce_cfg.list_file),
                   "DISC     ZIP  2\r\nMOVED    ZIP R 1\r\nNEW      ZIP  1\r\n"
                   "WAIT     ZIP AR 2\r\n");
+    }
+}
+
+// The list is rebuilt only from files read whole: the old list of the unread areas,
+// the work list and the names announced. A read that fails leaves the list as it was
+// and marks the run.
+TEST_F(Rebuild, AListIsNeverRebuiltFromAFileReadInPart) {
+    // A line without an area number goes in a rebuild.
+    const std::string old_list = "OLD      ZIP  2\r\nHAND.ZIP AR 2\r\n";
+    auto base_name = [](const std::string& path) {
+        return path.substr(path.find_last_of("/\\") + 1);
+    };
+    for (const char* file : {"kavrin.old", "worklist", "announced", ""}) {
+        SCOPED_TRACE(file);
+        run.run_file_unreadable = false;
+        write_file(cfg.announce_cfg.list_file, old_list);
+        worklist({"> AREANO 1 <", "NEW      ZIP "});
+        write_file(announced_path(run), dos_lines({"NEW.ZIP"}));
+        std::string name = file;
+        if (name == "worklist") name = base_name(worklist_path(run));
+        if (name == "announced") name = base_name(announced_path(run));
+        if (!name.empty()) dos::faults::arm({dos::faults::Op::read, name, 1, 1, EIO});
+        write_newfiles(old_files, cfg, run, 0, true, {2});
+        dos::faults::disarm();
+        EXPECT_EQ(run.run_file_unreadable, !name.empty());
+        EXPECT_EQ(read_file(cfg.announce_cfg.list_file),
+                  name.empty() ? "NEW      ZIP A 1\r\nOLD      ZIP  2\r\n" : old_list);
+        EXPECT_FALSE(testutil::file_exists(run.sort_file));
     }
 }
 

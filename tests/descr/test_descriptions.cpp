@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "descr/descriptions.h"
+#include "platform/faults.h"
 #include "support/area_fixture.h"
 
 namespace kavrin {
@@ -99,10 +102,11 @@ TEST_F(Descriptions, RemovingAndRenamingRewriteDescriptIon) {
     open_descript_ion("foo.zip Foo\r\nbar.zip bar text\r\nFoo.Zip again\r\nlong.zip " + long_text +
                       "\r\nlonger.zip " + longer_text + "\r\nbare\r\n");
     const std::string before = descript_ion();
-    descript_ion_remove(pass(), streams, "NONE.ZIP");  // no line: the file stays as it is
+    // no line: the file stays as it is
+    EXPECT_TRUE(descript_ion_remove(pass(), streams, "NONE.ZIP"));
     EXPECT_EQ(descript_ion(), before);
 
-    descript_ion_remove(pass(), streams, "FOO.ZIP");
+    EXPECT_TRUE(descript_ion_remove(pass(), streams, "FOO.ZIP"));
     const std::string kept = "LONG.ZIP " + long_text + "\r\nLONGER.ZIP " + longer_text + "\r\n";
     EXPECT_EQ(descript_ion(), "BAR.ZIP bar text\r\n" + kept + "BARE \r\n");
     EXPECT_FALSE(logged("Line too long"));
@@ -123,6 +127,28 @@ TEST_F(Descriptions, RemovingAndRenamingRewriteDescriptIon) {
                                   longer_text + "\r\nBARE \r\nNEW.ARJ Taken " +
                                   long_text.substr(0, 110) + "\r\n");
     // Only the work files of the rewrites were made, and none is left.
+    EXPECT_EQ(testutil::names_in(board / "files"), (std::vector<std::string>{"descript.ion"}));
+}
+
+// DESCRIPT.ION whose reading fails after its first block is never rewritten from the
+// lines read before: it keeps every byte, and the area uses it no more.
+TEST_F(Descriptions, ADescriptIonThatCannotBeReadStaysAsItWas) {
+    std::string contents = "foo.zip Foo\r\n";
+    for (int n = 0; n < 2000; ++n) contents += "f" + std::to_string(n) + ".zip A file\r\n";
+    open_descript_ion(contents);
+    dos::faults::arm({dos::faults::Op::read, "descript.ion", 2, 1, EIO});
+    const dos::Status removed = descript_ion_remove(pass(), streams, "FOO.ZIP");
+    dos::faults::disarm();
+    EXPECT_TRUE(removed.is(dos::error_from_errno(EIO))) << removed.number();
+    EXPECT_EQ(descript_ion(), contents);
+    EXPECT_FALSE(streams.descript_open);
+    EXPECT_FALSE(streams.descript_ion);
+    // Nothing more is looked up in it or appended to it.
+    FileEntry e = entry("FOO.ZIP");
+    std::string text;
+    EXPECT_FALSE(find_description(pass(), streams, e, text, kDescriptionLen));
+    descript_ion_append(pass(), streams, entry("NEW.ZIP"), "New");
+    EXPECT_EQ(descript_ion(), contents);
     EXPECT_EQ(testutil::names_in(board / "files"), (std::vector<std::string>{"descript.ion"}));
 }
 

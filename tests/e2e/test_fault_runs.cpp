@@ -2,17 +2,21 @@
 // replaces fails (KAVRIN_FAULT): the area file, its backup, the extra area file, the
 // area-directory list and the last-run marker. The file stays as it was byte for
 // byte, no temporary file stays beside it, and the run reports the failure with its
-// text and exit level. Device errors are repeated by the critical-error series. And
-// runs in which a posting into a message base fails by a write, an fsync or a link.
+// text and exit level. Device errors are repeated by the critical-error series. Runs
+// in which a posting into a message base fails by a write, an fsync, a link or a read.
+// And runs in which the read of each kind of file a run reads fails part-way: it is
+// reported as a failure, never taken for the end of the file.
 #include <gtest/gtest.h>
 #include <utime.h>
 
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "support/boardbuild.h"
 #include "support/hudsonread.h"
 #include "support/msgread.h"
 #include "support/program_home.h"
@@ -157,6 +161,7 @@ TEST(Faults, AFailedStepOfAReplacementKeepsTheOldFileAndIsReported) {
         const char* kept;    // the replaced file that keeps its old bytes
         int level;           // the run's exit level
         std::string report;  // in the output and the log, "*" for any text; empty: none
+        bool logged = true;  // the report is in the log (not before the log is open)
     } cases[] = {
         // The area file: its first block, a block after others went out, the fsync,
         // the rename. The run ends.
@@ -186,6 +191,14 @@ TEST(Faults, AFailedStepOfAReplacementKeepsTheOldFileAndIsReported) {
         {"write@out:1:ENOSPC", Board::kDirList, 1, "Unable to move " + dir_list + full},
         {"fsync@out:1:EIO", Board::kDirList, 1, "Unable to move " + dir_list + io_error},
         {"rename@dirs.lst:2:EACCES", Board::kDirList, 1, "Unable to move " + dir_list + denied},
+        // A read that fails is no end of the file: the area file read from its second
+        // block on is not rewritten and its area is passed over; the area list and the
+        // configuration end the run.
+        {"read@files.bbs:2:EIO:999", Board::kAreaFile, 2, "Can't read " + area_file + io_error},
+        {"read@flsearch.ctl:1:EIO:999", Board::kAreaFile, 2,
+         "Can't read \"d:\\board\\flsearch.ctl\"! Error no " + io_error},
+        {"read@kavrin.cfg:1:EIO:999", Board::kAreaFile, 2,
+         "Can't read \"*kavrin.cfg\"! Error no " + io_error, false},
         // The last-run marker is renewed silently or not at all.
         {"write@lastrun.kvr:1:ENOSPC", Board::kLastRun, 1, ""},
         {"fsync@lastrun.kvr:1:EIO", Board::kLastRun, 1, ""},
@@ -200,6 +213,8 @@ TEST(Faults, AFailedStepOfAReplacementKeepsTheOldFileAndIsReported) {
         EXPECT_TRUE(contains(r.output, c.level == 1 ? kLevel1 : kLevel2)) << r.output;
         if (!c.report.empty()) {
             EXPECT_TRUE(matches(squeezed(r.output), squeezed(c.report))) << r.output;
+        }
+        if (!c.report.empty() && c.logged) {
             EXPECT_TRUE(
                 matches(squeezed(read_file(board.home + "/kavrin.log")), squeezed(c.report)));
         }
@@ -355,6 +370,10 @@ TEST(Faults, AFailedPostingLeavesItsBaseAsItWas) {
         {"", "squish/files.sqi", true, 2, "\"d:\\squish\\files.sqi\" is a link, left alone."},
         {"", "squish/files.sqd", false, 2, "\"d:\\squish\\files.sqd\" is a link, left alone."},
         {"", "squish/files.sqo", false, 2, "\"d:\\squish\\files.SQO\" is a link, left alone."},
+        // A file of a base that cannot be read is no empty one.
+        {"read@files.sqo:1:EIO:999", "", false, 2, "Can't read \"d:\\squish\\files.SQO\"!"},
+        {"read@files.sqd:1:EIO:999", "", false, 2, "Can't read " + squish},
+        {"read@msginfo.bbs:1:EIO:999", "", false, 1, "Can't read \"d:\\hudson\\msginfo.bbs\"!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.faults) + c.link + (c.dangling ? " to nowhere" : ""));
@@ -404,6 +423,259 @@ TEST(Faults, AFailedPostingLeavesItsBaseAsItWas) {
         }
         if (!c.dangling) {
             EXPECT_EQ(board.messages(), expected) << r.output;
+        }
+    }
+}
+
+namespace {
+
+// A QuickBBS board on drive D: whose run reads each kind of file a run reads: the area
+// file with a DESCRIPT.ION of some 150 KB beside it (its lines give BARE.ZIP and
+// PIC.GIF their descriptions), the kill list (it kills GONE.ZIP, whose DESCRIPT.ION
+// line then goes), the comment list (it describes NOTES.TXT), the area template, the
+// old files list and the message header; the upload DIZ.ZIP takes its description
+// from its FILE_ID.DIZ (unpacked by unzip) and PIC.GIF its size from its header. A
+// run without failures posts one netmail message of the new files.
+struct ReadBoard : testutil::ProgramHome {
+    ReadBoard() {
+        write_file(root / "board/FLSEARCH.CTL", "D:\\FILES\\UTIL 10 Utilities\r\n");
+        testutil::make_dirs(root / "netmail");
+        write_file(root / kAreaFile, dos_text({"FOO.ZIP Foo tool", "GONE.ZIP Gone", "BARE.ZIP"}));
+        set_mtime(root / kAreaFile, kFileTime);
+        std::vector<std::string> descriptions = {"bare.zip Bare from DESCRIPT.ION", "gone.zip Gone",
+                                                 "pic.gif A picture"};
+        for (int n = 1; n <= kDescriptLines; ++n) {
+            descriptions.push_back("f" + std::to_string(10000 + n) +
+                                   ".zip A description of a file that is not there any more");
+        }
+        write_file(root / kDescriptIon, dos_text(descriptions));
+        for (const char* name : {"FOO.ZIP", "GONE.ZIP", "BARE.ZIP", "NOTES.TXT"}) {
+            write_file(root / ("files/util/" + std::string(name)), std::string(1000, 'x'));
+        }
+        std::string gif = "GIF89a";
+        gif += std::string("\x80\x02\xe0\x01\x07", 5) + std::string(59, '\0');
+        write_file(root / "files/util/PIC.GIF", gif);
+        write_file(root / "src/FILE_ID.DIZ", "Described in its archive\r\n");
+        const RunResult zipped = testutil::run_program(
+            {testutil::find_on_path("zip"), "-q", root / "files/util/DIZ.ZIP", "FILE_ID.DIZ"}, {},
+            root / "src");
+        EXPECT_EQ(zipped.exit_code, 0) << zipped.output;
+        for (const std::string& name : testutil::names_in(root / "files/util"))
+            set_mtime(root / ("files/util/" + name), kFileTime);
+        write_file(home + "/killall.lst", "GONE.ZIP\r\n");
+        write_file(home + "/comment.lst", "*.TXT Notes from the comment list\r\n");
+        write_file(home + "/filearea.txt", "HEADSTART\r\n~!\r\nHEADEND\r\n");
+        write_file(home + "/msghead.txt", "NEW FILES\r\n");
+        write_file(home + "/msgfoot.txt", "THAT IS ALL\r\n");
+        write_file(home + "/kavrin.old", "FOO      ZIP  1\r\n");
+        write_file(home + "/lastrun.kvr", "marker of an earlier run");
+        set_mtime(home + "/lastrun.kvr", kLastRunTime);
+    }
+
+    RunResult run(const std::string& faults) const {
+        write_file(
+            home + "/kavrin.cfg",
+            "[SYSTEM]\nLOGLEVEL DEBUG\nBBSTYPE " + bbs_type +
+                "\nAREALISTPATH d:\\board\nTEXTWINDOW NO\nBBSADDRESS 2:240/5\n"
+                "[MAINTENANCE]\nUPDATEAREAFILE YES\nBACKUPAREAFILE NO\nREMOVE4DOSDESCR YES\n"
+                "ADDNEWFILES YES\nIGNOREFILE files.bbs\nADDGRAPHINFO YES\nUSEFILE_ID MISSING\n"
+                "DESCRFILENAME file_id.diz\n"
+                "UNPACKCOMMAND zip,unzip -C -j -o -qq %archive% %descrfiles% -d %temppath%\n"
+                "AREAHEADER filearea.txt\n" +
+                maintenance +
+                "[ANNOUNCE]\nMINFILES 1\nMSGTYPE FIDO\nMSGHEADER msghead.txt\n"
+                "[NETMAIL]\nNETPATH d:\\netmail\n[FILELIST]\nCREATEFILELIST NO\n");
+        return run_with_faults(*this, faults);
+    }
+
+    // The board as WME keeps it: the area list d:\board\filearea.bbs, the area file
+    // d:\board\filearea.1 of WME records.
+    void make_wme() {
+        bbs_type = "WME";
+        write_file(root / "board/FILEAREA.BBS",
+                   boardbuild::wme("Utilities", "D:\\FILES\\UTIL", 10));
+        write_file(root / "board/FILEAREA.1", boardbuild::wme_file("FOO.ZIP", "Foo tool") +
+                                                  boardbuild::wme_file("BARE.ZIP", ""));
+    }
+    // The board as WC3.x keeps it: the area list d:\board\filearea.dat with the data
+    // path in makewild.dat, the file database d:\wc\data\allfiles.dat.
+    void make_wc3() {
+        bbs_type = "WC3X";
+        write_file(root / "board/FILEAREA.DAT", boardbuild::wc3("Utilities", "D:\\FILES\\UTIL"));
+        write_file(root / "board/MAKEWILD.DAT", boardbuild::makewild("D:\\WC\\DATA\\"));
+        write_file(root / "wc/data/ALLFILES.DAT",
+                   boardbuild::allfiles(1, "FOO.ZIP", 3, "Foo tool") +
+                       boardbuild::allfiles(1, "BARE.ZIP", 0, ""));
+    }
+
+    // The files of the board with their contents, and the netmail messages.
+    std::map<std::string, std::string> files() const {
+        std::map<std::string, std::string> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root.path())) {
+            if (!entry.is_regular_file()) continue;
+            const std::string path = entry.path().string().substr(root.path().size() + 1);
+            if (path.rfind("tmp/", 0) == 0 || path.rfind("src/", 0) == 0) continue;
+            found[path] = read_file(entry.path().string());
+        }
+        return found;
+    }
+    size_t messages() const { return msgread::read_msg_dir(root / "netmail").messages.size(); }
+
+    static constexpr int kDescriptLines = 2000;
+    static constexpr const char* kAreaFile = "files/util/FILES.BBS";
+    static constexpr const char* kDescriptIon = "files/util/descript.ion";
+    static constexpr const char* kOldList = "home/kavrin.old";
+    std::string bbs_type = "QBBS";
+    std::string maintenance;
+};
+
+// Lower case, without blanks and line ends: report texts as the output wraps them.
+std::string folded(const std::string& text) {
+    std::string out = squeezed(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+}  // namespace
+
+// A read that fails in the middle of a file is never taken for its end. A file of an
+// area passes the area over as a missing one does: nothing is rewritten from what was
+// read, the area's new files wait. A file the whole run depends on (a rule list, a
+// template, the message header, the configuration) ends the run; the old files list
+// keeps the run from making messages and from writing the list again, while the areas
+// are kept. Each failure is reported with its file and the host's text and ends the
+// run with level 2; no file loses a byte it had.
+TEST(Faults, AFailedReadIsAFailureNeverTheEndOfTheFile) {
+    ReadBoard clean;
+    clean.maintenance = "USE4DOSDESCR YES\n";
+    RunResult first = clean.run("");
+    ASSERT_EQ(first.exit_code, 0) << first.output;
+    ASSERT_EQ(clean.messages(), 1u);
+    ASSERT_FALSE(testutil::file_exists(clean.root / "files/util/GONE.ZIP"));
+    const std::string renewed_area_file = read_file(clean.root / ReadBoard::kAreaFile);
+    ASSERT_TRUE(contains(renewed_area_file, "Described in its archive")) << renewed_area_file;
+    ASSERT_TRUE(contains(renewed_area_file, "Notes from the comment list")) << renewed_area_file;
+    ASSERT_TRUE(contains(renewed_area_file, "(640*480*256)")) << renewed_area_file;
+
+    const std::string io_error = "! Error no 19: Input/output error.";
+    const std::string skipped = "*Error: Skipping area no 1.";
+    enum Board { qbbs, wme, wc3 };
+    struct Case {
+        const char* faults;
+        const char* maintenance;  // more [MAINTENANCE] lines
+        Board board;
+        std::vector<std::string> kept;  // files that keep every byte
+        std::string report;             // "*" for any text
+        size_t messages;                // netmail messages after the run
+        bool area_renewed;              // the area file is the clean run's
+    } cases[] = {
+        // DESCRIPT.ION read from its second block on, for descriptions; and for the
+        // removal of a killed file's line, where the old file was rewritten from the
+        // lines read before the failure.
+        {"read@descript.ion:2:EIO:999",
+         "USE4DOSDESCR YES\n",
+         qbbs,
+         {ReadBoard::kAreaFile, ReadBoard::kDescriptIon},
+         "Can't read \"*descript.ion\"" + io_error + skipped,
+         0,
+         false},
+        {"read@descript.ion:2:EIO:999",
+         "",
+         qbbs,
+         {ReadBoard::kAreaFile, ReadBoard::kDescriptIon},
+         "Can't read \"*descript.ion\"" + io_error + skipped,
+         0,
+         false},
+        // An upload's description file and a picture's header: the area waits.
+        {"read@file_id.diz:1:EIO:999",
+         "USE4DOSDESCR YES\n",
+         qbbs,
+         {ReadBoard::kAreaFile, ReadBoard::kDescriptIon},
+         "Can't read \"*file_id.diz\"" + io_error + skipped,
+         0,
+         false},
+        {"read@pic.gif:1:EIO:999",
+         "USE4DOSDESCR YES\n",
+         qbbs,
+         {ReadBoard::kAreaFile, ReadBoard::kDescriptIon},
+         "Can't read \"*pic.gif\"" + io_error + skipped,
+         0,
+         false},
+        // The two binary area-file forms.
+        {"read@filearea.1:1:EIO:999",
+         "",
+         wme,
+         {"board/FILEAREA.1"},
+         "Can't read \"*filearea.1\"" + io_error + skipped,
+         0,
+         false},
+        {"read@allfiles.dat:1:EIO:999",
+         "",
+         wc3,
+         {"wc/data/ALLFILES.DAT"},
+         "Can't read \"*allfiles.dat\"" + io_error + skipped,
+         0,
+         false},
+        // The rule lists and the area template end the run before anything is
+        // rewritten from them; the message header before any message is posted.
+        {"read@killall.lst:1:EIO:999",
+         "USE4DOSDESCR YES\n",
+         qbbs,
+         {ReadBoard::kAreaFile, ReadBoard::kDescriptIon, ReadBoard::kOldList,
+          "files/util/GONE.ZIP"},
+         "Can't read \"*killall.lst\"" + io_error,
+         0,
+         false},
+        {"read@comment.lst:1:EIO:999",
+         "USE4DOSDESCR YES\n",
+         qbbs,
+         {ReadBoard::kAreaFile, ReadBoard::kDescriptIon, ReadBoard::kOldList},
+         "Can't read \"*comment.lst\"" + io_error,
+         0,
+         false},
+        {"read@filearea.txt:1:EIO:999",
+         "USE4DOSDESCR YES\n",
+         qbbs,
+         {ReadBoard::kAreaFile, ReadBoard::kOldList},
+         "Can't read \"*filearea.txt\"" + io_error,
+         0,
+         false},
+        {"read@msghead.txt:1:EIO:999",
+         "USE4DOSDESCR YES\n",
+         qbbs,
+         {ReadBoard::kOldList},
+         "Can't read \"*msghead.txt\"" + io_error,
+         0,
+         true},
+        // The old files list: the area is kept, no message is made and the list stays.
+        {"read@kavrin.old:1:EIO:999",
+         "USE4DOSDESCR YES\n",
+         qbbs,
+         {ReadBoard::kOldList},
+         "Can't read \"*kavrin.old\"" + io_error + "*A file of the run could not be read",
+         0,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.faults) + " " + c.maintenance);
+        ReadBoard board;
+        board.maintenance = c.maintenance;
+        if (c.board == wme) board.make_wme();
+        if (c.board == wc3) board.make_wc3();
+        const auto before = board.files();
+        RunResult r = board.run(c.faults);
+        EXPECT_EQ(r.exit_code, 2) << r.output;
+        EXPECT_TRUE(contains(r.output, kLevel2)) << r.output;
+        EXPECT_TRUE(matches(folded(r.output), folded(c.report))) << r.output;
+        EXPECT_TRUE(matches(folded(read_file(board.home + "/kavrin.log")), folded(c.report)));
+        const auto after = board.files();
+        for (const std::string& name : c.kept) {
+            ASSERT_TRUE(before.count(name)) << name;
+            EXPECT_TRUE(after.count(name) && after.at(name) == before.at(name)) << name;
+        }
+        EXPECT_EQ(board.messages(), c.messages);
+        if (c.area_renewed) {
+            EXPECT_EQ(read_file(board.root / ReadBoard::kAreaFile), renewed_area_file);
         }
     }
 }

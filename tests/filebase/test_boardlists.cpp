@@ -432,13 +432,12 @@ TEST_F(BoardList, AReadErrorEndsTheRun) {
     // unlike the end of a list.
     struct Case {
         BoardType type;
-        const char* file;
-        const char* reported;
+        const char* file;  // named by its path
     } cases[] = {
-        {BoardType::superbbs, "flsearch.bbs", "flsearch.bbs"},
-        {BoardType::quickbbs, "flsearch.ctl", "flsearch.ctl"},
-        {BoardType::robobbs, "filearea.def", "filearea.def"},
-        {BoardType::wc3, "makewild.dat", "makewild.dat"},
+        {BoardType::superbbs, "flsearch.bbs"},
+        {BoardType::quickbbs, "flsearch.ctl"},
+        {BoardType::robobbs, "filearea.def"},
+        {BoardType::wc3, "makewild.dat"},
     };
     for (const Case& c : cases) {
         std::filesystem::create_symlink("/proc/self/mem", board / c.file);
@@ -450,7 +449,7 @@ TEST_F(BoardList, AReadErrorEndsTheRun) {
             ADD_FAILURE() << c.file << " read";
         } catch (const RunEnd& end) {
             EXPECT_EQ(end.level, ExitLevel::error);
-            EXPECT_EQ(end.text, std::string("Can't read \"") + c.reported +
+            EXPECT_EQ(end.text, "Can't read \"" + testutil::slashed(base) + c.file +
                                     "\"! Error no 19: Input/output error.");
         }
         close_area_list(list);

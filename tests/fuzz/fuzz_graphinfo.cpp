@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::work_dir() + (input.byte() & 1 ? "/pic.pcx" : "/pic.gif");
     testutil::write_file(path, std::string(input.rest()));
     kavrin::GraphicsInfo info;
-    if (!kavrin::not_graphics_file(path) && kavrin::graphics_info(path, info))
-        (void)kavrin::graphics_info_text(info);
+    if (kavrin::not_graphics_file(path)) return 0;
+    const dos::Result<bool> found = kavrin::graphics_info(path, info);
+    if (found && *found) (void)kavrin::graphics_info_text(info);
     return 0;
 }

@@ -2,7 +2,10 @@
 // MSGMAXLEN, the bound of a part, the conversions, and the byte 1 in the text.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "msgbase/msgtext.h"
+#include "platform/faults.h"
 #include "support/testutil.h"
 #include "text/charconvert.h"
 
@@ -14,7 +17,9 @@ std::vector<std::string> split_text(const std::string& text, int conversion, uns
     testutil::write_file(dir / "msg.tmp", text);
     auto file = dos::DosFile::open(dir / "msg.tmp", "rt", dos::ShareMode::deny_write);
     EXPECT_TRUE(file);
-    return split_parts(*file, conversion, max_len);
+    dos::Result<std::vector<std::string>> parts = split_parts(*file, conversion, max_len);
+    EXPECT_TRUE(parts);
+    return std::move(parts).value_or({});
 }
 
 std::string lines(int count, const std::string& line) {
@@ -108,6 +113,20 @@ TEST(MsgText, TheControlByteInTextCannotStartAControlLine) {
     ASSERT_EQ(parts.size(), 1u);
     EXPECT_EQ(parts[0], "GREAT.ZIP  A tool\r@INTL 1:1/1 2:2/2\rmore@text\r");
     EXPECT_EQ(parts[0].find('\x01'), std::string::npos);
+}
+
+// A message whose text cannot be read to its end has no parts: no message read in
+// part is posted.
+TEST(MsgText, AMessageReadInPartGivesTheFailure) {
+    testutil::TempDir dir;
+    testutil::write_file(dir / "msg.tmp", lines(3000, std::string(60, 'x')));
+    auto file = dos::DosFile::open(dir / "msg.tmp", "rt", dos::ShareMode::deny_write);
+    ASSERT_TRUE(file);
+    dos::faults::arm({dos::faults::Op::read, "msg.tmp", 2, 1, EIO});
+    const dos::Result<std::vector<std::string>> parts = split_parts(*file, kConvertNone, 16384);
+    dos::faults::disarm();
+    ASSERT_FALSE(parts);
+    EXPECT_TRUE(parts.is(dos::error_from_errno(EIO))) << parts.number();
 }
 
 }  // namespace

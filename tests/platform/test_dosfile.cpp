@@ -31,6 +31,12 @@ using testutil::names_in;
 using testutil::read_file;
 using testutil::write_file;
 
+// The count a read gave; a failed read fails the test.
+size_t count_of(dos::Result<size_t> read) {
+    EXPECT_TRUE(read) << read.number();
+    return std::move(read).value_or(0);
+}
+
 class DosFileTest : public ::testing::Test {
   protected:
     void SetUp() override { dos::forget_directory_cache(); }
@@ -290,7 +296,7 @@ TEST_F(DosFileTest, TextModeReadsAndCharacters) {
     auto f = DosFile::open("c:\\IN.TXT", "r", ShareMode::deny_write);
     ASSERT_TRUE(f);
     char buffer[16] = {};
-    EXPECT_EQ(f->read(buffer, sizeof buffer), 5u);
+    EXPECT_EQ(count_of(f->read(buffer, sizeof buffer)), 5u);
     EXPECT_EQ(std::string(buffer, 5), "ab\ncd");
     EXPECT_TRUE(f->eof());
     EXPECT_EQ(f->get_char(), EOF);
@@ -303,7 +309,7 @@ TEST_F(DosFileTest, TextModeReadsAndCharacters) {
     auto b = DosFile::open("c:\\in.txt", "rb", ShareMode::deny_none);
     ASSERT_TRUE(b);
     std::string all(20, '\0');
-    all.resize(b->read(all.data(), all.size()));
+    all.resize(count_of(b->read(all.data(), all.size())));
     EXPECT_EQ(all,
               "ab\r\ncd\x1a"
               "ef");
@@ -380,7 +386,7 @@ TEST_F(DosFileTest, AppendingDropsAnEndingCtrlZInTextModeOnly) {
     f = DosFile::open("c:\\new.log", "at", ShareMode::deny_all);
     ASSERT_TRUE(f);
     char byte = 0;
-    EXPECT_EQ(f->read(&byte, 1), 0u);
+    EXPECT_FALSE(f->read(&byte, 1));
     EXPECT_EQ(byte, 0);
 }
 
@@ -389,7 +395,7 @@ TEST_F(DosFileTest, PositionsAndMixedReadWrite) {
     auto f = DosFile::open("c:\\data.bin", "r+b", ShareMode::deny_write);
     ASSERT_TRUE(f);
     char two[2];
-    ASSERT_EQ(f->read(two, 2), 2u);
+    ASSERT_EQ(count_of(f->read(two, 2)), 2u);
     EXPECT_EQ(f->tell(), 2);
     EXPECT_EQ(f->write("XY", 2), 2u);  // goes where the reading stopped
     EXPECT_EQ(f->tell(), 4);
@@ -428,9 +434,9 @@ TEST_F(DosFileTest, TellFollowsEveryWayTheStreamMoves) {
     ASSERT_TRUE(b);
     std::string chunk(2 * block, '\0');
     EXPECT_EQ(b->get_char(), 'l');
-    EXPECT_EQ(b->read(chunk.data(), 10), 10u);
+    EXPECT_EQ(count_of(b->read(chunk.data(), 10)), 10u);
     EXPECT_EQ(b->tell(), 11);
-    EXPECT_EQ(b->read(chunk.data(), chunk.size()), chunk.size());  // past the buffer
+    EXPECT_EQ(count_of(b->read(chunk.data(), chunk.size())), chunk.size());  // past the buffer
     EXPECT_EQ(b->tell(), int64_t(11 + chunk.size()));
     EXPECT_EQ(b->write("XY", 2), 2u);
     EXPECT_EQ(b->tell(), int64_t(13 + chunk.size()));
@@ -466,7 +472,7 @@ TEST_F(DosFileTest, FixedSizeRecords) {
     EXPECT_EQ(std::string(record, 4), "ABCD");
     EXPECT_EQ(f->tell(), 1);
     char rest[3];
-    EXPECT_EQ(f->read(rest, 3), 3u);
+    EXPECT_EQ(count_of(f->read(rest, 3)), 3u);
     EXPECT_EQ(std::string(rest, 3), "...");
     EXPECT_EQ(f->get_char(), 'A');
     EXPECT_FALSE(f->read_at(10, record, 4));  // runs past the end

@@ -169,7 +169,9 @@ TEST_F(DosFsTest, HostPathsWithoutDriveLetter) {
     auto in = dos::DosFile::open(r + "/Home\\Kavrin.Cfg", "rt", dos::ShareMode::deny_none);
     ASSERT_TRUE(in);
     char text[8] = {};
-    EXPECT_EQ(in->read(text, 5), 5u);
+    const dos::Result<size_t> got = in->read(text, 5);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, 5u);
     EXPECT_EQ(std::string(text), "upper");
 }
 

@@ -78,6 +78,7 @@ TEST_F(FaultsTest, RulesAreReadFromText) {
         {"link:1:EXDEV", faults::Op::link, "", 1, 1, EXDEV},
         {"open@a:1:EMFILE", faults::Op::open, "a", 1, 1, EMFILE},
         {"write@kavrin.pst:2:KILL", faults::Op::write, "kavrin.pst", 2, 1, faults::kKillProcess},
+        {"read@descript.ion:2:EIO:999", faults::Op::read, "descript.ion", 2, 999, EIO},
     };
     for (const Case& c : cases) {
         std::vector<faults::Rule> rules;
@@ -92,7 +93,7 @@ TEST_F(FaultsTest, RulesAreReadFromText) {
     std::vector<faults::Rule> rules;
     EXPECT_TRUE(faults::parse("link@x:1:EXDEV,write@x:2:ENOSPC", rules));
     EXPECT_EQ(rules.size(), 2u);
-    for (const char* bad : {"", "write", "write:0:EIO", "write:1", "write:1:EWHAT", "read:1:EIO",
+    for (const char* bad : {"", "write", "write:0:EIO", "write:1", "write:1:EWHAT", "seek:1:EIO",
                             "write:1:EIO:0", "write:x:EIO", "write:1:EIO,", "write:1:EIO:2:3"}) {
         EXPECT_FALSE(faults::parse(bad, rules)) << bad;
     }
@@ -223,6 +224,82 @@ TEST_F(FaultsTest, ABackupThatFailsKeepsTheOlderBackup) {
 // error series, which repeats the call four times and then lets it fail: an error
 // that goes away within four repeats is not seen, one that stays is reported as the
 // call's error. Streams, replacements and the copy behind a backup alike.
+// A read that fails is told apart from the end of the file by every way of reading: a
+// line cut off by it is not given, get_char's EOF leaves eof() false, a block read and
+// a record read give the error, and text is not appended behind a last byte that could
+// not be looked at. A device error that goes away within the repeats is not seen.
+TEST_F(FaultsTest, AFailedReadIsNeverTheEndOfTheFile) {
+    write_file(at("in.txt"), kLargeOnDisk);
+    enum Way { kLines, kChars, kBlocks, kRecord, kAppend };
+    struct Case {
+        Way way;
+        const char* rule;
+        int error;  // the error the reading ends with; 0: it reads to the end
+    } cases[] = {
+        {kLines, "read@in.txt:2:EIO:5", kIoError},  {kLines, "read@in.txt:2:EIO:4", 0},
+        {kChars, "read@in.txt:2:EACCES", 5},        {kBlocks, "read@in.txt:2:EIO:5", kIoError},
+        {kRecord, "read@in.txt:1:EIO:5", kIoError}, {kAppend, "read@in.txt:1:EIO:5", kIoError},
+        {kAppend, "read@in.txt:1:EIO:4", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        kavrin::install_critical_error_handler();
+        faults::disarm();
+        arm(c.rule);
+        dos::Status failure;
+        size_t whole = 0;  // lines, characters or bytes given before the end or the failure
+        if (c.way == kAppend) {
+            auto f = DosFile::open("c:\\in.txt", "at", ShareMode::deny_none);
+            if (!f) failure = f.status();
+        } else {
+            auto f =
+                DosFile::open("c:\\in.txt", c.way == kLines ? "rt" : "rb", ShareMode::deny_none);
+            ASSERT_TRUE(f);
+            std::string text(kLargeOnDisk.size(), '\0');
+            switch (c.way) {
+                case kLines: {
+                    bool truncated = false;
+                    dos::LineRead got = false;
+                    while ((got = f->read_line(text, 200, truncated))) {
+                        EXPECT_EQ(text, std::string(98, 'n'));
+                        ++whole;
+                    }
+                    if (got.failed()) {
+                        failure = got.failure();
+                        EXPECT_EQ(text, "");  // the torn line is not given
+                    }
+                    break;
+                }
+                case kChars:
+                    while (f->get_char() != EOF) ++whole;
+                    if (!f->eof()) failure = f->failure();
+                    break;
+                case kBlocks:
+                    for (;;) {
+                        const dos::Result<size_t> got = f->read(text.data(), 1000);
+                        if (!got) failure = got.status();
+                        if (!got || *got == 0) break;
+                        whole += *got;
+                    }
+                    break;
+                case kRecord:
+                    failure = f->read_at(100, text.data(), 100);
+                    break;
+                case kAppend:
+                    break;
+            }
+        }
+        faults::disarm();
+        EXPECT_EQ(failure.number(), c.error);
+        if (c.error != 0) {
+            EXPECT_LT(whole, kLargeOnDisk.size());
+        } else if (c.way == kLines) {
+            EXPECT_EQ(whole, 2000u);
+        }
+        EXPECT_EQ(read_file(at("in.txt")), kLargeOnDisk);
+    }
+}
+
 TEST_F(FaultsTest, DeviceErrorsAreRepeatedFourTimesAndThenReported) {
     enum Target { kStream, kReplacement, kBackupCopy };
     struct Case {
