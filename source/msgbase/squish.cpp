@@ -15,11 +15,14 @@ using dos::DosFile;
 using dos::LinkRule;
 using dos::ShareMode;
 
+// The record layouts in full: fields the writer leaves as they are keep their place
+// in the table.
 namespace sqbase {
-constexpr size_t kLength = 0, kNumMsgs = 4, kHighMsg = 8, kSkipMsg = 12, kHighWater = 16, kUid = 20,
-                 kBaseName = 24, kBaseNameSize = 80, kBeginFrame = 104, kLastFrame = 108,
-                 kFreeFrame = 112, kLastFreeFrame = 116, kEndFrame = 120, kMaxMsgs = 124,
-                 kKeepDays = 128, kFrameHeaderSize = 130, kSize = 256;
+[[maybe_unused]] constexpr size_t kLength = 0, kNumMsgs = 4, kHighMsg = 8, kSkipMsg = 12,
+                                  kHighWater = 16, kUid = 20, kBaseName = 24, kBaseNameSize = 80,
+                                  kBeginFrame = 104, kLastFrame = 108, kFreeFrame = 112,
+                                  kLastFreeFrame = 116, kEndFrame = 120, kMaxMsgs = 124,
+                                  kKeepDays = 128, kFrameHeaderSize = 130, kSize = 256;
 }  // namespace sqbase
 namespace sqframe {
 constexpr uint32_t kId = 0xAFAE4453u;
@@ -27,9 +30,10 @@ constexpr size_t kIdOff = 0, kNext = 4, kPrev = 8, kFrameLength = 12, kMsgLength
                  kControlLength = 20, kType = 24, kSize = 28;
 }  // namespace sqframe
 namespace xmsg {
-constexpr size_t kAttr = 0, kFrom = 4, kTo = 40, kSubject = 76, kOrig = 148, kDest = 156,
-                 kWritten = 164, kArrived = 168, kUtcOffset = 172, kReplyTo = 174, kReplies = 178,
-                 kUmsgid = 214, kDateText = 218, kSize = 238;
+[[maybe_unused]] constexpr size_t kAttr = 0, kFrom = 4, kTo = 40, kSubject = 76, kOrig = 148,
+                                  kDest = 156, kWritten = 164, kArrived = 168, kUtcOffset = 172,
+                                  kReplyTo = 174, kReplies = 178, kUmsgid = 214, kDateText = 218,
+                                  kSize = 238;
 }  // namespace xmsg
 constexpr size_t kIndexEntrySize = 12;
 
