@@ -74,6 +74,9 @@ struct RunState {
     // Descriptions and comment lines cut to fit an area file: a warning of the summary,
     // which leaves the exit level as it is.
     DescriptionCuts description_cuts;
+    // An extra area file that named its area's own area file was left unwritten, and
+    // said so once for the run.
+    bool extra_over_area_file_reported = false;
     // Areas of the main pass that were not read: their old records are carried over.
     std::vector<unsigned> unread_areas;
     bool exit_entered = false;  // the exit routine's first-entry flag
