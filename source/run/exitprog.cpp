@@ -18,6 +18,7 @@
 #include "platform/dosfs.h"
 #include "platform/speaker.h"
 #include "run/critical.h"
+#include "run/sections.h"
 #include "run/workbuffers.h"
 #include "runtime/buildinfo.h"
 #include "runtime/messages.h"
@@ -97,7 +98,8 @@ void post_notify(RunState& run, const Config& in_use) {
         msg.area_path = system.notify_area;
         (void)message_base(Section::squish, msg.area_path)->post(cfg, run, msg, true);
     } else if (type & kMsgText) {
-        static_cast<void>(move_file(run.msg_text_name, system.notify_area));  // reports itself
+        if (replace_control_bytes(run.msg_text_name))
+            static_cast<void>(move_file(run.msg_text_name, system.notify_area));  // reports itself
     }
 }
 

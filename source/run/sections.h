@@ -3,6 +3,7 @@
 // them or those the command line names; and the text message (MSGTYPE TEXT).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "config/config.h"
@@ -33,5 +34,12 @@ void note_posting(const Config& cfg, RunState& run, bool posted);
 
 // Moves the announcement text to MSGNAME: 0, or 1 when the move failed (reported).
 int create_text_message(const Config& cfg, const RunState& run);
+
+// A text file that goes out as a message (the text message, the notify message as a
+// text file) is taken in as it is, by a mail program too: a byte 1 in it (from a
+// description, a template or a header file) would start a control line there. It shows
+// the stand-in that the message bases show in its place. False after a reported
+// failure to read or rewrite the file.
+bool replace_control_bytes(const std::string& path);
 
 }  // namespace kavrin

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "config/output_settings.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dosfile.h"
@@ -81,6 +82,23 @@ TEST(ExitRoutine, ErrorEndReportsAndCleansUp) {
               "Can't open \"x\"! Error no 2: No such file or directory.\r\n"
               "Time used: 02:05 min.\r\nError! Exiting with errorlevel=2.\r\n");
     EXPECT_FALSE(file_exists(c.work));
+}
+
+// The notify message as a text file shows a byte 1 of a quoted upload as the message
+// bases do, so that no mail program that takes the file in starts a control line.
+TEST(ExitRoutine, TheNotifyTextShowsNoControlByte) {
+    ExitCase c;
+    int code = c.run(ExitLevel::error, "", [](RunState& run, Config& cfg) {
+        cfg.system_cfg.notify_type = 1;
+        apply_output_settings(cfg, run.work_dir);
+        notify_text(
+            "File \"FOO.ZIP\": \x01"
+            "AREA:FORGED");
+    });
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(read_file(c.notify_target),
+              "File \"FOO.ZIP\": @AREA:FORGED\r\n"
+              "Time used: 02:05 min.\r\nError! Exiting with errorlevel=2.\r\n");
 }
 
 TEST(ExitRoutine, LevelOneNotesNothing) {
