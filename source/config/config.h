@@ -219,6 +219,9 @@ struct Config {
     RuleFiles rule_files;
     std::string cfg_name = "kavrin.cfg";  // the configuration file (switch C), at most 79
     int silent = 0;                       // switch S
+    // A read of this run wrote an error into cfgerror.log: a later clean read of a
+    // numbered definition keeps the file.
+    bool errors_logged = false;
 };
 
 }  // namespace kavrin

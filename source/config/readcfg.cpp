@@ -206,11 +206,14 @@ class CfgPass {
         end_run(ExitLevel::error, std::string());
     }
 
-    void close() {
+    // Closes both files. The error log goes when neither this read nor an earlier
+    // read of the run (`errors_logged`) wrote an error into it.
+    void close(bool& errors_logged) {
         // The configuration was only read: its close loses nothing.
         static_cast<void>(file_->close());
         file_.reset();
-        errlog_.close(errors != 0);
+        if (errors != 0) errors_logged = true;
+        errlog_.close(errors_logged);
     }
 
     int line = 0;
@@ -262,6 +265,8 @@ Section get_section(Config& cfg, const std::string& header, std::string& cfg_hea
 int readcfg(Config& cfg, const std::string& home_dir) {
     cfg.unpack_cmd.clear();
     cfg.repack_msgs.clear();
+    // The read a run starts with: a clean one removes what earlier runs left.
+    cfg.errors_logged = false;
     CfgPass pass(cfg, home_dir);
     pass.open();
     logtext(LogLevel::screen, TXT(cfg_reading));
@@ -313,7 +318,7 @@ int readcfg(Config& cfg, const std::string& home_dir) {
         if (number != 1) continue;
         apply_definition_line(cfg, pass, section, header);
     }
-    pass.close();
+    pass.close(cfg.errors_logged);
 
     resolve_bbstype(cfg.system_cfg);
     // The board's area file takes its board type's width until a re-read forces one.
@@ -388,7 +393,7 @@ int reread_definition(Config& cfg, const std::string& home_dir, Section kind, un
         if (in_work != 1 && in_work != number) continue;
         apply_definition_line(cfg, pass, section, header);
     }
-    pass.close();
+    pass.close(cfg.errors_logged);
 
     int result = 0;
     defined = iterate || found;

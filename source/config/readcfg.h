@@ -61,7 +61,9 @@ struct Definition {
 };
 
 // Reads definition `number` of `kind` over `from`. A number the file does not define
-// is reported and counts as a problem.
+// is reported and counts as a problem. Line errors go into "cfgerror.log" as the full
+// read's do; a clean read removes the file only while no read of the run wrote an
+// error into it (`Config::errors_logged`).
 Definition read_definition(const Config& from, const std::string& home_dir, Section kind,
                            unsigned number);
 

@@ -396,9 +396,36 @@ AreaWrite update_area_file(AreaPass& pass) {
     return write_area_file(pass, pass.area.area_file, pass.board.area_file, kWriteAreaFile);
 }
 
+namespace {
+
+// Whether `name` is the area file `area_file` itself: the same DOS name, the same host
+// path as DOS names are matched (ignoring case), or one file reached by another
+// spelling, drive or link.
+bool names_area_file(const std::string& name, const std::string& area_file) {
+    if (equal_ignore_case(name, area_file)) return true;
+    std::string host_name, host_area_file;
+    if (dos::to_host_path(name, host_name) && dos::to_host_path(area_file, host_area_file) &&
+        equal_ignore_case(host_name, host_area_file))
+        return true;
+    return dos::same_file(name, area_file);
+}
+
+}  // namespace
+
 void write_extra_area_file(AreaPass& pass) {
     const std::string name = extra_area_file_name(pass);
-    if (name.empty() || equal_ignore_case(name, pass.area.area_file)) return;
+    if (name.empty()) return;
+    // The area file keeps what its own write gave it; the sysop learns once a run that
+    // EXTRAAREAFILETYPE names it.
+    if (names_area_file(name, pass.area.area_file)) {
+        if (!pass.run.extra_over_area_file_reported) {
+            pass.run.extra_over_area_file_reported = true;
+            const std::string shown = shown_path(name);
+            logprintf(LogLevel::main, TXT(extra_is_area_file), pass.area.number, shown.c_str());
+            notify_log(TXT(extra_is_area_file), pass.area.number, shown.c_str());
+        }
+        return;
+    }
     index_all_entries(pass);
     logprintf(LogLevel::screen, "%s", TXT(creating_special_listfile));
     static_cast<void>(write_area_file(pass, name, pass.board.extra_area_file, kWriteExtraFile));

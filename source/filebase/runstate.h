@@ -75,6 +75,9 @@ struct RunState {
     // Descriptions and comment lines cut to fit an area file: a warning of the summary,
     // which leaves the exit level as it is.
     DescriptionCuts description_cuts;
+    // An extra area file that named its area's own area file was left unwritten, and
+    // said so once for the run.
+    bool extra_over_area_file_reported = false;
     // Areas of the main pass that were not read: their old records are carried over.
     std::vector<unsigned> unread_areas;
     // A file of the run could not be read: no messages, old files list and posting

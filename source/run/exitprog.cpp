@@ -18,6 +18,7 @@
 #include "platform/dosfs.h"
 #include "platform/speaker.h"
 #include "run/critical.h"
+#include "run/sections.h"
 #include "run/workbuffers.h"
 #include "runtime/buildinfo.h"
 #include "runtime/messages.h"
@@ -97,7 +98,8 @@ void post_notify(RunState& run, const Config& in_use) {
         msg.area_path = system.notify_area;
         (void)message_base(Section::squish, msg.area_path)->post(cfg, run, msg, true);
     } else if (type & kMsgText) {
-        static_cast<void>(move_file(run.msg_text_name, system.notify_area));  // reports itself
+        if (replace_control_bytes(run.msg_text_name))
+            static_cast<void>(move_file(run.msg_text_name, system.notify_area));  // reports itself
     }
 }
 
@@ -114,6 +116,24 @@ void remove_work_dir(const RunState& run) {
     const dos::Status removed = dos::remove_directory(dir);
     if (!removed && !removed.is(dos::DosError::file_not_found))
         logtext(LogLevel::screen, file_error_text(TXT(unable_remove), dir, removed));
+}
+
+// A run that ends before its work directory exists kept its notify lines in memory:
+// a work directory is made for the notify log the message is made from. Without one
+// the lines are lost, reported once.
+void make_work_dir_for_notes(RunState& run, const Config& cfg) {
+    Output& out = output();
+    if (!run.work_dir.empty() || out.notify_waiting.empty()) return;
+    dos::Result<std::string> dir = make_temp_dir(cfg.system_cfg.temp_path);
+    if (!dir) {
+        out.lost.notify += static_cast<unsigned>(out.notify_waiting.size());
+        out.notify_waiting.clear();
+        const std::string path = cfg.system_cfg.temp_path + "temp\\";
+        logtext(LogLevel::main, file_error_text(TXT(cant_create), path, dir.status()));
+        return;
+    }
+    run.work_dir = std::move(dir).value();
+    apply_output_settings(cfg, run.work_dir);
 }
 
 }  // namespace
@@ -182,11 +202,13 @@ void exit_program(RunState& run, const Config& cfg, ExitLevel level, const std::
         format_text(TXT(exiting_with), exit_level_text(level), level_number(level));
     if (level != ExitLevel::no_messages) notify_text(exit_line);
 
+    if (first_entry && level != ExitLevel::interrupted && cfg.system_cfg.notify_type != 0)
+        make_work_dir_for_notes(run, cfg);
     run.msg_text_name = notify_log_path();
 
     if (first_entry && level != ExitLevel::interrupted) {
         run.exit_entered = true;
-        if (cfg.system_cfg.notify_type != 0 &&
+        if (cfg.system_cfg.notify_type != 0 && !run.work_dir.empty() &&
             report_missing_path(run.msg_text_name, "") == PathCheck::ok) {
             // A failure while posting enters the routine again; its level is the one
             // the process ends with.
@@ -213,10 +235,6 @@ void exit_program(RunState& run, const Config& cfg, ExitLevel level, const std::
     }
 
     remove_work_dir(run);
-    // A run that ended before its work directory existed kept its notify log in the
-    // temporary directory itself: it goes now, so a later run never posts its lines.
-    // Missing, it was never written; the process ends next either way.
-    if (run.work_dir.empty()) static_cast<void>(dos::remove_file(run.msg_text_name));
 
     restore_critical_error_handler();
     close_screen();

@@ -23,10 +23,8 @@ namespace {
 // Bytes read at a time from the announcement text.
 constexpr size_t kReadBlock = 4096;
 
-// The text message is taken in as it is, by a mail program too: a byte 1 in it (from a
-// description, a template or a header file) would start a control line there. It shows
-// the stand-in that the message bases show in its place. False after a reported
-// failure to read or rewrite the text.
+}  // namespace
+
 bool replace_control_bytes(const std::string& path) {
     std::string text;
     {
@@ -58,6 +56,8 @@ bool replace_control_bytes(const std::string& path) {
     if (!written) logtext(LogLevel::main, file_error_text(TXT(cant_write), path, written));
     return written.ok();
 }
+
+namespace {
 
 // The number after a switch's prefix: decimal with an optional sign, read up to the
 // first other character and kept to 16 bits; no digits give 0.

@@ -4,6 +4,7 @@
 // postings earlier runs still owe.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -57,5 +58,12 @@ int take_definition(Config& cfg, Definition&& definition);
 
 // Moves the announcement text to MSGNAME: 0, or 1 when the move failed (reported).
 int create_text_message(const Config& cfg, const RunState& run);
+
+// A text file that goes out as a message (the text message, the notify message as a
+// text file) is taken in as it is, by a mail program too: a byte 1 in it (from a
+// description, a template or a header file) would start a control line there. It shows
+// the stand-in that the message bases show in its place. False after a reported
+// failure to read or rewrite the file.
+bool replace_control_bytes(const std::string& path);
 
 }  // namespace kavrin

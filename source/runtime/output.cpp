@@ -60,10 +60,11 @@ bool log_takes(LogLevel level) {
     return log_open() && level <= settings().log_level;
 }
 
-// Counts a line lost by the log file `path`; true when its failure is to be reported,
+// Counts `lines` lost by the log file `path`; true when its failure is to be reported,
 // as the first one of that file.
-bool first_loss(unsigned& lost, std::string& reported, const std::string& path) {
-    ++lost;
+bool first_loss(unsigned& lost, std::string& reported, const std::string& path,
+                unsigned lines = 1) {
+    lost += lines;
     if (reported == path) return false;
     reported = path;
     return true;
@@ -133,21 +134,31 @@ void log_text(std::string text) {
     write_log_line(wrapped);
 }
 
-// The notify log is opened for each line, never through a link: it may lie in the
-// temporary directory itself, which others can write to, under a name they can guess.
-void append_notify(std::string line) {
-    if (settings().notify_type == 0) return;
+// Appends `lines` lines (`text`, each ended by a line feed) to the notify log in the
+// work directory. It is opened for each line, so that it is complete whenever the run
+// ends, and never through a link.
+void write_notify(const std::string& text, unsigned lines) {
     std::string path = notify_log_path();
     auto file = dos::DosFile::open(path, "at", dos::ShareMode::deny_write, dos::LinkRule::refuse);
-    line += '\n';
-    dos::Status written = file ? file->write_text(line) : file.status();
+    dos::Status written = file ? file->write_text(text) : file.status();
     if (file && written) written = file->close();
     if (written) return;
     LostLines& lost = output().lost;
-    if (first_loss(lost.notify, lost.notify_reported, path)) {
+    if (first_loss(lost.notify, lost.notify_reported, path, lines)) {
         const char* format = file ? TXT(cant_write) : TXT(cant_open);
         logtext(LogLevel::main, file_error_text(format, path, written));
     }
+}
+
+// A line waits in memory while the run has no work directory.
+void append_notify(std::string line) {
+    if (settings().notify_type == 0) return;
+    line += '\n';
+    if (settings().work_dir.empty()) {
+        output().notify_waiting.push_back(std::move(line));
+        return;
+    }
+    write_notify(line, 1);
 }
 
 }  // namespace
@@ -248,6 +259,16 @@ void notify_text(std::string_view text) {
     std::string line(text);
     trim(line);
     append_notify(std::move(line));
+}
+
+void write_waiting_notify_lines() {
+    Output& out = output();
+    if (out.settings.work_dir.empty() || out.notify_waiting.empty()) return;
+    std::string text;
+    for (const std::string& line : out.notify_waiting) text += line;
+    const auto lines = static_cast<unsigned>(out.notify_waiting.size());
+    out.notify_waiting.clear();
+    if (out.settings.notify_type != 0) write_notify(text, lines);
 }
 
 void log_with_timeformat(std::string_view text, size_t room) {

@@ -41,7 +41,8 @@ struct OutputSettings {
     LogLevel log_level = LogLevel::main;  // LOGLEVEL: the log takes the levels up to this one
     bool silent = false;      // silent mode: texts above the main level stay off the screen
     int notify_type = 0;      // NOTIFYMSGTYPE: without one no notify log is written
-    std::string work_dir;     // the notify log's directory, with a trailing backslash
+    std::string work_dir;     // the notify log's directory, with a trailing backslash;
+                              // empty while the run has no work directory
     std::string time_format;  // TIMEFORMAT: the time in front of exit messages in the log
 };
 
@@ -65,6 +66,10 @@ struct Output {
     // While set, every text of the main level is kept here as well (the check after
     // reading puts its reports into the configuration's error log).
     std::vector<std::string>* main_copy = nullptr;
+    // Notify lines noted while the run has no work directory, each with its line end.
+    // The notify log lies only there: one in the temporary directory itself could be a
+    // file another user put there under the name it would have.
+    std::vector<std::string> notify_waiting;
 };
 // The output service in use. The run owns its own and hands it over at its start;
 // logprintf and its kin are called from every folder at some two hundred places, and
@@ -92,6 +97,9 @@ void logfprintf(LogLevel level, const char* format, ...) __attribute__((format(p
 void notify_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Appends a finished text as a line to the notify log.
 void notify_text(std::string_view text);
+// Writes the notify lines that waited for the work directory into the notify log
+// there, once the settings name one.
+void write_waiting_notify_lines();
 // Writes a finished text into the log, trimmed and unwrapped, with the current time
 // in the TIMEFORMAT form in front (exit messages and internal-failure reports).
 void log_with_timeformat(std::string_view text, size_t room);

@@ -231,6 +231,14 @@ TEST_F(ReadCfg, SampleConfigurationReadsClean) {
     EXPECT_EQ(cfg.system_cfg.bbs_type, BoardType::remote_access);
     EXPECT_EQ(cfg.system_cfg.arealist_path, "d:\\ra\\");
     EXPECT_EQ(cfg.unpack_cmd.size(), 2u);
+    // No file is killed or trashed by age or downloads, none dropped for missing on
+    // disk, and no extra area file is written.
+    EXPECT_EQ(cfg.maint_cfg.kill_days, 0);
+    EXPECT_EQ(cfg.maint_cfg.kill_dlds, 0);
+    EXPECT_EQ(cfg.maint_cfg.remove_missing, 0);
+    EXPECT_EQ(cfg.maint_cfg.trash_days, 0);
+    EXPECT_EQ(cfg.maint_cfg.trash_dlds, 0);
+    EXPECT_EQ(cfg.maint_cfg.extra_area_file_type, BoardType::none);
     // Repacking is off; the exit levels of the converter it shows are listed.
     EXPECT_EQ(cfg.repack_cfg.command, "");
     ASSERT_EQ(cfg.repack_msgs.size(), 4u);

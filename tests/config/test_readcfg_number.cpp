@@ -167,6 +167,27 @@ TEST_F(ReadNumber, LineErrorsAreReportedButDoNotStopTheDefinition) {
               std::string::npos);
 }
 
+// A clean read of a later definition keeps what an earlier read of the same run wrote
+// into cfgerror.log; the next run's clean read removes it.
+TEST_F(ReadNumber, ACleanReadKeepsTheErrorsOfAnEarlierReadOfTheRun) {
+    const std::string text = "[SYSTEM]\n[NETMAIL]\nMSGNO 2\nBOGUS 1\nMSGNO 3\nTO Three\n";
+    const std::string error = "Line no 4: \"BOGUS\" is not a valid \"[NETMAIL]\" command!\n";
+    setup(text);
+    EXPECT_EQ(iterate(Section::netmail), (std::vector<unsigned>{2, 3, 0}));
+    EXPECT_NE(errlog().find(error), std::string::npos) << errlog();
+
+    setup(text);
+    unsigned number = 2;
+    EXPECT_EQ(simple(Section::netmail, number), 0);
+    number = 3;
+    EXPECT_EQ(simple(Section::netmail, number), 0);
+    EXPECT_EQ(cfg.netmail_cfg.to, "Three");
+    EXPECT_NE(errlog().find(error), std::string::npos) << errlog();
+
+    setup(text);
+    EXPECT_FALSE(errlog_exists());
+}
+
 TEST_F(ReadNumber, FileListReReadEmptiesTheNewFilesListUnlessNamed) {
     setup(
         "[SYSTEM]\n[FILELIST]\nLISTHEADER\nLISTFOOTER\nLISTNO 2\nALLFILESLIST two.txt\n"

@@ -174,7 +174,7 @@ bool kill_run_after(const Board& board, Clock::duration delay) {
 // killed run leaves its work behind. False when the run ended first.
 bool kill_run_while_writing(const Board& board) {
     const pid_t pid = board.start(board.root / "output.txt");
-    const Clock::time_point give_up = Clock::now() + std::chrono::seconds(10);
+    const Clock::time_point give_up = Clock::now() + testutil::kPatience;
     int status = 0;
     while (board.leftovers().empty() && Clock::now() < give_up) {
         if (waitpid(pid, &status, WNOHANG) == pid) return false;

@@ -27,9 +27,10 @@ using testutil::write_file;
 
 namespace {
 
-// 1993-04-05, the day of the frozen clock: no file is old enough to be killed or
-// trashed by the sample's KILLFILE and TRASHFILE.
+// 1993-04-05, the day of the frozen clock: the day of the uploads.
 constexpr int64_t kFileTime = 733968000;
+// Three years before: the board's old files.
+constexpr int64_t kOldFileTime = kFileTime - 3 * 365 * 86400;
 
 // A text without its blanks and line ends: the log wraps long lines.
 std::string squeezed(const std::string& text) {
@@ -80,8 +81,12 @@ class SysopBoard {
             testutil::make_dirs(drive(dir));
         }
         write_file(drive("ra/files.ra"), boardbuild::ra("Utilities", "d:\\files\\util", 10));
+        // An established board: an old file, never downloaded, and one kept offline.
         file("TOOL.ZIP", "An old tool");
-        write_file(area("FILES.BBS"), testutil::dos_text({"TOOL.ZIP     An old tool"}));
+        testutil::set_mtime(area("TOOL.ZIP"), kOldFileTime);
+        write_file(area("FILES.BBS"),
+                   testutil::dos_text(
+                       {"OFFLINE.ZIP  On the shelf, ask the sysop", "TOOL.ZIP     An old tool"}));
         // The files the README's third step asks for.
         for (const char* name : {"msghead", "msgfoot", "listhead", "listfoot"})
             write_file(home() + "/" + name + ".txt", std::string(name) + " of Ann's board\r\n");
@@ -197,15 +202,20 @@ TEST(SampleSetup, TheSampleAnnouncesFromCron) {
     EXPECT_EQ(hudson.messages[0].from, "Ann Other");
 
     // The descriptions came from the archives, each unpacker given the description
-    // file's name alone; nothing was repacked or trashed.
+    // file's name alone; nothing was repacked, killed or trashed, the offline file
+    // keeps its line and no extra area file was written.
     EXPECT_TRUE(contains(squeezed(r.output), squeezed("unzip -C -j -o -qq " + b.area("NEWUP.ZIP") +
                                                       " file_id.diz -d ")))
         << r.output;
     const std::string listed = read_file(b.area("FILES.BBS"));
     EXPECT_TRUE(contains(listed, "A new zip upload")) << listed;
     EXPECT_TRUE(contains(listed, "An arj made on DOS")) << listed;
+    EXPECT_TRUE(contains(listed, "OFFLINE.ZIP  On the shelf, ask the sysop")) << listed;
+    EXPECT_TRUE(contains(listed, "TOOL.ZIP     An old tool")) << listed;
     EXPECT_FALSE(contains(log, "Repacking"));
     EXPECT_TRUE(names_in(b.drive("trash")).empty());
+    EXPECT_TRUE(names_in(b.drive("ra/lists")).empty());
+    EXPECT_FALSE(contains(log, "extra area file")) << log;
     for (const char* name : {"NEWUP.ZIP", "NEWARJ.ARJ", "README.TXT", "TOOL.ZIP"})
         EXPECT_TRUE(file_exists(b.area(name))) << name;
 }

@@ -597,6 +597,47 @@ TEST_F(AreaFiles, TheExtraAreaFileIsWrittenInItsTypesLayout) {
     }
 }
 
+// An extra area file that names the area file itself, under another spelling, drive or
+// link, is never written over it: the area file keeps what its own write gave it, and
+// the run says so once, however many areas it passes.
+TEST_F(AreaFiles, TheExtraAreaFileIsNeverWrittenOverTheAreaFile) {
+    disk_file("FOO.ZIP", 10);
+    std::filesystem::create_directory_symlink(board / "files", board / "alias");
+    setenv("KAVRIN_DRIVE_Q", (board / "files").c_str(), 1);
+    maint().extra_area_file_type = BoardType::quickbbs;  // "files.bbs" in the download directory
+    const std::string text = dos_text({"FOO.ZIP      Tool"});
+    write_area_file(text);
+    ASSERT_EQ(read_area(), AreaRead::read);
+    // What the area file's own write left there.
+    const std::string written = dos_text({"FOO.ZIP      Tool, as written"});
+    struct Case {
+        const char* what;
+        std::string download_dir;  // the area file stays root\files\files.bbs
+    };
+    const Case cases[] = {
+        {"the same name", root + "files\\"},
+        {"in other case", root + "FILES\\"},
+        {"through \"..\"", root + "lists\\..\\files\\"},
+        {"on another drive", "q:\\"},
+        {"through a link", root + "alias\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_area_file(written);
+        area().download_dir = c.download_dir;
+        write_extra_area_file(pass());
+        EXPECT_EQ(area_file_text(), written);
+    }
+    EXPECT_EQ(count_logged("is its area file - not written"), 1u) << capture.logged();
+    unsetenv("KAVRIN_DRIVE_Q");
+
+    // An extra area file of its own is written as before.
+    area().download_dir = root + "lists\\";
+    write_extra_area_file(pass());
+    EXPECT_EQ(read_file(board / "lists/files.bbs"), text);
+    EXPECT_EQ(area_file_text(), written);
+}
+
 TEST_F(AreaFiles, ExtraAreaFileNames) {
     maint().extra_list_path = "d:\\lists\\";
     area().download_dir = "d:\\files\\util\\";

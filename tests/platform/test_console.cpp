@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -407,7 +407,8 @@ TEST(Speaker, SilentAndTimelessWithoutATerminal) {
 // ---------------------------------------------------------------- in a terminal
 
 // Run inside tmux by the test below: draws a frame through the terminal renderer,
-// then records the keys it gets.
+// then records the keys it gets, rewriting "read" with the keys so far after each one
+// so that the test sends the next key only once the one before is read.
 TEST(TerminalChild, DrawFrameAndReadKeys) {
     const char* dir = std::getenv("KAVRIN_TMUX_CHILD");
     if (dir == nullptr) GTEST_SKIP() << "runs inside tmux only";
@@ -434,13 +435,11 @@ TEST(TerminalChild, DrawFrameAndReadKeys) {
     std::ofstream(std::string(dir) + "/ready") << "ready\n";
 
     std::string keys;
-    for (int waited = 0; waited < 10000; waited += 10) {
-        if (!con::kbhit()) {
-            dos::sleep_ms(10);
-            continue;
-        }
+    while (testutil::wait_for(testutil::kPatience, [] { return con::kbhit(); })) {
         int key = con::getch();
         keys += std::to_string(key) + " ";
+        std::ofstream(std::string(dir) + "/read.new") << keys;
+        std::rename((std::string(dir) + "/read.new").c_str(), (std::string(dir) + "/read").c_str());
         if (key == 'q') break;
     }
     con::shutdown();
@@ -459,12 +458,18 @@ TEST(TerminalRenderer, DrawsAFrameAndReadsKeysInTmux) {
     bool ready = testutil::wait_for_file(tmux.dir() / "ready");
     std::string pane = ready ? tmux.capture_until("row two", true) : "";
     tmux.send_keys({"Up", "a", "Escape"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // An Escape with a key right behind it reads as one sequence: q goes once the
+    // Escape was read alone.
+    const std::string read = tmux.dir() / "read";
+    bool escape_read = testutil::wait_for(testutil::kPatience, [&] {
+        return testutil::file_exists(read) && testutil::read_file(read) == "0 72 97 27 ";
+    });
     tmux.send_keys({"q"});
     bool done = testutil::wait_for_file(tmux.dir() / "keys");
     tmux.kill();
 
     ASSERT_TRUE(ready) << "the program in tmux did not start";
+    EXPECT_TRUE(escape_read);
     EXPECT_NE(pane.find("         \u2554\u2550\u2550"), std::string::npos) << pane;
     EXPECT_NE(pane.find("\u2551Gr\u00FC\u00DFe \u00E4"), std::string::npos) << pane;
     EXPECT_NE(pane.find("\u2551row two"), std::string::npos) << pane;

@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <sstream>
 #include <string>
@@ -127,17 +126,20 @@ TEST(Spawn, TheScreenIsTheSameAfterwards) {
 // A break while a child runs ends the child, so a hanging unpacker never keeps the run
 // waiting; the caller's own break check then ends the run.
 TEST(Spawn, ABreakEndsTheChild) {
+    testutil::TempDir dir;
+    const std::string started = dir / "started";
     dos::clear_break();
-    std::thread breaker([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The break comes once the child runs; left alone, the child would run for minutes.
+    bool child_ran = false;
+    std::thread breaker([&] {
+        child_ran = testutil::wait_for_file(started);
         dos::raise_break_for_test();
     });
-    auto start = std::chrono::steady_clock::now();
-    const dos::ChildEnd result = *dos::spawn_program({"sleep", "10"}, false);
-    auto took = std::chrono::steady_clock::now() - start;
+    const dos::ChildEnd result =
+        *dos::spawn_program({"sh", "-c", "touch " + started + "; exec sleep 300"}, false);
     breaker.join();
+    EXPECT_TRUE(child_ran);
     EXPECT_EQ(result.signal, SIGTERM);
-    EXPECT_LT(took, std::chrono::seconds(5));
     EXPECT_TRUE(dos::break_pending());
     dos::clear_break();
 }

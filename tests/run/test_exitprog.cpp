@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "config/output_settings.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dosfile.h"
@@ -81,6 +82,60 @@ TEST(ExitRoutine, ErrorEndReportsAndCleansUp) {
               "Can't open \"x\"! Error no 2: No such file or directory.\r\n"
               "Time used: 02:05 min.\r\nError! Exiting with errorlevel=2.\r\n");
     EXPECT_FALSE(file_exists(c.work));
+}
+
+// The notify message as a text file shows a byte 1 of a quoted upload as the message
+// bases do, so that no mail program that takes the file in starts a control line.
+TEST(ExitRoutine, TheNotifyTextShowsNoControlByte) {
+    ExitCase c;
+    int code = c.run(ExitLevel::error, "", [](RunState& run, Config& cfg) {
+        cfg.system_cfg.notify_type = 1;
+        apply_output_settings(cfg, run.work_dir);
+        notify_text(
+            "File \"FOO.ZIP\": \x01"
+            "AREA:FORGED");
+    });
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(read_file(c.notify_target),
+              "File \"FOO.ZIP\": @AREA:FORGED\r\n"
+              "Time used: 02:05 min.\r\nError! Exiting with errorlevel=2.\r\n");
+}
+
+// Until the run has its work directory, what it notes waits in memory, never in a file
+// of the temporary directory, which others can write to under a name they can guess:
+// a file planted there is left as it is and nothing of it reaches the notify message,
+// whether the run makes its work directory or ends before.
+TEST(ExitRoutine, NotesBeforeTheWorkDirectoryNeverMeetAPlantedFile) {
+    for (const bool work_dir_made : {true, false}) {
+        SCOPED_TRACE(work_dir_made ? "work directory made" : "ended before");
+        ExitCase c;
+        const std::string tmp = c.dir.path() + "/tmp/";
+        testutil::make_dirs(tmp);
+        int code = c.run(ExitLevel::error, "", [&](RunState& run, Config& cfg) {
+            cfg.system_cfg.notify_type = 1;
+            cfg.system_cfg.temp_path = tmp;
+            char name[16];
+            std::snprintf(name, sizeof name, "not%05u.log", dos::process_number());
+            testutil::write_file(tmp + name, "planted by another user\r\n");
+            const std::string work = run.work_dir;
+            run.work_dir.clear();
+            apply_output_settings(cfg, run.work_dir);
+            notify_text("Line 3: noted early");
+            if (work_dir_made) {
+                run.work_dir = work;
+                apply_output_settings(cfg, run.work_dir);
+                notify_text("noted later");
+            }
+        });
+        EXPECT_EQ(code, 2);
+        EXPECT_EQ(read_file(c.notify_target),
+                  std::string("Line 3: noted early\r\n") +
+                      (work_dir_made ? "noted later\r\n" : "") +
+                      "Time used: 02:05 min.\r\nError! Exiting with errorlevel=2.\r\n");
+        const std::vector<std::string> left = testutil::names_in(tmp);
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(read_file(tmp + left[0]), "planted by another user\r\n");
+    }
 }
 
 TEST(ExitRoutine, LevelOneNotesNothing) {

@@ -15,6 +15,7 @@ OutputCapture::OutputCapture() {
     set.log_level = kavrin::LogLevel::debug;
     set.time_format = "%H:%M:%S ";
     kavrin::output().lost = kavrin::LostLines();
+    kavrin::output().notify_waiting.clear();
     log_ = dos::DosFile::open(dir_ / "test.log", "at", dos::ShareMode::deny_none);
     kavrin::output().log_stream = log_.get();
 }
@@ -23,6 +24,7 @@ OutputCapture::~OutputCapture() {
     kavrin::output().log_stream = nullptr;
     kavrin::output().settings = kavrin::OutputSettings();
     kavrin::output().lost = kavrin::LostLines();
+    kavrin::output().notify_waiting.clear();
 }
 
 kavrin::OutputSettings& OutputCapture::settings() {

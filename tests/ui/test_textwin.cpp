@@ -31,8 +31,8 @@ std::string repeat(uint8_t ch, int n) {
     return std::string(size_t(n), char(ch));
 }
 
-using testutil::Screen;
 using testutil::same;
+using testutil::Screen;
 using testutil::snapshot;
 
 class TextWindowTest : public ::testing::Test {
@@ -426,12 +426,12 @@ TEST(TextWindowTerminalChild, ShowAndClose) {
     bar.title("Area no 1");
     bar.set(50);
     std::ofstream(std::string(dir) + "/ready") << (opened ? "ready\n" : "failed\n");
-    for (int waited = 0; waited < 10000 && !con::kbhit(); waited += 10) dos::sleep_ms(10);
+    testutil::wait_for(testutil::kPatience, [] { return con::kbhit(); });
     con::getch();
     bar.close();
     panel.close();
     std::ofstream(std::string(dir) + "/closed") << "closed\n";
-    for (int waited = 0; waited < 10000 && !con::kbhit(); waited += 10) dos::sleep_ms(10);
+    testutil::wait_for(testutil::kPatience, [] { return con::kbhit(); });
     con::shutdown();
     std::ofstream(std::string(dir) + "/done") << "done\n";
 }
