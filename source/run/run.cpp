@@ -21,6 +21,7 @@
 #include "files/pathcheck.h"
 #include "files/wildcard.h"
 #include "files/workdir.h"
+#include "model/sizes.h"
 #include "platform/breaks.h"
 #include "platform/clock.h"
 #include "platform/dirscan.h"
@@ -398,7 +399,10 @@ void prepare_run(RunState& run, const Config& cfg) {
         run.msg_text = std::move(opened);
     }
 
-    const Capacities caps = calcmem(cfg.announce_cfg.scan_mode == 1 ? 17 : 13, 6400, run.sort_file);
+    const bool strict = cfg.announce_cfg.scan_mode == 1;
+    const Capacities caps =
+        calcmem(strict ? 17 : 13, 6400, run.sort_file,
+                records_in_one_block(strict ? kOldRecordStrict : kOldRecordNormal));
     read_oldfiles(old_files_list(run), cfg, run, caps);
 }
 

@@ -58,6 +58,8 @@ TEST(Run, AnOrdinaryRunLeavesTheLogTheMarkerAndNothingElse) {
     std::string log = read_file(h.home + "/kavrin.log");
     EXPECT_TRUE(contains(log, "\r\n** The Quessamire/386 V1.11-1 (Compiled ")) << log;
     EXPECT_TRUE(contains(log, "DOS V5.0 and 80386/486 CPU detected.")) << log;
+    // The old files table keeps 90,909 records of 11 bytes in memory, then goes to disk.
+    EXPECT_TRUE(contains(log, "Storage for 90909 files (RAM)/")) << log;
     EXPECT_TRUE(contains(log, "No errors, no message(s) created. Exiting with errorlevel=1.\r\n"));
     EXPECT_TRUE(contains(log, "** Terminated 05.04.1993 at 12:05:"));
     EXPECT_TRUE(contains(r.output, "Closing down") == false)
