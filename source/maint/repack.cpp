@@ -105,6 +105,14 @@ RepackOutcome failed_level(const Config& cfg, int level, int& shown) {
     return outcome;
 }
 
+// A failure found before the archiver could be asked, or one it did not end itself.
+RepackOutcome refused(const std::string& name, std::string reason) {
+    logprintf(LogLevel::main, TXT(unable_repack_why), name.c_str(), reason.c_str());
+    RepackOutcome outcome;
+    outcome.reason = std::move(reason);
+    return outcome;
+}
+
 // Runs the archiver on the file. A command that had to be cut, an archiver that could
 // not be started and one ended by a signal never trash the file: neither says
 // anything about the archive.
@@ -126,10 +134,12 @@ RepackOutcome run_repacker(AreaPass& pass, const FileEntry& entry, const std::st
         outcome.converted = true;
         return outcome;
     }
-    int shown = end.level;
     if (end.signalled()) {
-        outcome.reason = format_text(TXT(repacker_signalled), end.signal);
-    } else if (!end.exited()) {
+        // A signal is no error number: the report says what ended the archiver.
+        return refused(name, format_text(TXT(repacker_signalled), end.signal));
+    }
+    int shown = end.level;
+    if (!end.exited()) {
         shown = ran.number();
         outcome.reason = dos::error_text(shown);
         trim(outcome.reason);
@@ -142,14 +152,6 @@ RepackOutcome run_repacker(AreaPass& pass, const FileEntry& entry, const std::st
 
 void report_repacking(const AreaPass& pass) {
     if (pass.cfg.system_cfg.text_window != 0) pass.progress().archives_repacked(pass.run.totals);
-}
-
-// A failure found before the archiver could be asked.
-RepackOutcome refused(const std::string& name, std::string reason) {
-    logprintf(LogLevel::main, TXT(unable_repack_why), name.c_str(), reason.c_str());
-    RepackOutcome outcome;
-    outcome.reason = std::move(reason);
-    return outcome;
 }
 
 // The size of the converted file; false when the archiver left no such file.
