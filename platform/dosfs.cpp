@@ -47,9 +47,8 @@ bool has_drive(std::string_view dos_path) {
 }
 
 std::string drive_mapping(char letter) {
-    std::string name = "KAVRIN_DRIVE_";
-    name += upper_ascii(letter);
-    return get_env(name.c_str());
+    const char path[] = {letter, ':'};
+    return get_env(drive_variable(std::string_view(path, sizeof path)).c_str());
 }
 
 // Warns once per directory and name when several entries match a name ignoring case.
@@ -276,6 +275,13 @@ Status to_host_path(std::string_view dos_path, std::string& host_path) {
 char report_drive_letter(std::string_view dos_path) {
     if (has_drive(dos_path) && !drive_mapping(dos_path[0]).empty()) return upper_ascii(dos_path[0]);
     return 'C';
+}
+
+std::string drive_variable(std::string_view dos_path) {
+    if (!has_drive(dos_path)) return {};
+    std::string name = "KAVRIN_DRIVE_";
+    name += upper_ascii(dos_path[0]);
+    return name;
 }
 
 std::string get_env(const char* name) {

@@ -28,6 +28,10 @@ Status to_host_path(std::string_view dos_path, std::string& host_path);
 // The drive letter a report names for a path: its mapped letter, else 'C'.
 char report_drive_letter(std::string_view dos_path);
 
+// The environment variable that maps the drive of a DOS path ("KAVRIN_DRIVE_D" for
+// "d:\files"); empty for a path without a drive letter.
+std::string drive_variable(std::string_view dos_path);
+
 // Environment lookups go through the layer; returns an empty text when unset.
 std::string get_env(const char* name);
 bool has_env(const char* name);

@@ -17,6 +17,7 @@
 #include "platform/process.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/pathnote.h"
 #include "runtime/runend.h"
 #include "text/dospath.h"
 #include "text/filekey.h"
@@ -395,7 +396,7 @@ bool read_list_line(dos::DosFile& in, std::string& line, const std::string& path
     bool truncated = false;
     if (!in.read_line(line, kLineLen, truncated)) return false;
     if (truncated || line.size() == kLineLen)
-        logprintf(LogLevel::main, TXT(line_too_long), shown_path(path).c_str());
+        logtext(LogLevel::main, path_text(TXT(line_too_long), path));
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/dosfs.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/pathnote.h"
 #include "runtime/runend.h"
 #include "text/charconvert.h"
 #include "text/decimal.h"
@@ -385,7 +386,7 @@ void descript_ion_append(AreaPass& pass, AreaStreams& streams, const FileEntry& 
             written = file->close();
         }
     }
-    if (!written) end_run_file(ExitLevel::error, TXT(cant_write), kDescriptIon, written);
+    if (!written) end_run_file(ExitLevel::error, TXT(cant_write), path, written);
     list.add_name(entry.name);
 }
 
@@ -399,7 +400,7 @@ void descript_ion_remove(AreaPass& pass, AreaStreams& streams, std::string_view 
     std::string line;
     bool truncated = false;
     while (old.read_line(line, kListLineLen, truncated)) {
-        if (truncated) logprintf(LogLevel::main, TXT(line_too_long), kDescriptIon);
+        if (truncated) logtext(LogLevel::main, path_text(TXT(line_too_long), path));
         RewriteLine out = rewrite_line(line);
         if (equal_ignore_case(out.name, name)) {
             ++dropped;

@@ -16,6 +16,7 @@
 #include "platform/dosfs.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/pathnote.h"
 #include "runtime/runend.h"
 #include "text/decimal.h"
 #include "text/textcase.h"
@@ -445,7 +446,7 @@ bool trash_file(AreaPass& pass, AreaStreams* streams, int index, const std::stri
     stored.copy(recorded.name, kNameLen);
     dos::Status written = list->write_text(trash_record(pass, recorded, reason));
     if (written) written = list->close();
-    if (!written) end_run_file(ExitLevel::error, TXT(cant_write), kTrashList, written);
+    if (!written) end_run_file(ExitLevel::error, TXT(cant_write), list_path, written);
     report_removal(pass, TXT(trashed_file), entry.name, reason);
     if (stored != entry.name) {
         const std::string lower = lowname(entry.name), kept = lowname(stored);

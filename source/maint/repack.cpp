@@ -17,6 +17,7 @@
 #include "platform/dosfs.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/pathnote.h"
 #include "runtime/runend.h"
 #include "text/descrmark.h"
 #include "text/textcase.h"
@@ -241,7 +242,7 @@ RepackResult repack_file(AreaPass& pass, FileEntry& entry) {
     dos::FileStatus status;
     const bool link =
         !source.empty() && dos::file_status(source, status, true) && status.is_symlink;
-    if (link) logtext(LogLevel::main, format_text(TXT(is_link), source.c_str()));
+    if (link) logtext(LogLevel::main, path_text(TXT(is_link), source));
     if (source.empty() || link) {
         ++pass.run.totals.skipped;
         report_repacking(pass);

@@ -22,6 +22,7 @@ using testutil::contains;
 using testutil::dos_text;
 using testutil::read_file;
 using testutil::RunResult;
+using testutil::squeezed;
 using testutil::write_file;
 
 namespace {
@@ -117,16 +118,6 @@ struct Board : testutil::ProgramHome {
     static constexpr const char* kLastRun = "home/lastrun.kvr";
 };
 
-// The text of a report without blanks and line ends: long reports are wrapped on the
-// screen.
-std::string squeezed(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c != ' ' && c != '\r' && c != '\n') out += c;
-    }
-    return out;
-}
-
 // Whether `text` holds the pieces of `pattern` between its "*" in their order.
 bool matches(const std::string& text, const std::string& pattern) {
     size_t at = 0, from = 0;
@@ -153,8 +144,12 @@ TEST(Faults, AFailedStepOfAReplacementKeepsTheOldFileAndIsReported) {
         EXPECT_NE(renewed[k].second, Board().replaced_files()[k].second) << renewed[k].first;
     }
 
-    const std::string area_file = "\"d:\\files\\util\\files.bbs\"! Error no ";
-    const std::string extra_file = "\"d:\\lists\\files.1\"! Error no ";
+    // A DOS path is named with the host path tried beside it.
+    const std::string area_file =
+        "\"d:\\files\\util\\files.bbs\" (*/files/util/FILES.BBS)! Error no ";
+    const std::string backup =
+        "\"d:\\files\\util\\filesbbs.bak\" (*/files/util/filesbbs.bak)! Error no ";
+    const std::string extra_file = "\"d:\\lists\\files.1\" (*/lists/files.1)! Error no ";
     // The list in the work directory, named with the process number.
     const std::string dir_list = "\"*/tmp/temp.000/dir*.lst\"! Error no ";
     // DOS has no numbers for a full disk and an I/O error: the host's texts show.
@@ -178,13 +173,13 @@ TEST(Faults, AFailedStepOfAReplacementKeepsTheOldFileAndIsReported) {
         {"open@files.bbs:1:EACCES", Board::kAreaFile, 2, "Can't open " + area_file + denied},
         {"open@files.bbs:2:EACCES", Board::kAreaFile, 2, "Can't open " + area_file + denied},
         // Its backup: the link, the copy where no link can be made, the rename over the
-        // older backup. Reported against the area file; the run goes on.
-        {"link@filesbbs.bak:1:EACCES", Board::kBackup, 1, "Unable to move " + area_file + denied},
+        // older backup. Reported against the backup; the run goes on.
+        {"link@filesbbs.bak:1:EACCES", Board::kBackup, 1, "Unable to move " + backup + denied},
         {"link@filesbbs.bak:1:EXDEV,write@filesbbs.bak:2:ENOSPC", Board::kBackup, 1,
-         "Unable to move " + area_file + full},
+         "Unable to move " + backup + full},
         {"link@filesbbs.bak:1:EXDEV,fsync@filesbbs.bak:1:EIO", Board::kBackup, 1,
-         "Unable to move " + area_file + io_error},
-        {"rename@filesbbs.bak:1:EACCES", Board::kBackup, 1, "Unable to move " + area_file + denied},
+         "Unable to move " + backup + io_error},
+        {"rename@filesbbs.bak:1:EACCES", Board::kBackup, 1, "Unable to move " + backup + denied},
         // The extra area file.
         {"write@files.1:1:ENOSPC", Board::kExtraFile, 2, "Can't write " + extra_file + full},
         {"write@files.1:2:ENOSPC", Board::kExtraFile, 2, "Can't write " + extra_file + full},
@@ -239,8 +234,8 @@ TEST(Faults, AFileSizeLimitFailsTheWriteAndIsReported) {
     ASSERT_GT(old_area_file.size(), 32u * 1024);
     RunResult r = board.run_limited(32);
     EXPECT_EQ(r.exit_code, 2) << r.output;
-    const std::string report =
-        "Can't write \"d:\\files\\util\\files.bbs\"! Error no 19: File too large.";
+    const std::string report = "Can't write \"d:\\files\\util\\files.bbs\" (" +
+                               board.root / Board::kAreaFile + ")! Error no 19: File too large.";
     EXPECT_TRUE(contains(squeezed(r.output), squeezed(report))) << r.output;
     EXPECT_TRUE(contains(r.output, kLevel2)) << r.output;
     EXPECT_EQ(read_file(board.root / Board::kAreaFile), old_area_file);
@@ -341,8 +336,9 @@ TEST(Faults, AFailedPostingLeavesItsBaseAsItWas) {
     ASSERT_EQ(first.exit_code, 0) << first.output;
     ASSERT_EQ(prepared.messages(), (std::vector<size_t>{1, 1, 1}));
 
-    const std::string squish = "\"d:\\squish\\files\"! Error no ";
-    const std::string netmail = "\"d:\\netmail\"! Error no ";
+    // Each DOS path is named with the host path tried beside it.
+    const std::string squish = "\"d:\\squish\\files\" (*)! Error no ";
+    const std::string netmail = "\"d:\\netmail\" (*)! Error no ";
     struct Case {
         const char* faults;
         const char* link;  // a file of a base made a link to d:\outside\target
@@ -352,18 +348,19 @@ TEST(Faults, AFailedPostingLeavesItsBaseAsItWas) {
     } cases[] = {
         {"write@netmail:1:ENOSPC", "", false, 0, "Can't write " + netmail},
         {"fsync@netmail:1:EIO", "", false, 0, "Can't write " + netmail},
-        {"write@msgtxt.bbs:1:ENOSPC", "", false, 1, "Can't write \"d:\\hudson\\msgtxt.bbs\"!"},
-        {"fsync@msgtxt.bbs:1:EIO", "", false, 1, "Can't write \"d:\\hudson\\msgtxt.bbs\"!"},
-        {"fsync@msginfo.bbs:1:EIO", "", false, 1, "Can't write \"d:\\hudson\\msginfo.bbs\"!"},
+        {"write@msgtxt.bbs:1:ENOSPC", "", false, 1, "Can't write \"d:\\hudson\\msgtxt.bbs\" (*)!"},
+        {"fsync@msgtxt.bbs:1:EIO", "", false, 1, "Can't write \"d:\\hudson\\msgtxt.bbs\" (*)!"},
+        {"fsync@msginfo.bbs:1:EIO", "", false, 1, "Can't write \"d:\\hudson\\msginfo.bbs\" (*)!"},
         {"write@files.sqd:1:ENOSPC", "", false, 2, "Can't write " + squish},
         {"fsync@files.sqd:1:EIO", "", false, 2, "Can't write " + squish},
         {"fsync@files.sqi:1:EIO", "", false, 2, "Can't write " + squish},
-        {"", "hudson/msghdr.bbs", false, 1, "\"d:\\hudson\\msghdr.bbs\" is a link, left alone."},
-        {"", "hudson/msgtxt.bbs", true, 1, "\"d:\\hudson\\msgtxt.bbs\" is a link, left alone."},
-        {"", "squish/files.sqi", false, 2, "\"d:\\squish\\files.sqi\" is a link, left alone."},
-        {"", "squish/files.sqi", true, 2, "\"d:\\squish\\files.sqi\" is a link, left alone."},
-        {"", "squish/files.sqd", false, 2, "\"d:\\squish\\files.sqd\" is a link, left alone."},
-        {"", "squish/files.sqo", false, 2, "\"d:\\squish\\files.SQO\" is a link, left alone."},
+        {"", "hudson/msghdr.bbs", false, 1,
+         "\"d:\\hudson\\msghdr.bbs\" (*) is a link, left alone."},
+        {"", "hudson/msgtxt.bbs", true, 1, "\"d:\\hudson\\msgtxt.bbs\" (*) is a link, left alone."},
+        {"", "squish/files.sqi", false, 2, "\"d:\\squish\\files.sqi\" (*) is a link, left alone."},
+        {"", "squish/files.sqi", true, 2, "\"d:\\squish\\files.sqi\" (*) is a link, left alone."},
+        {"", "squish/files.sqd", false, 2, "\"d:\\squish\\files.sqd\" (*) is a link, left alone."},
+        {"", "squish/files.sqo", false, 2, "\"d:\\squish\\files.SQO\" (*) is a link, left alone."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.faults) + c.link + (c.dangling ? " to nowhere" : ""));

@@ -273,10 +273,10 @@ TEST(KillTrash, TrashThatFailsMovesAndRecordsNothing) {
         const char* logged;
     } cases[] = {
         {"a link in the trash under the file's name", "trash", nullptr, false,
-         "trash\\OLD.ZIP\" is a link, left alone."},
+         "trash/old.zip\" is a link, left alone."},
         {"the file itself is a link", "files", nullptr, false,
-         "files\\OLD.ZIP\" is a link, left alone."},
-        {"a move that fails", nullptr, "rename@old.zip:1:EPERM", false, "Unable to move \""},
+         "files/OLD.ZIP\" is a link, left alone."},
+        {"a move that fails", nullptr, "rename@OLD.ZIP:1:EPERM", false, "Unable to move \""},
         {"every name taken", nullptr, nullptr, true, "no 35: File already exists."},
     };
     for (const Case& c : cases) {

@@ -14,6 +14,7 @@ using testutil::file_exists;
 using testutil::names_in;
 using testutil::read_file;
 using testutil::RunResult;
+using testutil::squeezed;
 using testutil::write_file;
 
 namespace {
@@ -32,16 +33,6 @@ struct Home : testutil::ProgramHome {
         return ProgramHome::run(exe, args, env);
     }
 };
-
-// A text without blanks and line ends: long reports are wrapped on the screen and in
-// the log.
-std::string squeezed(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c != ' ' && c != '\r' && c != '\n') out += c;
-    }
-    return out;
-}
 
 }  // namespace
 

@@ -104,6 +104,13 @@ TEST_F(DosFsTest, UnmappedDrives) {
     EXPECT_EQ(host("c:\\..\\tmp"), "/tmp");
 }
 
+TEST_F(DosFsTest, TheVariableThatMapsADrive) {
+    EXPECT_EQ(dos::drive_variable("q:\\files\\foo.zip"), "KAVRIN_DRIVE_Q");
+    EXPECT_EQ(dos::drive_variable("D:"), "KAVRIN_DRIVE_D");
+    EXPECT_EQ(dos::drive_variable("/srv/bbs"), "");
+    EXPECT_EQ(dos::drive_variable("files.bbs"), "");
+}
+
 TEST_F(DosFsTest, ReportDriveLetters) {
     ScopedEnv drive_d("KAVRIN_DRIVE_D", at("d").c_str());
     EXPECT_EQ(dos::report_drive_letter("d:\\files\\"), 'D');

@@ -38,4 +38,16 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+std::string squeezed(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c != ' ' && c != '\r' && c != '\n') out += c;
+    }
+    return out;
+}
+
+bool holds_report(const std::string& text, const std::string& report) {
+    return contains(squeezed(text), squeezed(report));
+}
+
 }  // namespace testutil

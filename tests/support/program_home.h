@@ -35,5 +35,10 @@ struct ProgramHome {
 };
 
 bool contains(const std::string& text, const std::string& part);
+// A text without blanks and line ends: the screen and the log wrap long reports where
+// the lengths of the paths in them put their words.
+std::string squeezed(const std::string& text);
+// Whether `text` holds `report`, wherever the screen or the log wrapped it.
+bool holds_report(const std::string& text, const std::string& report);
 
 }  // namespace testutil
