@@ -461,6 +461,13 @@ void run_main(int argc, char** argv) {
     dos::add_hidden_name("descript.ion");
     open_screen();
     report_hook() = [](std::string_view text) { logtext(LogLevel::main, text); };
+    // A cron run's sysop reads the log: the lookup's warning goes there too.
+    dos::set_ambiguity_report(
+        [](const std::string& dir, std::string_view name, const std::string& chosen) {
+            const std::string given(name);
+            logprintf(LogLevel::main, TXT(several_names_match), dir.c_str(), given.c_str(),
+                      chosen.c_str());
+        });
     run_or_exit(run, cfg, [&] { run_steps(run, cfg, argc, argv); });
     std::abort();  // run_steps always ends in the exit routine
 }

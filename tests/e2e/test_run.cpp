@@ -173,6 +173,22 @@ TEST(Run, MixedCaseHostDirectoriesAreTheOnesNamed) {
     EXPECT_TRUE(contains(listed.output, "Reading \"" + home + "/KAVRIN.OLD\".")) << listed.output;
 }
 
+// Directories whose names differ only in case: the one the run takes is named in the
+// log, where a sysop whose runs start from cron looks, as well as on the screen.
+TEST(Run, SeveralNamesDifferingOnlyInCaseAreReportedInTheLog) {
+    Home h;
+    std::filesystem::rename(h.root / "board", h.root / "Board");
+    write_file(h.root / "BOARD/flsearch.ctl", "");
+    write_file(h.home + "/kavrin.cfg", "[SYSTEM]\nBBSTYPE QBBS\nAREALISTPATH d:\\board\n");
+    RunResult r = h.run({}, {"KAVRIN_DRIVE_D=" + h.root.path()});
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    const std::string warning =
+        "Several names in \"" + h.root.path() + "\" match \"board\"; using \"BOARD\".";
+    EXPECT_TRUE(testutil::holds_report(read_file(h.home + "/kavrin.log"), warning))
+        << read_file(h.home + "/kavrin.log");
+    EXPECT_TRUE(testutil::holds_report(r.output, warning)) << r.output;
+}
+
 // Reports name files on the host as a shell finds them: the host path as written, "/"
 // between the names.
 TEST(Run, ReportsNameHostPathsAsTheHostHasThem) {

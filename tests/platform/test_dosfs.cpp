@@ -195,6 +195,25 @@ TEST_F(DosFsTest, SeveralCaseMatchesTakeTheFirstInByteOrderWithOneWarning) {
     EXPECT_EQ(warnings.find('\n'), warnings.size() - 1) << warnings;
 }
 
+// The program hands the lookup its report (the log): the warning goes there, once,
+// instead of to standard error.
+TEST_F(DosFsTest, TheWarningOfSeveralCaseMatchesGoesToTheReportHandedOver) {
+    write_file(at("Files/x"), "1");
+    write_file(at("FILES/x"), "2");
+    static std::vector<std::string> reported;
+    reported.clear();
+    dos::set_ambiguity_report(
+        [](const std::string& dir, std::string_view name, const std::string& chosen) {
+            reported.push_back(dir + "|" + std::string(name) + "|" + chosen);
+        });
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host("c:\\files\\x"), at("FILES/x"));
+    EXPECT_EQ(host("c:\\files\\x"), at("FILES/x"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    dos::set_ambiguity_report(nullptr);
+    EXPECT_EQ(reported, std::vector<std::string>{root_.path() + "|files|FILES"});
+}
+
 TEST_F(DosFsTest, ListingIsReusedWhileTheDirectoryIsUnchanged) {
     write_file(at("area/FOO.ZIP"), "f");
     set_mtime(at("area"), kOldTime);
