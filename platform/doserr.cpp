@@ -109,6 +109,13 @@ ErrorReport error_report(int number) {
         return {kUnknownError, text != nullptr ? text : kUnknownErrorText};
     }
     if (number < 0 || number >= kErrorTextCount) return {kUnknownError, kUnknownErrorText};
+    // A number the run-time library left without a text gets the host's text for it
+    // ("Unknown error" where the host has none), so that no report ends in an empty
+    // text.
+    if (kErrorTexts[number][0] == '\0') {
+        const char* host = ::strerrordesc_np(number);
+        return {number, host != nullptr ? host : kUnknownErrorText};
+    }
     return {number, kErrorTexts[number]};
 }
 

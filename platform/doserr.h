@@ -166,7 +166,8 @@ class [[nodiscard]] Result<std::unique_ptr<T>> : public Outcome {
 };
 
 // An error number and its text as reports show them: a host error becomes 19 with
-// the host's text; any other number outside 0..47 becomes 19 with "Unknown error".
+// the host's text; any other number outside 0..47 becomes 19 with "Unknown error"; a
+// number of the table without a text (14, 23-32, 37-47) gets the host's text for it.
 struct ErrorReport {
     int number;
     const char* text;

@@ -47,10 +47,11 @@ bool has_drive(std::string_view dos_path) {
 }
 
 std::string drive_mapping(char letter) {
-    std::string name = "KAVRIN_DRIVE_";
-    name += upper_ascii(letter);
-    return get_env(name.c_str());
+    const char path[] = {letter, ':'};
+    return get_env(drive_variable(std::string_view(path, sizeof path)).c_str());
 }
+
+AmbiguityReport g_ambiguity_report = nullptr;
 
 // Warns once per directory and name when several entries match a name ignoring case.
 void warn_ambiguous(const std::string& dir, std::string_view name, const std::string& chosen) {
@@ -59,6 +60,10 @@ void warn_ambiguous(const std::string& dir, std::string_view name, const std::st
     key += '\0';
     key += lower_copy(name);
     if (!warned.insert(key).second) return;
+    if (g_ambiguity_report != nullptr) {
+        g_ambiguity_report(dir, name, chosen);
+        return;
+    }
     std::string given(name);
     std::fprintf(stderr, "kavrin: several names in \"%s\" match \"%s\"; using \"%s\"\n",
                  dir.c_str(), given.c_str(), chosen.c_str());
@@ -276,6 +281,17 @@ Status to_host_path(std::string_view dos_path, std::string& host_path) {
 char report_drive_letter(std::string_view dos_path) {
     if (has_drive(dos_path) && !drive_mapping(dos_path[0]).empty()) return upper_ascii(dos_path[0]);
     return 'C';
+}
+
+void set_ambiguity_report(AmbiguityReport report) {
+    g_ambiguity_report = report;
+}
+
+std::string drive_variable(std::string_view dos_path) {
+    if (!has_drive(dos_path)) return {};
+    std::string name = "KAVRIN_DRIVE_";
+    name += upper_ascii(dos_path[0]);
+    return name;
 }
 
 std::string get_env(const char* name) {

@@ -13,11 +13,18 @@
 
 namespace dos {
 
+// Where the lookup sends its warning that several entries of a host directory match a
+// DOS name ignoring case: the directory, the name as given and the entry it took. The
+// program hands it its log; without a report the warning goes to standard error.
+using AmbiguityReport = void (*)(const std::string& host_dir, std::string_view name,
+                                 const std::string& chosen);
+void set_ambiguity_report(AmbiguityReport report);
+
 // Translates a DOS path into a host path. "X:" maps to KAVRIN_DRIVE_X ("C:" without a
 // mapping is "/"), "\" and "/" both separate, ".." never climbs above a drive's root,
 // and each existing component is found ignoring the case of ASCII letters (an exact
-// match wins; among several others the first in byte order, with one warning on
-// stderr). Components that do not exist keep their spelling.
+// match wins; among several others the first in byte order, with one warning, see
+// set_ambiguity_report). Components that do not exist keep their spelling.
 // A path without a drive letter is a host path up to its first backslash: those names
 // (and the current directory of a relative one) are taken exactly as written; the
 // names from the first backslash on are DOS names joined onto it, found as above. A
@@ -27,6 +34,10 @@ Status to_host_path(std::string_view dos_path, std::string& host_path);
 
 // The drive letter a report names for a path: its mapped letter, else 'C'.
 char report_drive_letter(std::string_view dos_path);
+
+// The environment variable that maps the drive of a DOS path ("KAVRIN_DRIVE_D" for
+// "d:\files"); empty for a path without a drive letter.
+std::string drive_variable(std::string_view dos_path);
 
 // Environment lookups go through the layer; returns an empty text when unset.
 std::string get_env(const char* name);

@@ -10,12 +10,14 @@
 #include "filebase/sort.h"
 #include "files/filemove.h"
 #include "model/byteview.h"
+#include "model/sizes.h"
 #include "platform/doserr.h"
 #include "platform/dosfile.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/pathnote.h"
 #include "runtime/runend.h"
 #include "text/dospath.h"
 #include "text/filekey.h"
@@ -137,7 +139,8 @@ class RecordStore {
             file_ = create_sort_file(path_);
             return;
         }
-        capacity_ = std::min<uint32_t>(caps.memory_records, kRequestLimit / ram_.size);
+        capacity_ = std::min<uint32_t>(caps.memory_records,
+                                       records_in_one_block(static_cast<uint32_t>(ram_.size)));
         if (capacity_ == 0) return;
         table_ = static_cast<uint8_t*>(mem_alloc_n_far(capacity_, ram_.size));
         if (!table_) fatal_at(FailSite::oldfiles_alloc, TXT(memory_alloc_error), alloc_what_);
@@ -397,7 +400,7 @@ dos::LineRead read_list_line(dos::DosFile& in, std::string& line, const std::str
     if (got.failed()) logtext(LogLevel::main, file_error_text(TXT(cant_read), path, got.failure()));
     if (!got) return got;
     if (truncated || line.size() == kLineLen)
-        logprintf(LogLevel::main, TXT(line_too_long), shown_path(path).c_str());
+        logtext(LogLevel::main, path_text(TXT(line_too_long), path));
     return got;
 }
 
@@ -768,7 +771,8 @@ void write_newfiles(OldFilesList& list, const Config& cfg, RunState& run, uint32
                     bool carried, const std::vector<unsigned>& unread_areas) {
     // Without [ANNOUNCE] there is no list to keep.
     if (cfg.announce_cfg.list_file.empty()) return;
-    const Capacities caps = calcmem(kDupeRecord + 2, 0, run.sort_file);
+    const Capacities caps =
+        calcmem(kDupeRecord + 2, 0, run.sort_file, records_in_one_block(kDupeRecord));
     // The old files table's sort file is made anew for the duplicate check, which
     // starts on disk when that table went there.
     list.tables().old.close_file(false);

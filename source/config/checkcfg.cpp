@@ -13,6 +13,7 @@
 #include "platform/dosfs.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/pathnote.h"
 #include "text/decimal.h"
 #include "text/dospath.h"
 #include "text/fidoaddr.h"
@@ -157,14 +158,17 @@ void Checker::temp_drive() {
 
 // The free space of the temporary directory itself (no drive letter is needed),
 // reported under the drive a DOS program would name. A drive that cannot be asked
-// is reported with the number a DOS program gets there.
+// is reported with the number a DOS program gets there, which has no text of its
+// own: the text is that of what the host found.
 void Checker::free_space() {
     constexpr int kDriveNotQueried = 14;
     const std::string& temp = cfg_.system_cfg.temp_path;
     uint64_t bytes = 0;
-    if (!dos::free_space(temp, bytes)) {
-        report(format_text(TXT(path_error), "TEMPDRIVE", temp.c_str(), kDriveNotQueried,
-                           dos::error_text(kDriveNotQueried)));
+    if (const dos::Status asked = dos::free_space(temp, bytes); !asked) {
+        const std::string text =
+            format_text(TXT(path_error), "TEMPDRIVE", shown_path(temp).c_str(), kDriveNotQueried,
+                        dos::error_report(asked.error()).text);
+        report(with_host_path(text, temp));
         return;
     }
     const long long shown =

@@ -17,6 +17,7 @@
 #include "platform/speaker.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/pathnote.h"
 #include "runtime/runend.h"
 #include "text/decimal.h"
 #include "text/dospath.h"
@@ -159,8 +160,7 @@ class CfgPass {
             // A line that filled the whole buffer counts as too long, even when its
             // line feed came right after it.
             if (truncated || text.size() >= kLineLen) {
-                logtext(LogLevel::main,
-                        format_text(TXT(line_too_long), shown_path(cfg_name_).c_str()));
+                logtext(LogLevel::main, path_text(TXT(line_too_long), cfg_name_));
             }
             ++line;
             trim(text);

@@ -12,6 +12,7 @@
 #include "platform/dosfs.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/pathnote.h"
 #include "runtime/runend.h"
 #include "text/charconvert.h"
 #include "text/decimal.h"
@@ -208,6 +209,25 @@ bool read_archive_text(AreaPass& pass, const std::string& path, std::string& tex
     return true;
 }
 
+// An unpacker that failed leaves the file without its archive's description: the
+// log and the notify log say which file, and why.
+void report_unpack_failure(const AreaPass& pass, const std::string& name,
+                           const dos::Result<dos::ChildEnd>& ran) {
+    std::string why;
+    if (!ran) {
+        why = dos::error_text(ran.number());
+    } else if (ran->signalled()) {
+        why = format_text(TXT(repacker_signalled), ran->signal);
+    } else {
+        why = format_text(TXT(unpacker_level), ran->level);
+    }
+    trim(why);
+    const std::string report =
+        format_text(TXT(unable_unpack), name.c_str(), pass.area.number, why.c_str());
+    logtext(LogLevel::main, report);
+    notify_text(report);
+}
+
 bool description_from_archive(AreaPass& pass, AreaStreams& streams, FileEntry& entry,
                               std::string& text, size_t room) {
     const Config& cfg = pass.cfg;
@@ -245,7 +265,10 @@ bool description_from_archive(AreaPass& pass, AreaStreams& streams, FileEntry& e
         return false;
     }
     const dos::Result<dos::ChildEnd> ran = run_command(filled.argv);
-    if (!ran || ran->level != 0) return false;
+    if (!ran || ran->level != 0) {
+        report_unpack_failure(pass, name, ran);
+        return false;
+    }
 
     // The first named file the unpacker left; a link or anything but a regular file
     // (an archive can hold them) is never read.
@@ -444,7 +467,7 @@ void descript_ion_append(AreaPass& pass, AreaStreams& streams, const FileEntry& 
             written = file->close();
         }
     }
-    if (!written) end_run_file(ExitLevel::error, TXT(cant_write), kDescriptIon, written);
+    if (!written) end_run_file(ExitLevel::error, TXT(cant_write), path, written);
     list->add_name(entry.name);
 }
 

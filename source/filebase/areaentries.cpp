@@ -6,7 +6,9 @@
 
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/pathnote.h"
 #include "runtime/runend.h"
+#include "text/dospath.h"
 #include "text/textcase.h"
 #include "text/textformat.h"
 
@@ -33,10 +35,11 @@ JudgedFile judged_file(AreaPass& pass, std::string_view name) {
 std::string file_to_change(AreaPass& pass, std::string_view name) {
     JudgedFile judged = judged_file(pass, name);
     if (judged.matches <= 1) return std::move(judged.path);
-    const std::string lower = lowname(name);
-    logprintf(LogLevel::main, TXT(several_names_left), pass.area.download_dir.c_str(),
-              lower.c_str());
-    notify_log(TXT(several_names_left), pass.area.download_dir.c_str(), lower.c_str());
+    const std::string& dir = pass.area.download_dir;
+    const std::string report = with_host_path(
+        format_text(TXT(several_names_left), shown_path(dir).c_str(), lowname(name).c_str()), dir);
+    logtext(LogLevel::main, report);
+    notify_text(report);
     return {};
 }
 

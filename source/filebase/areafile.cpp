@@ -16,6 +16,7 @@
 #include "platform/speaker.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/pathnote.h"
 #include "runtime/runend.h"
 #include "text/descrmark.h"
 #include "text/dospath.h"
@@ -127,9 +128,11 @@ void index_file_entries(AreaPass& pass) {
 // Keeps the previous area file as "filesbbs.bak" in the download directory, as a
 // hard link or a copy of the file being replaced, so the area file itself is never
 // away. Without an old area file there is no backup (and an older one goes). A backup
-// that fails is reported and the area file written all the same; where its name is a
-// link, which someone put there, the run goes on to end as a failed one.
-void back_up_area_file(AreaPass& pass, dos::ReplaceFile& out, std::string_view path) {
+// that fails is reported against its own name and the area file written all the
+// same. Where a download directory cannot take one (missing, or read-only as on a
+// CD-ROM) it fails on every run that rewrites the area file, so only a link at its
+// name, which someone put there, makes the run end as a failed one.
+void back_up_area_file(AreaPass& pass, dos::ReplaceFile& out) {
     const std::string backup = pass.area.download_dir + kBackupName;
     if (backup.size() > kPathLen) {
         logprintf(LogLevel::main, TXT(list_path_too_long), backup.c_str());
@@ -143,14 +146,12 @@ void back_up_area_file(AreaPass& pass, dos::ReplaceFile& out, std::string_view p
         }
         return;
     }
+    const std::string report = file_error_text(TXT(unable_move), backup, kept);
+    logtext(LogLevel::main, report);
     if (kept.link_refused()) {
-        const std::string report = file_error_text(TXT(unable_move), backup, kept);
-        logtext(LogLevel::main, report);
         notify_log("%s", report.c_str());
         ++pass.run.backups_refused;
-        return;
     }
-    logtext(LogLevel::main, file_error_text(TXT(unable_move), path, kept));
 }
 
 // Whether a text stream that stopped reading stopped early: at a Ctrl-Z followed by
@@ -182,9 +183,9 @@ bool changed_since_read(AreaPass& pass, dos::ReplaceFile& out, std::string_view 
     } else if (now == read.stamp) {
         return false;
     }
-    const std::string shown(path);
-    logprintf(LogLevel::main, TXT(changed_since_read), shown.c_str());
-    notify_log(TXT(changed_since_read), shown.c_str());
+    const std::string report = path_text(TXT(changed_since_read), path);
+    logtext(LogLevel::main, report);
+    notify_text(report);
     return true;
 }
 
@@ -282,7 +283,7 @@ bool read_text_line(AreaFile& file, std::string& line) {
     // The table holds texts up to their first NUL.
     if (file.stream->line_held_nul()) file.read.unsafe_bytes = true;
     file.line_cut = truncated;
-    if (truncated) logprintf(LogLevel::main, TXT(line_too_long), shown_path(file.path).c_str());
+    if (truncated) logtext(LogLevel::main, path_text(TXT(line_too_long), file.path));
     return true;
 }
 
@@ -387,9 +388,9 @@ std::string extra_area_file_name(const AreaPass& pass) {
 
 AreaWrite update_area_file(AreaPass& pass) {
     if (pass.area_file_read.unsafe_bytes) {
-        const char* path = pass.area.area_file.c_str();
-        logprintf(LogLevel::main, TXT(not_rewritten_unsafe), path);
-        notify_log(TXT(not_rewritten_unsafe), path);
+        const std::string report = path_text(TXT(not_rewritten_unsafe), pass.area.area_file);
+        logtext(LogLevel::main, report);
+        notify_text(report);
         return AreaWrite::left_alone;
     }
     logprintf(LogLevel::screen, "%s", TXT(updating_listfile));
@@ -458,7 +459,7 @@ AreaWrite write_text_area_file(AreaPass& pass, std::string_view path, const Area
     }
     if (mode == kWriteAreaFile && changed_since_read(pass, *out, path))
         return AreaWrite::left_alone;
-    if (maint.backup_area_file != 0 && mode == kWriteAreaFile) back_up_area_file(pass, *out, path);
+    if (maint.backup_area_file != 0 && mode == kWriteAreaFile) back_up_area_file(pass, *out);
     AreaSection section{
         cfg, pass.area, pass.table(), pass.index, int32_t{pass.run.today_day}, pass.buffers};
     section.cuts = &pass.run.description_cuts;

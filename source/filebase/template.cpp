@@ -8,6 +8,7 @@
 #include "platform/doserr.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/pathnote.h"
 #include "runtime/runend.h"
 #include "text/descrmark.h"
 #include "text/dospath.h"
@@ -47,10 +48,7 @@ bool read_text_line(dos::DosFile& in, std::string& line, std::string_view name) 
     const dos::LineRead got = in.read_line(line, kLineLen, truncated);
     if (got.failed()) end_run_file(ExitLevel::error, TXT(cant_read), name, got.failure());
     if (!got) return false;
-    if (truncated) {
-        std::string shown(name);
-        logprintf(LogLevel::main, TXT(line_too_long), shown.c_str());
-    }
+    if (truncated) logtext(LogLevel::main, path_text(TXT(line_too_long), name));
     return true;
 }
 
@@ -257,7 +255,7 @@ void write_area_section(dos::DosFile& out, std::string_view path, const output_d
             append_default_head(text, section.area);
             put(out, text, path);
         }
-        logprintf(LogLevel::main, TXT(token_missing), name.c_str());
+        logtext(LogLevel::main, path_text(TXT(token_missing), name));
         write_file_lines(out, path, def, form, section);
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/dosfs.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/pathnote.h"
 #include "runtime/runend.h"
 #include "text/textformat.h"
 
@@ -35,7 +36,7 @@ Moved move(std::string_view source, std::string_view target, bool replace) {
     for (std::string_view name : {source, target}) {
         dos::FileStatus status;
         if (dos::file_status(name, status, true) && status.is_symlink) {
-            logtext(LogLevel::main, format_text(TXT(is_link), std::string(name).c_str()));
+            logtext(LogLevel::main, path_text(TXT(is_link), name));
             return {FreeMove::failed, dos::DosError::access_denied};
         }
     }

@@ -7,6 +7,7 @@
 #include "platform/speaker.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/pathnote.h"
 #include "runtime/runend.h"
 #include "text/dospath.h"
 #include "text/textcase.h"
@@ -42,7 +43,7 @@ std::unique_ptr<dos::DirectoryLock> lock_home_dir(const std::string& home_dir) {
 int wait_locked(std::string_view path, int& counter) {
     dos::check_break();
     if (counter == -1) {
-        logprintf(LogLevel::main, TXT(locked_retrying), shown_lowname(path).c_str());
+        logtext(LogLevel::main, path_text(TXT(locked_retrying), shown_lowname(path)));
         logprintf(LogLevel::screen, "%s", TXT(please_wait_esc));
     }
     counter = (counter + 1) % 40;

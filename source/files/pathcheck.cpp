@@ -6,9 +6,24 @@
 #include "platform/speaker.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/pathnote.h"
 #include "text/dospath.h"
+#include "text/textformat.h"
 
 namespace kavrin {
+
+namespace {
+
+// Reports a path the configuration names under its setting, with the failure's
+// number and text.
+void report_path_error(std::string_view label, std::string_view path, const dos::Status& failure) {
+    const dos::ErrorReport err = dos::error_report(failure.error());
+    const std::string text = format_text(TXT(path_error), std::string(label).c_str(),
+                                         shown_path(path).c_str(), err.number, err.text);
+    logtext(LogLevel::main, with_host_path(text, path));
+}
+
+}  // namespace
 
 PathCheck report_missing_path(std::string_view path, std::string_view label) {
     if (path.empty()) return PathCheck::ok;
@@ -16,9 +31,9 @@ PathCheck report_missing_path(std::string_view path, std::string_view label) {
     const dos::Status found = dos::file_status(path, status);
     if (found) return PathCheck::ok;
     if (!label.empty()) {
-        dos::ErrorReport err = dos::error_report(found.error());
-        logprintf(LogLevel::main, TXT(path_error), std::string(label).c_str(),
-                  shown_lowname(path).c_str(), err.number, err.text);
+        std::string lowered(path);
+        lower_dos_names(lowered);
+        report_path_error(label, lowered, found);
         dos::tone(2000, 50);
     }
     return PathCheck::missing;
@@ -48,9 +63,7 @@ PathCheck check_dir(std::string_view path, std::string_view label) {
     if (path.empty()) return PathCheck::ok;
     const dos::Status found = directory_failure(path);
     if (found) return PathCheck::ok;
-    dos::ErrorReport err = dos::error_report(found.error());
-    logprintf(LogLevel::main, TXT(path_error), std::string(label).c_str(),
-              shown_path(directory_of(path)).c_str(), err.number, err.text);
+    report_path_error(label, directory_of(path), found);
     return PathCheck::missing;
 }
 

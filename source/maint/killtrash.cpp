@@ -16,6 +16,7 @@
 #include "platform/dosfs.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/pathnote.h"
 #include "runtime/runend.h"
 #include "text/decimal.h"
 #include "text/textcase.h"
@@ -280,14 +281,16 @@ std::string numbered_name(std::string_view name, int n) {
     return numbered;
 }
 
-// Moves the file into TRASHPATH under its own name or, where the trash holds a file
-// of that name already (which stays), the first free numbered one. The name it got;
-// empty after a reported failure.
+// Moves the file into TRASHPATH under its own name, spelt as on disk, or, where the
+// trash holds a file of that name already in any case (which stays), the first free
+// numbered one. The DOS name it got; empty after a reported failure.
 std::string move_to_trash(const std::string& source, const std::string& trash_path,
                           const std::string& name) {
+    const std::string on_disk = source.substr(source.find_last_of("\\/") + 1);
     for (int n = 0; n <= kMaxTrashNumber; ++n) {
         const std::string stored = n == 0 ? name : numbered_name(name, n);
-        switch (move_file_to_free_name(source, trash_path + lowname(stored))) {
+        const std::string target = n == 0 ? on_disk : numbered_name(on_disk, n);
+        switch (move_file_to_free_name(source, trash_path + target)) {
             case FreeMove::moved:
                 return stored;
             case FreeMove::failed:

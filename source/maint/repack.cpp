@@ -17,6 +17,7 @@
 #include "platform/dosfs.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/pathnote.h"
 #include "runtime/runend.h"
 #include "text/descrmark.h"
 #include "text/textcase.h"
@@ -105,6 +106,14 @@ RepackOutcome failed_level(const Config& cfg, int level, int& shown) {
     return outcome;
 }
 
+// A failure found before the archiver could be asked, or one it did not end itself.
+RepackOutcome refused(const std::string& name, std::string reason) {
+    logprintf(LogLevel::main, TXT(unable_repack_why), name.c_str(), reason.c_str());
+    RepackOutcome outcome;
+    outcome.reason = std::move(reason);
+    return outcome;
+}
+
 // Runs the archiver on the file. A command that had to be cut, an archiver that could
 // not be started and one ended by a signal never trash the file: neither says
 // anything about the archive.
@@ -126,10 +135,12 @@ RepackOutcome run_repacker(AreaPass& pass, const FileEntry& entry, const std::st
         outcome.converted = true;
         return outcome;
     }
-    int shown = end.level;
     if (end.signalled()) {
-        outcome.reason = format_text(TXT(repacker_signalled), end.signal);
-    } else if (!end.exited()) {
+        // A signal is no error number: the report says what ended the archiver.
+        return refused(name, format_text(TXT(repacker_signalled), end.signal));
+    }
+    int shown = end.level;
+    if (!end.exited()) {
         shown = ran.number();
         outcome.reason = dos::error_text(shown);
         trim(outcome.reason);
@@ -142,14 +153,6 @@ RepackOutcome run_repacker(AreaPass& pass, const FileEntry& entry, const std::st
 
 void report_repacking(const AreaPass& pass) {
     if (pass.cfg.system_cfg.text_window != 0) pass.progress().archives_repacked(pass.run.totals);
-}
-
-// A failure found before the archiver could be asked.
-RepackOutcome refused(const std::string& name, std::string reason) {
-    logprintf(LogLevel::main, TXT(unable_repack_why), name.c_str(), reason.c_str());
-    RepackOutcome outcome;
-    outcome.reason = std::move(reason);
-    return outcome;
 }
 
 // The size of the converted file; false when the archiver left no such file.
@@ -239,7 +242,7 @@ RepackResult repack_file(AreaPass& pass, FileEntry& entry) {
     dos::FileStatus status;
     const bool link =
         !source.empty() && dos::file_status(source, status, true) && status.is_symlink;
-    if (link) logtext(LogLevel::main, format_text(TXT(is_link), source.c_str()));
+    if (link) logtext(LogLevel::main, path_text(TXT(is_link), source));
     if (source.empty() || link) {
         ++pass.run.totals.skipped;
         report_repacking(pass);

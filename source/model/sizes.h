@@ -23,4 +23,10 @@ constexpr size_t kTempPathLen = 65;          // the temporary/work directory
 constexpr size_t kWorkDirSuffixLen = 9;      // "temp.NNN\" of the work directory
 constexpr size_t kEolMarkLen = 20;           // an end-of-line mark
 
+// The most records of `record_size` bytes a table keeps in memory: one block, of at
+// most the largest request.
+constexpr uint32_t records_in_one_block(uint32_t record_size) {
+    return kRequestLimit / record_size;
+}
+
 }  // namespace kavrin

@@ -11,6 +11,7 @@
 #include "platform/process.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/pathnote.h"
 #include "runtime/runend.h"
 #include "text/dospath.h"
 #include "text/textedit.h"
@@ -56,7 +57,7 @@ OriginFile read_origin_file(MsgCfg& msg, Section kind, const std::string& area, 
     auto file = dos::DosFile::open(name, "rt", dos::ShareMode::deny_write, dos::LinkRule::refuse);
     if (!file) {
         if (!file.link_refused()) return OriginFile::none;
-        report(format_text(TXT(is_link), shown_path(name).c_str()), notify);
+        report(path_text(TXT(is_link), name), notify);
         return OriginFile::link;
     }
     std::string line;
@@ -98,9 +99,9 @@ std::string area_error_text(kit::KitError error, const std::string& path, const 
                             const dos::Status& failure) {
     switch (error) {
         case kit::KitError::link:
-            return format_text(TXT(is_link), link.c_str());
+            return path_text(TXT(is_link), link);
         case kit::KitError::damaged:
-            return format_text(TXT(squish_defective), path.c_str());
+            return path_text(TXT(squish_defective), path);
         case kit::KitError::no_memory:
             return format_text(TXT(out_of_memory), path.c_str());
         case kit::KitError::cannot_create:

@@ -87,6 +87,10 @@ dos::Result<std::vector<std::string>> split_parts(dos::DosFile& file, int conver
     bool closed = false;  // the last part is complete: the next text starts a new one
     while (read_piece(file, piece)) {
         part_line(line, piece, conversion);
+        // A part ends at the last line end that fits its room: a line that would pass
+        // it begins the next part, so no part begins in the middle of a line.
+        if (!closed && !parts.back().empty() && parts.back().size() + line.size() > room)
+            closed = true;
         std::string_view rest = line;
         while (!rest.empty()) {
             if (closed) {
@@ -94,6 +98,7 @@ dos::Result<std::vector<std::string>> split_parts(dos::DosFile& file, int conver
                 closed = false;
             }
             std::string& part = parts.back();
+            // Only a line longer than a whole part is cut.
             size_t take = std::min(rest.size(), room - part.size());
             part.append(rest.substr(0, take));
             rest.remove_prefix(take);

@@ -36,9 +36,10 @@ std::unique_ptr<dos::DosFile> assemble_message(const std::string& path,
 // `conversion` and ended by CR. A part is complete once it holds more than
 // `max_len` - 300 characters; the line that crosses stays in it. No part holds more
 // than `room` characters (the text buffer of the *.MSG and Squish writers; the Hudson
-// base has no such buffer): a line that does not fit goes on in the next part. A
-// part is counted only when text follows; an empty message is one empty part. The
-// error of a read that failed: no part of a message read in part is posted.
+// base has no such buffer): a line that does not fit begins the next part, and only a
+// line longer than `room` is cut. A part is counted only when text follows; an empty
+// message is one empty part. The error of a read that failed: no part of a message
+// read in part is posted.
 dos::Result<std::vector<std::string>> split_parts(dos::DosFile& file, int conversion,
                                                   unsigned max_len, size_t room = kPartTextRoom);
 

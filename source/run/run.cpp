@@ -20,6 +20,7 @@
 #include "files/pathcheck.h"
 #include "files/wildcard.h"
 #include "files/workdir.h"
+#include "model/sizes.h"
 #include "platform/breaks.h"
 #include "platform/clock.h"
 #include "platform/dirscan.h"
@@ -421,7 +422,10 @@ void prepare_run(RunState& run, const Config& cfg) {
         run.msg_text = std::move(opened);
     }
 
-    const Capacities caps = calcmem(cfg.announce_cfg.scan_mode == 1 ? 17 : 13, 6400, run.sort_file);
+    const bool strict = cfg.announce_cfg.scan_mode == 1;
+    const Capacities caps =
+        calcmem(strict ? 17 : 13, 6400, run.sort_file,
+                records_in_one_block(strict ? kOldRecordStrict : kOldRecordNormal));
     read_oldfiles(old_files_list(run), cfg, run, caps);
 }
 
@@ -491,6 +495,13 @@ void run_main(int argc, char** argv) {
     dos::add_hidden_name("descript.ion");
     open_screen();
     report_hook() = [](std::string_view text) { logtext(LogLevel::main, text); };
+    // A cron run's sysop reads the log: the lookup's warning goes there too.
+    dos::set_ambiguity_report(
+        [](const std::string& dir, std::string_view name, const std::string& chosen) {
+            const std::string given(name);
+            logprintf(LogLevel::main, TXT(several_names_match), dir.c_str(), given.c_str(),
+                      chosen.c_str());
+        });
     run_or_exit(run, cfg, [&] { run_steps(run, cfg, argc, argv); });
     std::abort();  // run_steps always ends in the exit routine
 }

@@ -115,13 +115,16 @@ void MemoryBlock::reset() {
     block_ = nullptr;
 }
 
-Capacities calcmem(uint16_t record_size, uint16_t reserve, const std::string& sort_file) {
+Capacities calcmem(uint16_t record_size, uint16_t reserve, const std::string& sort_file,
+                   uint32_t table_cap) {
     Capacities caps;
     const uint64_t r = record_size ? record_size : 1;
     int64_t m = int64_t(mem_largest_far()) - reserve - 10000;
     if (m < 0) fatal_at(FailSite::calcmem_first, TXT(out_of_memory), "calcmem()");
     logprintf(LogLevel::debug, TXT(memory_figure), "RAM", static_cast<unsigned long>(m));
-    caps.memory_records = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(m) / r, 0xFFFFFFFFu));
+    // Memory the table never takes is no room for its records: past its cap it moves
+    // to the sort file.
+    caps.memory_records = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(m) / r, table_cap));
 
     // The free space of the directory the sort file goes into, in 64 bits; the
     // capacity is clamped to its 32-bit field.

@@ -67,7 +67,9 @@ struct Capacities {
     uint32_t disk_records = 0;
     char drive = 'C';
 };
-// `sort_file` is the sort file's full name (SORTPATH completed).
-Capacities calcmem(uint16_t record_size, uint16_t reserve, const std::string& sort_file);
+// `sort_file` is the sort file's full name (SORTPATH completed); `table_cap` the most
+// records the table keeps in memory, which the memory capacity never passes.
+Capacities calcmem(uint16_t record_size, uint16_t reserve, const std::string& sort_file,
+                   uint32_t table_cap);
 
 }  // namespace kavrin

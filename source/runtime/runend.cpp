@@ -4,6 +4,7 @@
 #include "platform/doserr.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/pathnote.h"
 #include "text/dospath.h"
 #include "text/textformat.h"
 
@@ -14,11 +15,11 @@ void end_run(ExitLevel level, std::string text) {
 }
 
 std::string file_error_text(const char* format, std::string_view name, const dos::Status& failure) {
-    const std::string n = shown_path(name);
     // A link the layer would not go through is no error of the file: it is left alone.
-    if (failure.link_refused()) return format_text(TXT(is_link), n.c_str());
+    if (failure.link_refused()) return path_text(TXT(is_link), name);
     dos::ErrorReport err = dos::error_report(failure.error());
-    return format_text(format, n.c_str(), err.number, err.text);
+    const std::string shown = shown_path(name);
+    return with_host_path(format_text(format, shown.c_str(), err.number, err.text), name);
 }
 
 void end_run_file(ExitLevel level, const char* format, std::string_view name,

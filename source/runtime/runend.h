@@ -32,9 +32,10 @@ struct RunEnd {
 [[noreturn]] void end_run(ExitLevel level, std::string text);
 
 // Fills a file error format such as "Can't open \"%s\"! Error no %i: %s." with a name
-// (a host path as shown_path shows it), the DOS error number of the failed call and
-// its text (19, "Unknown error" outside the table); where the call refused a symbolic
-// link, the text says the file is a link left alone instead.
+// (a host path as shown_path shows it; a DOS path with the host path tried beside it,
+// pathnote.h), the DOS error number of the failed call and its text (19, "Unknown
+// error" outside the table); where the call refused a symbolic link, the text says the
+// file is a link left alone instead.
 std::string file_error_text(const char* format, std::string_view name, const dos::Status& failure);
 // Ends the run with that text.
 [[noreturn]] void end_run_file(ExitLevel level, const char* format, std::string_view name,

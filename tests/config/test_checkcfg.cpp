@@ -119,9 +119,36 @@ TEST_F(CheckCfg, TemporaryDirectoryLeavesRoomForTheWorkDirectory) {
     }
 }
 
+// A drive no variable maps: the reports say which variable would, and the number 14
+// that the drive's free space gives has the text of what the host found.
 TEST_F(CheckCfg, TemporaryDirectoryOnADriveThatIsNotThere) {
+    testutil::ScopedEnv unmapped("KAVRIN_DRIVE_Q", nullptr);
     EXPECT_GE(check("[SYSTEM]\nAREALISTPATH " + home + "\nTEMPDRIVE q:\\temp\n"), 1);
-    EXPECT_TRUE(has_report(logged(), "TEMPDRIVE \"q:\\temp\\\": Error no 14: .")) << logged();
+    EXPECT_TRUE(has_report(logged(),
+                           "TEMPDRIVE \"q:\\temp\" (KAVRIN_DRIVE_Q is not set): Error "
+                           "no 15: No such device."))
+        << logged();
+    EXPECT_TRUE(has_report(logged(),
+                           "TEMPDRIVE \"q:\\temp\\\" (KAVRIN_DRIVE_Q is not set): "
+                           "Error no 14: No such device."))
+        << logged();
+}
+
+// A path the check names on a mapped drive shows the host path that was tried.
+TEST_F(CheckCfg, ReportsShowTheHostPathBesideADosPath) {
+    testutil::ScopedEnv mapped("KAVRIN_DRIVE_D", dir.path().c_str());
+    testutil::make_dirs(dir / "Squish");
+    EXPECT_EQ(check(kAnnounce + "MSGTYPE SQUISH\n[SQUISH]\nSQUISHPATH d:\\sqish\\news\n"), 1);
+    EXPECT_TRUE(has_report(logged(), "MSGAREA \"d:\\sqish\" (" + dir.path() +
+                                         "/sqish): Error no 2: No such file or directory."))
+        << logged();
+    // The directory is found ignoring case, and named as it is on disk.
+    EXPECT_EQ(check(kAnnounce + "MSGTYPE SQUISH\n[SQUISH]\nSQUISHPATH d:\\squish\\news\n"), 0)
+        << logged();
+    EXPECT_EQ(check("[SYSTEM]\nAREALISTPATH d:\\squish\\lists\\\n"), 1);
+    EXPECT_TRUE(has_report(logged(), "LISTPATH \"d:\\squish\\lists\" (" + dir.path() +
+                                         "/Squish/lists): Error no 2: No such file or directory."))
+        << logged();
 }
 
 TEST_F(CheckCfg, MessagePathsOfTheTypesInUse) {

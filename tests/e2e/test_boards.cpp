@@ -1153,14 +1153,19 @@ TEST(Boards, AreaFilesThatAreLinksOrSpecialFilesAreLeftAlone) {
     EXPECT_EQ(r.exit_code, 2) << r.output;
     EXPECT_TRUE(contains(r.output, "* 4 area(s) skipped, their new files not announced."))
         << r.output;
+    // Each report names the DOS path and, beside it, the host path that was tried.
     const std::string log = board.log();
-    for (const char* line : {
-             "\"d:\\files\\link\\files.bbs\" is a link, left alone.",
-             "Can't open \"d:\\files\\fifo\\files.bbs\"! Error no 5: Permission",
-             "Can't open \"d:\\files\\zero\\files.bbs\"! Error no 5: Permission",
-             "Can't open \"d:\\files\\readonly\\files.bbs\"! Error no 5: Permission",
+    for (const std::string& line : {
+             "\"d:\\files\\link\\files.bbs\" (" + board.path("Files/Link/FILES.BBS") +
+                 ") is a link, left alone.",
+             "Can't open \"d:\\files\\fifo\\files.bbs\" (" + board.path("Files/Fifo/FILES.BBS") +
+                 ")! Error no 5: Permission",
+             "Can't open \"d:\\files\\zero\\files.bbs\" (" + board.path("Files/Zero/FILES.BBS") +
+                 ")! Error no 5: Permission",
+             "Can't open \"d:\\files\\readonly\\files.bbs\" (" +
+                 board.path("Files/ReadOnly/FILES.BBS") + ")! Error no 5: Permission",
          }) {
-        EXPECT_TRUE(contains(log, line)) << line << "\n" << log;
+        EXPECT_TRUE(testutil::holds_report(log, line)) << line << "\n" << log;
     }
     EXPECT_EQ(board.read("Outside/passwd"), "root:x:0:0:root:/root:/bin/sh\n");
     EXPECT_EQ(board.entries("Outside"), std::vector<std::string>{"passwd"});
@@ -1193,7 +1198,9 @@ TEST(Boards, AnAreaListThatIsAFifo) {
     ASSERT_EQ(mkfifo(list.c_str(), 0666), 0);
     RunResult r = board.run();
     EXPECT_EQ(r.exit_code, 2) << r.output;
-    EXPECT_TRUE(contains(board.log(), "Can't open \"d:\\board\\flsearch.bbs\"! Error no 5:"))
+    EXPECT_TRUE(testutil::holds_report(board.log(), "Can't open \"d:\\board\\flsearch.bbs\" (" +
+                                                        board.path("Board/FLSEARCH.BBS") +
+                                                        ")! Error no 5:"))
         << board.log();
 }
 
@@ -1335,16 +1342,29 @@ TEST(Boards, AnAreaWithoutItsAreaFile) {
             expected = expected + uploads;
             EXPECT_EQ(board.read("Files/Up/files.bbs"), "");
         } else {
-            // Reported, and the area passed over.
-            expected = expected +
-                       std::vector<std::string>{
-                           "Area no 1 (Level 10) \"Uploads\"",
-                           "Can't open \"d:\\files\\up\\files.bbs\"! Error no 2: No such file or",
-                           "directory.", "Error: Skipping area no 1."};
+            // Reported with the host path tried (a name not on disk as the program
+            // spells it), and the area passed over.
+            expected = expected + std::vector<std::string>{"Area no 1 (Level 10) \"Uploads\"",
+                                                           "Error: Skipping area no 1."};
             EXPECT_FALSE(file_exists(board.path("Files/Up/files.bbs")));
         }
         expected = expected + area_figures(2, 10, "Utilities", 1, 4, 2, 1, 1);
-        EXPECT_EQ(board.pass_log(), expected);
+        std::vector<std::string> logged = board.pass_log();
+        if (!create) {
+            // The report, wrapped where the host path's length puts it, between the
+            // area's heading and the skip.
+            const auto report_begin = logged.begin() + 2;
+            const auto report_end = std::find(logged.begin(), logged.end(), expected[2]);
+            std::string report;
+            for (auto line = report_begin; line < report_end; ++line) report += *line;
+            EXPECT_TRUE(
+                testutil::holds_report(report, "Can't open \"d:\\files\\up\\files.bbs\" (" +
+                                                   board.path("Files/Up/files.bbs") +
+                                                   ")! Error no 2: No such file or directory."))
+                << report;
+            if (report_begin < report_end) logged.erase(report_begin, report_end);
+        }
+        EXPECT_EQ(logged, expected);
     }
 }
 

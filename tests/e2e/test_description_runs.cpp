@@ -101,8 +101,8 @@ class Board {
   private:
     testutil::TempDir root_;
     std::string dir_;
-    std::vector<std::string> maint_;
     std::vector<std::string> system_;
+    std::vector<std::string> maint_;
 };
 
 const char kUnzipAll[] = "UNPACKCOMMAND zip,unzip -C -j -o -qq %archive% -d %temppath%";
@@ -145,18 +145,36 @@ TEST(Descriptions, ArchivesGiveTheirDescriptionFiles) {
 }
 
 // An unpacker that fails (unzip ends with 11 when a named file is missing from the
-// archive) gives no description: MISSINGDESCR and the exit level in the log.
+// archive) or cannot be started gives no description: MISSINGDESCR, and the log and
+// the notify log say which file's unpacker failed and how, at every LOGLEVEL.
 TEST(Descriptions, AFailedUnpackGivesMissingDescr) {
-    Board board;
-    board.maint(kUnzipNamed).maint("USEFILE_ID MISSING");
-    board.maint("DESCRFILENAME file_id.diz,desc.sdi").maint("MISSINGDESCR Nothing found");
-    board.archive("zip", "FOO.ZIP", {{"FILE_ID.DIZ", "From the zip\r\n"}});
-    board.area_file({"FOO.ZIP"});
-    RunResult r = board.run();
-    EXPECT_EQ(r.exit_code, 1) << r.output;
-    EXPECT_EQ(board.area_file(), dos_text({"FOO.ZIP      Nothing found"}));
-    EXPECT_TRUE(contains(board.log(), "Shell returns errorlevel 11.")) << board.log();
-    expect_no_work_left(board);
+    struct Case {
+        std::string command;
+        const char* why;
+    } const cases[] = {
+        {kUnzipNamed, "errorlevel 11"},
+        {"UNPACKCOMMAND zip,/nonexistent/unzip %archive% -d %temppath%",
+         "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Board board;
+        board.maint(c.command).maint("USEFILE_ID MISSING");
+        board.maint("DESCRFILENAME file_id.diz,desc.sdi").maint("MISSINGDESCR Nothing found");
+        board.system("LOGLEVEL NORMAL").system("NOTIFYMSGTYPE TEXT");
+        board.system("NOTIFYMSGAREA " + board.home() + "/notify.txt");
+        board.archive("zip", "FOO.ZIP", {{"FILE_ID.DIZ", "From the zip\r\n"}});
+        board.area_file({"FOO.ZIP"});
+        RunResult r = board.run();
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_EQ(board.area_file(), dos_text({"FOO.ZIP      Nothing found"}));
+        const std::string report =
+            "Unable to unpack \"foo.zip\". (Area no 1): " + std::string(c.why) + ".";
+        EXPECT_TRUE(contains(board.log(), report)) << board.log();
+        EXPECT_FALSE(contains(board.log(), "Shell returns errorlevel")) << board.log();
+        EXPECT_TRUE(contains(read_file(board.home() + "/notify.txt"), report + "\r\n"));
+        expect_no_work_left(board);
+    }
 }
 
 // USEFILE_ID ALWAYS takes the archive's text over the area file's for a file that the

@@ -45,8 +45,14 @@ using testutil::set_mtime;
 // A run on a board whose root is drive D:, with the failures `faults` armed.
 std::vector<std::string> fault_environment(const testutil::ProgramHome& board,
                                            const std::string& faults) {
-    return {"TMPDIR", "SBBS", "QBBS", "PB", "RA", "KAVRIN_DRIVE_D=" + board.root.path(),
-            "KAVRIN_FAULT=" + faults, "ASAN_OPTIONS=exitcode=99",
+    return {"TMPDIR",
+            "SBBS",
+            "QBBS",
+            "PB",
+            "RA",
+            "KAVRIN_DRIVE_D=" + board.root.path(),
+            "KAVRIN_FAULT=" + faults,
+            "ASAN_OPTIONS=exitcode=99",
             "UBSAN_OPTIONS=exitcode=99:halt_on_error=1"};
 }
 
@@ -91,7 +97,8 @@ struct Board : testutil::ProgramHome {
     // starts it.
     RunResult run_limited(int blocks) const {
         return ProgramHome::run(
-            "/bin/sh", {"-c", "ulimit -f " + std::to_string(blocks) + " && exec \"$0\"", KAVRIN_EXE},
+            "/bin/sh",
+            {"-c", "ulimit -f " + std::to_string(blocks) + " && exec \"$0\"", KAVRIN_EXE},
             fault_environment(*this, ""));
     }
 
@@ -148,8 +155,12 @@ TEST(Faults, AFailedStepOfAReplacementKeepsTheOldFileAndIsReported) {
         EXPECT_NE(renewed[k].second, Board().replaced_files()[k].second) << renewed[k].first;
     }
 
-    const std::string area_file = "\"d:\\files\\util\\files.bbs\"! Error no ";
-    const std::string extra_file = "\"d:\\lists\\files.1\"! Error no ";
+    // A DOS path is named with the host path tried beside it.
+    const std::string area_file =
+        "\"d:\\files\\util\\files.bbs\" (*/files/util/FILES.BBS)! Error no ";
+    const std::string backup =
+        "\"d:\\files\\util\\filesbbs.bak\" (*/files/util/filesbbs.bak)! Error no ";
+    const std::string extra_file = "\"d:\\lists\\files.1\" (*/lists/files.1)! Error no ";
     // The list in the work directory, named with the process number.
     const std::string dir_list = "\"*/tmp/temp.000/dir*.lst\"! Error no ";
     // DOS has no numbers for a full disk and an I/O error: the host's texts show.
@@ -174,13 +185,13 @@ TEST(Faults, AFailedStepOfAReplacementKeepsTheOldFileAndIsReported) {
         {"open@files.bbs:1:EACCES", Board::kAreaFile, 2, "Can't open " + area_file + denied},
         {"open@files.bbs:2:EACCES", Board::kAreaFile, 2, "Can't open " + area_file + denied},
         // Its backup: the link, the copy where no link can be made, the rename over the
-        // older backup. Reported against the area file; the run goes on.
-        {"link@filesbbs.bak:1:EACCES", Board::kBackup, 1, "Unable to move " + area_file + denied},
+        // older backup. Reported against the backup; the run goes on.
+        {"link@filesbbs.bak:1:EACCES", Board::kBackup, 1, "Unable to move " + backup + denied},
         {"link@filesbbs.bak:1:EXDEV,write@filesbbs.bak:2:ENOSPC", Board::kBackup, 1,
-         "Unable to move " + area_file + full},
+         "Unable to move " + backup + full},
         {"link@filesbbs.bak:1:EXDEV,fsync@filesbbs.bak:1:EIO", Board::kBackup, 1,
-         "Unable to move " + area_file + io_error},
-        {"rename@filesbbs.bak:1:EACCES", Board::kBackup, 1, "Unable to move " + area_file + denied},
+         "Unable to move " + backup + io_error},
+        {"rename@filesbbs.bak:1:EACCES", Board::kBackup, 1, "Unable to move " + backup + denied},
         // The extra area file.
         {"write@files.1:1:ENOSPC", Board::kExtraFile, 2, "Can't write " + extra_file + full},
         {"write@files.1:2:ENOSPC", Board::kExtraFile, 2, "Can't write " + extra_file + full},
@@ -196,7 +207,7 @@ TEST(Faults, AFailedStepOfAReplacementKeepsTheOldFileAndIsReported) {
         // configuration end the run.
         {"read@files.bbs:2:EIO:999", Board::kAreaFile, 2, "Can't read " + area_file + io_error},
         {"read@flsearch.ctl:1:EIO:999", Board::kAreaFile, 2,
-         "Can't read \"d:\\board\\flsearch.ctl\"! Error no " + io_error},
+         "Can't read \"d:\\board\\flsearch.ctl\" (*)! Error no " + io_error},
         {"read@kavrin.cfg:1:EIO:999", Board::kAreaFile, 2,
          "Can't read \"*kavrin.cfg\"! Error no " + io_error, false},
         // The last-run marker is renewed silently or not at all.
@@ -245,8 +256,8 @@ TEST(Faults, AFileSizeLimitFailsTheWriteAndIsReported) {
     ASSERT_GT(old_area_file.size(), 32u * 1024);
     RunResult r = board.run_limited(32);
     EXPECT_EQ(r.exit_code, 2) << r.output;
-    const std::string report =
-        "Can't write \"d:\\files\\util\\files.bbs\"! Error no 19: File too large.";
+    const std::string report = "Can't write \"d:\\files\\util\\files.bbs\" (" +
+                               board.root / Board::kAreaFile + ")! Error no 19: File too large.";
     EXPECT_TRUE(contains(squeezed(r.output), squeezed(report))) << r.output;
     EXPECT_TRUE(contains(r.output, kLevel2)) << r.output;
     EXPECT_EQ(read_file(board.root / Board::kAreaFile), old_area_file);
@@ -347,8 +358,9 @@ TEST(Faults, AFailedPostingLeavesItsBaseAsItWas) {
     ASSERT_EQ(first.exit_code, 0) << first.output;
     ASSERT_EQ(prepared.messages(), (std::vector<size_t>{1, 1, 1}));
 
-    const std::string squish = "\"d:\\squish\\files\"! Error no ";
-    const std::string netmail = "\"d:\\netmail\"! Error no ";
+    // Each DOS path is named with the host path tried beside it.
+    const std::string squish = "\"d:\\squish\\files\" (*)! Error no ";
+    const std::string netmail = "\"d:\\netmail\" (*)! Error no ";
     struct Case {
         const char* faults;
         const char* link;  // a file of a base made a link to d:\outside\target
@@ -358,22 +370,23 @@ TEST(Faults, AFailedPostingLeavesItsBaseAsItWas) {
     } cases[] = {
         {"write@netmail:1:ENOSPC", "", false, 0, "Can't write " + netmail},
         {"fsync@netmail:1:EIO", "", false, 0, "Can't write " + netmail},
-        {"write@msgtxt.bbs:1:ENOSPC", "", false, 1, "Can't write \"d:\\hudson\\msgtxt.bbs\"!"},
-        {"fsync@msgtxt.bbs:1:EIO", "", false, 1, "Can't write \"d:\\hudson\\msgtxt.bbs\"!"},
-        {"fsync@msginfo.bbs:1:EIO", "", false, 1, "Can't write \"d:\\hudson\\msginfo.bbs\"!"},
+        {"write@msgtxt.bbs:1:ENOSPC", "", false, 1, "Can't write \"d:\\hudson\\msgtxt.bbs\" (*)!"},
+        {"fsync@msgtxt.bbs:1:EIO", "", false, 1, "Can't write \"d:\\hudson\\msgtxt.bbs\" (*)!"},
+        {"fsync@msginfo.bbs:1:EIO", "", false, 1, "Can't write \"d:\\hudson\\msginfo.bbs\" (*)!"},
         {"write@files.sqd:1:ENOSPC", "", false, 2, "Can't write " + squish},
         {"fsync@files.sqd:1:EIO", "", false, 2, "Can't write " + squish},
         {"fsync@files.sqi:1:EIO", "", false, 2, "Can't write " + squish},
-        {"", "hudson/msghdr.bbs", false, 1, "\"d:\\hudson\\msghdr.bbs\" is a link, left alone."},
-        {"", "hudson/msgtxt.bbs", true, 1, "\"d:\\hudson\\msgtxt.bbs\" is a link, left alone."},
-        {"", "squish/files.sqi", false, 2, "\"d:\\squish\\files.sqi\" is a link, left alone."},
-        {"", "squish/files.sqi", true, 2, "\"d:\\squish\\files.sqi\" is a link, left alone."},
-        {"", "squish/files.sqd", false, 2, "\"d:\\squish\\files.sqd\" is a link, left alone."},
-        {"", "squish/files.sqo", false, 2, "\"d:\\squish\\files.SQO\" is a link, left alone."},
+        {"", "hudson/msghdr.bbs", false, 1,
+         "\"d:\\hudson\\msghdr.bbs\" (*) is a link, left alone."},
+        {"", "hudson/msgtxt.bbs", true, 1, "\"d:\\hudson\\msgtxt.bbs\" (*) is a link, left alone."},
+        {"", "squish/files.sqi", false, 2, "\"d:\\squish\\files.sqi\" (*) is a link, left alone."},
+        {"", "squish/files.sqi", true, 2, "\"d:\\squish\\files.sqi\" (*) is a link, left alone."},
+        {"", "squish/files.sqd", false, 2, "\"d:\\squish\\files.sqd\" (*) is a link, left alone."},
+        {"", "squish/files.sqo", false, 2, "\"d:\\squish\\files.SQO\" (*) is a link, left alone."},
         // A file of a base that cannot be read is no empty one.
-        {"read@files.sqo:1:EIO:999", "", false, 2, "Can't read \"d:\\squish\\files.SQO\"!"},
+        {"read@files.sqo:1:EIO:999", "", false, 2, "Can't read \"d:\\squish\\files.SQO\" (*)!"},
         {"read@files.sqd:1:EIO:999", "", false, 2, "Can't read " + squish},
-        {"read@msginfo.bbs:1:EIO:999", "", false, 1, "Can't read \"d:\\hudson\\msginfo.bbs\"!"},
+        {"read@msginfo.bbs:1:EIO:999", "", false, 1, "Can't read \"d:\\hudson\\msginfo.bbs\" (*)!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.faults) + c.link + (c.dangling ? " to nowhere" : ""));
@@ -557,7 +570,8 @@ TEST(Faults, AFailedReadIsAFailureNeverTheEndOfTheFile) {
     ASSERT_TRUE(contains(renewed_area_file, "Notes from the comment list")) << renewed_area_file;
     ASSERT_TRUE(contains(renewed_area_file, "(640*480*256)")) << renewed_area_file;
 
-    const std::string io_error = "! Error no 19: Input/output error.";
+    // A report of a DOS path shows the host path tried behind it.
+    const std::string io_error = "*! Error no 19: Input/output error.";
     const std::string skipped = "*Error: Skipping area no 1.";
     enum Board { qbbs, wme, wc3 };
     struct Case {

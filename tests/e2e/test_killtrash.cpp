@@ -135,7 +135,7 @@ TEST(KillTrash, FilesGoByAgeDownloadsListsAndMaxcount) {
         std::map<std::string, std::string> rules;
         std::vector<Listed> files;
         Names kept;     // still listed, in order
-        Names trashed;  // in the trash directory, sorted
+        Names trashed;  // in the trash directory under their names on disk, sorted
         Names on_disk;  // left in the area, sorted
         const char* logged;
     } cases[] = {
@@ -168,7 +168,7 @@ TEST(KillTrash, FilesGoByAgeDownloadsListsAndMaxcount) {
          {},
          {{"OLD.ZIP", 40, "o"}, {"NEW.ZIP", 2, "n"}},
          {"NEW.ZIP"},
-         {"files.bbs", "old.zip"},
+         {"OLD.ZIP", "files.bbs"},
          {"NEW.ZIP"},
          "Trashed \"old.zip\". (Area no 1)"},
         {"a trashall line's DAYS applies to its files only",
@@ -176,7 +176,7 @@ TEST(KillTrash, FilesGoByAgeDownloadsListsAndMaxcount) {
          {{"trashall.lst", "*.ARJ, DAYS 30\r\n"}},
          {{"A.ARJ", 40, "a"}, {"B.ARJ", 10, "b"}, {"C.ZIP", 40, "c"}},
          {"B.ARJ", "C.ZIP"},
-         {"a.arj", "files.bbs"},
+         {"A.ARJ", "files.bbs"},
          {"B.ARJ", "C.ZIP"},
          "Reason: File older than 30 days (Found in list).."},
         {"REMOVEMISSING drops missing files",
@@ -204,7 +204,7 @@ TEST(KillTrash, FilesGoByAgeDownloadsListsAndMaxcount) {
           {"LOG4.ZIP", 2, "4"},
           {"OTHER.ZIP", 9, "o"}},
          {"LOG2.ZIP", "LOG4.ZIP", "OTHER.ZIP"},
-         {"files.bbs", "log1.zip", "log3.zip"},
+         {"LOG1.ZIP", "LOG3.ZIP", "files.bbs"},
          {"LOG2.ZIP", "LOG4.ZIP", "OTHER.ZIP"},
          "Reason: Found more than maxcount=2 files.."},
         {"two MAXCOUNT 1 patterns in killall keep one file each",
@@ -254,7 +254,8 @@ TEST(KillTrash, TrashRecordAndDescriptIon) {
         "(\"Utilities\")\r\n- Reason: File older than 30 days.\r\n-\r\n"
         "OLD.ZIP      [3] An old tool\r\n");
     EXPECT_EQ(read_file(b.area + "/descript.ion"), "NEW.ZIP A new tool\r\n");
-    EXPECT_EQ(read_file(b.trash + "/old.zip"), "x");
+    // The file keeps its name as it was on disk.
+    EXPECT_EQ(read_file(b.trash + "/OLD.ZIP"), "x");
     EXPECT_EQ(b.listed(), Names{"NEW.ZIP"});
 }
 
@@ -292,10 +293,10 @@ TEST(KillTrash, TrashThatFailsMovesAndRecordsNothing) {
         const char* logged;
     } cases[] = {
         {"a link in the trash under the file's name", "trash", nullptr, false,
-         "trash\\old.zip\" is a link, left alone."},
+         "trash/old.zip\" is a link, left alone."},
         {"the file itself is a link", "files", nullptr, false,
-         "files\\OLD.ZIP\" is a link, left alone."},
-        {"a move that fails", nullptr, "rename@old.zip:1:EPERM", false, "Unable to move \""},
+         "files/OLD.ZIP\" is a link, left alone."},
+        {"a move that fails", nullptr, "rename@OLD.ZIP:1:EPERM", false, "Unable to move \""},
         {"every name taken", nullptr, nullptr, true, "no 35: File already exists."},
     };
     for (const Case& c : cases) {
@@ -404,9 +405,9 @@ TEST(KillTrash, AnEarlierFileInTheTrashIsKept) {
     EXPECT_EQ(r.exit_code, 1) << r.output;
     EXPECT_EQ(read_file(b.trash + "/OLD.ZIP"), "earlier");
     EXPECT_EQ(read_file(b.trash + "/old~1.zip"), "earlier too");
-    EXPECT_EQ(read_file(b.trash + "/old~2.zip"), "newer");
+    EXPECT_EQ(read_file(b.trash + "/OLD~2.ZIP"), "newer");
     EXPECT_EQ(read_file(b.trash + "/longname.zip"), "earlier long");
-    EXPECT_EQ(read_file(b.trash + "/longna~1.zip"), "newer long");
+    EXPECT_EQ(read_file(b.trash + "/LONGNA~1.ZIP"), "newer long");
     EXPECT_TRUE(b.listed().empty());
     const std::string list = read_file(b.trash + "/files.bbs");
     EXPECT_TRUE(contains(list, "\r\nOLD~2.ZIP    old\r\n")) << list;
@@ -551,8 +552,9 @@ TEST(Repack, FailuresTrashOnlyByConfiguredLevels) {
         {"an unknown level trashes", "exit 7", "%s", true, "Error no 7: Unknown error code (7).."},
         {"a program that cannot start", nullptr, "%s", false,
          "Unable to repack \"foo.arj\"! Error no "},
-        {"an archiver killed by a signal", "kill -KILL $$", "%s", false, "ended by signal 9.",
-         "Shell returns errorlevel 137."},
+        // A signal is no error number.
+        {"an archiver killed by a signal", "kill -KILL $$", "%s", false,
+         "Unable to repack \"foo.arj\": ended by signal 9.", "Shell returns errorlevel 137."},
         {"success without the new file", "exit 0", "%s", false,
          "\"foo.zip\" not found after repacking."},
         {"a new name that is taken", "touch \"$KAVRIN/ran\"", "%s", false,
@@ -580,10 +582,11 @@ TEST(Repack, FailuresTrashOnlyByConfiguredLevels) {
         EXPECT_EQ(r.exit_code, 1) << r.output;
         EXPECT_TRUE(contains(b.log(), c.logged)) << b.log();
         EXPECT_TRUE(contains(b.log(), c.also)) << b.log();
+        EXPECT_FALSE(contains(b.log(), "Error no -1")) << b.log();
         EXPECT_FALSE(file_exists(b.home + "/ran"));
         if (c.trashed) {
             EXPECT_TRUE(b.listed().empty());
-            EXPECT_EQ(names_in(b.trash), (Names{"files.bbs", "foo.arj"}));
+            EXPECT_EQ(names_in(b.trash), (Names{"FOO.ARJ", "files.bbs"}));
             EXPECT_EQ(read_file(b.home + "/kavrin.old"), "");
         } else {
             EXPECT_EQ(b.listed(), Names{"FOO.ARJ"});

@@ -49,6 +49,8 @@ TEST(Run, AnOrdinaryRunLeavesTheLogTheMarkerAndNothingElse) {
     std::string log = read_file(h.home + "/kavrin.log");
     EXPECT_TRUE(contains(log, "\r\n** The Quessamire/386 V1.11-1 (Compiled ")) << log;
     EXPECT_TRUE(contains(log, "DOS V5.0 and 80386/486 CPU detected.")) << log;
+    // The old files table keeps 90,909 records of 11 bytes in memory, then goes to disk.
+    EXPECT_TRUE(contains(log, "Storage for 90909 files (RAM)/")) << log;
     EXPECT_TRUE(contains(log, "No errors, no message(s) created. Exiting with errorlevel=1.\r\n"));
     EXPECT_TRUE(contains(log, "** Terminated 05.04.1993 at 12:05:"));
     EXPECT_TRUE(contains(r.output, "Closing down") == false)
@@ -169,6 +171,22 @@ TEST(Run, MixedCaseHostDirectoriesAreTheOnesNamed) {
     write_file(home + "/KAVRIN.OLD", "");
     RunResult listed = h.run({}, {"KAVRIN=" + home, "TMP=" + tmp});
     EXPECT_TRUE(contains(listed.output, "Reading \"" + home + "/KAVRIN.OLD\".")) << listed.output;
+}
+
+// Directories whose names differ only in case: the one the run takes is named in the
+// log, where a sysop whose runs start from cron looks, as well as on the screen.
+TEST(Run, SeveralNamesDifferingOnlyInCaseAreReportedInTheLog) {
+    Home h;
+    std::filesystem::rename(h.root / "board", h.root / "Board");
+    write_file(h.root / "BOARD/flsearch.ctl", "");
+    write_file(h.home + "/kavrin.cfg", "[SYSTEM]\nBBSTYPE QBBS\nAREALISTPATH d:\\board\n");
+    RunResult r = h.run({}, {"KAVRIN_DRIVE_D=" + h.root.path()});
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    const std::string warning =
+        "Several names in \"" + h.root.path() + "\" match \"board\"; using \"BOARD\".";
+    EXPECT_TRUE(testutil::holds_report(read_file(h.home + "/kavrin.log"), warning))
+        << read_file(h.home + "/kavrin.log");
+    EXPECT_TRUE(testutil::holds_report(r.output, warning)) << r.output;
 }
 
 // Reports name files on the host as a shell finds them: the host path as written, "/"

@@ -427,7 +427,7 @@ TEST_F(AreaFiles, AnAreaFileWithCtrlZOrNulBeforeItsEndIsNotRewritten) {
         ASSERT_EQ(read_area(), AreaRead::read);
         EXPECT_EQ(dump(), c.table);
         const std::string report =
-            "\"" + area().area_file +
+            "\"" + testutil::slashed(area().area_file) +
             "\" not rewritten: it holds a Ctrl-Z or NUL byte before its end.";
         const size_t reports = count_logged(report);
         update_area_file(pass());
@@ -487,8 +487,8 @@ TEST_F(AreaFiles, AnAreaFileChangedAfterItWasReadIsNotRewritten) {
         ASSERT_EQ(read_area(), AreaRead::read);
         c.change(host(area().area_file));
         const std::string changed = area_file_text();
-        const std::string report =
-            "\"" + area().area_file + "\" not rewritten: it changed after it was read.";
+        const std::string report = "\"" + testutil::slashed(area().area_file) +
+                                   "\" not rewritten: it changed after it was read.";
         const size_t reports = count_logged(report);
         update_area_file(pass());
         EXPECT_EQ(area_file_text(), changed);

@@ -12,6 +12,7 @@
 #include "platform/dosfile.h"
 #include "runtime/runend.h"
 #include "support/capture.h"
+#include "support/program_home.h"
 #include "support/testutil.h"
 #include "text/textcase.h"
 
@@ -302,6 +303,31 @@ TEST_F(TemplateTest, ListSectionsWithoutFileLinesTokenOrTemplate) {
     area_file.kind = kKindAreaFile;
     area_file.format.line_format = 0;
     EXPECT_EQ(write_output(area_file), "FOO.ZIP      Foo tool\n");
+}
+
+// A warning names the template as reports name paths: a name the program joined onto a
+// host directory, and a DOS path with the host path beside it, each spelt as on disk.
+TEST_F(TemplateTest, WarningsNameTheTemplateAsTheHostHasIt) {
+    add("FOO.ZIP", 12345, kToday - 30, "Foo tool");
+    testutil::ScopedEnv drive("KAVRIN_DRIVE_T", dir.path().c_str());
+    const std::string on_disk = make("MsgArea.TXT", "HEADSTART\nNo file lines here\nHEADEND\n");
+    struct Case {
+        std::string area_template;
+        std::string named;
+    } const cases[] = {
+        {dir.path() + "\\msgarea.txt", on_disk},
+        {"t:\\msgarea.txt", "t:\\msgarea.txt (" + on_disk + ")"},
+    };
+    for (const Case& c : cases) {
+        output_def def = message_def();
+        def.area_template = c.area_template;
+        const std::string log_before = capture.logged();
+        write_output(def);
+        // Compared without blanks: the log wraps the longer line.
+        EXPECT_EQ(testutil::squeezed(capture.logged()),
+                  testutil::squeezed(log_before + c.named + kWarning))
+            << c.area_template;
+    }
 }
 
 TEST_F(TemplateTest, AreaFileLinesBehindTheHeaderPrefix) {

@@ -56,6 +56,13 @@ TEST(MsgText, PartsByTheBudget) {
          kConvertIbmToAsc,
          1024,
          {804, 804, 402}},
+        // Above the text buffer's room (16 KB) a part ends at the last line end that
+        // fits: 16 lines of 1001.
+        {"MSGMAXLEN 32 KB",
+         lines(40, std::string(1000, 'k')),
+         kConvertNone,
+         32768,
+         {16016, 16016, 8008}},
         {"STRIP",
          lines(3,
                "a\x84"
@@ -82,13 +89,17 @@ TEST(MsgText, PartsByTheBudget) {
 
 TEST(MsgText, NoPartPassesItsBoundAndNoTextIsLost) {
     // MSGMAXLEN 32768 and long lines widened threefold: every part stays within the
-    // text buffer, and what does not fit goes on in the next part.
+    // text buffer, and a line that does not fit begins the next part.
     std::string line;
     for (int i = 0; i < 4000; ++i) line += char(i % 7 == 0 ? '\xC9' : 'a' + i % 26);
     const std::string text = lines(12, line);
     std::vector<std::string> parts = split_text(text, kConvertIbmToAsc, 32768);
     ASSERT_GT(parts.size(), 1u);
-    for (const std::string& p : parts) EXPECT_LE(p.size(), kPartTextRoom);
+    for (const std::string& p : parts) {
+        EXPECT_LE(p.size(), kPartTextRoom);
+        // Each part ends with a line, so the next begins with one.
+        EXPECT_EQ(p.back(), '\r');
+    }
     std::string expected;
     for (char c : line) {
         char out[4];

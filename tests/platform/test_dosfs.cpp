@@ -104,6 +104,13 @@ TEST_F(DosFsTest, UnmappedDrives) {
     EXPECT_EQ(host("c:\\..\\tmp"), "/tmp");
 }
 
+TEST_F(DosFsTest, TheVariableThatMapsADrive) {
+    EXPECT_EQ(dos::drive_variable("q:\\files\\foo.zip"), "KAVRIN_DRIVE_Q");
+    EXPECT_EQ(dos::drive_variable("D:"), "KAVRIN_DRIVE_D");
+    EXPECT_EQ(dos::drive_variable("/srv/bbs"), "");
+    EXPECT_EQ(dos::drive_variable("files.bbs"), "");
+}
+
 TEST_F(DosFsTest, ReportDriveLetters) {
     ScopedEnv drive_d("KAVRIN_DRIVE_D", at("d").c_str());
     EXPECT_EQ(dos::report_drive_letter("d:\\files\\"), 'D');
@@ -188,6 +195,25 @@ TEST_F(DosFsTest, SeveralCaseMatchesTakeTheFirstInByteOrderWithOneWarning) {
     size_t first = warnings.find("README.TXT");
     ASSERT_NE(first, std::string::npos) << warnings;
     EXPECT_EQ(warnings.find('\n'), warnings.size() - 1) << warnings;
+}
+
+// The program hands the lookup its report (the log): the warning goes there, once,
+// instead of to standard error.
+TEST_F(DosFsTest, TheWarningOfSeveralCaseMatchesGoesToTheReportHandedOver) {
+    write_file(at("Files/x"), "1");
+    write_file(at("FILES/x"), "2");
+    static std::vector<std::string> reported;
+    reported.clear();
+    dos::set_ambiguity_report(
+        [](const std::string& dir, std::string_view name, const std::string& chosen) {
+            reported.push_back(dir + "|" + std::string(name) + "|" + chosen);
+        });
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host("c:\\files\\x"), at("FILES/x"));
+    EXPECT_EQ(host("c:\\files\\x"), at("FILES/x"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    dos::set_ambiguity_report(nullptr);
+    EXPECT_EQ(reported, std::vector<std::string>{root_.path() + "|files|FILES"});
 }
 
 TEST_F(DosFsTest, ListingIsReusedWhileTheDirectoryIsUnchanged) {

@@ -12,6 +12,11 @@
 
 using namespace kavrin;
 
+namespace {
+// A table cap that the figures below never reach.
+constexpr uint32_t kNoCap = UINT32_MAX;
+}  // namespace
+
 TEST(Memory, RequestLimitsAndOverflow) {
     dos::arena_init(2'500'000);
     EXPECT_EQ(mem_alloc_far(1'000'001), nullptr);
@@ -113,7 +118,7 @@ TEST(Memory, AllocallOutOfMemoryNamesTheObject) {
 TEST(Memory, CalcmemFigures) {
     testutil::OutputCapture out;
     dos::arena_init(300'000);
-    Capacities caps = calcmem(13, 6400, out.dir().path() + "/oldfiles.bin");
+    Capacities caps = calcmem(13, 6400, out.dir().path() + "/oldfiles.bin", kNoCap);
     EXPECT_EQ(caps.memory_records, 21'815u);
     EXPECT_EQ(caps.drive, 'C');
     EXPECT_GT(caps.disk_records, 0u);
@@ -123,13 +128,13 @@ TEST(Memory, CalcmemFigures) {
     EXPECT_NE(logged.find("Storage for 21815 files (RAM)/"), std::string::npos);
 
     // A directory that cannot be asked gives no disk capacity, and no end.
-    caps = calcmem(13, 6400, "Q:\\nowhere\\oldfiles.bin");
+    caps = calcmem(13, 6400, "Q:\\nowhere\\oldfiles.bin", kNoCap);
     EXPECT_EQ(caps.disk_records, 0u);
     EXPECT_EQ(caps.drive, 'C');
 
     dos::arena_init(15'000);
     try {
-        calcmem(13, 6400, out.dir().path() + "/oldfiles.bin");
+        calcmem(13, 6400, out.dir().path() + "/oldfiles.bin", kNoCap);
         ADD_FAILURE();
     } catch (const RunEnd& end) {
         EXPECT_EQ(end.level, ExitLevel::fatal);
@@ -137,4 +142,15 @@ TEST(Memory, CalcmemFigures) {
     }
     EXPECT_NE(out.logged().find("In module source\\memory at line 381:"), std::string::npos);
     dos::arena_init(2'500'000);
+}
+
+// The memory capacity counts what the table can take: past one block of the largest
+// request it goes to the sort file, whatever memory is left.
+TEST(Memory, CalcmemCountsTheTablesOwnCap) {
+    testutil::OutputCapture out;
+    dos::arena_init(2'500'000);
+    const Capacities caps = calcmem(13, 6400, out.dir().path() + "/oldfiles.bin", 90'909);
+    EXPECT_EQ(caps.memory_records, 90'909u);
+    const std::string logged = out.logged();
+    EXPECT_NE(logged.find("Storage for 90909 files (RAM)/"), std::string::npos) << logged;
 }
