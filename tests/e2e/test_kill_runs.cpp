@@ -343,6 +343,25 @@ TEST(KillRuns, ARecordOutlivesARunThatCannotReadItsArea) {
     EXPECT_FALSE(testutil::file_exists(board.home + "/kavrin.pst"));
 }
 
+// A run that reads no area at all (its one area file cannot be opened) still posts what
+// an earlier run owes to a base and records it as posted before it ends at the missing
+// work list, which leaves the old files list as it was: the next run posts nothing twice.
+TEST(KillRuns, ARunThatReadsNoAreaPaysWhatIsOwedOnce) {
+    Board board("FIDO,ECHO,SQUISH");
+    RunResult r = board.go("write@squ.sqd:1:ENOSPC");  // the Squish area owes the text
+    ASSERT_EQ(r.exit_code, 2) << r.output;
+    const std::string list = read_file(board.home + "/kavrin.old");
+    r = board.go("open@files.bbs:1:EACCES:999");
+    EXPECT_EQ(r.exit_code, 2) << r.output;
+    EXPECT_EQ(board.bases()[2].naming(kNewFiles[0]), 1u) << r.output;
+    EXPECT_EQ(read_file(board.home + "/kavrin.old"), list);
+    r = board.go("");
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    for (const std::string& file : kNewFiles)
+        for (const Postings& base : board.bases()) EXPECT_EQ(base.naming(file), 1u) << file;
+    EXPECT_FALSE(testutil::file_exists(board.home + "/kavrin.pst"));
+}
+
 namespace {
 
 // The text without blanks and line ends: long reports are wrapped on the screen.
