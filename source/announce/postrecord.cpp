@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "announce/oldfiles.h"
 #include "files/filemove.h"
@@ -65,9 +66,8 @@ struct Entry {
     PostingTarget target;
     unsigned text = 0;  // the saved text; 0 none
     Standing standing = Standing::owed;
-    bool own = false;  // this run's announcement
-    bool marked = false;
-    PostingMark mark;
+    bool own = false;                 // this run's announcement
+    std::optional<PostingMark> mark;  // where its base stood, while under way
 };
 
 // The kinds of a posting by their letter in the record.
@@ -235,9 +235,11 @@ bool take_line(std::string_view line, Found& found) {
             // The mark follows the line of its posting, and a posting has one.
             if (found.entries.empty()) return false;
             Entry& entry = found.entries.back();
-            if (entry.standing != Standing::under_way || entry.marked) return false;
-            entry.marked = mark_of(value, entry.mark);
-            return entry.marked;
+            if (entry.standing != Standing::under_way || entry.mark) return false;
+            PostingMark mark;
+            if (!mark_of(value, mark)) return false;
+            entry.mark = std::move(mark);
+            return true;
         }
         case kOlderCarried:
             found.carried = true;
@@ -341,13 +343,14 @@ struct PostingLedger::State {
             if (letter == 0) continue;
             text += format_text("%c %u %c %u %s\n", letter, e.text, letter_of(e.target.kind),
                                 e.target.number, e.target.base.c_str());
-            if (e.standing == Standing::under_way && e.marked) {
-                text += format_text("%c %u %lu %u", kMark, e.mark.parts,
-                                    static_cast<unsigned long>(e.mark.serial),
-                                    unsigned(e.mark.sizes.size()));
-                for (int64_t size : e.mark.sizes)
+            if (e.mark) {
+                const PostingMark& mark = *e.mark;
+                text += format_text("%c %u %lu %u", kMark, mark.parts,
+                                    static_cast<unsigned long>(mark.serial),
+                                    unsigned(mark.sizes.size()));
+                for (int64_t size : mark.sizes)
                     text += format_text(" %llu", static_cast<unsigned long long>(size));
-                text += " " + hex_of(e.mark.bytes) + "\n";
+                text += " " + hex_of(mark.bytes) + "\n";
             }
         }
         return text;
@@ -447,7 +450,7 @@ bool PostingLedger::read(const Config& cfg, RunState& run) {
     std::unique_ptr<MessageBase> base;
     Entry* under_way = nullptr;
     for (Entry& e : found.entries) {
-        if (e.standing != Standing::under_way || !e.marked || !is_base(e.target.kind)) continue;
+        if (e.standing != Standing::under_way || !e.mark || !is_base(e.target.kind)) continue;
         under_way = &e;
         const Definition definition =
             read_definition(cfg, run.home_dir, e.target.kind, e.target.number);
@@ -458,7 +461,7 @@ bool PostingLedger::read(const Config& cfg, RunState& run) {
                 format_text(TXT(record_unknown_base), shown_path(s.path).c_str(), named.c_str()),
                 s.path);
         }
-        if (!base->mark_fits(e.mark)) {
+        if (!base->mark_fits(*e.mark)) {
             const std::string named = shown_path(e.target.base);
             return refused(
                 format_text(TXT(record_beyond_base), shown_path(s.path).c_str(), named.c_str()),
@@ -483,7 +486,7 @@ bool PostingLedger::read(const Config& cfg, RunState& run) {
         const bool owing = e.standing != Standing::done && is_base(e.target.kind) && e.text != 0 &&
                            (e.text != found.own_text || carried);
         if (&e == under_way) {
-            const TakeBack taken = base->take_back(e.mark);
+            const TakeBack taken = base->take_back(*e.mark);
             if (taken == TakeBack::failed) {
                 // Reported; tried again by the next run, and not posted before.
                 ++run.postings_failed;
@@ -495,8 +498,7 @@ bool PostingLedger::read(const Config& cfg, RunState& run) {
                 report_take_back(taken, e.target.base, false);
             }
         }
-        e.marked = false;
-        e.mark = PostingMark();
+        e.mark.reset();
         e.standing = owing ? Standing::owed : Standing::dropped;
         // A saved text that cannot be read is no announcement to post.
         if (owing) {
@@ -595,7 +597,6 @@ void PostingLedger::posting_starts(const PostingMark& mark) {
     if (s.current == kNone) return;
     Entry& e = s.entries.at(s.current);
     e.standing = Standing::under_way;
-    e.marked = true;
     e.mark = mark;
     s.write();
 }
@@ -603,8 +604,7 @@ void PostingLedger::posting_starts(const PostingMark& mark) {
 void PostingLedger::end(size_t posting, bool posted) {
     State& s = *state_;
     Entry& e = s.entries.at(posting);
-    e.marked = false;
-    e.mark = PostingMark();
+    e.mark.reset();
     if (posted) {
         e.standing = e.own ? Standing::done : Standing::dropped;
     } else {
