@@ -306,10 +306,15 @@ struct PostingLedger::State {
     unsigned own_text = 0;             // this run's saved announcement text
     std::vector<Entry> entries;        // the postings, by their handle
     size_t current = kNone;            // the posting under way
-    unsigned own_failed = 0;           // postings of this run that failed
     std::vector<unsigned> texts;       // saved texts this run knows of
 
     std::string text_path(unsigned text) const { return stem + format_text(".%03u", text); }
+
+    // Whether a posting of this run's announcement was made.
+    bool own_made() const {
+        return std::any_of(entries.begin(), entries.end(),
+                           [](const Entry& e) { return e.own && e.standing == Standing::done; });
+    }
 
     bool owes_text(unsigned text) const {
         if (text == 0) return false;
@@ -609,16 +614,16 @@ void PostingLedger::end(size_t posting, bool posted) {
         e.standing = e.own ? Standing::done : Standing::dropped;
     } else {
         e.standing = Standing::owed;
-        if (e.own) ++s.own_failed;
     }
     s.current = kNone;
     s.write();
 }
 
 bool PostingLedger::carried() const {
+    // Each of this run's postings has ended: one still owed failed.
     const State& s = *state_;
-    return s.own_failed == 0 || std::any_of(s.entries.begin(), s.entries.end(), [](const Entry& e) {
-               return e.own && e.standing == Standing::done;
+    return s.own_made() || std::none_of(s.entries.begin(), s.entries.end(), [](const Entry& e) {
+               return e.own && e.standing == Standing::owed;
            });
 }
 
@@ -626,9 +631,7 @@ void PostingLedger::finish(bool areas_unread) {
     State& s = *state_;
     if (s.path.empty()) return;
     s.pending.clear();
-    const bool made = std::any_of(s.entries.begin(), s.entries.end(), [](const Entry& e) {
-        return e.own && e.standing == Standing::done;
-    });
+    const bool made = s.own_made();
     for (Entry& e : s.entries) {
         if (!e.own) continue;
         // The bases this run did not post into owe its text once another took it.
