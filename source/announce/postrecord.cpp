@@ -70,26 +70,33 @@ struct Entry {
     std::optional<PostingMark> mark;  // where its base stood, while under way
 };
 
-// The kinds of a posting by their letter in the record.
-struct KindLetter {
-    Section kind;
+// A value kept in the record as a letter.
+template <typename Value>
+struct Lettered {
+    Value value;
     char letter;
 };
-constexpr KindLetter kKinds[] = {{Section::netmail, 'M'},
-                                 {Section::echomail, 'H'},
-                                 {Section::squish, 'S'},
-                                 {Section::announce, 'T'}};
+// The kinds of a posting, and the standings a line of the record gives it (a dropped
+// posting leaves the record).
+constexpr Lettered<Section> kKinds[] = {{Section::netmail, 'M'},
+                                        {Section::echomail, 'H'},
+                                        {Section::squish, 'S'},
+                                        {Section::announce, 'T'}};
+constexpr Lettered<Standing> kStandings[] = {
+    {Standing::owed, kOwed}, {Standing::under_way, kUnderWay}, {Standing::done, kDone}};
 
-char letter_of(Section kind) {
-    for (const KindLetter& k : kKinds) {
-        if (k.kind == kind) return k.letter;
+template <typename Value, size_t N>
+char letter_of(const Lettered<Value> (&table)[N], Value value) {
+    for (const Lettered<Value>& entry : table) {
+        if (entry.value == value) return entry.letter;
     }
     return '?';
 }
-bool kind_of(char letter, Section& kind) {
-    for (const KindLetter& k : kKinds) {
-        if (k.letter == letter) {
-            kind = k.kind;
+template <typename Value, size_t N>
+bool value_of(const Lettered<Value> (&table)[N], char letter, Value& value) {
+    for (const Lettered<Value>& entry : table) {
+        if (entry.letter == letter) {
+            value = entry.value;
             return true;
         }
     }
@@ -161,20 +168,20 @@ struct Found {
     std::vector<Entry> entries;
 };
 
-// "n kind number base" of the lines O, U and D.
-bool entry_of(std::string_view rest, Standing standing, Entry& entry) {
+// The line "letter n kind number base" of the lines O, U and D.
+bool entry_of(std::string_view line, Entry& entry) {
     uint64_t text = 0, number = 0;
+    std::string_view rest = line.substr(2);
     const std::string_view text_word = next_word(rest);
     const std::string_view kind_word = next_word(rest);
     const std::string_view number_word = next_word(rest);
-    if (!number_of(text_word, kMaxTexts, text) || kind_word.size() != 1 ||
-        !kind_of(kind_word[0], entry.target.kind) || !number_of(number_word, kMaxNumber, number) ||
-        rest.empty())
+    if (!value_of(kStandings, line[0], entry.standing) || !number_of(text_word, kMaxTexts, text) ||
+        kind_word.size() != 1 || !value_of(kKinds, kind_word[0], entry.target.kind) ||
+        !number_of(number_word, kMaxNumber, number) || rest.empty())
         return false;
     entry.text = unsigned(text);
     entry.target.number = unsigned(number);
     entry.target.base = std::string(rest);
-    entry.standing = standing;
     return true;
 }
 
@@ -218,16 +225,13 @@ bool take_line(std::string_view line, Found& found) {
         case kOwed:
         case kUnderWay:
         case kDone: {
-            const Standing standing = line[0] == kOwed       ? Standing::owed
-                                      : line[0] == kUnderWay ? Standing::under_way
-                                                             : Standing::done;
+            Entry entry;
+            if (!entry_of(line, entry)) return false;
             // A run has one posting under way at a time.
-            if (standing == Standing::under_way &&
+            if (entry.standing == Standing::under_way &&
                 std::any_of(found.entries.begin(), found.entries.end(),
                             [](const Entry& e) { return e.standing == Standing::under_way; }))
                 return false;
-            Entry entry;
-            if (!entry_of(value, standing, entry)) return false;
             found.entries.push_back(std::move(entry));
             return true;
         }
@@ -331,23 +335,12 @@ struct PostingLedger::State {
         for (const std::string& key : pending) text += std::string(1, kPending) + " " + key + "\n";
         if (own_text != 0) text += format_text("%c %u\n", kOwnText, own_text);
         for (const Entry& e : entries) {
-            char letter = 0;
-            switch (e.standing) {
-                case Standing::owed:
-                    letter = kOwed;
-                    break;
-                case Standing::under_way:
-                    letter = kUnderWay;
-                    break;
-                case Standing::done:
-                    letter = e.own ? kDone : 0;
-                    break;
-                case Standing::dropped:
-                    break;
-            }
-            if (letter == 0) continue;
-            text += format_text("%c %u %c %u %s\n", letter, e.text, letter_of(e.target.kind),
-                                e.target.number, e.target.base.c_str());
+            // A dropped posting leaves the record, and so does one an earlier run made.
+            if (e.standing == Standing::dropped || (e.standing == Standing::done && !e.own))
+                continue;
+            text += format_text("%c %u %c %u %s\n", letter_of(kStandings, e.standing), e.text,
+                                letter_of(kKinds, e.target.kind), e.target.number,
+                                e.target.base.c_str());
             if (e.mark) {
                 const PostingMark& mark = *e.mark;
                 text += format_text("%c %u %lu %u", kMark, mark.parts,
