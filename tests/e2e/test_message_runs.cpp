@@ -65,6 +65,15 @@ struct Board : testutil::ProgramHome {
         option("ANNOUNCE", "MSGTYPE FIDO");
         option("NETMAIL", "NETPATH " + root / "netmail");
     }
+    // Two netmail definitions: the first posts into the *.MSG directory n1, the second
+    // into n2.
+    void two_netmail_definitions() {
+        testutil::make_dirs(root / "n1");
+        testutil::make_dirs(root / "n2");
+        option("NETMAIL", "NETPATH " + root / "n1");
+        option("NETMAIL", "MSGNO 2");
+        option("NETMAIL", "NETPATH " + root / "n2");
+    }
     RunResult go(std::vector<std::string> args = {}, std::vector<std::string> env = {}) {
         write_config();
         return run(KAVRIN_EXE, args, with_sanitizers(env));
@@ -333,12 +342,8 @@ TEST(MessageRuns, NumberedDefinitionsChosenBySwitches) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
         Board b;
-        testutil::make_dirs(b.root / "n1");
-        testutil::make_dirs(b.root / "n2");
+        b.two_netmail_definitions();
         b.option("ANNOUNCE", "MSGTYPE FIDO,SQUISH");
-        b.option("NETMAIL", "NETPATH " + b.root / "n1");
-        b.option("NETMAIL", "MSGNO 2");
-        b.option("NETMAIL", "NETPATH " + b.root / "n2");
         b.option("SQUISH", "SQUISHPATH " + b.root / "a");
         b.option("SQUISH", "MSGNO 3");
         b.option("SQUISH", "SQUISHPATH " + b.root / "c");
@@ -366,13 +371,9 @@ TEST(MessageRuns, NumberedDefinitionsUnderATempDriveOfFullLength) {
     if (temp.size() + 2 > kTempDriveRoom) GTEST_SKIP() << "the board's root is too long";
     temp += std::string(kTempDriveRoom - temp.size() - 1, 't') + "/";
     testutil::make_dirs(temp);
-    testutil::make_dirs(b.root / "n1");
-    testutil::make_dirs(b.root / "n2");
+    b.two_netmail_definitions();
     b.option("SYSTEM", "TEMPDRIVE " + temp);
     b.option("ANNOUNCE", "MSGTYPE FIDO");
-    b.option("NETMAIL", "NETPATH " + b.root / "n1");
-    b.option("NETMAIL", "MSGNO 2");
-    b.option("NETMAIL", "NETPATH " + b.root / "n2");
     b.first_run();
     b.upload("NEW.ZIP", "New");
     RunResult r = b.go();
@@ -589,13 +590,11 @@ TEST(MessageRuns, AnOwedPostingWaitsForItsBaseOrIsDroppedWithAReport) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Board b;
-        for (const char* dir : {"notify", "n1", "n2", "n3"}) testutil::make_dirs(b.root / dir);
+        for (const char* dir : {"notify", "n3"}) testutil::make_dirs(b.root / dir);
+        b.two_netmail_definitions();
         b.option("SYSTEM", "NOTIFYMSGTYPE FIDO");
         b.option("SYSTEM", "NOTIFYMSGAREA " + b.root / "notify");
         b.option("ANNOUNCE", "MSGTYPE FIDO");
-        b.option("NETMAIL", "NETPATH " + b.root / "n1");
-        b.option("NETMAIL", "MSGNO 2");
-        b.option("NETMAIL", "NETPATH " + b.root / "n2");
         b.first_run();
         b.upload("NEW.ZIP", "A new tool");
         // The second definition's message cannot be written: it owes the announcement.
