@@ -251,9 +251,7 @@ int create_text_message(const Config& cfg, const RunState& run) {
     if (!replace_control_bytes(run.msg_text_name)) return 1;
     const dos::Status moved = move_file(run.msg_text_name, cfg.announce_cfg.msg_name);
     if (moved) return 0;
-    const std::string text = file_error_text(TXT(unable_move), run.msg_text_name, moved);
-    logtext(LogLevel::main, text);
-    notify_text(text);
+    report(file_error_text(TXT(unable_move), run.msg_text_name, moved));
     return 1;
 }
 
