@@ -608,11 +608,12 @@ PostResult write_hudson_part(const MsgCfg& msg, std::string_view echo_path, cons
 }
 
 bool hudson_mark_fits(std::string_view echo_path, const PostingMark& mark) {
+    // Only the appended files' sizes are weighed: msginfo.bbs is in the mark whole.
     BaseSizes sizes;
-    for (int i = 0; i < kHudsonFileCount; ++i) {
+    for (HudsonFile which : kAppended) {
         dos::FileStatus status;
-        if (dos::file_status(hudson_path(echo_path, static_cast<HudsonFile>(i)), status))
-            sizes.bytes[i] = int64_t(status.size);
+        if (dos::file_status(hudson_path(echo_path, which), status))
+            sizes.bytes[static_cast<int>(which)] = int64_t(status.size);
     }
     return mark_within(mark, sizes);
 }
