@@ -138,10 +138,11 @@ bool mark_within(const PostingMark& mark, int64_t data_size, int64_t index_size)
 }
 
 // Whether the messages the base header `now` counts past the mark are the posting's:
-// no more than its parts, each a frame after the one before from the mark's end, with
-// the UMSGID and the MSGID serial of its part, and the header's last frame the last of
-// them.
-dos::Result<bool> only_own_past(DosFile& data, const PostingMark& mark, const std::string& now) {
+// no more than its parts, each a frame after the one before from the mark's end within
+// the `size` bytes of the data, with the UMSGID and the MSGID serial of its part, and
+// the header's last frame the last of them.
+dos::Result<bool> only_own_past(DosFile& data, int64_t size, const PostingMark& mark,
+                                const std::string& now) {
     const std::string& before = mark.bytes;
     const uint32_t from = get_u32(before, sqbase::kNumMsgs);
     const uint32_t count = get_u32(now, sqbase::kNumMsgs);
@@ -149,8 +150,6 @@ dos::Result<bool> only_own_past(DosFile& data, const PostingMark& mark, const st
     if (count < from || count - from > mark.parts ||
         get_u32(now, sqbase::kUid) != umsgid + (count - from))
         return false;
-    const int64_t size = data.size();
-    if (size < 0) return data.failure();
     int64_t at = get_u32(before, sqbase::kEndFrame);
     uint32_t previous = get_u32(before, sqbase::kLastFrame);
     std::string frame(sqframe::kSize, '\0');
@@ -330,7 +329,7 @@ dos::Result<TakeBack> SquishArea::take_back(const PostingMark& mark) {
     std::string now(sqbase::kSize, '\0');
     if (const dos::Status read = data_->read_at(0, now.data(), now.size()); !read) return read;
     if (now != mark.bytes) {
-        const dos::Result<bool> own = only_own_past(*data_, mark, now);
+        const dos::Result<bool> own = only_own_past(*data_, data_size, mark, now);
         if (!own) return own.status();
         if (!*own) return TakeBack::left_alone;
     }
