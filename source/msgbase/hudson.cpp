@@ -319,36 +319,39 @@ bool measure(HudsonFiles& files, std::string_view echo_path, bool notify, BaseSi
     return true;
 }
 
-// The bytes of the open msginfo.bbs, `size` of them; false (reported) when they cannot
-// be read.
-bool read_info(HudsonFiles& files, std::string_view echo_path, bool notify, int64_t size,
-               std::string& bytes) {
-    bytes.assign(size_t(size), '\0');
-    if (bytes.empty()) return true;
-    const dos::Status read = files[HudsonFile::info].read_at(0, bytes.data(), bytes.size());
+// Where the held base stands before a part: the sizes of its five files and the bytes
+// of its base record file.
+struct Standing {
+    BaseSizes sizes;
+    std::string info;
+};
+
+// Where the held base stands, into `at`; false (reported) when a file cannot be
+// measured or read, when the files do not fit together, or when the text file is full.
+bool read_standing(HudsonFiles& files, std::string_view echo_path, bool notify, Standing& at) {
+    if (!measure(files, echo_path, notify, at.sizes)) return false;
+    if (!sizes_fit(at.sizes)) {
+        report(TXT(hudson_wrong_size), notify);
+        return false;
+    }
+    if (at.sizes.blocks() > int64_t(kHudsonMaxBlocks)) {
+        report(TXT(hudson_too_large), notify);
+        return false;
+    }
+    at.info.assign(size_t(at.sizes.of(HudsonFile::info)), '\0');
+    if (at.info.empty()) return true;
+    const dos::Status read = files[HudsonFile::info].read_at(0, at.info.data(), at.info.size());
     if (!read)
         report_file_error(TXT(cant_read), hudson_path(echo_path, HudsonFile::info), notify, read);
     return bool(read);
 }
 
+// Writes a part into the held base that stands `at`.
 PostResult write_part_locked(const MsgCfg& msg, std::string_view echo_path, const HudsonPart& part,
-                             bool notify, HudsonFiles& files) {
-    BaseSizes sizes;
-    if (!measure(files, echo_path, notify, sizes)) return PostResult::failed;
-    if (!sizes_fit(sizes)) {
-        report(TXT(hudson_wrong_size), notify);
-        return PostResult::failed;
-    }
-    if (sizes.blocks() > int64_t(kHudsonMaxBlocks)) {
-        report(TXT(hudson_too_large), notify);
-        return PostResult::failed;
-    }
-
-    std::string old_info;
-    if (!read_info(files, echo_path, notify, sizes.of(HudsonFile::info), old_info))
-        return PostResult::failed;
+                             bool notify, HudsonFiles& files, Standing at) {
+    const BaseSizes& sizes = at.sizes;
     const bool new_base = sizes.messages() == 0;
-    BaseRecord base = new_base ? BaseRecord{} : read_base_record(old_info);
+    BaseRecord base = new_base ? BaseRecord{} : read_base_record(at.info);
     // Message numbers are 16-bit: the next one after the highest would be 0.
     if (base.highest == kHudsonMaxNumber) {
         report(format_text(TXT(hudson_full), unsigned(base.highest)), notify);
@@ -368,7 +371,7 @@ PostResult write_part_locked(const MsgCfg& msg, std::string_view echo_path, cons
     ++base.active[msg.board - 1];
     const uint16_t number = base.highest;
 
-    PartWriter writer(files, echo_path, notify, sizes, std::move(old_info));
+    PartWriter writer(files, echo_path, notify, sizes, std::move(at.info));
     if (!writer.append(HudsonFile::text, blocks.blocks) ||
         !writer.append(HudsonFile::header, header_bytes(msg, number, first_block, blocks.count)) ||
         !writer.append(HudsonFile::to_index, to_index_bytes(msg)) ||
@@ -414,25 +417,26 @@ PostResult close_files(HudsonFiles& files, std::string_view echo_path, bool noti
 constexpr HudsonFile kAppended[] = {HudsonFile::header, HudsonFile::index, HudsonFile::to_index,
                                     HudsonFile::text};
 
-// Where the held base stands before a posting's first part: the sizes of the appended
-// files and the base record file's bytes. False (reported) when they cannot be read.
-bool take_mark(HudsonFiles& files, std::string_view echo_path, bool notify, PostingMark& mark) {
-    BaseSizes sizes;
-    if (!measure(files, echo_path, notify, sizes)) return false;
+// A posting's mark: where the held base stands before its first part, the sizes of the
+// appended files and the base record file's bytes.
+void set_mark(const Standing& at, PostingMark& mark) {
     mark.sizes.clear();
-    for (HudsonFile which : kAppended) mark.sizes.push_back(sizes.of(which));
-    return read_info(files, echo_path, notify, sizes.of(HudsonFile::info), mark.bytes);
+    for (HudsonFile which : kAppended) mark.sizes.push_back(at.sizes.of(which));
+    mark.bytes = at.info;
 }
 
 // Whether `mark` can be where a base of these sizes stood: a size for each appended
-// file, none beyond what the file holds, a base record of a size it may have.
+// file, none beyond what the file holds, and with the base record's size sizes that fit
+// together as a posting finds them.
 bool mark_within(const PostingMark& mark, const BaseSizes& sizes) {
     if (mark.parts == 0 || mark.sizes.size() != std::size(kAppended)) return false;
+    BaseSizes before;
+    before.bytes[static_cast<int>(HudsonFile::info)] = int64_t(mark.bytes.size());
     for (size_t i = 0; i < std::size(kAppended); ++i) {
         if (mark.sizes[i] < 0 || mark.sizes[i] > sizes.of(kAppended[i])) return false;
+        before.bytes[static_cast<int>(kAppended[i])] = mark.sizes[i];
     }
-    return std::find(std::begin(info::kSizes), std::end(info::kSizes),
-                     int64_t(mark.bytes.size())) != std::end(info::kSizes);
+    return sizes_fit(before);
 }
 
 // Whether what lies past the mark is the posting's own: no more records than its parts
@@ -595,16 +599,21 @@ PostResult write_hudson_part(const MsgCfg& msg, std::string_view echo_path, cons
     if (!board_in_table(msg, notify)) return PostResult::failed;
     HudsonFiles files;
     if (!open_hudson_files(echo_path, notify, files)) return PostResult::failed;
-    return close_files(files, echo_path, notify,
-                       write_part_locked(msg, echo_path, part, notify, files));
+    Standing at;
+    const PostResult result =
+        read_standing(files, echo_path, notify, at)
+            ? write_part_locked(msg, echo_path, part, notify, files, std::move(at))
+            : PostResult::failed;
+    return close_files(files, echo_path, notify, result);
 }
 
 bool hudson_mark_fits(std::string_view echo_path, const PostingMark& mark) {
+    // Only the appended files' sizes are weighed: msginfo.bbs is in the mark whole.
     BaseSizes sizes;
-    for (int i = 0; i < kHudsonFileCount; ++i) {
+    for (HudsonFile which : kAppended) {
         dos::FileStatus status;
-        if (dos::file_status(hudson_path(echo_path, static_cast<HudsonFile>(i)), status))
-            sizes.bytes[i] = int64_t(status.size);
+        if (dos::file_status(hudson_path(echo_path, which), status))
+            sizes.bytes[static_cast<int>(which)] = int64_t(status.size);
     }
     return mark_within(mark, sizes);
 }
@@ -653,15 +662,21 @@ PostResult post_hudson(const Config& cfg, RunState& run, const std::string& echo
     for (unsigned part = 1; part <= count && ok; ++part) {
         logprintf(LogLevel::screen, TXT(hudson_writing_part), part, count);
         if (part == 1) {
-            ok = board_in_table(msg, notify) && open_hudson_files(echo_path, notify, files) &&
-                 take_mark(files, echo_path, notify, mark);
+            ok = board_in_table(msg, notify) && open_hudson_files(echo_path, notify, files);
             if (!ok) break;
+        }
+        Standing at;
+        ok = read_standing(files, echo_path, notify, at);
+        if (!ok) break;
+        if (part == 1) {
+            set_mark(at, mark);
             if (watch) watch->posting_starts(mark);
         }
         // No FLAGS line: the extra flags are netmail's.
         HudsonPart text{make_kludges(part, count, 0, msg.orig_addr, serial, random, now),
                         parts[part - 1], trailer};
-        ok = write_part_locked(msg, echo_path, text, notify, files) == PostResult::posted;
+        ok = write_part_locked(msg, echo_path, text, notify, files, std::move(at)) ==
+             PostResult::posted;
         if (ok) ++written;
     }
     run.msgid_next = serial;

@@ -14,6 +14,13 @@
 namespace kavrin {
 namespace {
 
+// A failure of a posting or a take-back: on the screen and in the log, and in the
+// notify log unless it is the notify message's.
+void report(const std::string& text, bool notify) {
+    logtext(LogLevel::main, text);
+    if (!notify) notify_text(text);
+}
+
 class HudsonBase final : public MessageBase {
   public:
     explicit HudsonBase(std::string_view echo_path)
@@ -53,13 +60,14 @@ class KitBase final : public MessageBase {
         auto area = retry_while_locked(
             where(), [&] { return msgbase::Area::open_existing(area_path(), type()); });
         if (!area) {
-            report(file_error_text(TXT(cant_open), where(), area.status()));
+            report(file_error_text(TXT(cant_open), where(), area.status()), false);
             return TakeBack::failed;
         }
         const dos::Result<TakeBack> taken = area->take_back(mark);
         const dos::Status closed = area->close();
         if (!taken || !closed) {
-            report(file_error_text(TXT(cant_write), where(), taken ? closed : taken.status()));
+            report(file_error_text(TXT(cant_write), where(), taken ? closed : taken.status()),
+                   false);
             return TakeBack::failed;
         }
         return *taken;
@@ -73,10 +81,6 @@ class KitBase final : public MessageBase {
     // extensions joined on.
     std::string area_path() const {
         return kind() == Section::squish ? with_dos_last_name(where()) : where();
-    }
-    static void report(const std::string& text) {
-        logtext(LogLevel::main, text);
-        notify_text(text);
     }
 };
 
@@ -116,9 +120,7 @@ std::unique_ptr<MessageBase> definition_base(const Config& cfg, Section kind) {
 
 void report_take_back(TakeBack result, std::string_view base, bool notify) {
     if (result != TakeBack::left_alone) return;
-    const std::string text = format_text(TXT(take_back_refused), shown_path(base).c_str());
-    logtext(LogLevel::main, text);
-    if (!notify) notify_text(text);
+    report(format_text(TXT(take_back_refused), shown_path(base).c_str()), notify);
 }
 
 }  // namespace kavrin

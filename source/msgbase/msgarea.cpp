@@ -19,7 +19,6 @@ OpenedArea Area::open_existing(std::string_view path, AreaType type) {
 }
 
 bool Area::mark_fits(std::string_view path, AreaType type, const PostingMark& mark) {
-    if (mark.parts == 0) return false;
     if (type == AreaType::msg_dir) return MsgDirArea::mark_fits(mark);
     return SquishArea::mark_fits(path, mark);
 }

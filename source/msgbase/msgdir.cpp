@@ -116,7 +116,8 @@ OpenedArea MsgDirArea::open_existing(std::string_view path) {
 }
 
 bool MsgDirArea::mark_fits(const PostingMark& mark) {
-    return mark.sizes.size() == 1 && mark.sizes[0] >= 0 && mark.sizes[0] < 0xFFFFFFFF;
+    return mark.parts > 0 && mark.sizes.size() == 1 && mark.sizes[0] >= 0 &&
+           mark.sizes[0] < 0xFFFFFFFF;
 }
 
 dos::Status MsgDirArea::mark(PostingMark& mark) {

@@ -71,12 +71,10 @@ std::string xmsg_bytes(const MessageHeader& h, uint32_t umsgid) {
     return r.bytes();
 }
 
-// Whether an existing area holds together well enough to add to it: the base header
-// says what it is, its end and last frame lie inside the file, and the index has an
-// entry for every message. Anything else is left for the sysop's tools.
-bool squish_area_whole(DosFile& data, DosFile& index, const std::string& base) {
-    const int64_t size = data.size();
-    const int64_t index_size = index.size();
+// Whether the base header `base` fits an area whose files hold `size` and `index_size`
+// bytes: the header says what it is, its end and frames lie inside the data, and the
+// index has an entry for every message.
+bool header_fits(const std::string& base, int64_t size, int64_t index_size) {
     if (size < int64_t(sqbase::kSize) || index_size < 0) return false;
     if (get_u16(base, sqbase::kLength) != sqbase::kSize ||
         get_u16(base, sqbase::kFrameHeaderSize) != sqframe::kSize)
@@ -88,7 +86,17 @@ bool squish_area_whole(DosFile& data, DosFile& index, const std::string& base) {
     if (end < sqbase::kSize || end > size) return false;
     if (index_size < int64_t(count) * int64_t(kIndexEntrySize)) return false;
     if (count == 0) return first == 0 && last == 0;
-    if (first < sqbase::kSize || last < sqbase::kSize || last + sqframe::kSize > end) return false;
+    return first >= sqbase::kSize && last >= sqbase::kSize && last + sqframe::kSize <= end;
+}
+
+// Whether an existing area holds together well enough to add to it: its base header
+// fits its files, and its last frame is one that ends the chain inside the data.
+// Anything else is left for the sysop's tools.
+bool squish_area_whole(DosFile& data, DosFile& index, const std::string& base) {
+    if (!header_fits(base, data.size(), index.size())) return false;
+    if (get_u32(base, sqbase::kNumMsgs) == 0) return true;
+    const uint32_t last = get_u32(base, sqbase::kLastFrame);
+    const uint32_t end = get_u32(base, sqbase::kEndFrame);
     std::string frame(sqframe::kSize, '\0');
     if (!data.read_at(last, frame.data(), frame.size())) return false;
     return get_u32(frame, sqframe::kIdOff) == sqframe::kId && get_u32(frame, sqframe::kNext) == 0 &&
@@ -121,29 +129,20 @@ bool take_back_cut_off_link(DosFile& data, const std::string& base) {
 }
 
 // Whether `mark` can be where an area of these sizes stood: its sizes within the
-// files, its base header one the area can have had, its frames within its sizes.
+// files, and its base header one that fits them as an area's header fits its files.
 bool mark_within(const PostingMark& mark, int64_t data_size, int64_t index_size) {
     if (mark.parts == 0 || mark.sizes.size() != 2 || mark.bytes.size() != sqbase::kSize)
         return false;
     const int64_t data = mark.sizes[0], index = mark.sizes[1];
-    if (data < int64_t(sqbase::kSize) || data > data_size || index < 0 || index > index_size)
-        return false;
-    const std::string& base = mark.bytes;
-    const int64_t end = get_u32(base, sqbase::kEndFrame);
-    const int64_t last = get_u32(base, sqbase::kLastFrame);
-    const int64_t count = get_u32(base, sqbase::kNumMsgs);
-    return get_u16(base, sqbase::kLength) == sqbase::kSize && end >= int64_t(sqbase::kSize) &&
-           end <= data &&
-           (last == 0 ||
-            (last >= int64_t(sqbase::kSize) && last + int64_t(sqframe::kSize) <= end)) &&
-           count * int64_t(kIndexEntrySize) <= index;
+    return data <= data_size && index <= index_size && header_fits(mark.bytes, data, index);
 }
 
 // Whether the messages the base header `now` counts past the mark are the posting's:
-// no more than its parts, each a frame after the one before from the mark's end, with
-// the UMSGID and the MSGID serial of its part, and the header's last frame the last of
-// them.
-dos::Result<bool> only_own_past(DosFile& data, const PostingMark& mark, const std::string& now) {
+// no more than its parts, each a frame after the one before from the mark's end within
+// the `size` bytes of the data, with the UMSGID and the MSGID serial of its part, and
+// the header's last frame the last of them.
+dos::Result<bool> only_own_past(DosFile& data, int64_t size, const PostingMark& mark,
+                                const std::string& now) {
     const std::string& before = mark.bytes;
     const uint32_t from = get_u32(before, sqbase::kNumMsgs);
     const uint32_t count = get_u32(now, sqbase::kNumMsgs);
@@ -151,8 +150,6 @@ dos::Result<bool> only_own_past(DosFile& data, const PostingMark& mark, const st
     if (count < from || count - from > mark.parts ||
         get_u32(now, sqbase::kUid) != umsgid + (count - from))
         return false;
-    const int64_t size = data.size();
-    if (size < 0) return data.failure();
     int64_t at = get_u32(before, sqbase::kEndFrame);
     uint32_t previous = get_u32(before, sqbase::kLastFrame);
     std::string frame(sqframe::kSize, '\0');
@@ -332,7 +329,7 @@ dos::Result<TakeBack> SquishArea::take_back(const PostingMark& mark) {
     std::string now(sqbase::kSize, '\0');
     if (const dos::Status read = data_->read_at(0, now.data(), now.size()); !read) return read;
     if (now != mark.bytes) {
-        const dos::Result<bool> own = only_own_past(*data_, mark, now);
+        const dos::Result<bool> own = only_own_past(*data_, data_size, mark, now);
         if (!own) return own.status();
         if (!*own) return TakeBack::left_alone;
     }
