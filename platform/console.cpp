@@ -222,7 +222,7 @@ void textcolor(int colour) {
 }
 
 void textbackground(int colour) {
-    g_state.attr = static_cast<uint8_t>((g_state.attr & 0x8F) | ((colour & 0x07) << 4));
+    g_state.attr = attribute_of(g_state.attr, colour);
 }
 
 void cputs(std::string_view text) {

@@ -106,11 +106,7 @@ int last_byte(int fd, bool can_read, const std::string& host_path, const struct 
         return -1;
     }
     unsigned char byte = 0;
-    ssize_t n;
-    do {
-        n = faults::fail(faults::Op::read, host_path) ? -1
-                                                      : pread(read_fd, &byte, 1, st.st_size - 1);
-    } while (n < 0 && (errno == EINTR || retry_device_error(errno, false)));
+    const ssize_t n = hostfs::read_retrying(read_fd, &byte, 1, st.st_size - 1, host_path);
     const int err = errno;
     if (read_fd != fd) close(read_fd);
     errno = err;
@@ -296,10 +292,7 @@ DosFile::Fill DosFile::fill() {
     rpos_ = 0;
     rlen_ = 0;
     const ssize_t n = read_host(rbuf_.get(), kBlockSize);
-    if (n < 0) {
-        eof_ = false;
-        return Fill::failed;
-    }
+    if (n < 0) return Fill::failed;
     rlen_ = size_t(n);
     nul_looked_for_ = false;
     advance(n);
@@ -310,14 +303,16 @@ DosFile::Fill DosFile::fill() {
 ssize_t DosFile::read_host(void* buffer, size_t n) {
     // After a failed read the stream reads no further until it is positioned again: the
     // bytes behind the failure would follow those before it as if none were lost.
-    if (read_failed_) return -1;
-    ssize_t got;
-    do {
-        got = faults::fail(faults::Op::read, host_path_) ? -1 : ::read(fd_, buffer, n);
-    } while (got < 0 && (errno == EINTR || retry_device_error(errno, false)));
+    // A read that fails is no end of the file.
+    if (read_failed_) {
+        eof_ = false;
+        return -1;
+    }
+    const ssize_t got = hostfs::read_retrying(fd_, buffer, n, -1, host_path_);
     if (got < 0) {
         keep_failure(errno);
         read_failed_ = true;
+        eof_ = false;
     }
     return got;
 }
@@ -423,10 +418,7 @@ Result<size_t> DosFile::read(void* buffer, size_t n) {
         if (rpos_ == rlen_) {
             if (n - done >= kBlockSize) {  // large reads go straight to the caller
                 const ssize_t r = read_host(out + done, n - done);
-                if (r < 0) {
-                    eof_ = false;
-                    return failure_;
-                }
+                if (r < 0) return failure_;
                 if (r == 0) {
                     eof_ = true;
                     break;
@@ -749,10 +741,8 @@ Status DosFile::read_at(int64_t offset, void* buffer, size_t n) {
     drop_read_buffer();
     char* out = static_cast<char*>(buffer);
     for (size_t done = 0; done < n;) {
-        ssize_t r = faults::fail(faults::Op::read, host_path_)
-                        ? -1
-                        : pread(fd_, out + done, n - done, off_t(offset + int64_t(done)));
-        if (r < 0 && (errno == EINTR || retry_device_error(errno, false))) continue;
+        const ssize_t r =
+            hostfs::read_retrying(fd_, out + done, n - done, offset + int64_t(done), host_path_);
         if (r < 0) return fail(errno);
         // The record ends past the end of the file: no error of the host's.
         if (r == 0) return error_of(kUnknownError);

@@ -146,8 +146,8 @@ class DosFile {
     // What refilling the read buffer gave.
     enum class Fill { bytes, end, failed };
     Fill fill();
-    // One host read into `buffer`, repeated after a signal and where the critical-error
-    // handler asks for it; -1 on failure, kept as failure() and as `read_failed_`.
+    // One host read into `buffer` (hostfs::read_retrying); -1 on failure, kept as
+    // failure() and as `read_failed_`, with eof() false.
     ssize_t read_host(void* buffer, size_t n);
     Status flush_write();
     // Switching between reading and writing: unread bytes are given back to the file

@@ -46,9 +46,15 @@ bool has_drive(std::string_view dos_path) {
     return dos_path.size() >= 2 && dos_path[1] == ':' && is_ascii_letter(dos_path[0]);
 }
 
+// The environment variable that maps a drive letter.
+std::string variable_of(char letter) {
+    std::string name = "KAVRIN_DRIVE_";
+    name += upper_ascii(letter);
+    return name;
+}
+
 std::string drive_mapping(char letter) {
-    const char path[] = {letter, ':'};
-    return get_env(drive_variable(std::string_view(path, sizeof path)).c_str());
+    return get_env(variable_of(letter).c_str());
 }
 
 AmbiguityReport g_ambiguity_report = nullptr;
@@ -288,10 +294,7 @@ void set_ambiguity_report(AmbiguityReport report) {
 }
 
 std::string drive_variable(std::string_view dos_path) {
-    if (!has_drive(dos_path)) return {};
-    std::string name = "KAVRIN_DRIVE_";
-    name += upper_ascii(dos_path[0]);
-    return name;
+    return has_drive(dos_path) ? variable_of(dos_path[0]) : std::string();
 }
 
 std::string get_env(const char* name) {

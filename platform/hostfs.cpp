@@ -467,6 +467,19 @@ uint8_t attributes_of(const struct stat& st, std::string_view name) {
     return attributes;
 }
 
+ssize_t read_retrying(int fd, void* buffer, size_t n, int64_t offset,
+                      const std::string& host_path) {
+    ssize_t got;
+    do {
+        if (faults::fail(faults::Op::read, host_path)) {
+            got = -1;
+        } else {
+            got = offset < 0 ? read(fd, buffer, n) : pread(fd, buffer, n, off_t(offset));
+        }
+    } while (got < 0 && (errno == EINTR || retry_device_error(errno, false)));
+    return got;
+}
+
 Status copy_file(const std::string& from, const std::string& to, const std::string& subject) {
     const std::string& copy_for = subject.empty() ? to : subject;
     int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -492,10 +505,8 @@ Status copy_file(const std::string& from, const std::string& to, const std::stri
     int err = 0;
     std::vector<char> buffer(64 * 1024);
     for (;;) {
-        ssize_t n =
-            faults::fail(faults::Op::read, from) ? -1 : read(in, buffer.data(), buffer.size());
         // Device errors go to the critical-error handler as on every stream.
-        if (n < 0 && (errno == EINTR || retry_device_error(errno, false))) continue;
+        const ssize_t n = read_retrying(in, buffer.data(), buffer.size(), -1, from);
         if (n < 0) {
             err = errno;
             break;

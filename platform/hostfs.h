@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <string>
@@ -62,6 +63,12 @@ Status path_error(int host_errno, const std::string& host_path);
 
 // The DOS attribute byte of a status taken from the host and the entry's name.
 uint8_t attributes_of(const struct stat& st, std::string_view name);
+
+// One read of `n` bytes from `fd` into `buffer`, at `offset` or, when it is negative,
+// at the descriptor's position: repeated after a signal and where the critical-error
+// handler asks for it. The count, or -1 with errno set. `host_path` is the file read
+// (faults.h).
+ssize_t read_retrying(int fd, void* buffer, size_t n, int64_t offset, const std::string& host_path);
 
 // Copies contents, permission bits and modification time of `from` into the new file
 // `to` (created exclusively) and flushes it to disk. On failure `to` is removed; `from`

@@ -13,7 +13,6 @@
 #include "platform/dosfs.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
-#include "runtime/pathnote.h"
 #include "text/decimal.h"
 #include "text/dospath.h"
 #include "text/fidoaddr.h"
@@ -165,10 +164,8 @@ void Checker::free_space() {
     const std::string& temp = cfg_.system_cfg.temp_path;
     uint64_t bytes = 0;
     if (const dos::Status asked = dos::free_space(temp, bytes); !asked) {
-        const std::string text =
-            format_text(TXT(path_error), "TEMPDRIVE", shown_path(temp).c_str(), kDriveNotQueried,
-                        dos::error_report(asked.error()).text);
-        report(with_host_path(text, temp));
+        report(path_error_text("TEMPDRIVE", temp, kDriveNotQueried,
+                               dos::error_report(asked.error()).text));
         return;
     }
     const long long shown =

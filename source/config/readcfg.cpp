@@ -209,8 +209,8 @@ class CfgPass {
     // Closes both files. The error log goes when neither this read nor an earlier
     // read of the run (`errors_logged`) wrote an error into it.
     void close(bool& errors_logged) {
-        // The configuration was only read: its close loses nothing.
-        static_cast<void>(file_->close());
+        // The configuration was only read: its close, which the stream's end makes,
+        // loses nothing.
         file_.reset();
         if (errors != 0) errors_logged = true;
         errlog_.close(errors_logged);

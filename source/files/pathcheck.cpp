@@ -12,15 +12,20 @@
 
 namespace kavrin {
 
+std::string path_error_text(std::string_view label, std::string_view path, int number,
+                            const char* text) {
+    return with_host_path(format_text(TXT(path_error), std::string(label).c_str(),
+                                      shown_path(path).c_str(), number, text),
+                          path);
+}
+
 namespace {
 
 // Reports a path the configuration names under its setting, with the failure's
 // number and text.
 void report_path_error(std::string_view label, std::string_view path, const dos::Status& failure) {
     const dos::ErrorReport err = dos::error_report(failure.error());
-    const std::string text = format_text(TXT(path_error), std::string(label).c_str(),
-                                         shown_path(path).c_str(), err.number, err.text);
-    logtext(LogLevel::main, with_host_path(text, path));
+    logtext(LogLevel::main, path_error_text(label, path, err.number, err.text));
 }
 
 }  // namespace

@@ -16,6 +16,12 @@ enum class PathCheck {
     missing,
 };
 
+// The report of a path the configuration names under `label` that failed with the
+// error `number` and its text ("SORTPATH \"c:\sort\": Error no 3: Path not found."),
+// with the host path beside it (pathnote.h).
+std::string path_error_text(std::string_view label, std::string_view path, int number,
+                            const char* text);
+
 // Whether the path is empty or exists; a missing one is reported when the label is
 // not empty.
 [[nodiscard]] PathCheck report_missing_path(std::string_view path, std::string_view label);

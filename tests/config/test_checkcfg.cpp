@@ -9,6 +9,7 @@
 #include "config/checkcfg.h"
 #include "platform/dosfs.h"
 #include "support/config_fixture.h"
+#include "support/testutil.h"
 #include "text/fidoaddr.h"
 #include "text/textcase.h"
 
@@ -18,21 +19,15 @@ namespace {
 // A long report without blanks is broken across log lines; the log's reader joins
 // them with a blank. Compare without blanks and line ends.
 std::string squeeze(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c != ' ' && c != '\n') out += c;
-    }
-    return out;
+    return testutil::squeezed(text);
 }
 
 bool has_report(const std::string& log, const std::string& report) {
-    return squeeze(log).find(squeeze(report)) != std::string::npos;
+    return testutil::holds_report(log, report);
 }
 
 size_t count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
+    return testutil::count_of(text, part);
 }
 
 class CheckCfg : public ConfigTest {

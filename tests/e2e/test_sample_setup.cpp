@@ -23,6 +23,7 @@ using testutil::file_exists;
 using testutil::names_in;
 using testutil::read_file;
 using testutil::RunResult;
+using testutil::squeezed;
 using testutil::write_file;
 
 namespace {
@@ -31,15 +32,6 @@ namespace {
 constexpr int64_t kFileTime = 733968000;
 // Three years before: the board's old files.
 constexpr int64_t kOldFileTime = kFileTime - 3 * 365 * 86400;
-
-// A text without its blanks and line ends: the log wraps long lines.
-std::string squeezed(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c != ' ' && c != '\n') out += c;
-    }
-    return out;
-}
 
 std::string source_dir() {
     const std::string file = __FILE__;

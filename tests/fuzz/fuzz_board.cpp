@@ -63,6 +63,9 @@ void make_board(const std::string& dir, kavrin::Config& cfg) {
     cfg.system_cfg.temp_path = home;
     // The harness's lines are valid.
     if (kavrin::readcfg(cfg, home) != 0) std::abort();
+    // The check completes the names as a run has them. Its problems are no fault: the
+    // board's bases may be gone (an input without them), and NETPATH is made by the
+    // first posting.
     (void)kavrin::checkcfg(cfg, home);
 }
 

@@ -14,6 +14,7 @@
 
 #include "config/cmdline.h"
 #include "config/readcfg.h"
+#include "fuzz_board.h"
 #include "fuzz_support.h"
 #include "run/sections.h"
 #include "runtime/runend.h"
@@ -60,12 +61,6 @@ MSGNO 3
 LISTNO 2
 )";
 
-std::string config_text(const std::string& dir) {
-    std::string text;
-    for (const char* c = kConfig; *c != '\0'; ++c) text += *c == '@' ? dir : std::string(1, *c);
-    return text;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -90,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         testutil::write_file(dir + name, "");
     kavrin::Config cfg;
     cfg.system_cfg.temp_path = dir;
-    testutil::write_file(dir + "kavrin.cfg", config_text(dir));
+    testutil::write_file(dir + "kavrin.cfg", fuzz::with_dir(kConfig, dir));
     fuzz::start_input(cfg);
     kavrin::RunState run;
     run.home_dir = dir;

@@ -220,10 +220,6 @@ TEST_F(FaultsTest, ABackupThatFailsKeepsTheOlderBackup) {
     }
 }
 
-// A device error (EIO: a write fault; ENXIO: a device not ready) goes to the critical-
-// error series, which repeats the call four times and then lets it fail: an error
-// that goes away within four repeats is not seen, one that stays is reported as the
-// call's error. Streams, replacements and the copy behind a backup alike.
 // A read that fails is told apart from the end of the file by every way of reading: a
 // line cut off by it is not given, get_char's EOF leaves eof() false, a block read and
 // a record read give the error, and text is not appended behind a last byte that could
@@ -300,6 +296,10 @@ TEST_F(FaultsTest, AFailedReadIsNeverTheEndOfTheFile) {
     }
 }
 
+// A device error (EIO: a write fault; ENXIO: a device not ready) goes to the critical-
+// error series, which repeats the call four times and then lets it fail: an error
+// that goes away within four repeats is not seen, one that stays is reported as the
+// call's error. Streams, replacements and the copy behind a backup alike.
 TEST_F(FaultsTest, DeviceErrorsAreRepeatedFourTimesAndThenReported) {
     enum Target { kStream, kReplacement, kBackupCopy };
     struct Case {

@@ -38,8 +38,4 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-bool holds_report(const std::string& text, const std::string& report) {
-    return contains(squeezed(text), squeezed(report));
-}
-
 }  // namespace testutil

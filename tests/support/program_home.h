@@ -35,7 +35,5 @@ struct ProgramHome {
 };
 
 bool contains(const std::string& text, const std::string& part);
-// Whether `text` holds `report`, wherever the screen or the log wrapped it.
-bool holds_report(const std::string& text, const std::string& report);
 
 }  // namespace testutil

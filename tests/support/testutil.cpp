@@ -106,6 +106,10 @@ std::string squeezed(const std::string& text) {
     return out;
 }
 
+bool holds_report(const std::string& text, const std::string& report) {
+    return squeezed(text).find(squeezed(report)) != std::string::npos;
+}
+
 size_t count_of(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;

@@ -46,6 +46,8 @@ std::string dos_text(const std::vector<std::string>& lines);
 // A text without blanks and line ends, to find a report in wherever the screen or the
 // log wrapped it.
 std::string squeezed(const std::string& text);
+// Whether `text` holds `report`, wherever the screen or the log wrapped it.
+bool holds_report(const std::string& text, const std::string& report);
 // How often `part` occurs in `text`, overlaps counted.
 size_t count_of(const std::string& text, const std::string& part);
 
