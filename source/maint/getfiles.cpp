@@ -199,8 +199,7 @@ bool prepare_descript_ion(AreaPass& pass, AreaStreams& streams) {
         streams.descript_update = false;
         // A link is left alone and the area goes on without it.
         if (descript.link_refused()) return true;
-        logprintf(LogLevel::main, TXT(skipping_area), area.number);
-        dos::tone(2000, 30);
+        report_area_skipped(area);
         return false;
     }
     streams.descript_ion = std::move(descript);
