@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "descr/childcmd.h"
 #include "descr/graphinfo.h"
@@ -342,6 +343,19 @@ RewriteLine rewrite_line(std::string line) {
     return out;
 }
 
+// Reads DESCRIPT.ION from where `file` stands to its end into `lines`, each line as a
+// rewrite writes it. Fails when the file could not be read to its end.
+dos::Status read_rewrite_lines(dos::DosFile& file, std::vector<RewriteLine>& lines) {
+    std::string line;
+    bool truncated = false;
+    for (;;) {
+        const dos::LineRead got = file.read_line(line, kWholeLine, truncated);
+        if (got.failed()) return got.failure();
+        if (!got) return {};
+        lines.push_back(rewrite_line(line));
+    }
+}
+
 void write_rewrite_line(dos::DosFile& file, const std::string& path, const RewriteLine& line) {
     if (file.printf("%s %s\n", line.name.c_str(), line.description.c_str()) < 0 || file.error()) {
         end_run_file(ExitLevel::error, TXT(cant_write), path, file.failure());
@@ -475,27 +489,16 @@ dos::Status descript_ion_remove(AreaPass& pass, AreaStreams& streams, std::strin
     if (!streams.descript_open || !streams.descript_ion) return {};
     const std::string path = descript_ion_path(pass);
     dos::DosFile& old = *streams.descript_ion;
-    // A file read in part is never written back: it stays as it is.
-    auto unreadable = [&streams](const dos::Status& failure) {
-        stop_using_descript_ion(streams);
-        return failure;
-    };
-    if (const dos::Status at = old.seek(0); !at) return unreadable(at);
     std::vector<RewriteLine> kept;
-    int dropped = 0;
-    std::string line;
-    bool truncated = false;
-    for (;;) {
-        const dos::LineRead got = old.read_line(line, kWholeLine, truncated);
-        if (got.failed()) return unreadable(got.failure());
-        if (!got) break;
-        RewriteLine out = rewrite_line(line);
-        if (equal_ignore_case(out.name, name)) {
-            ++dropped;
-        } else {
-            kept.push_back(std::move(out));
-        }
+    dos::Status read = old.seek(0);
+    if (read) read = read_rewrite_lines(old, kept);
+    if (!read) {
+        // A file read in part is never written back: it stays as it is.
+        stop_using_descript_ion(streams);
+        return read;
     }
+    const size_t dropped = std::erase_if(
+        kept, [name](const RewriteLine& l) { return equal_ignore_case(l.name, name); });
     if (dropped == 0) return {};
 
     std::unique_ptr<dos::ReplaceFile> out = open_rewrite(path);
@@ -518,22 +521,18 @@ void rename_descript_entry(AreaPass& pass, std::string_view old_name, std::strin
     if (!opened) end_run_file(ExitLevel::error, TXT(cant_open), path, opened.status());
     std::unique_ptr<dos::DosFile> old = std::move(opened);
     std::vector<RewriteLine> lines;
-    bool renamed = false;
-    std::string line;
-    bool truncated = false;
-    for (;;) {
-        const dos::LineRead got = old->read_line(line, kWholeLine, truncated);
-        // A file read in part is never written back: the run ends as when it cannot be
-        // opened.
-        if (got.failed()) end_run_file(ExitLevel::error, TXT(cant_read), path, got.failure());
-        if (!got) break;
-        RewriteLine out = rewrite_line(line);
-        if (equal_ignore_case(out.name, old_name)) {
-            if (renamed) continue;
-            out.name = upper_copy(new_name);
-            renamed = true;
-        }
-        lines.push_back(std::move(out));
+    // A file read in part is never written back: the run ends as when it cannot be
+    // opened.
+    if (const dos::Status read = read_rewrite_lines(*old, lines); !read)
+        end_run_file(ExitLevel::error, TXT(cant_read), path, read);
+    const auto is_old = [old_name](const RewriteLine& l) {
+        return equal_ignore_case(l.name, old_name);
+    };
+    const auto first = std::find_if(lines.begin(), lines.end(), is_old);
+    const bool renamed = first != lines.end();
+    if (renamed) {
+        first->name = upper_copy(new_name);
+        lines.erase(std::remove_if(first + 1, lines.end(), is_old), lines.end());
     }
     if (!renamed && has_description(description, pass.cfg.maint_cfg.missing_descr)) {
         lines.push_back({upper_copy(new_name),

@@ -199,8 +199,7 @@ bool prepare_descript_ion(AreaPass& pass, AreaStreams& streams) {
         streams.descript_update = false;
         // A link is left alone and the area goes on without it.
         if (descript.link_refused()) return true;
-        logprintf(LogLevel::main, TXT(skipping_area), area.number);
-        dos::tone(2000, 30);
+        report_area_skipped(area);
         return false;
     }
     streams.descript_ion = std::move(descript);
@@ -253,13 +252,11 @@ class AreaReader {
     char* text_;
     size_t text_len_ = 0;
     bool pending_ = false;
-    bool line_cut_ = false;     // the line in hand lost text as it was read
     bool pending_cut_ = false;  // the pending entry's text lost some
     std::string description_;   // the description of the file entry being finished
 };
 
 void AreaReader::handle_line(std::string& line, bool cut) {
-    line_cut_ = cut;
     if (line.empty()) {
         if (maint_.remove_empty_lines != 0) return;
         line = " ";
@@ -271,15 +268,17 @@ void AreaReader::handle_line(std::string& line, bool cut) {
     if (c == layout_.header_marker) return;
     if (is_continuation(line, c)) {
         continue_entry(line, c, white);
-        return;
-    }
-    store_pending();
-    const size_t name_end = word_end(line);
-    if (is_file_line(line, name_end)) {
-        start_file(line, name_end);
     } else {
-        start_comment(line);
+        store_pending();
+        const size_t name_end = word_end(line);
+        if (is_file_line(line, name_end)) {
+            start_file(line, name_end);
+        } else {
+            start_comment(line);
+        }
     }
+    // The line's text went to the pending entry.
+    if (cut) pending_cut_ = true;
 }
 
 // A configured LONGDESCRMARK other than a blank marks the continuation lines the
@@ -374,7 +373,6 @@ void AreaReader::continue_entry(std::string_view line, char c, size_t white) {
     // view of the line rather than by erasing them from its front.
     std::string_view text = rtrim_view(line.substr(white));
     if (marked && !text.empty()) text = trim_view(text.substr(1));
-    if (line_cut_) pending_cut_ = true;
     if (text_len_ >= kContinueLimit) {
         if (!text.empty()) pending_cut_ = true;
         return;
@@ -398,7 +396,6 @@ void AreaReader::start_comment(std::string_view line) {
     entry.flags = kCommentFlags;
     set_text(line);
     pending_ = true;
-    pending_cut_ = line_cut_;
 }
 
 // The line begins with its name (no white space in front, `name_end` where the name
@@ -431,7 +428,6 @@ void AreaReader::start_file(std::string_view line, size_t name_end) {
     set_text(description);
     clean_from(0);
     pending_ = true;
-    pending_cut_ = line_cut_;
 }
 
 // The file is looked up by the entry's name, as every later step that works on the
