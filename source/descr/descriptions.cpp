@@ -435,6 +435,7 @@ bool find_description(AreaPass& pass, AreaStreams& streams, FileEntry& entry, st
     if (maint.use_file_id == kUseFileIdAlways && !list_only_kept &&
         (entry.flags & kFlagInOldList) == 0) {
         if (description_from_archive(pass, streams, entry, text, room)) return true;
+        if (pass.area_unreadable) return false;
         archive_tried = true;
     }
     if (!text.empty() && has_description(text, maint.missing_descr)) {
@@ -462,7 +463,8 @@ bool find_description(AreaPass& pass, AreaStreams& streams, FileEntry& entry, st
 
 void descript_ion_append(AreaPass& pass, AreaStreams& streams, const FileEntry& entry,
                          std::string_view description) {
-    if (!streams.descript_open || !streams.descript_ion) return;
+    // Nothing of an area passed over for a failed read reaches its DESCRIPT.ION.
+    if (!streams.descript_open || !streams.descript_ion || pass.area_unreadable) return;
     DescriptionList* list = loaded_list(pass, streams, true);
     if (list == nullptr || list->has_name(entry.name)) return;
     const std::string path = descript_ion_path(pass);

@@ -469,10 +469,14 @@ std::string_view AreaReader::finish_file_entry(FileEntry& entry) {
     std::string& description = description_;
     description.assign(text_, text_len_);
     const bool found = finish_description(pass_, streams_, entry, description, counter_mode());
-    if (!found && !pass_.list_only) {
-        notify_log(TXT(description_missing), lowname(entry.name).c_str(), area_.number);
-    } else if (!pass_.list_only && streams_.descript_update && entry.size != kMissingMarker) {
-        descript_ion_append(pass_, streams_, entry, description);
+    // A list-only pass changes nothing; an area passed over for a file that could not be
+    // read reports and writes nothing more of its files.
+    if (!pass_.list_only && !pass_.area_unreadable) {
+        if (!found) {
+            notify_log(TXT(description_missing), lowname(entry.name).c_str(), area_.number);
+        } else if (streams_.descript_update && entry.size != kMissingMarker) {
+            descript_ion_append(pass_, streams_, entry, description);
+        }
     }
     return std::string_view(description).substr(0, kDescrMax);
 }

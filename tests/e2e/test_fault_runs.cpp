@@ -578,10 +578,11 @@ TEST(Faults, AFailedReadIsAFailureNeverTheEndOfTheFile) {
         const char* faults;
         const char* maintenance;  // more [MAINTENANCE] lines
         Board board;
-        std::vector<std::string> kept;  // files that keep every byte
-        std::string report;             // "*" for any text
-        size_t messages;                // netmail messages after the run
-        bool area_renewed;              // the area file is the clean run's
+        std::vector<std::string> kept;             // files that keep every byte
+        std::string report;                        // "*" for any text
+        size_t messages;                           // netmail messages after the run
+        bool area_renewed;                         // the area file is the clean run's
+        std::vector<std::string> area_lines = {};  // the area file's lines, if not the board's
     } cases[] = {
         // DESCRIPT.ION read from its second block on, for descriptions; and for the
         // removal of a killed file's line, where the old file was rewritten from the
@@ -608,6 +609,16 @@ TEST(Faults, AFailedReadIsAFailureNeverTheEndOfTheFile) {
          "Can't read \"*file_id.diz\"" + io_error + skipped,
          0,
          false},
+        // Read for a listed file, whose old text stands in for it: nothing of the
+        // passed-over area reaches DESCRIPT.ION either.
+        {"read@file_id.diz:1:EIO:999",
+         "USEFILE_ID ALWAYS\nUPDATE4DOSDESCR ALL\n",
+         qbbs,
+         {ReadBoard::kAreaFile, ReadBoard::kDescriptIon},
+         "Can't read \"*file_id.diz\"" + io_error + skipped,
+         0,
+         false,
+         {"DIZ.ZIP Old text", "FOO.ZIP Foo tool"}},
         {"read@pic.gif:1:EIO:999",
          "USE4DOSDESCR YES\n",
          qbbs,
@@ -676,6 +687,10 @@ TEST(Faults, AFailedReadIsAFailureNeverTheEndOfTheFile) {
         board.maintenance = c.maintenance;
         if (c.board == wme) board.make_wme();
         if (c.board == wc3) board.make_wc3();
+        if (!c.area_lines.empty()) {
+            write_file(board.root / ReadBoard::kAreaFile, dos_text(c.area_lines));
+            set_mtime(board.root / ReadBoard::kAreaFile, kFileTime);
+        }
         const auto before = board.files();
         RunResult r = board.run(c.faults);
         EXPECT_EQ(r.exit_code, 2) << r.output;
