@@ -256,15 +256,10 @@ bool take_line(std::string_view line, Found& found) {
     }
 }
 
-void report(const std::string& text) {
-    logtext(LogLevel::main, text);
-    notify_text(text);
-}
-
 // A record the run does not act on: why, and what the run does instead.
 bool refused(const std::string& why, const std::string& path) {
-    report(why);
-    report(format_text(TXT(record_left), shown_path(path).c_str()));
+    log_and_notify(why);
+    log_and_notify(format_text(TXT(record_left), shown_path(path).c_str()));
     return false;
 }
 
@@ -502,8 +497,9 @@ bool PostingLedger::read(const Config& cfg, RunState& run) {
         if (owing) {
             const std::string text = s.text_path(e.text);
             if (!dos::DosFile::open(text, "rb", dos::ShareMode::deny_none, dos::LinkRule::refuse)) {
-                report(format_text(TXT(owed_text_missing), shown_path(e.target.base).c_str(),
-                                   shown_path(text).c_str()));
+                log_and_notify(format_text(TXT(owed_text_missing),
+                                           shown_path(e.target.base).c_str(),
+                                           shown_path(text).c_str()));
                 e.standing = Standing::dropped;
             }
         }

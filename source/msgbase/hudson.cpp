@@ -205,16 +205,9 @@ bool sizes_fit(const BaseSizes& sizes) {
     return !(info_size == 0 && messages > 0);
 }
 
-// A failure of a posting: on the screen and in the log, and in the notify log unless
-// it is the notify message that failed.
-void report(const std::string& text, bool notify) {
-    logtext(LogLevel::main, text);
-    if (!notify) notify_text(text);
-}
-
 void report_file_error(const char* format, const std::string& path, bool notify,
                        const dos::Status& failure) {
-    report(file_error_text(format, path, failure), notify);
+    report_posting_failure(file_error_text(format, path, failure), notify);
 }
 
 // A board number as the configuration gave it: BOARD is kept in a 16-bit field, so
@@ -331,11 +324,11 @@ struct Standing {
 bool read_standing(HudsonFiles& files, std::string_view echo_path, bool notify, Standing& at) {
     if (!measure(files, echo_path, notify, at.sizes)) return false;
     if (!sizes_fit(at.sizes)) {
-        report(TXT(hudson_wrong_size), notify);
+        report_posting_failure(TXT(hudson_wrong_size), notify);
         return false;
     }
     if (at.sizes.blocks() > int64_t(kHudsonMaxBlocks)) {
-        report(TXT(hudson_too_large), notify);
+        report_posting_failure(TXT(hudson_too_large), notify);
         return false;
     }
     at.info.assign(size_t(at.sizes.of(HudsonFile::info)), '\0');
@@ -354,7 +347,7 @@ PostResult write_part_locked(const MsgCfg& msg, std::string_view echo_path, cons
     BaseRecord base = new_base ? BaseRecord{} : read_base_record(at.info);
     // Message numbers are 16-bit: the next one after the highest would be 0.
     if (base.highest == kHudsonMaxNumber) {
-        report(format_text(TXT(hudson_full), unsigned(base.highest)), notify);
+        report_posting_failure(format_text(TXT(hudson_full), unsigned(base.highest)), notify);
         return PostResult::failed;
     }
 
@@ -362,7 +355,7 @@ PostResult write_part_locked(const MsgCfg& msg, std::string_view echo_path, cons
     const uint32_t first_block = uint32_t(sizes.blocks());
     // Block numbers are 16-bit: a message that would reach past them is not posted.
     if (first_block + blocks.count > 0x10000) {
-        report(TXT(hudson_too_large), notify);
+        report_posting_failure(TXT(hudson_too_large), notify);
         return PostResult::failed;
     }
 
@@ -392,7 +385,7 @@ PostResult write_part_locked(const MsgCfg& msg, std::string_view echo_path, cons
 // refused (reported).
 bool board_in_table(const MsgCfg& msg, bool notify) {
     if (msg.board >= 1 && msg.board <= kHudsonBoards) return true;
-    report(format_text(TXT(hudson_bad_board), board_as_given(msg.board)), notify);
+    report_posting_failure(format_text(TXT(hudson_bad_board), board_as_given(msg.board)), notify);
     return false;
 }
 

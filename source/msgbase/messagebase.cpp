@@ -14,13 +14,6 @@
 namespace kavrin {
 namespace {
 
-// A failure of a posting or a take-back: on the screen and in the log, and in the
-// notify log unless it is the notify message's.
-void report(const std::string& text, bool notify) {
-    logtext(LogLevel::main, text);
-    if (!notify) notify_text(text);
-}
-
 class HudsonBase final : public MessageBase {
   public:
     explicit HudsonBase(std::string_view echo_path)
@@ -60,14 +53,14 @@ class KitBase final : public MessageBase {
         auto area = retry_while_locked(
             where(), [&] { return msgbase::Area::open_existing(area_path(), type()); });
         if (!area) {
-            report(file_error_text(TXT(cant_open), where(), area.status()), false);
+            report_posting_failure(file_error_text(TXT(cant_open), where(), area.status()), false);
             return TakeBack::failed;
         }
         const dos::Result<TakeBack> taken = area->take_back(mark);
         const dos::Status closed = area->close();
         if (!taken || !closed) {
-            report(file_error_text(TXT(cant_write), where(), taken ? closed : taken.status()),
-                   false);
+            report_posting_failure(
+                file_error_text(TXT(cant_write), where(), taken ? closed : taken.status()), false);
             return TakeBack::failed;
         }
         return *taken;
@@ -118,9 +111,17 @@ std::unique_ptr<MessageBase> definition_base(const Config& cfg, Section kind) {
                         kind == Section::echomail ? cfg.announce_cfg.echo_path : msg->area_path);
 }
 
+void report_posting_failure(std::string_view text, bool notify) {
+    if (notify) {
+        logtext(LogLevel::main, text);
+    } else {
+        log_and_notify(text);
+    }
+}
+
 void report_take_back(TakeBack result, std::string_view base, bool notify) {
     if (result != TakeBack::left_alone) return;
-    report(format_text(TXT(take_back_refused), shown_path(base).c_str()), notify);
+    report_posting_failure(format_text(TXT(take_back_refused), shown_path(base).c_str()), notify);
 }
 
 }  // namespace kavrin

@@ -67,5 +67,8 @@ std::unique_ptr<MessageBase> definition_base(const Config& cfg, Section kind);
 // Reports a take-back that left a base alone, naming the base: on the screen and in
 // the log, and in the notify log unless it is the notify message's.
 void report_take_back(TakeBack result, std::string_view base, bool notify);
+// A failure of a posting or a take-back: on the screen and in the log, and in the
+// notify log unless it is the notify message's (`notify`).
+void report_posting_failure(std::string_view text, bool notify);
 
 }  // namespace kavrin

@@ -30,13 +30,6 @@ constexpr size_t kOriginFileLine = 127;
 constexpr unsigned kAttrFileAttached = 0x0010;
 constexpr size_t kSubjectLen = kit::kSubjectSize - 1;
 
-// A failure of one posting: on the screen and in the log, and in the notify log unless
-// it is the notify message that failed.
-void report(const std::string& text, bool notify) {
-    logtext(LogLevel::main, text);
-    if (!notify) notify_text(text);
-}
-
 kit::Address kit_address(const fido_addr& a) {
     return {a.zone, a.net, a.node, a.point};
 }
@@ -57,7 +50,7 @@ OriginFile read_origin_file(MsgCfg& msg, Section kind, const std::string& area, 
     auto file = dos::DosFile::open(name, "rt", dos::ShareMode::deny_write, dos::LinkRule::refuse);
     if (!file) {
         if (!file.link_refused()) return OriginFile::none;
-        report(path_text(TXT(is_link), name), notify);
+        report_posting_failure(path_text(TXT(is_link), name), notify);
         return OriginFile::link;
     }
     std::string line;
@@ -65,7 +58,7 @@ OriginFile read_origin_file(MsgCfg& msg, Section kind, const std::string& area, 
     const dos::LineRead got = file->read_line(line, kOriginFileLine, truncated);
     static_cast<void>(file->close());  // only read
     if (got.failed()) {
-        report(file_error_text(TXT(cant_read), name, got.failure()), notify);
+        report_posting_failure(file_error_text(TXT(cant_read), name, got.failure()), notify);
         return OriginFile::unreadable;
     }
     if (line.size() > kOriginLen) line.resize(kOriginLen);
@@ -135,14 +128,15 @@ bool write_msgapi_parts(const Config& cfg, dos::DosFile& file, MsgCfg& msg, Sect
     const dos::Result<std::vector<std::string>> split =
         split_parts(file, msg.conversion, cfg.announce_cfg.msg_max_len);
     if (!split) {
-        report(file_error_text(TXT(cant_read), file.host_path(), split.status()), notify);
+        report_posting_failure(file_error_text(TXT(cant_read), file.host_path(), split.status()),
+                               notify);
         return false;
     }
     const std::vector<std::string>& parts = *split;
     const unsigned count = unsigned(parts.size());
     PostingMark mark{count, serial, {}, {}};
     if (const dos::Status marked = area.mark(mark); !marked) {
-        report(file_error_text(TXT(cant_read), given, marked), notify);
+        report_posting_failure(file_error_text(TXT(cant_read), given, marked), notify);
         return false;
     }
     if (watch) watch->posting_starts(mark);
@@ -159,7 +153,7 @@ bool write_msgapi_parts(const Config& cfg, dos::DosFile& file, MsgCfg& msg, Sect
         if (const dos::Status posted =
                 area.write_message(make_xmsg(msg, kind, part, count, written), control, body);
             !posted) {
-            report(file_error_text(TXT(cant_write), given, posted), notify);
+            report_posting_failure(file_error_text(TXT(cant_write), given, posted), notify);
             ok = false;
         } else {
             ++parts_written;
@@ -171,7 +165,7 @@ bool write_msgapi_parts(const Config& cfg, dos::DosFile& file, MsgCfg& msg, Sect
         if (taken)
             report_take_back(*taken, given, notify);
         else
-            report(file_error_text(TXT(cant_write), given, taken.status()), notify);
+            report_posting_failure(file_error_text(TXT(cant_write), given, taken.status()), notify);
     }
     close_counter_line();
     return ok;
@@ -202,7 +196,7 @@ PostResult post_fidosquish(const Config& cfg, RunState& run, Section kind, const
     auto area =
         retry_while_locked(given, [&] { return kit::Area::open(area_path, type, error, &link); });
     if (!area) {
-        report(area_error_text(error, given, link, area.status()), notify);
+        report_posting_failure(area_error_text(error, given, link, area.status()), notify);
         return PostResult::failed;
     }
 
@@ -220,7 +214,7 @@ PostResult post_fidosquish(const Config& cfg, RunState& run, Section kind, const
     if (const dos::Status removed = dos::remove_file(assembled); !removed)
         logtext(LogLevel::main, file_error_text(TXT(unable_remove), assembled, removed));
     if (const dos::Status closed = area->close(); !closed) {
-        report(file_error_text(TXT(cant_write), given, closed), notify);
+        report_posting_failure(file_error_text(TXT(cant_write), given, closed), notify);
         ok = false;
     }
     return ok ? PostResult::posted : PostResult::failed;

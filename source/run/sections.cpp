@@ -129,11 +129,6 @@ void note_posting(RunState& run, PostingLedger& ledger, size_t posting, bool pos
         ++run.postings_failed;
 }
 
-void report(const std::string& text) {
-    logtext(LogLevel::main, text);
-    notify_text(text);
-}
-
 // The MSGTYPE bit of a message kind.
 int message_type_bit(Section kind) {
     switch (kind) {
@@ -214,20 +209,20 @@ void make_owed_postings(const Config& cfg, RunState& run, PostingLedger& ledger)
         const PostingTarget target = ledger.target(posting);
         const std::string shown = shown_path(target.base);
         if ((cfg.announce_cfg.msg_type & message_type_bit(target.kind)) == 0) {
-            report(format_text(TXT(owed_type_gone), shown.c_str()));
+            log_and_notify(format_text(TXT(owed_type_gone), shown.c_str()));
             ledger.drop(posting);
             continue;
         }
         Definition definition = read_definition(cfg, run.home_dir, target.kind, target.number);
         if (!definition.defined) {
-            report(format_text(TXT(owed_definition_gone), shown.c_str(), target.number));
+            log_and_notify(format_text(TXT(owed_definition_gone), shown.c_str(), target.number));
             ledger.drop(posting);
             continue;
         }
         const std::string now = definition_base(definition.cfg, target.kind)->where();
         if (now != target.base) {
-            report(format_text(TXT(owed_base_changed), shown.c_str(), target.number,
-                               shown_path(now).c_str()));
+            log_and_notify(format_text(TXT(owed_base_changed), shown.c_str(), target.number,
+                                       shown_path(now).c_str()));
             ledger.drop(posting);
             continue;
         }
@@ -251,7 +246,7 @@ int create_text_message(const Config& cfg, const RunState& run) {
     if (!replace_control_bytes(run.msg_text_name)) return 1;
     const dos::Status moved = move_file(run.msg_text_name, cfg.announce_cfg.msg_name);
     if (moved) return 0;
-    report(file_error_text(TXT(unable_move), run.msg_text_name, moved));
+    log_and_notify(file_error_text(TXT(unable_move), run.msg_text_name, moved));
     return 1;
 }
 

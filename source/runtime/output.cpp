@@ -261,6 +261,11 @@ void notify_text(std::string_view text) {
     append_notify(std::move(line));
 }
 
+void log_and_notify(std::string_view text) {
+    logtext(LogLevel::main, text);
+    notify_text(text);
+}
+
 void write_waiting_notify_lines() {
     Output& out = output();
     if (out.settings.work_dir.empty() || out.notify_waiting.empty()) return;

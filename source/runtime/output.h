@@ -97,6 +97,9 @@ void logfprintf(LogLevel level, const char* format, ...) __attribute__((format(p
 void notify_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Appends a finished text as a line to the notify log.
 void notify_text(std::string_view text);
+// Shows and logs a finished text (level main) and appends it to the notify log: a
+// report the sysop looks for in both.
+void log_and_notify(std::string_view text);
 // Writes the notify lines that waited for the work directory into the notify log
 // there, once the settings name one.
 void write_waiting_notify_lines();
