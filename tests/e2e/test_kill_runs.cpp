@@ -24,6 +24,7 @@
 using testutil::contains;
 using testutil::read_file;
 using testutil::RunResult;
+using testutil::squeezed;
 using testutil::write_file;
 
 namespace {
@@ -363,15 +364,6 @@ TEST(KillRuns, ARunThatReadsNoAreaPaysWhatIsOwedOnce) {
 }
 
 namespace {
-
-// The text without blanks and line ends: long reports are wrapped on the screen.
-std::string squeezed(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c != ' ' && c != '\r' && c != '\n') out += c;
-    }
-    return out;
-}
 
 // The files that hold the board's announcements and what is owed: the three bases, the
 // old files list, the posting record and the texts saved beside it.
