@@ -12,14 +12,18 @@
 //   D n kind number base      a posting of this run made
 // `kind` is M (a *.MSG directory), H (the Hudson base), S (a Squish area) or T (the
 // text message), `base` the rest of the line. Text number 0 is no saved text: such a
-// posting is never owed. Records of earlier versions hold "C -" (a posting of the run
-// was made) and lines B and N, which are passed over.
+// posting is never owed (one under way is only taken back). Each base has at most one
+// posting under way: a posting whose take-back failed stays under way, with its mark,
+// until a later run takes it back. A text message under way was moved into place when
+// its saved text is gone or stands there as its file. Records of earlier versions hold
+// "C -" (a posting of the run was made) and lines B and N, which are passed over.
 // The record is replaced as a whole (written beside it, flushed, renamed) at every
 // step, so a run that ends anywhere leaves the record of the step before or after.
 #include "announce/postrecord.h"
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include "announce/oldfiles.h"
@@ -227,10 +231,13 @@ bool take_line(std::string_view line, Found& found) {
         case kDone: {
             Entry entry;
             if (!entry_of(line, entry)) return false;
-            // A run has one posting under way at a time.
+            // A base has one posting under way at a time: none is posted into it while
+            // a cut-off one waits to be taken back.
             if (entry.standing == Standing::under_way &&
-                std::any_of(found.entries.begin(), found.entries.end(),
-                            [](const Entry& e) { return e.standing == Standing::under_way; }))
+                std::any_of(found.entries.begin(), found.entries.end(), [&entry](const Entry& e) {
+                    return e.standing == Standing::under_way &&
+                           e.target.kind == entry.target.kind && e.target.base == entry.target.base;
+                }))
                 return false;
             found.entries.push_back(std::move(entry));
             return true;
@@ -309,6 +316,14 @@ struct PostingLedger::State {
 
     std::string text_path(unsigned text) const { return stem + format_text(".%03u", text); }
 
+    // The first number no saved text has; 0 when all are taken.
+    unsigned free_text() const {
+        for (unsigned text = 1; text <= kMaxTexts; ++text) {
+            if (std::find(texts.begin(), texts.end(), text) == texts.end()) return text;
+        }
+        return 0;
+    }
+
     // Whether a posting of this run's announcement was made.
     bool own_made() const {
         return std::any_of(entries.begin(), entries.end(),
@@ -330,8 +345,10 @@ struct PostingLedger::State {
         for (const std::string& key : pending) text += std::string(1, kPending) + " " + key + "\n";
         if (own_text != 0) text += format_text("%c %u\n", kOwnText, own_text);
         for (const Entry& e : entries) {
-            // A dropped posting leaves the record, and so does one an earlier run made.
-            if (e.standing == Standing::dropped || (e.standing == Standing::done && !e.own))
+            // A dropped posting leaves the record, and so does one an earlier run made; one
+            // without a saved text is never owed.
+            if (e.standing == Standing::dropped || (e.standing == Standing::done && !e.own) ||
+                (e.standing == Standing::owed && e.text == 0))
                 continue;
             text += format_text("%c %u %c %u %s\n", letter_of(kStandings, e.standing), e.text,
                                 letter_of(kKinds, e.target.kind), e.target.number,
@@ -422,6 +439,51 @@ std::string posting_record_path(const Config& cfg) {
     return record_stem(cfg) + ".pst";
 }
 
+namespace {
+
+// Appends the bytes of the file `path` to `bytes`: the failure of its open or read.
+dos::Status append_text(const std::string& path, std::string& bytes) {
+    auto in = dos::DosFile::open(path, "rb", dos::ShareMode::deny_write, dos::LinkRule::refuse);
+    if (!in) return in.status();
+    std::string block(kCopyBlock, '\0');
+    for (;;) {
+        const dos::Result<size_t> n = in->read(block.data(), block.size());
+        if (!n) return n.status();
+        if (*n == 0) break;
+        bytes.append(block.data(), *n);
+    }
+    static_cast<void>(in->close());  // only read
+    return {};
+}
+
+// A text that goes out as the text message is taken in as it is, by a mail program
+// too: a byte 1 in it (from a description, a template or a header file) would start a
+// control line there. It shows the stand-in the message bases show in its place.
+std::string shown_as_text(std::string bytes) {
+    std::replace(bytes.begin(), bytes.end(), '\x01', kControlByteStandIn);
+    return bytes;
+}
+
+// The text message under way in `entries` (`under_way`), as its run made it: the saved
+// texts of the text messages owed then and under way, in the record's order, each byte 1
+// shown as the stand-in. Whether MSGNAME holds it: then it was moved into place before
+// the run ended.
+bool text_message_delivered(const std::vector<Entry>& entries, const Entry& under_way,
+                            const std::function<std::string(unsigned)>& text_path) {
+    std::string bytes;
+    for (const Entry& e : entries) {
+        if (e.target.kind != Section::announce || e.text == 0 ||
+            (e.standing != Standing::owed && e.standing != Standing::under_way))
+            continue;
+        if (!append_text(text_path(e.text), bytes)) return false;
+    }
+    std::string delivered;
+    return append_text(under_way.target.base, delivered) &&
+           delivered == shown_as_text(std::move(bytes));
+}
+
+}  // namespace
+
 bool PostingLedger::read(const Config& cfg, RunState& run) {
     State& s = *state_;
     s = State();
@@ -437,16 +499,20 @@ bool PostingLedger::read(const Config& cfg, RunState& run) {
     Found found;
     if (!read_record(s.path, found)) return false;
 
-    // The posting an ended run had under way is taken back in the base its definition
-    // names now, and only there: a record naming another path, or sizes its base's
-    // files do not hold, is refused before anything is changed.
-    std::unique_ptr<MessageBase> base;
-    Entry* under_way = nullptr;
+    // Each posting an ended run had under way is taken back in the base its definition
+    // names now, and only there: a record naming another path, or sizes its base's files
+    // do not hold, is refused before anything is changed.
+    struct TakeBack {
+        Entry* entry;
+        std::unique_ptr<MessageBase> base;
+        fido_addr orig;  // the MSGID address of the definition's messages
+    };
+    std::vector<TakeBack> take_backs;
     for (Entry& e : found.entries) {
         if (e.standing != Standing::under_way || !e.mark || !is_base(e.target.kind)) continue;
-        under_way = &e;
         const Definition definition =
             read_definition(cfg, run.home_dir, e.target.kind, e.target.number);
+        std::unique_ptr<MessageBase> base;
         if (definition.defined) base = definition_base(definition.cfg, e.target.kind);
         if (!base || base->where() != e.target.base) {
             const std::string named = shown_path(e.target.base);
@@ -460,6 +526,23 @@ bool PostingLedger::read(const Config& cfg, RunState& run) {
                 format_text(TXT(record_beyond_base), shown_path(s.path).c_str(), named.c_str()),
                 s.path);
         }
+        take_backs.push_back(
+            {&e, std::move(base), message_definition(definition.cfg, e.target.kind)->orig_addr});
+    }
+
+    // A text message under way when its run ended was made once MSGNAME holds it: it
+    // counts as made, and so do the owed text messages it carried.
+    for (Entry& e : found.entries) {
+        if (e.standing != Standing::under_way || e.target.kind != Section::announce) continue;
+        if (!text_message_delivered(found.entries, e,
+                                    [&s](unsigned text) { return s.text_path(text); }))
+            continue;
+        for (Entry& carried_one : found.entries) {
+            if (carried_one.target.kind == Section::announce &&
+                carried_one.standing == Standing::owed)
+                carried_one.standing = Standing::dropped;
+        }
+        e.standing = Standing::done;
     }
 
     s.on_disk = true;
@@ -476,32 +559,46 @@ bool PostingLedger::read(const Config& cfg, RunState& run) {
     for (Entry& e : found.entries) {
         if (e.text != 0 && std::find(s.texts.begin(), s.texts.end(), e.text) == s.texts.end())
             s.texts.push_back(e.text);
-        const bool owing = e.standing != Standing::done && is_base(e.target.kind) && e.text != 0 &&
+        const Standing was = e.standing;
+        if (was == Standing::dropped) continue;
+        const bool owing = was != Standing::done && e.text != 0 &&
                            (e.text != found.own_text || carried);
-        if (&e == under_way) {
-            const TakeBack taken = base->take_back(*e.mark);
-            if (taken == TakeBack::failed) {
-                // Reported; tried again by the next run, and not posted before.
+        const std::string shown = shown_path(e.target.base);
+        const auto back = std::find_if(take_backs.begin(), take_backs.end(),
+                                       [&e](const TakeBack& t) { return t.entry == &e; });
+        if (back != take_backs.end()) {
+            if (const BaseStatus taken = back->base->take_back(*e.mark, back->orig); !taken) {
+                // Tried again by the next run; nothing is posted there before.
+                log_and_notify(taken.report());
+                log_and_notify(format_text(TXT(take_back_waits), shown.c_str()));
                 ++run.postings_failed;
+                if (!owing) e.text = 0;
                 continue;
             }
-            if (taken == TakeBack::done) {
-                logprintf(LogLevel::detail, TXT(took_back), shown_path(e.target.base).c_str());
-            } else {
-                report_take_back(taken, e.target.base, false);
-            }
+            logprintf(LogLevel::detail, TXT(took_back), shown.c_str());
         }
         e.mark.reset();
+        if (e.standing == Standing::done) {
+            e.standing = Standing::dropped;
+            continue;
+        }
         e.standing = owing ? Standing::owed : Standing::dropped;
-        // A saved text that cannot be read is no announcement to post.
-        if (owing) {
-            const std::string text = s.text_path(e.text);
-            if (!dos::DosFile::open(text, "rb", dos::ShareMode::deny_none, dos::LinkRule::refuse)) {
-                log_and_notify(format_text(TXT(owed_text_missing),
-                                           shown_path(e.target.base).c_str(),
-                                           shown_path(text).c_str()));
-                e.standing = Standing::dropped;
+        if (e.standing == Standing::dropped) {
+            // An owed posting without a saved text cannot be made: a record no run of
+            // this program writes.
+            if (was == Standing::owed && e.text == 0 && carried) {
+                log_and_notify(format_text(TXT(owed_text_none), shown.c_str()));
+                ++run.postings_failed;
             }
+            continue;
+        }
+        // A saved text that cannot be read is no announcement to post.
+        const std::string text = s.text_path(e.text);
+        if (!dos::DosFile::open(text, "rb", dos::ShareMode::deny_none, dos::LinkRule::refuse)) {
+            log_and_notify(
+                format_text(TXT(owed_text_missing), shown.c_str(), shown_path(text).c_str()));
+            ++run.postings_failed;
+            e.standing = Standing::dropped;
         }
     }
     std::erase_if(found.entries, [](const Entry& e) { return e.standing == Standing::dropped; });
@@ -532,9 +629,24 @@ std::vector<size_t> PostingLedger::owed() const {
     std::vector<size_t> postings;
     for (size_t i = 0; i < state_->entries.size(); ++i) {
         const Entry& e = state_->entries[i];
-        if (!e.own && e.standing == Standing::owed) postings.push_back(i);
+        if (!e.own && e.standing == Standing::owed && is_base(e.target.kind))
+            postings.push_back(i);
     }
     return postings;
+}
+
+std::vector<size_t> PostingLedger::owed_text_messages() const {
+    std::vector<size_t> postings;
+    for (size_t i = 0; i < state_->entries.size(); ++i) {
+        const Entry& e = state_->entries[i];
+        if (!e.own && e.standing == Standing::owed && e.target.kind == Section::announce)
+            postings.push_back(i);
+    }
+    return postings;
+}
+
+bool PostingLedger::owes() const {
+    return !owed().empty() || !owed_text_messages().empty();
 }
 
 const PostingTarget& PostingLedger::target(size_t posting) const {
@@ -550,6 +662,17 @@ void PostingLedger::drop(size_t posting) {
     state_->write();
 }
 
+bool PostingLedger::awaits_take_back(Section kind, std::string_view where) const {
+    const State& s = *state_;
+    for (size_t i = 0; i < s.entries.size(); ++i) {
+        const Entry& e = s.entries[i];
+        if (i != s.current && e.standing == Standing::under_way && e.mark &&
+            e.target.kind == kind && e.target.base == where)
+            return true;
+    }
+    return false;
+}
+
 std::vector<size_t> PostingLedger::start(const Config& cfg, const RunState& run,
                                          const std::vector<PostingTarget>& own) {
     State& s = *state_;
@@ -560,11 +683,7 @@ std::vector<size_t> PostingLedger::start(const Config& cfg, const RunState& run,
     const bool keeping = !s.path.empty() && cfg.announce_cfg.update_list;
     if (keeping) {
         s.read_announced(run);
-        const bool to_bases = std::any_of(own.begin(), own.end(),
-                                          [](const PostingTarget& t) { return is_base(t.kind); });
-        for (unsigned text = 1; to_bases && text <= kMaxTexts && s.own_text == 0; ++text) {
-            if (std::find(s.texts.begin(), s.texts.end(), text) == s.texts.end()) s.own_text = text;
-        }
+        s.own_text = s.free_text();
         if (s.own_text != 0) {
             s.save_text(run.msg_text_name, s.own_text);
             s.texts.push_back(s.own_text);
@@ -574,7 +693,7 @@ std::vector<size_t> PostingLedger::start(const Config& cfg, const RunState& run,
         Entry e;
         e.target = target;
         e.own = true;
-        e.text = is_base(target.kind) ? s.own_text : 0;
+        e.text = s.own_text;
         handles.push_back(s.entries.size());
         s.entries.push_back(std::move(e));
     }
@@ -595,24 +714,67 @@ void PostingLedger::posting_starts(const PostingMark& mark) {
     s.write();
 }
 
-void PostingLedger::end(size_t posting, bool posted) {
+void PostingLedger::end(size_t posting, PostResult result) {
     State& s = *state_;
     Entry& e = s.entries.at(posting);
-    e.mark.reset();
-    if (posted) {
-        e.standing = e.own ? Standing::done : Standing::dropped;
-    } else {
-        e.standing = Standing::owed;
+    switch (result) {
+        case PostResult::posted:
+            e.mark.reset();
+            e.standing = e.own ? Standing::done : Standing::dropped;
+            // A text message carries every text message earlier runs owed.
+            if (e.target.kind == Section::announce) {
+                for (Entry& owed : s.entries) {
+                    if (!owed.own && owed.target.kind == Section::announce &&
+                        owed.standing == Standing::owed)
+                        owed.standing = Standing::dropped;
+                }
+            }
+            break;
+        case PostResult::failed:
+            e.mark.reset();
+            e.standing = Standing::owed;
+            break;
+        case PostResult::cut_off:
+            // Its parts wait in the base for a take-back from its mark.
+            e.standing = e.mark ? Standing::under_way : Standing::owed;
+            break;
     }
     s.current = kNone;
     s.write();
 }
 
+dos::Result<std::string> PostingLedger::text_message(size_t posting,
+                                                     const std::string& own_text,
+                                                     unsigned& dropped) {
+    State& s = *state_;
+    std::string bytes;
+    for (size_t handle : owed_text_messages()) {
+        Entry& owed = s.entries[handle];
+        const std::string path = s.text_path(owed.text);
+        if (const dos::Status read = append_text(path, bytes); !read) {
+            log_and_notify(format_text(TXT(owed_text_missing), shown_path(owed.target.base).c_str(),
+                                       shown_path(path).c_str()));
+            owed.standing = Standing::dropped;
+            ++dropped;
+        }
+    }
+    if (!own_text.empty()) {
+        if (const dos::Status read = append_text(own_text, bytes); !read) return read;
+    }
+    Entry& e = s.entries.at(posting);
+    e.standing = Standing::under_way;
+    e.mark.reset();
+    s.current = posting;
+    s.write();
+    return shown_as_text(std::move(bytes));
+}
+
 bool PostingLedger::carried() const {
-    // Each of this run's postings has ended: one still owed failed.
+    // Each of this run's postings has ended: one still owed or cut off failed.
     const State& s = *state_;
     return s.own_made() || std::none_of(s.entries.begin(), s.entries.end(), [](const Entry& e) {
-               return e.own && e.standing == Standing::owed;
+               return e.own &&
+                      (e.standing == Standing::owed || e.standing == Standing::under_way);
            });
 }
 
@@ -623,9 +785,15 @@ void PostingLedger::finish(bool areas_unread) {
     const bool made = s.own_made();
     for (Entry& e : s.entries) {
         if (!e.own) continue;
+        e.own = false;
+        // A posting cut off in its base stays for its take-back; it is owed after it
+        // only when another posting of the run was made.
+        if (e.standing == Standing::under_way) {
+            if (!made) e.text = 0;
+            continue;
+        }
         // The bases this run did not post into owe its text once another took it.
         if (e.standing == Standing::done || e.text == 0 || !made) e.standing = Standing::dropped;
-        e.own = false;
     }
     std::erase_if(s.entries, [](const Entry& e) { return e.standing == Standing::dropped; });
     s.own_text = 0;
@@ -643,12 +811,6 @@ void PostingLedger::finish(bool areas_unread) {
     }
     s.honoured.clear();
     s.write();
-}
-
-PostingLedger& posting_ledger(RunState& run) {
-    if (!run.posting_ledger) run.posting_ledger = std::make_unique<PostingLedger>();
-    // Only this function fills the run's posting ledger: it is always a PostingLedger.
-    return static_cast<PostingLedger&>(*run.posting_ledger);
 }
 
 }  // namespace kavrin

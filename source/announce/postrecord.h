@@ -17,6 +17,7 @@
 #include "config/readcfg.h"
 #include "filebase/postingmark.h"
 #include "filebase/runstate.h"
+#include "msgbase/msgtext.h"
 
 namespace kavrin {
 
@@ -42,27 +43,35 @@ class PostingLedger final : public PostingWatch {
     // At the start of the run: reads the record an earlier run left. The files an
     // earlier run's message carried count as announced; the bases that run did not post
     // into owe its announcement (unless no posting of it was made at all: then its files
-    // are new again). A posting that was under way when that run ended is taken back and
-    // owed again; the record must name for it the base that the message definition of
-    // that number posts into, and sizes within the base's files. False when the record
-    // cannot be read or is refused (reported): then nothing was changed, and the run
-    // makes no messages and leaves the record and the old files list as they are. A
-    // take-back that fails is counted as a posting not made.
+    // are new again). A posting that was under way when that run ended is taken back
+    // and owed again; the record must name for it the base that the message definition
+    // of that number posts into, and sizes within the base's files. False when the
+    // record cannot be read or is refused (reported): then nothing was changed, and the
+    // run makes no messages and leaves the record and the old files list as they are. A
+    // take-back that fails is reported and counted as a posting not made; the posting
+    // stays under way, and nothing is posted into its base before the take-back of a
+    // later run. An owed posting whose text is gone is dropped, reported and counted.
     [[nodiscard]] bool read(const Config& cfg, RunState& run);
 
     // Whether an earlier run's message carried the file of `key` (its FileKey),
     // compared on its first `key_length` characters as the old files table compares.
     bool carried_before(const char* key, size_t key_length);
 
-    // The postings earlier runs still owe, oldest first, as handles for the calls below.
+    // The postings into message bases earlier runs still owe, oldest first, as handles
+    // for the calls below; and the text messages they owe.
     std::vector<size_t> owed() const;
-    bool owes() const { return !owed().empty(); }
+    std::vector<size_t> owed_text_messages() const;
+    // Whether earlier runs owe a posting or a text message.
+    bool owes() const;
     const PostingTarget& target(size_t posting) const;
     // The saved announcement text an owed posting posts.
     std::string text_of(size_t posting) const;
     // An owed posting that can no longer be made (its definition gone or posting into
     // another base) is given up.
     void drop(size_t posting);
+
+    // Whether a posting cut off in the base `where` of `kind` waits to be taken back.
+    bool awaits_take_back(Section kind, std::string_view where) const override;
 
     // Before this run's first posting: the names it announced (under UPDATELIST) and a
     // copy of its announcement text go on record with its postings `own`, all owed until
@@ -71,20 +80,33 @@ class PostingLedger final : public PostingWatch {
                               const std::vector<PostingTarget>& own);
 
     // A posting begins; its base tells where it stood (posting_starts) before the first
-    // message is written; it ends, made or not. Each step is on record before the next.
+    // message is written; it ends: made, given up, or cut off with parts left in its
+    // base (it stays under way with its mark, for a later take-back). A text message
+    // made carries the text messages earlier runs owed. Each step is on record before
+    // the next.
     void begin(size_t posting);
     void posting_starts(const PostingMark& mark) override;
-    void end(size_t posting, bool posted);
+    void end(size_t posting, PostResult result);
+
+    // The text of the text message `posting` (this run's own, or the first one earlier
+    // runs owe): the saved texts of every text message earlier runs owe and then
+    // `own_text` (this run's announcement text; empty for none), one after another, each
+    // byte 1 shown as the stand-in. The posting goes on record as under way; once it
+    // ends as posted, the owed ones are carried by it. An owed text that cannot be read
+    // is dropped (reported) and counted in `dropped`. The failure of reading `own_text`.
+    dos::Result<std::string> text_message(size_t posting, const std::string& own_text,
+                                          unsigned& dropped);
 
     // Whether this run's announcement was carried: one of its postings was made, or
     // none failed.
     bool carried() const;
 
     // The old files list has been written: this run's names leave the record, and so do
-    // its postings unless one of them was made (then the others stay owed). When areas
-    // were left unread (`areas_unread`), the keys an earlier run carried that no read
-    // area's file took stay on record for the run that reads them. A record with nothing
-    // left goes, with every saved text nothing owes.
+    // its postings unless one of them was made (then the others stay owed). A posting
+    // cut off in its base stays, for the take-back. When areas were left unread
+    // (`areas_unread`), the keys an earlier run carried that no read area's file took
+    // stay on record for the run that reads them. A record with nothing left goes, with
+    // every saved text nothing owes.
     void finish(bool areas_unread);
 
     struct State;
@@ -92,8 +114,5 @@ class PostingLedger final : public PostingWatch {
   private:
     std::unique_ptr<State> state_;
 };
-
-// The run's posting ledger, made on first use and owned by the run's state.
-PostingLedger& posting_ledger(RunState& run);
 
 }  // namespace kavrin

@@ -6,7 +6,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "config/readcfg.h"
 
 namespace kavrin {
 
@@ -17,18 +20,19 @@ struct PostingMark {
     std::string bytes;           // a record of the base the posting rewrites, as it was
 };
 
-// What became of taking back the messages a posting wrote past its mark.
-enum class TakeBack {
-    done,        // the base holds none of them: they were taken out, or never written
-    left_alone,  // past the mark lies what the posting did not write: nothing was changed
-    failed,      // a file of the base could not be opened, read or written (reported)
-};
-
-// Told of a posting the run keeps a record of, before its first message is written.
+// The run's postings as the message step and the exit routine see them: told of a
+// posting the run keeps a record of before its first message is written, and asked
+// whether a base waits for a cut-off posting to be taken back (nothing is posted
+// there until it is).
 class PostingWatch {
   public:
     virtual ~PostingWatch() = default;
     virtual void posting_starts(const PostingMark& mark) = 0;
+    virtual bool awaits_take_back(Section kind, std::string_view where) const {
+        static_cast<void>(kind);
+        static_cast<void>(where);
+        return false;
+    }
 };
 
 }  // namespace kavrin

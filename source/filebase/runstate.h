@@ -85,10 +85,9 @@ struct RunState {
     bool run_file_unreadable = false;
     bool exit_entered = false;  // the exit routine's first-entry flag
     uint32_t msgid_next = 0;    // above every MSGID serial given out in this run
-    // The posting ledger, made at the start of the run (announce/postrecord.h): the
-    // message step hands it to each posting it records, which tells it where its base
-    // stood before the first message is written.
-    std::unique_ptr<PostingWatch> posting_ledger;
+    // The run's posting ledger (announce/postrecord.h), which the run owns: the exit
+    // routine asks it whether the notify message's base waits for a take-back.
+    PostingWatch* postings = nullptr;
     // The old files list, made at the start of the run; no flags without it.
     std::unique_ptr<OldFileFlags> old_files;
     uint16_t old_flags(std::string_view name) const {

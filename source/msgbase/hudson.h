@@ -12,7 +12,9 @@
 #include "config/config.h"
 #include "filebase/postingmark.h"
 #include "filebase/runstate.h"
+#include "msgbase/messagebase.h"
 #include "msgbase/msgtext.h"
+#include "msgbase/openbase.h"
 
 namespace dos {
 class DosFile;
@@ -49,12 +51,12 @@ struct HudsonFiles {
 };
 
 // Opens the five files, each with the write lock: msginfo.bbs first, then the others
-// for appending. While another program holds any of them, none is held and the lock
-// prompt waits for that file. False with none open, after the report of the file that
-// could not be opened (a link among them is left alone). Reports go to the screen and
-// the log, and to the notify log unless `notify` says the notify message is being
-// posted.
-[[nodiscard]] bool open_hudson_files(std::string_view echo_path, bool notify, HudsonFiles& files);
+// for appending (for a take-back, `in_place`: for writing where they are, each made
+// when it is missing). While another program holds any of them, none is held and the
+// lock prompt waits for that file. The report of the file that could not be opened
+// when one fails (a link among them is left alone), with none open.
+[[nodiscard]] BaseStatus open_hudson_files(std::string_view echo_path, HudsonFiles& files,
+                                           bool in_place = false);
 
 // The text blocks of one message as they are filled: the whole blocks to be written
 // to msgtxt.bbs and the characters of the block being filled.
@@ -80,36 +82,24 @@ struct HudsonPart {
     std::string trailer;
 };
 
-// Writes one part as the next message of the base in `echo_path`: text blocks,
-// header, addressee entry, index entry, then the base record, each onto the disk, all
-// under the write locks. A base whose files do not fit together, a msgtxt.bbs that is
-// too large, a base at the highest message number, a board outside 1-200 or a failed
-// open, read, write or fsync is reported (as by open_hudson_files) and gives
-// `failed`; a failed write or fsync leaves the base as it was.
+// Writes one part as the next message of the base in `echo_path`, opened for it alone:
+// text blocks, header, addressee entry, index entry, then the base record, each onto the
+// disk, all under the write locks. A base whose files do not fit together, a msgtxt.bbs
+// that is too large, a base at the highest message number, a board outside 1-200 or a
+// failed open, read, write or fsync is reported (on the screen and in the log, and in
+// the notify log unless `notify`) and gives `failed`; a failed write or fsync leaves
+// the base as it was.
 [[nodiscard]] PostResult write_hudson_part(const MsgCfg& msg, std::string_view echo_path,
                                            const HudsonPart& part, bool notify);
 
-// Posts `msg` (its text read from run.msg_text_name) into the Hudson base in the
-// echomail path `echo_path`: the message assembled and split as for the other message
-// bases, each part the next message of the base with its control lines and the tear,
-// Origin and SEEN-BY lines in its text. The base is held from the first part to the
-// last; `watch` (when given) is told where it stood before the first. `failed` when
-// the message was given up: the parts already written are taken back. Failures are
-// reported as write_hudson_part says.
-[[nodiscard]] PostResult post_hudson(const Config& cfg, RunState& run, const std::string& echo_path,
-                                     const MsgCfg& msg, bool notify, PostingWatch* watch = nullptr);
-
-// Whether `mark` can be where the base in `echo_path` stood before a posting: a size
-// for each of msghdr.bbs, msgidx.bbs, msgtoidx.bbs and msgtxt.bbs, none beyond what
-// the file holds now (a missing file holds nothing), and the bytes of msginfo.bbs.
-bool hudson_mark_fits(std::string_view echo_path, const PostingMark& mark);
-
-// Takes back the messages of a posting that began at `mark` and was cut off: under the
-// write locks, the appended files are cut back to the mark's sizes and msginfo.bbs gets
-// the mark's bytes again, unless something past the mark is not the posting's (more
-// records than its parts, a number out of turn, a text without the part's MSGID):
-// then the base is left alone.
-[[nodiscard]] TakeBack take_back_hudson(std::string_view echo_path, const PostingMark& mark,
-                                        bool notify);
+// The Hudson base in the echomail path `echo_path` (with its trailing backslash), as
+// the posting flow posts into it: each part the next message of the base, with its
+// control lines and the tear, Origin and SEEN-BY lines in its text, the base held from
+// the first part to the last. A posting's mark is the sizes of the four appended files
+// and the bytes of msginfo.bbs; one fits while none of its sizes lies beyond its file.
+// A take-back marks the posting's messages deleted (the deleted attribute, the index
+// entry's number 65535 and the addressee "* Deleted *"), cuts off those with nothing
+// after them, and makes msginfo.bbs again from the index.
+std::unique_ptr<MessageBase> hudson_base(std::string_view echo_path);
 
 }  // namespace kavrin

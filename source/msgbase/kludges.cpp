@@ -32,14 +32,8 @@ uint32_t first_message_serial(uint32_t next_unused, int64_t hundredths) {
 
 std::string make_kludges(unsigned part, unsigned parts, unsigned extra_flags, const fido_addr& orig,
                          uint32_t& serial, SplitRandom& random, int64_t now) {
-    std::string lines;
-    if (orig.domain.empty()) {
-        lines = format_text("\x01MSGID: %u:%u/%u.%u %08lx\n", orig.zone, orig.net, orig.node,
-                            orig.point, static_cast<unsigned long>(serial));
-    } else {
-        lines = format_text("\x01MSGID: %u:%u/%u.%u@%s %08lx\n", orig.zone, orig.net, orig.node,
-                            orig.point, orig.domain.c_str(), static_cast<unsigned long>(serial));
-    }
+    std::string lines = format_text("\x01MSGID: %s %08lx\n", msgid_address(orig).c_str(),
+                                    static_cast<unsigned long>(serial));
     lines += format_text("\x01PID: %s/%s %s\n", kProductName, build_cpu(), kVersion);
 
     if (parts > 1) {
@@ -81,7 +75,14 @@ std::string make_trailer(std::string_view origin, const fido_addr& orig) {
     return lines;
 }
 
-bool find_msgid_serial(std::string_view text, uint32_t& serial) {
+std::string msgid_address(const fido_addr& orig) {
+    std::string address =
+        format_text("%u:%u/%u.%u", orig.zone, orig.net, orig.node, orig.point);
+    if (!orig.domain.empty()) address += "@" + orig.domain;
+    return address;
+}
+
+bool find_msgid(std::string_view text, std::string& address, uint32_t& serial) {
     constexpr std::string_view kMsgid = "MSGID: ";
     constexpr size_t kDigits = 8;
     const size_t at = text.find(kMsgid);
@@ -95,8 +96,17 @@ bool find_msgid_serial(std::string_view text, uint32_t& serial) {
         if (digit < 0) return false;
         value = value << 4 | uint32_t(digit);
     }
+    address.assign(line.substr(0, line.size() - kDigits - 1));
     serial = value;
     return true;
+}
+
+bool PostingId::marks(std::string_view text) const {
+    std::string found;
+    uint32_t serial = 0;
+    // Serials run on past 0xFFFFFFFF as make_kludges counts them: the difference is
+    // taken in 32 bits.
+    return find_msgid(text, found, serial) && found == address && serial - first_serial < parts;
 }
 
 }  // namespace kavrin

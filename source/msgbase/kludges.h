@@ -39,9 +39,25 @@ class SplitRandom {
 std::string make_kludges(unsigned part, unsigned parts, unsigned extra_flags, const fido_addr& orig,
                          uint32_t& serial, SplitRandom& random, int64_t now);
 
-// The serial of the first MSGID line in `text` (its last word: eight lower-case hex
-// digits, as make_kludges writes it); false when there is none.
-bool find_msgid_serial(std::string_view text, uint32_t& serial);
+// The address of a MSGID line as make_kludges writes it for `orig`: all four numbers,
+// and the domain behind an at sign when there is one.
+std::string msgid_address(const fido_addr& orig);
+
+// The address and the serial of the first MSGID line in `text` (the serial its last
+// word: eight lower-case hex digits, as make_kludges writes it); false when there is
+// none.
+bool find_msgid(std::string_view text, std::string& address, uint32_t& serial);
+
+// What makes a message one of a posting's own: a MSGID with this board's address and a
+// serial of one of the posting's parts (the first serial and each next one).
+struct PostingId {
+    std::string address;  // msgid_address of the definition's origin address
+    uint32_t first_serial = 0;
+    unsigned parts = 0;
+    // Whether the control lines in `text` (the first MSGID line there) mark a message
+    // of the posting.
+    bool marks(std::string_view text) const;
+};
 
 // The lines after the text: the tear line and, unless the Origin text begins with CR,
 // the Origin and SEEN-BY lines.

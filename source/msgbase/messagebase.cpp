@@ -1,10 +1,12 @@
-// The three message bases behind the one interface.
+// The one posting flow over the three message bases.
 #include "msgbase/messagebase.h"
 
-#include "files/lockwait.h"
 #include "msgbase/hudson.h"
-#include "msgbase/msgarea.h"
+#include "msgbase/kludges.h"
 #include "msgbase/msgpost.h"
+#include "platform/clock.h"
+#include "platform/dosfs.h"
+#include "platform/process.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/runend.h"
@@ -14,78 +16,149 @@
 namespace kavrin {
 namespace {
 
-class HudsonBase final : public MessageBase {
-  public:
-    explicit HudsonBase(std::string_view echo_path)
-        : MessageBase(Section::echomail, std::string(echo_path)) {}
-    PostResult post(const Config& cfg, RunState& run, const MsgCfg& msg, bool notify,
-                    PostingWatch* watch) override {
-        return post_hudson(cfg, run, where(), msg, notify, watch);
-    }
-    bool mark_fits(const PostingMark& mark) const override {
-        return hudson_mark_fits(where(), mark);
-    }
-    TakeBack take_back(const PostingMark& mark) override {
-        return take_back_hudson(where(), mark, false);
-    }
-};
+// A file attach travels with the first part only.
+constexpr unsigned kAttrFileAttached = 0x0010;
+constexpr size_t kSubjectLen = msgbase::kSubjectSize - 1;
 
-std::string without_trailing_backslashes(std::string_view path) {
-    std::string stripped(path);
-    strip_trailing_backslashes(stripped);
-    return stripped;
+msgbase::Address header_address(const fido_addr& a) {
+    return {a.zone, a.net, a.node, a.point};
 }
 
-// A *.MSG directory or a Squish area, posted into through the message-base kit.
-class KitBase final : public MessageBase {
-  public:
-    KitBase(Section kind, std::string_view where)
-        : MessageBase(kind, without_trailing_backslashes(where)) {}
-    PostResult post(const Config& cfg, RunState& run, const MsgCfg& msg, bool notify,
-                    PostingWatch* watch) override {
-        return post_fidosquish(cfg, run, kind(), where(), msg, notify, watch);
-    }
-    bool mark_fits(const PostingMark& mark) const override {
-        return msgbase::Area::mark_fits(area_path(), type(), mark);
-    }
-    TakeBack take_back(const PostingMark& mark) override {
-        // Another node posting into the area holds it; its message goes in whole first.
-        auto area = retry_while_locked(
-            where(), [&] { return msgbase::Area::open_existing(area_path(), type()); });
-        if (!area) {
-            report_posting_failure(file_error_text(TXT(cant_open), where(), area.status()), false);
-            return TakeBack::failed;
-        }
-        const dos::Result<TakeBack> taken = area->take_back(mark);
-        const dos::Status closed = area->close();
-        if (!taken || !closed) {
-            report_posting_failure(
-                file_error_text(TXT(cant_write), where(), taken ? closed : taken.status()), false);
-            return TakeBack::failed;
-        }
-        return *taken;
-    }
+std::string part_subject(const std::string& subject, unsigned part, unsigned parts) {
+    if (parts <= 1) return subject;
+    std::string prefix = format_text("[%u of %u] ", part, parts);
+    return prefix +
+           subject.substr(0, kSubjectLen > prefix.size() ? kSubjectLen - prefix.size() : 0);
+}
 
-  private:
-    msgbase::AreaType type() const {
-        return kind() == Section::squish ? msgbase::AreaType::squish : msgbase::AreaType::msg_dir;
-    }
-    // The path the kit is given: a Squish area's files are its last name with DOS
-    // extensions joined on.
-    std::string area_path() const {
-        return kind() == Section::squish ? with_dos_last_name(where()) : where();
-    }
-};
+msgbase::MessageHeader part_header(const MsgCfg& msg, const PartStyle& style, unsigned part,
+                                   unsigned parts, const std::tm& written) {
+    msgbase::MessageHeader h;
+    h.attr = msg.attr & 0xFFFF;
+    if (style.attach_first_only && part > 1) h.attr &= ~kAttrFileAttached;
+    h.from = msg.from;
+    h.to = msg.to;
+    h.subject = style.numbered_subjects ? part_subject(msg.subject, part, parts) : msg.subject;
+    h.orig = header_address(msg.orig_addr);
+    h.dest = header_address(style.dest_is_origin ? msg.orig_addr : msg.dest_addr);
+    h.written = written;
+    return h;
+}
+
+// A step of a base that failed, reported; the posting is given up.
+PostResult given_up(const BaseStatus& failure, bool notify) {
+    report_posting_failure(failure.report(), notify);
+    return PostResult::failed;
+}
 
 }  // namespace
+
+PostResult MessageBase::post(const Config& cfg, PostingInput& in, const MsgCfg& definition,
+                             bool notify, PostingWatch* watch) {
+    // The posting completes its own copy of the definition.
+    MsgCfg msg = definition;
+    show_posting(msg);
+    if (const BaseStatus ready = prepare(msg); !ready) return given_up(ready, notify);
+    OpenedBase opened = open(&msg);
+    if (!opened.base) return given_up(opened.status, notify);
+    OpenBase& base = *opened.base;
+
+    const std::string assembled =
+        format_text("%smsg%05u.tmp", in.work_dir.c_str(), dos::process_number());
+    auto file = assemble_message(assembled, in.text_path, msg, cfg);
+    PostResult result = PostResult::failed;
+    if (file) {
+        // Split once, with the measure the parts are written with: the subjects and the
+        // SPLIT lines need the count before the first part goes out.
+        dos::Result<std::vector<std::string>> split =
+            split_parts(*file, msg.conversion, cfg.announce_cfg.msg_max_len, style().room);
+        static_cast<void>(file->close());  // the assembled message was only read
+        file.reset();
+        if (split) {
+            result = write_parts(cfg, base, std::move(split).value(), in, msg, notify, watch);
+        } else {
+            report_posting_failure(file_error_text(TXT(cant_read), assembled, split.status()),
+                                   notify);
+        }
+        if (const dos::Status removed = dos::remove_file(assembled); !removed)
+            logtext(LogLevel::main, file_error_text(TXT(unable_remove), assembled, removed));
+    }
+    // Otherwise nothing was written to the base: the failure to report is the assembly's.
+
+    // A base that cannot be released after its parts were written may not hold them:
+    // the posting stays under way, to be taken back and made again.
+    if (const BaseStatus closed = base.close(); !closed) {
+        report_posting_failure(closed.report(), notify);
+        if (result == PostResult::posted) result = PostResult::cut_off;
+    }
+    return result;
+}
+
+PostResult MessageBase::write_parts(const Config& cfg, OpenBase& base,
+                                    std::vector<std::string> parts, PostingInput& in,
+                                    const MsgCfg& msg, bool notify, PostingWatch* watch) const {
+    const PartStyle how = style();
+    const int64_t now = dos::now();
+    const std::tm written = dos::local_time(now);
+    uint32_t serial = first_message_serial(in.msgid_next, dos::now_hundredths());
+    SplitRandom random;
+    random.seed(serial);
+    std::string trailer;
+    if (how.trailer) {
+        trailer = make_trailer(msg.origin, msg.orig_addr);
+        if (trailer.size() >= kTrailerRoom) trailer.resize(kTrailerRoom - 1);
+    }
+    static_cast<void>(cfg);
+
+    const unsigned count = unsigned(parts.size());
+    PostingMark mark{count, serial, {}, {}};
+    if (const BaseStatus marked = base.mark(mark); !marked) return given_up(marked, notify);
+    if (watch) watch->posting_starts(mark);
+    show_start(msg, count);
+    BaseStatus failure;
+    for (unsigned part = 1; part <= count && failure.ok(); ++part) {
+        show_part(part, count);
+        MessagePart message{
+            part_header(msg, how, part, count, written),
+            make_kludges(part, count, how.extra_flags ? msg.extra_flags : 0, msg.orig_addr,
+                         serial, random, now),
+            parts[part - 1], trailer};
+        failure = base.write_part(message);
+    }
+    in.msgid_next = serial;
+    close_counter_line();
+    if (failure.ok()) return PostResult::posted;
+    report_posting_failure(failure.report(), notify);
+
+    // A message given up leaves none of its parts: it goes out whole when it is posted
+    // again. Parts that cannot be taken back now are taken back from the same mark by
+    // the next run, before anything else is posted into this base.
+    const PostingId id{msgid_address(msg.orig_addr), mark.serial, mark.parts};
+    if (const BaseStatus taken = base.take_back(mark, id); !taken) {
+        report_posting_failure(taken.report(), notify);
+        report_posting_failure(format_text(TXT(take_back_waits), shown_path(where()).c_str()),
+                               notify);
+        return PostResult::cut_off;
+    }
+    return PostResult::failed;
+}
+
+BaseStatus MessageBase::take_back(const PostingMark& mark, const fido_addr& orig) {
+    OpenedBase opened = open(nullptr);
+    if (!opened.base) return opened.status;
+    const BaseStatus taken =
+        opened.base->take_back(mark, PostingId{msgid_address(orig), mark.serial, mark.parts});
+    const BaseStatus closed = opened.base->close();
+    return taken ? closed : taken;
+}
 
 std::unique_ptr<MessageBase> message_base(Section kind, std::string_view where) {
     switch (kind) {
         case Section::echomail:
-            return std::make_unique<HudsonBase>(where);
+            return hudson_base(where);
         case Section::netmail:
         case Section::squish:
-            return std::make_unique<KitBase>(kind, where);
+            return kit_base(kind, where);
         default:
             return nullptr;
     }
@@ -117,11 +190,6 @@ void report_posting_failure(std::string_view text, bool notify) {
     } else {
         log_and_notify(text);
     }
-}
-
-void report_take_back(TakeBack result, std::string_view base, bool notify) {
-    if (result != TakeBack::left_alone) return;
-    report_posting_failure(format_text(TXT(take_back_refused), shown_path(base).c_str()), notify);
 }
 
 }  // namespace kavrin

@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "filebase/postingmark.h"
+#include "msgbase/kludges.h"
 #include "msgbase/msgrecord.h"
 #include "platform/doserr.h"
 
@@ -26,6 +28,14 @@ enum class KitError {
     cannot_create = 5,  // missing and cannot be made (the open's error tells)
     link = 6,           // a file of the area is a symbolic link: left alone
     unreadable = 7,     // a file of the area could not be read (the read's error tells)
+};
+
+// What a take-back left of a posting in an area: nothing (`complete`), or messages it
+// could not take out because the area does not hold together around them, by their
+// numbers in the area where it gives them.
+struct TakenBack {
+    bool complete = true;
+    std::vector<uint32_t> left;
 };
 
 class Area;
@@ -66,12 +76,16 @@ class Area {
     // directory its highest number, a Squish area the sizes of its files and its base
     // header.
     [[nodiscard]] virtual dos::Status mark(PostingMark& mark) = 0;
-    // Takes out the messages a posting wrote since `mark`: those whose MSGID serial is
-    // one of the posting's (a *.MSG file claimed and never written among them). A Squish
-    // area gets its base header, its last frame's link and its sizes from the mark
-    // again, unless a message past the mark is not the posting's: then it is left
-    // alone. The error of a file that could not be read or written.
-    [[nodiscard]] virtual dos::Result<TakeBack> take_back(const PostingMark& mark) = 0;
+    // Takes out the messages of the posting `id` written since `mark`, wherever they
+    // stand: a *.MSG directory loses their files (and a file claimed and never
+    // written); a Squish area has them unlinked from the message chain and the index,
+    // put on the free chain (or cut off with the end of the data when nothing follows
+    // them), and its counts made again from the chain. No other message is touched. The
+    // error of a file that could not be read or written: a step that fails is put back
+    // as far as the disk lets it, and the take-back can be made again from the same
+    // mark whatever the step it ended in.
+    [[nodiscard]] virtual dos::Result<TakenBack> take_back(const PostingMark& mark,
+                                                           const PostingId& id) = 0;
     // Releases the area; the error of a pending write that failed.
     virtual dos::Status close() = 0;
 

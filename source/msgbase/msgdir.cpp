@@ -128,11 +128,12 @@ dos::Status MsgDirArea::mark(PostingMark& mark) {
     return {};
 }
 
-// A message is the posting's when its MSGID carries one of the posting's serials; a
-// file claimed and never written (empty, held by nobody) holds no message and goes too.
-// A file held by its writer, or a link, is left alone.
-dos::Result<TakeBack> MsgDirArea::take_back(const PostingMark& mark) {
-    if (!mark_fits(mark)) return TakeBack::left_alone;
+// A message is the posting's when its MSGID is one of the posting's; a file claimed and
+// never written (empty) holds no message and goes too. A link is never the posting's
+// (its files are created, never linked), nor is a file another writer holds: its own
+// message being written. Any other file that cannot be read fails the take-back.
+dos::Result<TakenBack> MsgDirArea::take_back(const PostingMark& mark, const PostingId& id) {
+    if (!mark_fits(mark)) return TakenBack{};
     std::vector<std::string> names;
     if (const dos::Status read = dos::read_directory_names(path_, names); !read) return read;
     std::string head(msg::kTakeBackScan, '\0');
@@ -140,28 +141,31 @@ dos::Result<TakeBack> MsgDirArea::take_back(const PostingMark& mark) {
         uint32_t number = 0;
         if (!msg_file_number(name, number) || int64_t(number) <= mark.sizes[0]) continue;
         const std::string path = path_ + "\\" + name;
-        std::unique_ptr<dos::DosFile> file =
+        dos::OpenedFile opened =
             dos::DosFile::open(path, "rb", dos::ShareMode::deny_all, dos::LinkRule::refuse);
-        if (!file) continue;
-        const int64_t size = file->size();
-        if (size < 0) return file->failure();
+        if (!opened) {
+            if (opened.link_refused() || opened.lock_conflict() ||
+                opened.is(dos::DosError::file_not_found))
+                continue;
+            return opened.status();
+        }
+        const int64_t size = opened->size();
+        if (size < 0) return opened->failure();
         bool own = size == 0;
         if (size > 0) {
             const size_t length = size_t(std::min<int64_t>(size, int64_t(head.size())));
-            if (const dos::Status read = file->read_at(0, head.data(), length); !read) return read;
-            uint32_t serial = 0;
+            if (const dos::Status read = opened->read_at(0, head.data(), length); !read)
+                return read;
             own = length > msg::kSize &&
-                  find_msgid_serial(std::string_view(head).substr(msg::kSize, length - msg::kSize),
-                                    serial) &&
-                  serial - mark.serial < mark.parts;
+                  id.marks(std::string_view(head).substr(msg::kSize, length - msg::kSize));
         }
-        file.reset();
+        static_cast<void>(opened->close());  // only read
         if (!own) continue;
         if (const dos::Status removed = dos::remove_file(path);
             !removed && !removed.is(dos::DosError::file_not_found))
             return removed;
     }
-    return TakeBack::done;
+    return TakenBack{};
 }
 
 // Each message is its own file, claimed by an exclusive create under the next number

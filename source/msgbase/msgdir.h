@@ -27,7 +27,7 @@ class MsgDirArea : public Area {
     [[nodiscard]] dos::Status write_message(const MessageHeader& header, std::string_view control,
                                             std::string_view text) override;
     dos::Status mark(PostingMark& mark) override;
-    dos::Result<TakeBack> take_back(const PostingMark& mark) override;
+    dos::Result<TakenBack> take_back(const PostingMark& mark, const PostingId& id) override;
     dos::Status close() override { return {}; }
 
   private:

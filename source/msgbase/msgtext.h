@@ -43,9 +43,11 @@ std::unique_ptr<dos::DosFile> assemble_message(const std::string& path,
 dos::Result<std::vector<std::string>> split_parts(dos::DosFile& file, int conversion,
                                                   unsigned max_len, size_t room = kPartTextRoom);
 
-// Whether a message was posted into its message base: every part written and on the
-// disk, or given up (reported) after the parts already written.
-enum class PostResult { posted, failed };
+// What became of a message posted into a message base: every part written and on the
+// disk; given up (reported) with none of it left in the base; or given up with parts
+// left that could not be taken back (reported): the posting is still under way, for a
+// later take-back from its mark.
+enum class PostResult { posted, failed, cut_off };
 
 // Logs "To", "From" and "Subject" of a message definition (output level 1).
 void log_msg_header(const MsgCfg& msg);

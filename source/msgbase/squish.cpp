@@ -3,6 +3,8 @@
 #include "msgbase/squish.h"
 
 #include "msgbase/kludges.h"
+#include "msgbase/squishlayout.h"
+#include "msgbase/squishtakeback.h"
 #include "platform/doserr.h"
 #include "platform/dosfile.h"
 #include "platform/dosfs.h"
@@ -15,27 +17,7 @@ using dos::DosFile;
 using dos::LinkRule;
 using dos::ShareMode;
 
-// The record layouts in full: fields the writer leaves as they are keep their place
-// in the table.
-namespace sqbase {
-[[maybe_unused]] constexpr size_t kLength = 0, kNumMsgs = 4, kHighMsg = 8, kSkipMsg = 12,
-                                  kHighWater = 16, kUid = 20, kBaseName = 24, kBaseNameSize = 80,
-                                  kBeginFrame = 104, kLastFrame = 108, kFreeFrame = 112,
-                                  kLastFreeFrame = 116, kEndFrame = 120, kMaxMsgs = 124,
-                                  kKeepDays = 128, kFrameHeaderSize = 130, kSize = 256;
-}  // namespace sqbase
-namespace sqframe {
-constexpr uint32_t kId = 0xAFAE4453u;
-constexpr size_t kIdOff = 0, kNext = 4, kPrev = 8, kFrameLength = 12, kMsgLength = 16,
-                 kControlLength = 20, kType = 24, kSize = 28;
-}  // namespace sqframe
-namespace xmsg {
-[[maybe_unused]] constexpr size_t kAttr = 0, kFrom = 4, kTo = 40, kSubject = 76, kOrig = 148,
-                                  kDest = 156, kWritten = 164, kArrived = 168, kUtcOffset = 172,
-                                  kReplyTo = 174, kReplies = 178, kUmsgid = 214, kDateText = 218,
-                                  kSize = 238;
-}  // namespace xmsg
-constexpr size_t kIndexEntrySize = 12;
+constexpr size_t kIndexEntrySize = sqindex::kSize;
 
 void put_address(RecordBytes& r, size_t offset, const Address& a) {
     r.u16(offset, a.zone);
@@ -69,24 +51,6 @@ std::string xmsg_bytes(const MessageHeader& h, uint32_t umsgid) {
     r.u32(xmsg::kUmsgid, umsgid);
     r.text(xmsg::kDateText, kDateTextSize, fts_date_text(h.written));
     return r.bytes();
-}
-
-// Whether the base header `base` fits an area whose files hold `size` and `index_size`
-// bytes: the header says what it is, its end and frames lie inside the data, and the
-// index has an entry for every message.
-bool header_fits(const std::string& base, int64_t size, int64_t index_size) {
-    if (size < int64_t(sqbase::kSize) || index_size < 0) return false;
-    if (get_u16(base, sqbase::kLength) != sqbase::kSize ||
-        get_u16(base, sqbase::kFrameHeaderSize) != sqframe::kSize)
-        return false;
-    const uint32_t count = get_u32(base, sqbase::kNumMsgs);
-    const uint32_t first = get_u32(base, sqbase::kBeginFrame);
-    const uint32_t last = get_u32(base, sqbase::kLastFrame);
-    const uint32_t end = get_u32(base, sqbase::kEndFrame);
-    if (end < sqbase::kSize || end > size) return false;
-    if (index_size < int64_t(count) * int64_t(kIndexEntrySize)) return false;
-    if (count == 0) return first == 0 && last == 0;
-    return first >= sqbase::kSize && last >= sqbase::kSize && last + sqframe::kSize <= end;
 }
 
 // Whether an existing area holds together well enough to add to it: its base header
@@ -137,54 +101,27 @@ bool mark_within(const PostingMark& mark, int64_t data_size, int64_t index_size)
     return data <= data_size && index <= index_size && header_fits(mark.bytes, data, index);
 }
 
-// Whether the messages the base header `now` counts past the mark are the posting's:
-// no more than its parts, each a frame after the one before from the mark's end within
-// the `size` bytes of the data, with the UMSGID and the MSGID serial of its part, and
-// the header's last frame the last of them.
-dos::Result<bool> only_own_past(DosFile& data, int64_t size, const PostingMark& mark,
-                                const std::string& now) {
-    const std::string& before = mark.bytes;
-    const uint32_t from = get_u32(before, sqbase::kNumMsgs);
-    const uint32_t count = get_u32(now, sqbase::kNumMsgs);
-    const uint32_t umsgid = get_u32(before, sqbase::kUid);
-    if (count < from || count - from > mark.parts ||
-        get_u32(now, sqbase::kUid) != umsgid + (count - from))
-        return false;
-    int64_t at = get_u32(before, sqbase::kEndFrame);
-    uint32_t previous = get_u32(before, sqbase::kLastFrame);
-    std::string frame(sqframe::kSize, '\0');
-    for (uint32_t part = 0; part < count - from; ++part) {
-        if (at + int64_t(sqframe::kSize + xmsg::kSize) > size) return false;
-        if (const dos::Status read = data.read_at(at, frame.data(), frame.size()); !read)
-            return read;
-        const uint32_t length = get_u32(frame, sqframe::kFrameLength);
-        const uint32_t control = get_u32(frame, sqframe::kControlLength);
-        if (get_u32(frame, sqframe::kIdOff) != sqframe::kId ||
-            get_u32(frame, sqframe::kPrev) != previous || length < xmsg::kSize + control ||
-            at + int64_t(sqframe::kSize) + length > size)
-            return false;
-        std::string message(xmsg::kSize + control, '\0');
-        if (const dos::Status read =
-                data.read_at(at + int64_t(sqframe::kSize), message.data(), message.size());
-            !read)
-            return read;
-        uint32_t serial = 0;
-        if (get_u32(message, xmsg::kUmsgid) != umsgid + part ||
-            !find_msgid_serial(std::string_view(message).substr(xmsg::kSize), serial) ||
-            serial != mark.serial + part)
-            return false;
-        previous = uint32_t(at);
-        at += int64_t(sqframe::kSize) + length;
-    }
-    return count == from || get_u32(now, sqbase::kLastFrame) == previous;
-}
-
 KitError error_of_open(const dos::Status& failure) {
     if (failure.is(DosError::not_enough_memory)) return KitError::no_memory;
     return KitError::other;
 }
 
 }  // namespace
+
+bool header_fits(const std::string& base, int64_t size, int64_t index_size) {
+    if (size < int64_t(sqbase::kSize) || index_size < 0) return false;
+    if (get_u16(base, sqbase::kLength) != sqbase::kSize ||
+        get_u16(base, sqbase::kFrameHeaderSize) != sqframe::kSize)
+        return false;
+    const uint32_t count = get_u32(base, sqbase::kNumMsgs);
+    const uint32_t first = get_u32(base, sqbase::kBeginFrame);
+    const uint32_t last = get_u32(base, sqbase::kLastFrame);
+    const uint32_t end = get_u32(base, sqbase::kEndFrame);
+    if (end < sqbase::kSize || end > size) return false;
+    if (index_size < int64_t(count) * int64_t(kIndexEntrySize)) return false;
+    if (count == 0) return first == 0 && last == 0;
+    return first >= sqbase::kSize && last >= sqbase::kSize && last + sqframe::kSize <= end;
+}
 
 uint32_t squish_hash(std::string_view to) {
     uint32_t hash = 0;
@@ -318,33 +255,8 @@ dos::Status SquishArea::mark(PostingMark& mark) {
     return {};
 }
 
-// The base header, the old last frame's link and both sizes as the mark has them, all
-// onto the disk; the frames past the mark go with the cut.
-dos::Result<TakeBack> SquishArea::take_back(const PostingMark& mark) {
-    const int64_t data_size = data_->size();
-    const int64_t index_size = index_->size();
-    if (data_size < 0) return data_->failure();
-    if (index_size < 0) return index_->failure();
-    if (!mark_within(mark, data_size, index_size)) return TakeBack::left_alone;
-    std::string now(sqbase::kSize, '\0');
-    if (const dos::Status read = data_->read_at(0, now.data(), now.size()); !read) return read;
-    if (now != mark.bytes) {
-        const dos::Result<bool> own = only_own_past(*data_, data_size, mark, now);
-        if (!own) return own.status();
-        if (!*own) return TakeBack::left_alone;
-    }
-    dos::Status restored = data_->write_at(0, mark.bytes.data(), mark.bytes.size());
-    const uint32_t last = get_u32(mark.bytes, sqbase::kLastFrame);
-    if (restored && last != 0) {
-        const RecordBytes none(4);  // a zero link
-        restored = data_->write_at(int64_t(last) + int64_t(sqframe::kNext), none.bytes().data(), 4);
-    }
-    if (restored) restored = data_->truncate(mark.sizes[0]);
-    if (restored) restored = index_->truncate(mark.sizes[1]);
-    if (restored) restored = index_->sync();
-    if (restored) restored = data_->sync();
-    if (!restored) return restored;
-    return TakeBack::done;
+dos::Result<TakenBack> SquishArea::take_back(const PostingMark& mark, const PostingId& id) {
+    return take_back_squish(*data_, *index_, mark, id);
 }
 
 SquishArea::~SquishArea() {

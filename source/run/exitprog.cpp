@@ -59,6 +59,21 @@ void sound_level(ExitLevel level) {
     }
 }
 
+// Posts the notify message `msg` of `kind` into `base`, unless a cut-off posting waits
+// to be taken back there (then it is not posted: the log holds what it says).
+void post_notify_message(RunState& run, const Config& cfg, Section kind, const MsgCfg& msg,
+                         const std::string& where) {
+    const std::unique_ptr<MessageBase> base = message_base(kind, where);
+    if (run.postings && run.postings->awaits_take_back(kind, base->where())) {
+        logtext(LogLevel::main,
+                format_text(TXT(posting_waits), shown_path(base->where()).c_str()));
+        return;
+    }
+    PostingInput in{notify_log_path(), run.work_dir, run.msgid_next};
+    (void)base->post(cfg, in, msg, true);
+    run.msgid_next = in.msgid_next;
+}
+
 // Delivers the notify log to the sysop by the first type bit set.
 // The message is made from a copy of the configuration in use, addressed to the sysop
 // and without the announcement's header and footer files.
@@ -80,7 +95,7 @@ void post_notify(RunState& run, const Config& in_use) {
         address_to_sysop(msg);
         msg.attr = 0x0101;  // PVT, LOC
         msg.area_path = system.notify_area;
-        (void)message_base(Section::netmail, msg.area_path)->post(cfg, run, msg, true);
+        post_notify_message(run, cfg, Section::netmail, msg, msg.area_path);
     } else if (type & kMsgEcho) {
         MsgCfg& msg = cfg.echomail_cfg;
         address_to_sysop(msg);
@@ -88,18 +103,18 @@ void post_notify(RunState& run, const Config& in_use) {
         msg.attr = 0x60;
         // A board number outside 1-200 is refused by the posting with a report.
         msg.board = unsigned(std::max<int32_t>(0, to_long(system.notify_area)));
-        (void)message_base(Section::echomail, cfg.announce_cfg.echo_path)
-            ->post(cfg, run, msg, true);
+        post_notify_message(run, cfg, Section::echomail, msg, cfg.announce_cfg.echo_path);
     } else if (type & kMsgSquish) {
         MsgCfg& msg = cfg.squish_cfg;
         address_to_sysop(msg);
         msg.origin = "\r";  // no Origin line
         msg.attr = 0x0100;  // LOC
         msg.area_path = system.notify_area;
-        (void)message_base(Section::squish, msg.area_path)->post(cfg, run, msg, true);
+        post_notify_message(run, cfg, Section::squish, msg, msg.area_path);
     } else if (type & kMsgText) {
-        if (replace_control_bytes(run.msg_text_name))
-            static_cast<void>(move_file(run.msg_text_name, system.notify_area));  // reports itself
+        const std::string notify_log = notify_log_path();
+        if (replace_control_bytes(notify_log))
+            static_cast<void>(move_file(notify_log, system.notify_area));  // reports itself
     }
 }
 
@@ -204,12 +219,11 @@ void exit_program(RunState& run, const Config& cfg, ExitLevel level, const std::
 
     if (first_entry && level != ExitLevel::interrupted && cfg.system_cfg.notify_type != 0)
         make_work_dir_for_notes(run, cfg);
-    run.msg_text_name = notify_log_path();
 
     if (first_entry && level != ExitLevel::interrupted) {
         run.exit_entered = true;
         if (cfg.system_cfg.notify_type != 0 && !run.work_dir.empty() &&
-            report_missing_path(run.msg_text_name, "") == PathCheck::ok) {
+            report_missing_path(notify_log_path(), "") == PathCheck::ok) {
             // A failure while posting enters the routine again; its level is the one
             // the process ends with.
             run_or_exit(run, cfg, [&run, &cfg] { notify_poster()(run, cfg); });

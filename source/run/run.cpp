@@ -279,20 +279,23 @@ void report_totals(const RunState& run, const Config& cfg) {
 // which moves the announcement text away. Every posting of the announcement is known
 // to the posting ledger before the first is made, so that a base that does not get its
 // message owes it until a later run posts it there.
-void make_messages(RunState& run, Config& cfg, int argc, char** argv, bool announce) {
+void make_messages(RunState& run, Config& cfg, PostingLedger& ledger, int argc, char** argv,
+                   bool announce) {
     logprintf(LogLevel::screen, "%s", TXT(creating_messages));
     if (run.msg_text) {
         if (const dos::Status closed = run.msg_text->close(); !closed)
             end_run_file(ExitLevel::error, TXT(cant_write), run.msg_text_name, closed);
         run.msg_text.reset();
     }
-    PostingLedger& ledger = posting_ledger(run);
     std::vector<PlannedPosting> planned;
     if (announce) planned = plan_postings(cfg, run, argc, argv);
     std::vector<PostingTarget> targets;
     for (const PlannedPosting& posting : planned) targets.push_back(target_of(posting));
     const std::vector<size_t> postings = ledger.start(cfg, run, targets);
-    make_owed_postings(cfg, run, ledger);
+    const bool text_message = std::any_of(planned.begin(), planned.end(), [](const auto& p) {
+        return p.kind == Section::announce;
+    });
+    make_owed_postings(cfg, run, ledger, text_message);
     for (size_t i = 0; i < planned.size(); ++i) make_posting(planned[i], run, ledger, postings[i]);
 }
 
@@ -396,7 +399,7 @@ void start_up(RunState& run, Config& cfg, int argc, char** argv) {
 // What the run derives from the checked configuration before its main pass: whether
 // it makes a message, the work directory, the sort file, the announcement text, and
 // the old files list read.
-void prepare_run(RunState& run, const Config& cfg) {
+void prepare_run(RunState& run, const Config& cfg, PostingLedger& ledger) {
     run.create_message = cfg.announce_cfg.create_message;
     if (!dos::path_exists(cfg.announce_cfg.list_file)) {
         logprintf(LogLevel::detail, "%s", TXT(no_old_list));
@@ -406,7 +409,7 @@ void prepare_run(RunState& run, const Config& cfg) {
 
     // What an earlier run posted without writing its old files list, and what it still
     // owes a base, read before anything of that run is cleared away.
-    if (!posting_ledger(run).read(cfg, run)) run.run_file_unreadable = true;
+    if (!ledger.read(cfg, run)) run.run_file_unreadable = true;
     make_work_dir(run, cfg);
     place_sort_file(run, cfg);
 
@@ -430,9 +433,10 @@ void prepare_run(RunState& run, const Config& cfg) {
 }
 
 // `cfg` is the configuration in use: each numbered definition read takes its place.
-[[noreturn]] void run_steps(RunState& run, Config& cfg, int argc, char** argv) {
+[[noreturn]] void run_steps(RunState& run, Config& cfg, PostingLedger& ledger, int argc,
+                            char** argv) {
     start_up(run, cfg, argc, argv);
-    prepare_run(run, cfg);
+    prepare_run(run, cfg, ledger);
     run_main_pass(run, cfg);
 
     report_totals(run, cfg);
@@ -453,10 +457,9 @@ void prepare_run(RunState& run, const Config& cfg) {
     // A file of the run that could not be read leaves the messages, the old files list
     // and the posting record as they are.
     if (!run.run_file_unreadable) {
-        PostingLedger& ledger = posting_ledger(run);
         const bool announce = run.create_message && enough_new_files(cfg, new_files);
         if (run.create_message && (announce || ledger.owes())) {
-            make_messages(run, cfg, argc, argv, announce);
+            make_messages(run, cfg, ledger, argc, argv, announce);
             if (announce || run.postings_made > 0) level = ExitLevel::messages_created;
         }
         // The files count as announced when a message carried them; when every posting
@@ -479,12 +482,13 @@ void prepare_run(RunState& run, const Config& cfg) {
 void run_main(int argc, char** argv) {
     static RunState run;
     static Config cfg;
+    // The posting ledger belongs to the run: the message step is handed it, the old
+    // files list asks it for the files an earlier run posted, and the exit routine
+    // whether the notify message's base waits for a take-back.
+    static PostingLedger ledger;
     use_output(run.output);
-    // The old files list and the posting ledger, which the area pass and the message
-    // bases serve, are kept by the announcement step above them; the run's state owns
-    // both, made here so that the area pass finds the list and the list the files an
-    // earlier run posted.
-    old_files_list(run).carried_by(&posting_ledger(run));
+    run.postings = &ledger;
+    old_files_list(run).carried_by(&ledger);
     dos::ensure_standard_descriptors();
     dos::keep_freed_memory();
     dos::install_break_handlers();
@@ -502,7 +506,7 @@ void run_main(int argc, char** argv) {
             logprintf(LogLevel::main, TXT(several_names_match), dir.c_str(), given.c_str(),
                       chosen.c_str());
         });
-    run_or_exit(run, cfg, [&] { run_steps(run, cfg, argc, argv); });
+    run_or_exit(run, cfg, [&] { run_steps(run, cfg, ledger, argc, argv); });
     std::abort();  // run_steps always ends in the exit routine
 }
 

@@ -9,6 +9,7 @@
 #include "files/filemove.h"
 #include "msgbase/messagebase.h"
 #include "msgbase/msgtext.h"
+#include "platform/process.h"
 #include "run/arealist.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -18,6 +19,10 @@
 #include "text/textformat.h"
 
 namespace kavrin {
+namespace {
+
+}  // namespace
+
 namespace {
 
 // Bytes read at a time from the announcement text.
@@ -119,14 +124,63 @@ void walk_definitions(Config& cfg, RunState& run, Section kind, unsigned base, i
         named_definitions(cfg, run, kind, base, prefix, argc, argv, use);
 }
 
-// Counts one posting of the run (a message or the text message) as posted or failed,
-// and records it.
-void note_posting(RunState& run, PostingLedger& ledger, size_t posting, bool posted) {
-    ledger.end(posting, posted);
-    if (posted)
+// Counts one posting of the run (a message or the text message) as posted or not, and
+// records it.
+void note_posting(RunState& run, PostingLedger& ledger, size_t posting, PostResult result) {
+    ledger.end(posting, result);
+    if (result == PostResult::posted)
         ++run.postings_made;
     else
         ++run.postings_failed;
+}
+
+// Posts the message definition `cfg` of `kind` from the text `text` into its base, the
+// posting the ledger knows as `posting`: not into a base where a cut-off posting waits
+// to be taken back (it stays owed).
+void post_definition(const Config& cfg, Section kind, const std::string& text, RunState& run,
+                     PostingLedger& ledger, size_t posting) {
+    const std::unique_ptr<MessageBase> base = definition_base(cfg, kind);
+    if (ledger.awaits_take_back(kind, base->where())) {
+        log_and_notify(format_text(TXT(posting_waits), shown_path(base->where()).c_str()));
+        note_posting(run, ledger, posting, PostResult::failed);
+        return;
+    }
+    ledger.begin(posting);
+    PostingInput in{text, run.work_dir, run.msgid_next};
+    const PostResult result = base->post(cfg, in, *message_definition(cfg, kind), false, &ledger);
+    run.msgid_next = in.msgid_next;
+    note_posting(run, ledger, posting, result);
+}
+
+// The text message `posting`: the text messages earlier runs owe and this run's
+// announcement text (`own_text`, empty for none), moved to MSGNAME as one file.
+void make_text_message(const Config& cfg, RunState& run, PostingLedger& ledger, size_t posting,
+                       const std::string& own_text) {
+    logprintf(LogLevel::detail, "%s", TXT(creating_text_message));
+    unsigned dropped = 0;
+    const dos::Result<std::string> text = ledger.text_message(posting, own_text, dropped);
+    run.postings_failed += dropped;
+    if (!text) {
+        log_and_notify(file_error_text(TXT(cant_read), own_text, text.status()));
+        note_posting(run, ledger, posting, PostResult::failed);
+        return;
+    }
+    const std::string made =
+        format_text("%stmp%05u.txt", run.work_dir.c_str(), dos::process_number());
+    auto out = dos::DosFile::open(made, "wb", dos::ShareMode::deny_all, dos::LinkRule::refuse);
+    dos::Status written = out ? out->write_text(*text) : out.status();
+    if (out) {
+        const dos::Status closed = out->close();
+        if (written) written = closed;
+    }
+    if (!written) {
+        log_and_notify(file_error_text(TXT(cant_write), made, written));
+        note_posting(run, ledger, posting, PostResult::failed);
+        return;
+    }
+    // A move that fails is reported by the move.
+    const dos::Status moved = move_file(made, cfg.announce_cfg.msg_name);
+    note_posting(run, ledger, posting, moved ? PostResult::posted : PostResult::failed);
 }
 
 // The MSGTYPE bit of a message kind.
@@ -181,12 +235,10 @@ PostingTarget target_of(const PlannedPosting& planned) {
 void make_posting(const PlannedPosting& planned, RunState& run, PostingLedger& ledger,
                   size_t posting) {
     const Config& cfg = planned.cfg;
-    ledger.begin(posting);
-    if (planned.kind == Section::announce) {
-        note_posting(run, ledger, posting, create_text_message(cfg, run) == 0);
-        return;
-    }
     switch (planned.kind) {
+        case Section::announce:
+            make_text_message(cfg, run, ledger, posting, run.msg_text_name);
+            return;
         case Section::netmail:
             logprintf(LogLevel::main, TXT(creating_fido_message), planned.shown);
             break;
@@ -197,57 +249,57 @@ void make_posting(const PlannedPosting& planned, RunState& run, PostingLedger& l
             logprintf(LogLevel::main, TXT(creating_squish_message), planned.shown);
             break;
     }
-    const std::unique_ptr<MessageBase> base = definition_base(cfg, planned.kind);
-    const PostResult result =
-        base->post(cfg, run, *message_definition(cfg, planned.kind), false, &ledger);
-    note_posting(run, ledger, posting, result == PostResult::posted);
+    post_definition(cfg, planned.kind, run.msg_text_name, run, ledger, posting);
 }
 
-void make_owed_postings(const Config& cfg, RunState& run, PostingLedger& ledger) {
-    const std::string own_text = run.msg_text_name;
+void make_owed_postings(const Config& cfg, RunState& run, PostingLedger& ledger,
+                        bool text_message_planned) {
     for (size_t posting : ledger.owed()) {
         const PostingTarget target = ledger.target(posting);
         const std::string shown = shown_path(target.base);
-        if ((cfg.announce_cfg.msg_type & message_type_bit(target.kind)) == 0) {
-            log_and_notify(format_text(TXT(owed_type_gone), shown.c_str()));
+        auto drop = [&](const std::string& report) {
+            log_and_notify(report);
             ledger.drop(posting);
+            ++run.postings_failed;
+        };
+        if ((cfg.announce_cfg.msg_type & message_type_bit(target.kind)) == 0) {
+            drop(format_text(TXT(owed_type_gone), shown.c_str()));
             continue;
         }
         Definition definition = read_definition(cfg, run.home_dir, target.kind, target.number);
         if (!definition.defined) {
-            log_and_notify(format_text(TXT(owed_definition_gone), shown.c_str(), target.number));
-            ledger.drop(posting);
+            drop(format_text(TXT(owed_definition_gone), shown.c_str(), target.number));
             continue;
         }
         const std::string now = definition_base(definition.cfg, target.kind)->where();
         if (now != target.base) {
-            log_and_notify(format_text(TXT(owed_base_changed), shown.c_str(), target.number,
-                                       shown_path(now).c_str()));
-            ledger.drop(posting);
+            drop(format_text(TXT(owed_base_changed), shown.c_str(), target.number,
+                             shown_path(now).c_str()));
             continue;
         }
         if (definition.problems != 0) continue;
         logprintf(LogLevel::detail, TXT(owed_posting), shown.c_str());
-        // The posting reads its text from the run's message text name.
-        run.msg_text_name = ledger.text_of(posting);
-        make_posting({std::move(definition.cfg), target.kind, target.number, target.number}, run,
-                     ledger, posting);
-        run.msg_text_name = own_text;
+        post_definition(definition.cfg, target.kind, ledger.text_of(posting), run, ledger, posting);
     }
+
+    // The text messages owed go with this run's text message, or in one of their own.
+    const std::vector<size_t> texts = ledger.owed_text_messages();
+    if (texts.empty() || text_message_planned) return;
+    if ((cfg.announce_cfg.msg_type & kMsgText) == 0) {
+        for (size_t posting : texts) {
+            log_and_notify(
+                format_text(TXT(owed_type_gone), shown_path(ledger.target(posting).base).c_str()));
+            ledger.drop(posting);
+            ++run.postings_failed;
+        }
+        return;
+    }
+    make_text_message(cfg, run, ledger, texts.front(), std::string());
 }
 
 int take_definition(Config& cfg, Definition&& definition) {
     cfg = std::move(definition.cfg);
     return definition.problems;
-}
-
-int create_text_message(const Config& cfg, const RunState& run) {
-    logprintf(LogLevel::detail, "%s", TXT(creating_text_message));
-    if (!replace_control_bytes(run.msg_text_name)) return 1;
-    const dos::Status moved = move_file(run.msg_text_name, cfg.announce_cfg.msg_name);
-    if (moved) return 0;
-    log_and_notify(file_error_text(TXT(unable_move), run.msg_text_name, moved));
-    return 1;
 }
 
 }  // namespace kavrin

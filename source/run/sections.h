@@ -39,8 +39,10 @@ std::vector<PlannedPosting> plan_postings(Config& cfg, RunState& run, int argc, 
 // Where a planned posting goes, for the posting ledger.
 PostingTarget target_of(const PlannedPosting& planned);
 
-// Makes a planned posting, which the ledger knows as `posting`. A message that was not
-// posted is counted for the run's end; the run goes on.
+// Makes a planned posting from the run's announcement text, which the ledger knows as
+// `posting`: a message into its base, or the text message (with the text messages
+// earlier runs owe). A message that was not posted is counted for the run's end; the
+// run goes on.
 void make_posting(const PlannedPosting& planned, RunState& run, PostingLedger& ledger,
                   size_t posting);
 
@@ -48,22 +50,23 @@ void make_posting(const PlannedPosting& planned, RunState& run, PostingLedger& l
 // its number as the configuration holds it now (read over `cfg`, which stays as it
 // is). An owed posting whose kind MSGTYPE no longer names, whose definition is gone,
 // or which posts into another base now, is dropped (reported in the log and the
-// notify log); one whose definition has problems waits for a later run.
-void make_owed_postings(const Config& cfg, RunState& run, PostingLedger& ledger);
+// notify log, and counted as a message not posted); one whose definition has problems,
+// or whose base waits for a take-back, waits for a later run. The text messages owed
+// go with this run's text message when one is planned (`text_message_planned`), else
+// in one of their own.
+void make_owed_postings(const Config& cfg, RunState& run, PostingLedger& ledger,
+                        bool text_message_planned);
 
 // The definition read becomes the configuration in use, whether or not it may be
 // used: the next definition is read over it, and the exit routine's notify message
 // takes the message settings read last. Returns the definition's problems.
 int take_definition(Config& cfg, Definition&& definition);
 
-// Moves the announcement text to MSGNAME: 0, or 1 when the move failed (reported).
-int create_text_message(const Config& cfg, const RunState& run);
-
-// A text file that goes out as a message (the text message, the notify message as a
-// text file) is taken in as it is, by a mail program too: a byte 1 in it (from a
-// description, a template or a header file) would start a control line there. It shows
-// the stand-in that the message bases show in its place. False after a reported
-// failure to read or rewrite the file.
+// A text file that goes out as a message (the notify message as a text file) is taken
+// in as it is, by a mail program too: a byte 1 in it (from a description, a template
+// or a header file) would start a control line there. It shows the stand-in that the
+// message bases show in its place. False after a reported failure to read or rewrite
+// the file.
 bool replace_control_bytes(const std::string& path);
 
 }  // namespace kavrin

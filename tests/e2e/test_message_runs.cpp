@@ -566,7 +566,8 @@ TEST(MessageRuns, AFailedPostingEndsWithLevel2AndItsFilesWait) {
 // messages, although it found no new files (level 0), and then the record and the
 // text are gone. When the definition of that number posts into another base by then,
 // or is gone, or MSGTYPE no longer names its kind, the owed posting is dropped with a
-// report in the log and the notify message, and no base gets it.
+// report in the log and the notify message, no base gets it, and the run ends with
+// level 2: an announcement was not posted where it was owed.
 TEST(MessageRuns, AnOwedPostingWaitsForItsBaseOrIsDroppedWithAReport) {
     using Change = void (*)(Board&);
     struct Case {
@@ -631,7 +632,7 @@ TEST(MessageRuns, AnOwedPostingWaitsForItsBaseOrIsDroppedWithAReport) {
             EXPECT_EQ(n2.messages[0].text.rfind("NEW FILES\r", 0), 0u) << n2.messages[0].text;
             EXPECT_TRUE(contains(n2.messages[0].text, "THAT IS ALL\r"));
         } else {
-            EXPECT_EQ(r.exit_code, 1) << r.output;
+            EXPECT_EQ(r.exit_code, 2) << r.output;
             EXPECT_EQ(posted, (std::vector<size_t>{1, 0, 0}));
             // Long lines are wrapped in the log.
             const auto squeezed = [](std::string text) {

@@ -14,6 +14,9 @@
 #include "platform/clock.h"
 #include "platform/faults.h"
 #include "support/capture.h"
+#include "support/hudsonread.h"
+#include "support/msgread.h"
+#include "support/program_home.h"
 #include "support/testutil.h"
 
 namespace kavrin {
@@ -23,14 +26,24 @@ namespace {
 constexpr int64_t kNow = 1772600767;
 constexpr unsigned kMaxLen = 1024;  // the smallest MSGMAXLEN
 
-// The announcement: a few lines, or (`long_text`) more than one part holds.
-std::string announcement(bool long_text) {
-    std::string text = "FOO.ZIP     12345 05-04-93 Foo tool\r\n";
+// The announcement of `file`: a few lines, or (`long_text`) more than one part holds.
+std::string announcement(bool long_text, const std::string& file = "FOO.ZIP") {
+    std::string text = file + "     12345 05-04-93 Foo tool\r\n";
     if (long_text) {
         while (text.size() < kMaxLen * 3 / 2)
             text += "LINE.ZIP     1000 05-04-93 a file of the list\r\n";
     }
     return text;
+}
+
+// The files of a base as a take-back may leave them: a Squish area's next UMSGID stays
+// where its postings moved it, so that no message number is given out twice.
+std::map<std::string, std::string> comparable(std::map<std::string, std::string> files) {
+    for (auto& [name, contents] : files) {
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".sqd" && contents.size() >= 24)
+            contents.replace(20, 4, 4, '\0');
+    }
+    return files;
 }
 
 // The marks the postings told.
@@ -59,8 +72,8 @@ struct Bench {
     explicit Bench(const Case& c) : kind(c.kind) {
         cfg.system_cfg.temp_path = dir.path() + "/";
         cfg.announce_cfg.msg_max_len = kMaxLen;
-        run.work_dir = dir.path() + "/";
-        run.msg_text_name = dir / "announce.txt";
+        in.work_dir = dir.path() + "/";
+        in.text_path = dir / "announce.txt";
         msg.from = "Kavrin";
         msg.to = "All";
         msg.subject = "New files";
@@ -70,9 +83,63 @@ struct Bench {
         msg.board = 7;
         base = message_base(c.kind, dir.path() + c.where);
     }
-    PostResult post(bool long_text) {
-        testutil::write_file(run.msg_text_name, announcement(long_text));
-        return base->post(cfg, run, msg, false, &watch);
+    PostResult post(bool long_text, const std::string& file = "FOO.ZIP") {
+        testutil::write_file(in.text_path, announcement(long_text, file));
+        return base->post(cfg, in, msg, false, &watch);
+    }
+    // The report of a take-back of this board's posting that began at `mark`; empty when
+    // it was taken back.
+    std::string take_back(const PostingMark& mark) {
+        return base->take_back(mark, msg.orig_addr).report();
+    }
+    std::map<std::string, std::string> comparable() const { return kavrin::comparable(files()); }
+    // What the base's reader finds wrong: empty when it holds together and counts right.
+    std::string problems() const {
+        std::string found;
+        if (kind == Section::netmail) {
+            for (const std::string& p : msgread::read_msg_dir(dir / "netmail").problems)
+                found += p + "; ";
+        } else if (kind == Section::squish) {
+            for (const std::string& p : msgread::read_squish(dir / "files").problems)
+                found += p + "; ";
+        } else {
+            const testutil::HudsonBase h = testutil::read_hudson_base(dir.path());
+            found += h.problem;
+            unsigned board7 = 0;
+            uint16_t lowest = 0;
+            for (const testutil::HudsonMessage& m : h.messages) {
+                board7 += m.board == 7 ? 1 : 0;
+                if (lowest == 0 || m.number < lowest) lowest = m.number;
+            }
+            if (h.total != h.messages.size() || h.active[6] != board7 ||
+                h.highest != h.last_number || (lowest != 0 && h.lowest != lowest))
+                found += "msginfo.bbs counts wrong; ";
+        }
+        return found;
+    }
+    // The live messages of the base whose text names `file`.
+    unsigned naming(const std::string& file) const {
+        std::vector<std::string> texts;
+        if (kind == Section::netmail) {
+            for (const msgread::Message& m : msgread::read_msg_dir(dir / "netmail").messages)
+                texts.push_back(m.text);
+        } else if (kind == Section::squish) {
+            for (const msgread::Message& m : msgread::read_squish(dir / "files").messages)
+                texts.push_back(m.text);
+        } else {
+            for (const testutil::HudsonMessage& m : testutil::read_hudson_base(dir.path()).messages)
+                texts.push_back(m.text);
+        }
+        unsigned n = 0;
+        for (const std::string& text : texts) n += testutil::contains(text, file) ? 1 : 0;
+        return n;
+    }
+    // The messages a take-back left as its base's tools leave a deleted one: Squish
+    // frames on the free chain, Hudson messages marked deleted.
+    size_t removed() const {
+        if (kind == Section::squish) return msgread::read_squish(dir / "files").free_frames.size();
+        if (kind == Section::echomail) return testutil::read_hudson_base(dir.path()).deleted.size();
+        return 0;
     }
     // Every file of the base with its contents.
     std::map<std::string, std::string> files() const {
@@ -88,7 +155,7 @@ struct Bench {
     Section kind;
     testutil::TempDir dir;
     Config cfg;
-    RunState run;
+    PostingInput in;
     MsgCfg msg;
     Watch watch;
     std::unique_ptr<MessageBase> base;
@@ -125,30 +192,53 @@ TEST_F(MessageBaseTest, EachBaseTakesAPostingBackToWhereItStood) {
         EXPECT_TRUE(b.base->mark_fits(second));
         EXPECT_NE(b.files(), after_first);
 
-        EXPECT_EQ(b.base->take_back(second), TakeBack::done);
-        EXPECT_EQ(b.files(), after_first);
+        EXPECT_EQ(b.take_back(second), "");
+        EXPECT_EQ(b.comparable(), comparable(after_first));
         // Taking back again finds nothing more to take.
-        EXPECT_EQ(b.base->take_back(second), TakeBack::done);
-        EXPECT_EQ(b.files(), after_first);
+        EXPECT_EQ(b.take_back(second), "");
+        EXPECT_EQ(b.comparable(), comparable(after_first));
+        EXPECT_EQ(b.problems(), "");
     }
 }
 
-// Past the first posting's mark lies a second posting too: a Hudson base or a Squish
-// area is left alone, a *.MSG directory loses only the first posting's messages.
-TEST_F(MessageBaseTest, ATakeBackLeavesWhatThePostingDidNotWrite) {
+// Another posting follows the one taken back, as another program's message follows a
+// posting cut off by a kill: only the posting's own messages go, each the way the base's
+// tools delete a message, and the base is whole and counted right for the next.
+TEST_F(MessageBaseTest, ATakeBackTakesOutThePostingsOwnMessagesWhereverTheyStand) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Bench b(c);
+        ASSERT_EQ(b.post(c.long_text, "OWN.ZIP"), PostResult::posted);
+        const unsigned parts = b.watch.marks[0].parts;
+        ASSERT_EQ(b.post(false, "OTHER.ZIP"), PostResult::posted);
+        EXPECT_EQ(b.take_back(b.watch.marks[0]), "");
+        EXPECT_EQ(b.problems(), "");
+        EXPECT_EQ(b.naming("OWN.ZIP"), 0u);
+        EXPECT_EQ(b.naming("OTHER.ZIP"), 1u);
+        EXPECT_EQ(b.removed(), c.kind == Section::netmail ? 0u : parts);
+        const auto after = b.files();
+        EXPECT_EQ(b.take_back(b.watch.marks[0]), "");
+        EXPECT_EQ(b.files(), after);
+        // The next posting goes in beside them.
+        ASSERT_EQ(b.post(false, "NEXT.ZIP"), PostResult::posted);
+        EXPECT_EQ(b.problems(), "");
+        EXPECT_EQ(b.naming("NEXT.ZIP"), 1u);
+        EXPECT_EQ(b.naming("OTHER.ZIP"), 1u);
+    }
+}
+
+// A message is the posting's only when its MSGID carries this board's address as well
+// as one of the posting's serials: a record's mark names a serial, never whose message.
+TEST_F(MessageBaseTest, AMessageOfAnotherAddressIsNeverTakenBack) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         Bench b(c);
         ASSERT_EQ(b.post(c.long_text), PostResult::posted);
-        ASSERT_EQ(b.post(false), PostResult::posted);
         const auto before = b.files();
-        if (c.kind == Section::netmail) {
-            EXPECT_EQ(b.base->take_back(b.watch.marks[0]), TakeBack::done);
-            EXPECT_EQ(b.files().size(), 1u);
-        } else {
-            EXPECT_EQ(b.base->take_back(b.watch.marks[0]), TakeBack::left_alone);
-            EXPECT_EQ(b.files(), before);
-        }
+        EXPECT_EQ(b.base->take_back(b.watch.marks[0], {2, 240, 6, 0, ""}).report(), "");
+        EXPECT_EQ(b.files(), before);
+        EXPECT_EQ(b.base->take_back(b.watch.marks[0], {2, 240, 5, 0, "fidonet"}).report(), "");
+        EXPECT_EQ(b.files(), before);
     }
 }
 
@@ -196,7 +286,7 @@ TEST_F(MessageBaseTest, AMessageGivenUpAfterSomePartsLeavesNoneOfThem) {
         EXPECT_EQ(b.post(true), PostResult::failed);
         EXPECT_EQ(dos::faults::failures(), 1u);
         dos::faults::disarm();
-        EXPECT_EQ(b.files(), before);
+        EXPECT_EQ(b.comparable(), comparable(before));
         ASSERT_EQ(b.watch.marks.size(), 2u);
         EXPECT_GT(b.watch.marks[1].parts, 1u);
     }

@@ -113,6 +113,15 @@ HudsonBase read_hudson_base(const std::string& dir) {
         }
         if (i < toidx.size() / kToIndex)
             m.to_index = Record{toidx, i * kToIndex}.pascal(0, 35, problem);
+        base.last_number = m.number;
+        if (m.index_number == 0xFFFF) {
+            if (!(m.attributes & 0x01) || m.index_board != m.board)
+                problem += "deleted message " + std::to_string(i) + " not marked in its header; ";
+            if (m.to_index != "* Deleted *")
+                problem += "addressee entry " + std::to_string(i) + " of a deleted message; ";
+            base.deleted.push_back(m);
+            continue;
+        }
         if (m.index_number != m.number || m.index_board != m.board) {
             problem += "index entry " + std::to_string(i) + " differs from its header; ";
         }

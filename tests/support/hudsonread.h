@@ -32,7 +32,11 @@ struct HudsonBase {
     std::array<uint16_t, 200> active{};
     size_t info_size = 0;
     size_t blocks = 0;  // whole blocks in msgtxt.bbs
-    std::vector<HudsonMessage> messages;
+    std::vector<HudsonMessage> messages;  // the live ones
+    // Messages the index gives as deleted (number 65535), each with the deleted
+    // attribute and the addressee "* Deleted *".
+    std::vector<HudsonMessage> deleted;
+    uint16_t last_number = 0;  // of the last header, live or deleted
     std::string problem;  // empty when every file and every message could be read
 };
 

@@ -172,7 +172,6 @@ Area read_squish(const std::string& base) {
     area.end = end;
     area.file_size = sqd.size();
     if (end > sqd.size()) problems.push_back("end offset beyond the file");
-    if (d.u32(112) != 0 || d.u32(116) != 0) problems.push_back("free frames listed");
     if (sqi.size() != size_t(area.count) * 12) problems.push_back("index size differs from count");
 
     Bytes ix{sqi};
@@ -240,6 +239,24 @@ Area read_squish(const std::string& base) {
         offset = d.u32(offset + 4);
     }
     if (prev != last) problems.push_back("last frame is not the chain's end");
+    // The free chain: free frames linked from the first to the last the header names,
+    // none of them a message's.
+    uint32_t free_prev = 0;
+    for (uint32_t at = d.u32(112); at != 0;) {
+        if (!seen.insert(at).second || !d.ok(at, 28)) {
+            problems.push_back("free chain leaves the file, loops or holds a message");
+            break;
+        }
+        if (d.u32(at) != 0xAFAE4453u) problems.push_back("free frame id wrong");
+        if (d.u16(at + 24) != 1) problems.push_back("free frame type not free");
+        if (d.u32(at + 8) != free_prev) problems.push_back("free frame's previous link wrong");
+        if (!d.ok(at + 28, d.u32(at + 12)) || at + 28 + d.u32(at + 12) > end)
+            problems.push_back("free frame past the end");
+        area.free_frames.push_back(at);
+        free_prev = at;
+        at = d.u32(at + 4);
+    }
+    if (free_prev != d.u32(116)) problems.push_back("last free frame is not the free chain's end");
     if (area.messages.size() != area.count) problems.push_back("chain length differs from count");
     if (area.next_umsgid <= previous_umsgid) problems.push_back("next UMSGID not above the last");
     return area;

@@ -32,6 +32,8 @@ struct Area {
     uint32_t count = 0, highest = 0, next_umsgid = 0;
     uint32_t end = 0;      // the end offset the header gives
     size_t file_size = 0;  // of the .sqd (a failed write may leave bytes after the end)
+    // The frames of the free chain: the room of deleted messages.
+    std::vector<uint32_t> free_frames;
     std::string base_name;
 };
 

@@ -1,0 +1,71 @@
+// The record layouts of the Hudson base.
+#include "msgbase/hudsonlayout.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "model/byteview.h"
+
+namespace kavrin::hudson {
+
+void put_u8(std::string& record, size_t offset, unsigned value) {
+    record.at(offset) = static_cast<char>(value & 0xFF);
+}
+
+void put_u16(std::string& record, size_t offset, unsigned value) {
+    put_u8(record, offset, value);
+    put_u8(record, offset + 1, value >> 8);
+}
+
+void put_pascal(std::string& record, size_t offset, size_t room, std::string_view text) {
+    const size_t length = std::min(text.size(), room);
+    put_u8(record, offset, unsigned(length));
+    record.replace(offset + 1, length, text.substr(0, length));
+}
+
+BaseRecord read_base_record(const std::string& bytes) {
+    ByteView view(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    BaseRecord record;
+    record.lowest = view.u16(info::kLowest);
+    record.highest = view.u16(info::kHighest);
+    record.total = view.u16(info::kTotal);
+    for (size_t board = 0; board < kHudsonBoards; ++board) {
+        record.active[board] = view.u16(info::kActive + 2 * board);
+    }
+    return record;
+}
+
+std::string base_record_bytes(const BaseRecord& record) {
+    std::string bytes(kHudsonInfoSize, '\0');
+    put_u16(bytes, info::kLowest, record.lowest);
+    put_u16(bytes, info::kHighest, record.highest);
+    put_u16(bytes, info::kTotal, record.total);
+    for (size_t board = 0; board < kHudsonBoards; ++board) {
+        put_u16(bytes, info::kActive + 2 * board, record.active[board]);
+    }
+    return bytes;
+}
+
+bool sizes_fit(const BaseSizes& sizes) {
+    const int64_t header = sizes.of(HudsonFile::header);
+    const int64_t index = sizes.of(HudsonFile::index);
+    const int64_t to_index = sizes.of(HudsonFile::to_index);
+    const int64_t info_size = sizes.of(HudsonFile::info);
+    if (header % int64_t(kHudsonHeaderSize) != 0 || index % int64_t(kHudsonIndexSize) != 0 ||
+        to_index % int64_t(kHudsonToIndexSize) != 0 ||
+        sizes.of(HudsonFile::text) % int64_t(kHudsonBlockSize) != 0) {
+        return false;
+    }
+    const int64_t messages = sizes.messages();
+    if (index / int64_t(kHudsonIndexSize) != messages ||
+        to_index / int64_t(kHudsonToIndexSize) != messages) {
+        return false;
+    }
+    if (std::find(std::begin(info::kSizes), std::end(info::kSizes), info_size) ==
+        std::end(info::kSizes)) {
+        return false;
+    }
+    return !(info_size == 0 && messages > 0);
+}
+
+}  // namespace kavrin::hudson

@@ -1,0 +1,100 @@
+// The record layouts of the Hudson base, shared by its writer and its take-back: the
+// base record of msginfo.bbs, the header of msghdr.bbs, the entries of msgidx.bbs and
+// msgtoidx.bbs, each field at its offset, little-endian; and the sizes the five files
+// must have to fit together.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "msgbase/hudson.h"
+
+namespace kavrin::hudson {
+
+namespace info {  // "msginfo.bbs": one record for the whole base
+constexpr size_t kLowest = 0;
+constexpr size_t kHighest = 2;
+constexpr size_t kTotal = 4;
+constexpr size_t kActive = 6;  // 200 u16 counts, board 1 first
+// The sizes a base record file may have: none yet, one record, or two (the second is
+// dropped when the record is written back).
+constexpr int64_t kSizes[] = {0, int64_t(kHudsonInfoSize), 2 * int64_t(kHudsonInfoSize)};
+}  // namespace info
+
+namespace idx {  // "msgidx.bbs"
+constexpr size_t kNumber = 0;
+constexpr size_t kBoard = 2;
+// The number of a deleted message's entry.
+constexpr uint16_t kDeleted = 0xFFFF;
+}  // namespace idx
+
+namespace toidx {  // "msgtoidx.bbs"
+constexpr size_t kName = 0;
+constexpr size_t kNameRoom = 35;
+// The addressee of a deleted message's entry.
+constexpr std::string_view kDeleted = "* Deleted *";
+}  // namespace toidx
+
+namespace hdr {  // "msghdr.bbs"
+constexpr size_t kNumber = 0;
+// 2 previous reply, 4 next reply, 6 times read: 0
+constexpr size_t kFirstBlock = 8;
+constexpr size_t kBlockCount = 10;
+constexpr size_t kDestNet = 12;
+constexpr size_t kDestNode = 14;
+constexpr size_t kOrigNet = 16;
+constexpr size_t kOrigNode = 18;
+constexpr size_t kDestZone = 20;
+constexpr size_t kOrigZone = 21;
+// 22 cost: 0
+constexpr size_t kAttributes = 24;
+// 25 net attributes: 0
+constexpr size_t kBoard = 26;
+constexpr size_t kPostTime = 27;
+constexpr size_t kPostTimeRoom = 5;
+constexpr size_t kPostDate = 33;
+constexpr size_t kPostDateRoom = 8;
+constexpr size_t kTo = 42;
+constexpr size_t kToRoom = 35;
+constexpr size_t kFrom = 78;
+constexpr size_t kFromRoom = 35;
+constexpr size_t kSubject = 114;
+constexpr size_t kSubjectRoom = 72;
+// The message attribute that marks a deleted message.
+constexpr unsigned kAttrDeleted = 0x01;
+}  // namespace hdr
+
+// Fields put into a zero-filled record at their offsets.
+void put_u8(std::string& record, size_t offset, unsigned value);
+void put_u16(std::string& record, size_t offset, unsigned value);
+// A length byte and at most `room` characters; the rest of the field stays zero.
+void put_pascal(std::string& record, size_t offset, size_t room, std::string_view text);
+
+// The base record: the numbers of the lowest and highest messages, the total and the
+// active messages of each board.
+struct BaseRecord {
+    uint16_t lowest = 1;
+    uint16_t highest = 0;
+    uint16_t total = 0;
+    std::array<uint16_t, kHudsonBoards> active{};
+};
+BaseRecord read_base_record(const std::string& bytes);
+std::string base_record_bytes(const BaseRecord& record);
+
+// The sizes of the five files, taken while msginfo.bbs is held.
+struct BaseSizes {
+    std::array<int64_t, kHudsonFileCount> bytes{};
+    int64_t of(HudsonFile file) const { return bytes[static_cast<int>(file)]; }
+    int64_t messages() const { return of(HudsonFile::header) / int64_t(kHudsonHeaderSize); }
+    int64_t blocks() const { return of(HudsonFile::text) / int64_t(kHudsonBlockSize); }
+};
+
+// Whether the files fit together: whole records, one message count in the three
+// message files, a base record file of a size it may have, and a base record beside
+// any messages (without one, numbering would start again at 1).
+bool sizes_fit(const BaseSizes& sizes);
+
+}  // namespace kavrin::hudson

@@ -1,0 +1,266 @@
+// Taking a posting's messages out of the Hudson base.
+//
+// The posting's messages are found by what they carry, not by where the posting
+// remembers them: every header past the mark whose text begins with one of the
+// posting's MSGIDs. Those that another message follows are marked deleted in place
+// (each file keeps its size, so the base fits together at every step); those at the
+// end of the base are cut off, the index files first and msghdr.bbs last, so that the
+// headers a cut leaves behind can still be told apart by their texts. The text blocks
+// that no header refers to any more go with the end of msgtxt.bbs. msginfo.bbs is
+// made again from the index, never taken from the posting record. A step that fails
+// puts back what the steps before it changed; whatever step a take-back ends in, the
+// next one from the same mark finds what is left and finishes.
+#include "msgbase/hudsontakeback.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "model/byteview.h"
+#include "msgbase/hudsonlayout.h"
+#include "msgbase/rewrites.h"
+#include "platform/dosfile.h"
+#include "runtime/messages.h"
+#include "runtime/runend.h"
+#include "text/dospath.h"
+#include "text/textformat.h"
+
+namespace kavrin {
+namespace {
+
+using namespace hudson;
+
+// A header past the mark, and whether its message is the posting's.
+struct Header {
+    int64_t position = 0;  // in msghdr.bbs, from 0
+    std::string bytes;
+    bool own = false;
+    uint16_t number() const { return view().u16(hdr::kNumber); }
+    int64_t text_end() const {
+        return int64_t(view().u16(hdr::kFirstBlock)) + view().u16(hdr::kBlockCount);
+    }
+    ByteView view() const {
+        return ByteView(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    }
+};
+
+// The failures of a take-back, named by the file they happened in.
+class TakeBack {
+  public:
+    TakeBack(HudsonFiles& files, std::string_view echo_path)
+        : files_(files), echo_path_(echo_path) {}
+
+    dos::DosFile& file(HudsonFile which) { return files_[which]; }
+    BaseStatus failed(const char* format, HudsonFile which, const dos::Status& failure) const {
+        return BaseStatus::failed(
+            file_error_text(format, hudson_path(echo_path_, which), failure));
+    }
+    // A write or a cut of the take-back: false (after putting back what was done) when
+    // it fails, with the failure in `failure`.
+    bool put(HudsonFile which, int64_t offset, const std::string& bytes, BaseStatus& failure) {
+        return done(which, writes_.put(file(which), offset, bytes), failure);
+    }
+    bool cut(HudsonFile which, int64_t size, BaseStatus& failure) {
+        return done(which, writes_.cut(file(which), size), failure);
+    }
+    bool sync(HudsonFile which, BaseStatus& failure) {
+        return done(which, file(which).sync(), failure);
+    }
+    // Reads `count` bytes at `offset` into `bytes`; false (after putting back what was
+    // done) when the read fails.
+    bool read(HudsonFile which, int64_t offset, size_t count, std::string& bytes,
+              BaseStatus& failure) {
+        bytes.assign(count, '\0');
+        if (count == 0) return true;
+        const dos::Status got = file(which).read_at(offset, bytes.data(), bytes.size());
+        if (got) return true;
+        failure = failed(TXT(cant_read), which, got);
+        writes_.undo();
+        return false;
+    }
+    void keep() { writes_.keep(); }
+
+  private:
+    bool done(HudsonFile which, const dos::Status& status, BaseStatus& failure) {
+        if (status) return true;
+        failure = failed(TXT(cant_write), which, status);
+        writes_.undo();
+        return false;
+    }
+
+    HudsonFiles& files_;
+    std::string_view echo_path_;
+    Rewrites writes_;
+};
+
+// The base record the index gives: the live entries counted per board, the lowest of
+// their numbers, and as the highest number the higher of theirs and the last header's
+// (a deleted message keeps its number: the next one must not take it again). A base
+// without a live message keeps its lowest number.
+BaseRecord counted_record(const std::string& index, uint16_t last_number, uint16_t lowest) {
+    BaseRecord record;
+    record.highest = last_number;
+    bool live = false;
+    for (size_t at = 0; at + kHudsonIndexSize <= index.size(); at += kHudsonIndexSize) {
+        const ByteView entry(reinterpret_cast<const uint8_t*>(index.data()) + at,
+                             kHudsonIndexSize);
+        const uint16_t number = entry.u16(idx::kNumber);
+        if (number == idx::kDeleted) continue;
+        const unsigned board = entry.u8(idx::kBoard);
+        record.lowest = live ? std::min(record.lowest, number) : number;
+        live = true;
+        record.highest = std::max(record.highest, number);
+        ++record.total;
+        if (board >= 1 && board <= kHudsonBoards) ++record.active[board - 1];
+    }
+    if (!live) record.lowest = lowest;
+    return record;
+}
+
+std::string numbers_text(const std::vector<Header>& headers) {
+    std::string numbers;
+    for (const Header& h : headers) {
+        if (!h.own) continue;
+        if (!numbers.empty()) numbers += ", ";
+        numbers += std::to_string(h.number());
+    }
+    return numbers;
+}
+
+}  // namespace
+
+BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path,
+                            const PostingMark& mark, const PostingId& id) {
+    TakeBack back(files, echo_path);
+    BaseSizes sizes;
+    for (int i = 0; i < kHudsonFileCount; ++i) {
+        const auto which = static_cast<HudsonFile>(i);
+        sizes.bytes[size_t(i)] = back.file(which).size();
+        if (sizes.bytes[size_t(i)] < 0)
+            return back.failed(TXT(cant_read), which, back.file(which).failure());
+    }
+    const int64_t headers = sizes.messages();
+    const int64_t indexed = sizes.of(HudsonFile::index) / int64_t(kHudsonIndexSize);
+    const int64_t addressed = sizes.of(HudsonFile::to_index) / int64_t(kHudsonToIndexSize);
+    const int64_t blocks = sizes.blocks();
+
+    // The headers past the mark, each with the first block of its text.
+    const int64_t from =
+        std::clamp<int64_t>(mark.sizes.empty() ? 0 : mark.sizes[0] / int64_t(kHudsonHeaderSize),
+                            0, headers);
+    BaseStatus failure;
+    std::vector<Header> past;
+    std::string block;
+    for (int64_t position = from; position < headers; ++position) {
+        Header h;
+        h.position = position;
+        if (!back.read(HudsonFile::header, position * int64_t(kHudsonHeaderSize),
+                       kHudsonHeaderSize, h.bytes, failure))
+            return failure;
+        const int64_t first = h.view().u16(hdr::kFirstBlock);
+        if (first < blocks) {
+            if (!back.read(HudsonFile::text, first * int64_t(kHudsonBlockSize), kHudsonBlockSize,
+                           block, failure))
+                return failure;
+            const size_t length = std::min<size_t>(uint8_t(block[0]), kHudsonBlockText);
+            h.own = id.marks(std::string_view(block).substr(1, length));
+        }
+        past.push_back(std::move(h));
+    }
+    // The messages at the end that are all the posting's: they are cut off.
+    int64_t keep = headers;
+    while (keep > from && past[size_t(keep - from - 1)].own) --keep;
+    const bool any_own =
+        std::any_of(past.begin(), past.end(), [](const Header& h) { return h.own; });
+
+    if (any_own) {
+        // The index files hold no more entries than there are headers, and one for each
+        // header that stays: a base cut off by the take-back itself has its index files
+        // cut first. Anything else is no state a posting or a take-back leaves.
+        if (indexed > headers || addressed > headers || indexed < keep || addressed < keep)
+            return BaseStatus::failed(format_text(TXT(take_back_left), numbers_text(past).c_str(),
+                                                  shown_path(echo_path).c_str()));
+        // The posting's messages another one follows are deleted where they stand.
+        std::string to_index(kHudsonToIndexSize, '\0');
+        put_pascal(to_index, toidx::kName, toidx::kNameRoom, toidx::kDeleted);
+        for (const Header& h : past) {
+            if (!h.own || h.position >= keep) continue;
+            std::string entry;
+            if (!back.read(HudsonFile::index, h.position * int64_t(kHudsonIndexSize),
+                           kHudsonIndexSize, entry, failure))
+                return failure;
+            put_u16(entry, idx::kNumber, idx::kDeleted);
+            std::string header = h.bytes;
+            put_u8(header, hdr::kAttributes, h.view().u8(hdr::kAttributes) | hdr::kAttrDeleted);
+            if (!back.put(HudsonFile::index, h.position * int64_t(kHudsonIndexSize), entry,
+                          failure) ||
+                !back.put(HudsonFile::to_index, h.position * int64_t(kHudsonToIndexSize),
+                          to_index, failure) ||
+                !back.put(HudsonFile::header, h.position * int64_t(kHudsonHeaderSize), header,
+                          failure))
+                return failure;
+        }
+        // Those at the end are cut off: the index files first, msghdr.bbs last.
+        if (!back.cut(HudsonFile::index, keep * int64_t(kHudsonIndexSize), failure) ||
+            !back.cut(HudsonFile::to_index, keep * int64_t(kHudsonToIndexSize), failure) ||
+            !back.cut(HudsonFile::header, keep * int64_t(kHudsonHeaderSize), failure))
+            return failure;
+    } else if (!sizes_fit(sizes)) {
+        // Nothing of the posting is there, and the files do not fit together: no state
+        // the posting left. The base is the sysop's to mend.
+        return {};
+    }
+
+    // The text blocks past the last header's that stay, and past those the base held
+    // before the posting, belong to no message.
+    int64_t text_end = std::clamp<int64_t>(
+        mark.sizes.size() > 3 ? mark.sizes[3] / int64_t(kHudsonBlockSize) : blocks, 0, blocks);
+    std::string last;
+    if (keep > 0) {
+        if (keep - 1 >= from) {
+            last = past[size_t(keep - 1 - from)].bytes;
+        } else if (!back.read(HudsonFile::header, (keep - 1) * int64_t(kHudsonHeaderSize),
+                              kHudsonHeaderSize, last, failure)) {
+            return failure;
+        }
+    }
+    const ByteView last_view(reinterpret_cast<const uint8_t*>(last.data()), last.size());
+    if (!last.empty())
+        text_end = std::max<int64_t>(
+            text_end, int64_t(last_view.u16(hdr::kFirstBlock)) + last_view.u16(hdr::kBlockCount));
+    if (text_end < blocks &&
+        !back.cut(HudsonFile::text, text_end * int64_t(kHudsonBlockSize), failure))
+        return failure;
+
+    // msginfo.bbs from the index as it now stands, where it counts otherwise.
+    std::string index, info;
+    const int64_t info_size = sizes.of(HudsonFile::info);
+    if (!back.read(HudsonFile::index, 0, size_t(std::min(indexed, keep)) * kHudsonIndexSize,
+                   index, failure) ||
+        !back.read(HudsonFile::info, 0,
+                   size_t(std::min<int64_t>(info_size, int64_t(kHudsonInfoSize))), info, failure))
+        return failure;
+    const BaseRecord now = info.size() == kHudsonInfoSize ? read_base_record(info) : BaseRecord{};
+    const BaseRecord counted =
+        counted_record(index, last.empty() ? 0 : last_view.u16(hdr::kNumber), now.lowest);
+    const std::string counted_bytes = base_record_bytes(counted);
+    // Without a message of the posting, the record is made again only where it counts
+    // messages the base does not hold (a take-back that ended before it): a record that
+    // counts as the base holds is left as the base's tools keep it.
+    bool recount = any_own || now.total > counted.total || now.highest > counted.highest;
+    for (size_t board = 0; board < kHudsonBoards; ++board)
+        recount = recount || now.active[board] > counted.active[board];
+    if (recount && counted_bytes != info) {
+        if (!back.put(HudsonFile::info, 0, counted_bytes, failure) ||
+            (info_size > int64_t(kHudsonInfoSize) &&
+             !back.cut(HudsonFile::info, int64_t(kHudsonInfoSize), failure)))
+            return failure;
+    }
+    for (HudsonFile which : {HudsonFile::index, HudsonFile::to_index, HudsonFile::header,
+                             HudsonFile::text, HudsonFile::info}) {
+        if (!back.sync(which, failure)) return failure;
+    }
+    back.keep();
+    return {};
+}
+
+}  // namespace kavrin

@@ -1,0 +1,40 @@
+// The writes of a take-back, each kept with what it replaced, so that a take-back that
+// fails part-way can put the base back as it found it: bytes written in place, and
+// files cut shorter.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/doserr.h"
+
+namespace dos {
+class DosFile;
+}
+
+namespace kavrin {
+
+class Rewrites {
+  public:
+    // Writes `bytes` at `offset` of `file`, unless they are there.
+    [[nodiscard]] dos::Status put(dos::DosFile& file, int64_t offset, const std::string& bytes);
+    // Cuts `file` to `size` bytes, unless it is no longer.
+    [[nodiscard]] dos::Status cut(dos::DosFile& file, int64_t size);
+    // Puts back what the writes and cuts replaced, the last first, each file onto the
+    // disk, as far as the disk lets it: what stays of them a next take-back finishes.
+    void undo();
+    // The writes stay: nothing is put back.
+    void keep() { done_.clear(); }
+
+  private:
+    struct Done {
+        dos::DosFile* file;
+        int64_t offset;
+        std::string old;       // the bytes at `offset` before
+        int64_t size_before;  // the file's size before a write past its end, else -1
+    };
+    std::vector<Done> done_;
+};
+
+}  // namespace kavrin
