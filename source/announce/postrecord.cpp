@@ -584,9 +584,9 @@ bool PostingLedger::read(const Config& cfg, RunState& run) {
         }
         e.standing = owing ? Standing::owed : Standing::dropped;
         if (e.standing == Standing::dropped) {
-            // An owed posting without a saved text cannot be made: a record no run of
+            // An owed posting without a saved text cannot be made: a line no run of
             // this program writes.
-            if (was == Standing::owed && e.text == 0 && carried) {
+            if (was == Standing::owed && e.text == 0) {
                 log_and_notify(format_text(TXT(owed_text_none), shown.c_str()));
                 ++run.postings_failed;
             }

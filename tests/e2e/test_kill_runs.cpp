@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/announceboard.h"
 #include "support/hudsonread.h"
 #include "support/msgread.h"
 #include "support/program_home.h"
@@ -26,128 +27,9 @@ using testutil::read_file;
 using testutil::RunResult;
 using testutil::squeezed;
 using testutil::write_file;
+using namespace announceboard;
 
 namespace {
-
-// The uploads of a board whose messages fit one part, and the further ones of a board
-// whose messages take several.
-const std::vector<std::string> kNewFiles = {"NEW1.ZIP", "NEW2.ZIP"};
-const std::vector<std::string> kMoreNewFiles = {"NEW3.ZIP",  "NEW4.ZIP",  "NEW5.ZIP",  "NEW6.ZIP",
-                                                "NEW7.ZIP",  "NEW8.ZIP",  "NEW9.ZIP",  "NEW10.ZIP",
-                                                "NEW11.ZIP", "NEW12.ZIP", "NEW13.ZIP", "NEW14.ZIP",
-                                                "NEW15.ZIP", "NEW16.ZIP", "NEW17.ZIP", "NEW18.ZIP"};
-
-// The messages of one base and how many postings they make: a message of several parts
-// has a SPLIT line with its part and the number of parts ("02/03"). A posting cut off
-// between its parts (its run killed) has its first part in the base but not its last.
-struct Postings {
-    std::vector<std::string> texts;
-    unsigned begun = 0;
-    unsigned completed = 0;
-
-    void add(const std::string& text, const std::vector<std::string>& control) {
-        texts.push_back(text);
-        unsigned part = 1, parts = 1;
-        for (const std::string& line : control) {
-            const size_t split = line.find("SPLIT:");
-            const size_t end = line.find(" +++", split);
-            if (split != std::string::npos && end != std::string::npos && end >= 5)
-                std::sscanf(line.c_str() + end - 5, "%2u/%2u", &part, &parts);
-        }
-        begun += part == 1 ? 1 : 0;
-        completed += part == parts ? 1 : 0;
-    }
-    bool cut_off() const { return begun > completed; }
-    unsigned naming(const std::string& file) const {
-        unsigned n = 0;
-        for (const std::string& text : texts) n += contains(text, file) ? 1 : 0;
-        return n;
-    }
-};
-
-// A QuickBBS board of one area, recorded by an earlier run, with two uploads: one
-// listed in the area file, one only on disk. A board of long messages has a long
-// message header, sixteen more uploads with long descriptions and the smallest
-// MSGMAXLEN, so that each message is posted in three parts.
-struct Board : testutil::ProgramHome {
-    explicit Board(const std::string& types, bool long_messages = false) {
-        const std::string dir = root / "files/util";
-        testutil::make_dirs(dir);
-        testutil::make_dirs(root / "netmail");
-        testutil::make_dirs(root / "hudson");
-        std::string area = "OLD.ZIP Was here before\r\nNEW1.ZIP The first\r\n";
-        std::vector<std::string> names = {"OLD.ZIP", "NEW1.ZIP", "NEW2.ZIP"};
-        if (long_messages) {
-            for (const std::string& name : kMoreNewFiles) {
-                area += name + " A long description of " + name + ":";
-                for (int word = 0; word < 25; ++word) area += " more text";
-                area += "\r\n";
-                names.push_back(name);
-            }
-        }
-        for (const std::string& name : names) write_file(dir + "/" + name, std::string(1000, 'x'));
-        write_file(dir + "/FILES.BBS", area);
-        write_file(root / "board/flsearch.ctl", dir + " 10 Utilities\r\n");
-        write_file(home + "/kavrin.old", "OLD      ZIP  1\r\n");
-        std::string head = "NEW FILES\r\n";
-        for (int line = 0; line < (long_messages ? 8 : 0); ++line)
-            head += "A header line that fills the first part of the message, line " +
-                    std::to_string(line) + "\r\n";
-        write_file(home + "/msghead.txt", head);
-        write_file(home + "/msgfoot.txt", "THAT IS ALL\r\n");
-        write_file(home + "/kavrin.cfg",
-                   "[SYSTEM]\nBBSTYPE QBBS\nAREALISTPATH " + root / "board" +
-                       "\nTEXTWINDOW NO\nBBSADDRESS 2:240/5\n"
-                       "[MAINTENANCE]\nUPDATEAREAFILE YES\nADDNEWFILES YES\n"
-                       "IGNOREFILE files.bbs,filesbbs.bak\n"
-                       "[ANNOUNCE]\nMINFILES 1\nANNOUNCEMISSING YES\nMSGTYPE " +
-                       types + (long_messages ? "\nMSGMAXLEN 1" : "") + "\nECHOPATH " +
-                       root / "hudson" + "\n[NETMAIL]\nNETPATH " + root / "netmail" +
-                       "\n[ECHOMAIL]\nBOARD 3\n" + "[SQUISH]\nSQUISHPATH " + root / "squ" + "\n");
-    }
-
-    RunResult go(const std::string& faults) {
-        return run(KAVRIN_EXE, {},
-                   {"TMPDIR", "KAVRIN_NOW=733968000", "KAVRIN_FAULT=" + faults,
-                    "ASAN_OPTIONS=exitcode=99", "UBSAN_OPTIONS=exitcode=99:halt_on_error=1"});
-    }
-
-    // The postings found in the three bases: *.MSG directory, Hudson, Squish.
-    std::vector<Postings> bases() const {
-        std::vector<Postings> found(3);
-        for (const msgread::Message& m : msgread::read_msg_dir(root / "netmail").messages)
-            found[0].add(m.text, m.control);
-        for (const testutil::HudsonMessage& m :
-             testutil::read_hudson_base(root / "hudson").messages)
-            found[1].add(m.text, {m.text});
-        for (const msgread::Message& m : msgread::read_squish(root / "squ").messages)
-            found[2].add(m.text, m.control);
-        return found;
-    }
-
-    // What the readers of the bases find wrong in them: torn or left-over files, a
-    // Squish area that does not hold together, a Hudson base whose files or base record
-    // do not fit its messages. Empty when every base is whole.
-    std::string problems() const {
-        std::string found;
-        const msgread::Area net = msgread::read_msg_dir(root / "netmail");
-        for (const std::string& p : net.problems) found += "netmail: " + p + "; ";
-        if (testutil::file_exists(root / "squ.sqd")) {
-            const msgread::Area squish = msgread::read_squish(root / "squ");
-            for (const std::string& p : squish.problems) found += "squish: " + p + "; ";
-        }
-        const testutil::HudsonBase hudson = testutil::read_hudson_base(root / "hudson");
-        if (!hudson.problem.empty() && !hudson.messages.empty())
-            found += "hudson: " + hudson.problem;
-        unsigned board3 = 0;
-        for (const testutil::HudsonMessage& m : hudson.messages) board3 += m.board == 3 ? 1 : 0;
-        if (hudson.highest != hudson.messages.size() || hudson.total != hudson.messages.size() ||
-            hudson.active[2] != board3)
-            found += "hudson: msginfo.bbs counts " + std::to_string(hudson.total) + " of " +
-                     std::to_string(hudson.messages.size()) + " messages; ";
-        return found;
-    }
-};
 
 // The trials a run of the test makes; KAVRIN_KILL_TRIALS sets another number (the
 // 200-trial run of bench/kill_trials.sh).
@@ -169,13 +51,6 @@ struct Point {
     unsigned most;
     const char* base;
 };
-
-// The old files list's line of an announced file of area 1.
-std::string announced_line(const std::string& file) {
-    std::string name = file.substr(0, file.find('.'));
-    name.resize(9, ' ');
-    return name + file.substr(file.find('.') + 1) + " R 1";
-}
 
 // Kills runs at points drawn from `seed`, each followed by a run that finds what the
 // killed one left behind. Every new file is then announced exactly once in every base
@@ -364,26 +239,6 @@ TEST(KillRuns, ARunThatReadsNoAreaPaysWhatIsOwedOnce) {
 }
 
 namespace {
-
-// The files that hold the board's announcements and what is owed: the three bases, the
-// old files list, the posting record and the texts saved beside it.
-std::map<std::string, std::string> announcement_files(const Board& board) {
-    std::map<std::string, std::string> files;
-    for (const char* dir : {"netmail", "hudson"}) {
-        for (const std::string& name : testutil::names_in(board.root / dir))
-            files[std::string(dir) + "/" + name] = read_file(board.root / dir + "/" + name);
-    }
-    for (const std::string& name : testutil::names_in(board.root.path())) {
-        if (name.rfind("squ.", 0) == 0) files[name] = read_file(board.root / name);
-    }
-    for (const std::string& name : testutil::names_in(board.home)) {
-        if (name.rfind("kavrin.", 0) == 0 && name != "kavrin.log" && name != "kavrin.cfg")
-            files["home/" + name] = std::filesystem::is_directory(board.home + "/" + name)
-                                        ? "directory"
-                                        : read_file(board.home + "/" + name);
-    }
-    return files;
-}
 
 // Kills or failures at the calls `from` to `to` of `rule` ("#" stands for the call's
 // number), each in a run on a board of its own followed by a clean run and one more.

@@ -1,0 +1,213 @@
+// Runs whose disk fails twice in a row or for good, at an open, read, write or fsync of
+// any file of the three message bases, each followed by two clean runs: a posting whose
+// take-back failed too stays on record with its mark, no base is posted into before
+// the next run has taken it back, and in the end every base holds each announcement
+// exactly once, in whole messages, counted right, and none is refused. And runs killed
+// in the middle of a posting after which another program writes into the same base: the
+// next run takes back the cut-off posting's own messages wherever they stand.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/announceboard.h"
+#include "support/foreignwrite.h"
+#include "support/hudsonread.h"
+#include "support/msgread.h"
+#include "support/program_home.h"
+#include "support/testutil.h"
+
+using announceboard::Board;
+using announceboard::settled_problems;
+using testutil::contains;
+using testutil::read_file;
+using testutil::RunResult;
+
+namespace {
+
+// The files of the three bases a fault rule names: any file of the *.MSG directory,
+// the five files of the Hudson base, the two of the Squish area.
+const char* const kBaseFiles[] = {"netmail",    "msghdr.bbs", "msgidx.bbs", "msgtoidx.bbs",
+                                  "msginfo.bbs", "msgtxt.bbs", "squ.sqd",    "squ.sqi"};
+
+// The calls of each kind tried per file: the test command tries the first ones,
+// bench/double_fault_trials.sh as many as KAVRIN_DOUBLE_FAULT_CALLS asks.
+unsigned calls() {
+    const char* text = std::getenv("KAVRIN_DOUBLE_FAULT_CALLS");
+    return text != nullptr && std::atoi(text) > 0 ? unsigned(std::atoi(text)) : 1;
+}
+
+// A run with the fault rule `fault`, then two clean runs. After them the bases are
+// settled, the record is gone, and the second clean run found nothing left to post.
+// Whether the failing run ended with level 2.
+bool fault_then_clean_runs(const std::string& fault) {
+    const std::string types = "FIDO,ECHO,SQUISH";
+    SCOPED_TRACE(fault);
+    Board board(types, true);
+    const RunResult faulty = board.go(fault);
+    EXPECT_NE(faulty.exit_code, 99) << faulty.output;
+    const RunResult first = board.go("");
+    EXPECT_NE(first.exit_code, 99) << first.output;
+    const RunResult second = board.go("");
+    EXPECT_NE(second.exit_code, 99) << second.output;
+    for (const RunResult* clean : {&first, &second}) {
+        EXPECT_FALSE(contains(clean->output, "wrong size")) << clean->output;
+        EXPECT_FALSE(contains(clean->output, "defective")) << clean->output;
+    }
+    EXPECT_EQ(second.exit_code, 1) << faulty.output << first.output << second.output;
+    EXPECT_EQ(settled_problems(board, types), "")
+        << faulty.output << first.output << second.output;
+    EXPECT_FALSE(testutil::file_exists(board.home + "/kavrin.pst"));
+    return faulty.exit_code == 2;
+}
+
+// Every file of every base, each call of `op` up to calls(), the fault failing twice in
+// a row and for the rest of the run, each followed by two clean runs.
+void double_faults(const char* op) {
+    unsigned runs = 0, failed = 0;
+    for (const char* file : kBaseFiles) {
+        for (unsigned call = 1; call <= calls(); ++call) {
+            for (unsigned times : {2u, 999u}) {
+                const std::string fault = std::string(op) + "@" + file + ":" +
+                                          std::to_string(call) + ":EIO:" + std::to_string(times);
+                ++runs;
+                failed += fault_then_clean_runs(fault) ? 1 : 0;
+                if (::testing::Test::HasFailure()) return;
+            }
+        }
+    }
+    std::printf("%u runs with a double fault, %u of them ended with level 2\n", runs, failed);
+}
+
+}  // namespace
+
+// The double faults found so far: a part that fails and a take-back that fails after
+// it, in each base: *.MSG, Hudson (msginfo.bbs counting a message that is not there,
+// the index files cut part-way), Squish (the area left for good as "defective").
+TEST(DoubleFaults, APostingAndItsTakeBackFailingLeaveEachAnnouncementOnce) {
+    for (const char* fault : {"open@netmail:2:EIO:2", "fsync@msgtxt.bbs:5:EIO:2",
+                              "fsync@msghdr.bbs:2:EIO:2", "write@squ.sqd:6:EIO:999"})
+        fault_then_clean_runs(fault);
+}
+
+TEST(DoubleFaults, AFailingOpenTwiceOrForGoodLeavesEachAnnouncementOnce) {
+    double_faults("open");
+}
+
+TEST(DoubleFaults, AFailingReadTwiceOrForGoodLeavesEachAnnouncementOnce) {
+    double_faults("read");
+}
+
+TEST(DoubleFaults, AFailingWriteTwiceOrForGoodLeavesEachAnnouncementOnce) {
+    double_faults("write");
+}
+
+TEST(DoubleFaults, AFailingFsyncTwiceOrForGoodLeavesEachAnnouncementOnce) {
+    double_faults("fsync");
+}
+
+// A cut-off posting whose take-back fails at start-up (a read error in msghdr.bbs)
+// stays on record: the run posts nothing into that base, not even its own announcement
+// of a new upload, ends with level 2 and says why; the next run takes the posting back
+// and posts both announcements there once.
+TEST(DoubleFaults, ABaseWaitingForATakeBackGetsNoPostingFromThatRun) {
+    const std::string types = "FIDO,ECHO,SQUISH";
+    Board board(types, true);
+    ASSERT_EQ(board.go("write@msgtxt.bbs:2:KILL").exit_code, 128 + 9);
+    ASSERT_TRUE(board.bases()[1].cut_off());
+    const testutil::HudsonBase cut_off = testutil::read_hudson_base(board.root / "hudson");
+    testutil::write_file(board.root / "files/util/LATE.ZIP", std::string(1000, 'x'));
+
+    const RunResult failing = board.go("read@msghdr.bbs:1:EIO:999");
+    EXPECT_EQ(failing.exit_code, 2) << failing.output;
+    const std::string log = testutil::squeezed(read_file(board.home + "/kavrin.log"));
+    EXPECT_TRUE(contains(log, testutil::squeezed("stays on record: the next run takes it back")))
+        << log;
+    EXPECT_TRUE(contains(log, testutil::squeezed("Not posted into \"" + board.root / "hudson")))
+        << log;
+    const testutil::HudsonBase untouched = testutil::read_hudson_base(board.root / "hudson");
+    EXPECT_EQ(untouched.messages.size(), cut_off.messages.size());
+    const std::string record = read_file(board.home + "/kavrin.pst");
+    EXPECT_TRUE(record.rfind("U ", 0) == 0 || contains(record, "\nU ")) << record;
+    EXPECT_EQ(board.bases()[2].naming("LATE.ZIP"), 1u);
+
+    const RunResult next = board.go("");
+    EXPECT_EQ(next.exit_code, 0) << next.output;
+    EXPECT_EQ(settled_problems(board, types), "") << failing.output << next.output;
+    for (const announceboard::Postings& base : board.bases())
+        EXPECT_EQ(base.naming("LATE.ZIP"), 1u);
+    EXPECT_EQ(board.go("").exit_code, 1);
+    EXPECT_FALSE(testutil::file_exists(board.home + "/kavrin.pst"));
+}
+
+namespace {
+
+// Where a killed run leaves a posting of three parts cut off in one base, with the base
+// as another program finds it: a rule that kills it, the MSGTYPE word of the base.
+struct KillPoint {
+    const char* rule;
+    const char* type;
+};
+
+// Adds another program's message to the base of MSGTYPE `type`; false when that program
+// finds the base in a state it leaves alone.
+bool foreign_message(const Board& board, const std::string& type) {
+    if (type == "FIDO") {
+        foreignwrite::add_msg_file(board.root / "netmail");
+        return true;
+    }
+    if (type == "ECHO") return foreignwrite::add_hudson_message(board.root / "hudson");
+    return foreignwrite::add_squish_message(board.root / "squ");
+}
+
+// The live messages of the base of `type` that carry the foreign mark.
+unsigned foreign_messages(const Board& board, const std::string& type) {
+    std::vector<std::string> texts;
+    if (type == "FIDO") {
+        for (const msgread::Message& m : msgread::read_msg_dir(board.root / "netmail").messages)
+            texts.push_back(m.text);
+    } else if (type == "ECHO") {
+        for (const testutil::HudsonMessage& m :
+             testutil::read_hudson_base(board.root / "hudson").messages)
+            texts.push_back(m.text);
+    } else {
+        for (const msgread::Message& m : msgread::read_squish(board.root / "squ").messages)
+            texts.push_back(m.text);
+    }
+    unsigned n = 0;
+    for (const std::string& text : texts) n += contains(text, foreignwrite::kMark) ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+// Killed between and inside the parts of a message, then another program's message
+// goes into the base: the next run takes back the cut-off posting's own parts wherever
+// they stand and posts the message whole. No torn part, no duplicate, the foreign
+// message kept, the base whole and counted right.
+TEST(ForeignWriters, AKillThenAnotherProgramsMessageLeavesNoTornPartAndNoDuplicate) {
+    const KillPoint points[] = {
+        {"write@netmail:2:KILL", "FIDO"},     {"write@netmail:3:KILL", "FIDO"},
+        {"fsync@netmail:2:KILL", "FIDO"},     {"write@msgtxt.bbs:2:KILL", "ECHO"},
+        {"write@msgtxt.bbs:3:KILL", "ECHO"},  {"fsync@msginfo.bbs:2:KILL", "ECHO"},
+        {"write@msginfo.bbs:3:KILL", "ECHO"}, {"write@squ.sqd:4:KILL", "SQUISH"},
+        {"write@squ.sqd:5:KILL", "SQUISH"},   {"write@squ.sqd:6:KILL", "SQUISH"},
+        {"write@squ.sqd:7:KILL", "SQUISH"},   {"write@squ.sqi:2:KILL", "SQUISH"},
+        {"fsync@squ.sqd:4:KILL", "SQUISH"},
+    };
+    for (const KillPoint& point : points) {
+        SCOPED_TRACE(point.rule);
+        Board board(point.type, true);
+        const RunResult killed = board.go(point.rule);
+        ASSERT_EQ(killed.exit_code, 128 + 9) << killed.output;
+        const bool added = foreign_message(board, point.type);
+        const RunResult next = board.go("");
+        EXPECT_EQ(next.exit_code, 0) << killed.output << next.output;
+        EXPECT_EQ(settled_problems(board, point.type), "") << killed.output << next.output;
+        EXPECT_EQ(foreign_messages(board, point.type), added ? 1u : 0u);
+        EXPECT_TRUE(added) << "the other program found the base in no state to write into";
+        EXPECT_EQ(board.go("").exit_code, 1);
+        EXPECT_FALSE(testutil::file_exists(board.home + "/kavrin.pst"));
+    }
+}

@@ -1,0 +1,180 @@
+// The posting record as outside input and as what a run owes: a mark is trusted no
+// further than the base shows (only messages with this board's MSGID are taken back,
+// the base's counts are made from the base), an owed posting that can no longer be made
+// ends the run with level 2 and a report naming its base, and the text message is owed
+// like a base: the next run's text message carries it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/announceboard.h"
+#include "support/foreignwrite.h"
+#include "support/hudsonread.h"
+#include "support/msgread.h"
+#include "support/program_home.h"
+#include "support/testutil.h"
+
+using announceboard::Board;
+using testutil::contains;
+using testutil::read_file;
+using testutil::RunResult;
+using testutil::squeezed;
+using testutil::write_file;
+
+namespace {
+
+// The record's line that begins with `letter` and a blank, with its line end.
+std::string record_line(const std::string& record, char letter) {
+    const std::string start = std::string(1, letter) + " ";
+    size_t at = record.rfind(start, 0) == 0 ? 0 : record.find("\n" + start);
+    if (at == std::string::npos) return std::string();
+    if (at != 0) ++at;
+    return record.substr(at, record.find('\n', at) + 1 - at);
+}
+
+// The words of a line of the record.
+std::vector<std::string> words(const std::string& line) {
+    std::vector<std::string> found;
+    size_t at = 0;
+    while (at < line.size()) {
+        const size_t end = line.find_first_of(" \r\n", at);
+        if (end != at) found.push_back(line.substr(at, end - at));
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return found;
+}
+
+}  // namespace
+
+// A *.MSG posting cut off by a kill, and another node's message of the same serial: the
+// take-back removes only the message of this board's address.
+TEST(PostingRecord, ATakeBackRemovesNoMessageOfAnotherAddress) {
+    Board board("FIDO");
+    ASSERT_EQ(board.go("write@netmail:1:KILL").exit_code, 128 + 9);
+    const std::string mark = record_line(read_file(board.home + "/kavrin.pst"), 'M');
+    ASSERT_FALSE(mark.empty());
+    // M parts serial count size... bytes
+    const uint32_t serial = uint32_t(std::stoul(words(mark)[2]));
+    foreignwrite::add_msg_file(board.root / "netmail", serial);
+    const RunResult next = board.go("");
+    EXPECT_EQ(next.exit_code, 0) << next.output;
+    unsigned foreign = 0;
+    for (const msgread::Message& m : msgread::read_msg_dir(board.root / "netmail").messages)
+        foreign += contains(m.text, foreignwrite::kMark) ? 1 : 0;
+    EXPECT_EQ(foreign, 1u) << next.output;
+    EXPECT_EQ(announceboard::settled_problems(board, "FIDO"), "") << next.output;
+}
+
+// A Hudson mark whose sizes match the base but whose bytes of msginfo.bbs say other
+// counts: the take-back counts the base from its index, never from the record.
+TEST(PostingRecord, ATakeBackCountsTheHudsonBaseFromTheBase) {
+    Board board("ECHO");
+    ASSERT_EQ(board.go("").exit_code, 0);
+    write_file(board.root / "files/util/LATE.ZIP", std::string(1000, 'x'));
+    ASSERT_EQ(board.go("write@msgtxt.bbs:1:KILL").exit_code, 128 + 9);
+    const std::string record = read_file(board.home + "/kavrin.pst");
+    const std::string mark = record_line(record, 'M');
+    ASSERT_FALSE(mark.empty()) << record;
+    // The base record's bytes as hex digits: highest 999 and total 999.
+    std::vector<std::string> fields = words(mark);
+    std::string& bytes = fields.back();
+    ASSERT_EQ(bytes.size(), 812u) << mark;
+    bytes.replace(4, 4, "e703");
+    bytes.replace(8, 4, "e703");
+    std::string forged;
+    for (const std::string& field : fields) forged += (forged.empty() ? "" : " ") + field;
+    std::string spoilt = record;
+    spoilt.replace(spoilt.find(mark), mark.size(), forged + "\r\n");
+    write_file(board.home + "/kavrin.pst", spoilt);
+
+    const RunResult next = board.go("");
+    EXPECT_EQ(next.exit_code, 0) << next.output;
+    const testutil::HudsonBase base = testutil::read_hudson_base(board.root / "hudson");
+    EXPECT_EQ(base.highest, base.last_number);
+    EXPECT_EQ(base.total, base.messages.size());
+    EXPECT_EQ(announceboard::settled_problems(board, "ECHO"), "") << next.output;
+}
+
+// An owed posting whose saved text is gone, is a link, or was never saved (text number
+// 0) cannot be made: the run ends with level 2, the report names the base, and the
+// record goes.
+TEST(PostingRecord, AnOwedPostingThatCannotBeMadeEndsWithLevel2) {
+    using Spoil = void (*)(Board&);
+    struct Case {
+        const char* what;
+        Spoil spoil;
+        const char* report;
+    } cases[] = {
+        {"the saved text removed", [](Board& b) { std::remove((b.home + "/kavrin.001").c_str()); },
+         "its saved text"},
+        {"the saved text a link",
+         [](Board& b) {
+             const std::string text = b.home + "/kavrin.001";
+             write_file(b.root / "elsewhere", read_file(text));
+             std::remove(text.c_str());
+             ASSERT_EQ(symlink((b.root / "elsewhere").c_str(), text.c_str()), 0);
+         },
+         "its saved text"},
+        {"an owed line of text number 0",
+         [](Board& b) {
+             const std::string path = b.home + "/kavrin.pst";
+             std::string record = read_file(path);
+             const std::string owed = record_line(record, 'O');
+             ASSERT_FALSE(owed.empty()) << record;
+             record.replace(record.find(owed), owed.size(), "O 0" + owed.substr(owed.find(' ', 2)));
+             write_file(path, record);
+         },
+         "no text of it was saved"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Board board("FIDO,SQUISH");
+        // The *.MSG directory does not get the announcement: it owes it.
+        ASSERT_EQ(board.go("write@netmail:1:ENOSPC").exit_code, 2);
+        ASSERT_TRUE(testutil::file_exists(board.home + "/kavrin.001"));
+        c.spoil(board);
+        const RunResult next = board.go("");
+        EXPECT_EQ(next.exit_code, 2) << next.output;
+        const std::string log = squeezed(read_file(board.home + "/kavrin.log"));
+        EXPECT_TRUE(contains(log, squeezed("Announcement owed to \"" + board.root / "netmail" +
+                                           "\" dropped: " + c.report)))
+            << log;
+        EXPECT_FALSE(testutil::file_exists(board.home + "/kavrin.pst"));
+    }
+}
+
+// A run killed after its first posting leaves its text message owed: the next run,
+// with no new file of its own, makes the text message of it.
+TEST(PostingRecord, TheTextMessageIsOwedLikeABase) {
+    Board board("FIDO,TEXT");
+    const std::string message = board.root / "announce.txt";
+    board.option("ANNOUNCE", "MSGNAME " + message);
+    // Killed after the *.MSG posting was made, before the text message.
+    ASSERT_EQ(board.go("rename@announce.txt:1:KILL").exit_code, 128 + 9);
+    ASSERT_EQ(msgread::read_msg_dir(board.root / "netmail").messages.size(), 1u);
+    ASSERT_FALSE(testutil::file_exists(message));
+    const RunResult next = board.go("");
+    EXPECT_EQ(next.exit_code, 0) << next.output;
+    ASSERT_TRUE(testutil::file_exists(message)) << next.output;
+    const std::string text = read_file(message);
+    for (const std::string& file : announceboard::kNewFiles)
+        EXPECT_EQ(testutil::count_of(text, file), 1u) << text;
+    EXPECT_EQ(msgread::read_msg_dir(board.root / "netmail").messages.size(), 1u);
+    EXPECT_FALSE(testutil::file_exists(board.home + "/kavrin.pst"));
+
+    // The next text message carries an owed one before its own.
+    write_file(message, "");
+    std::remove(message.c_str());
+    write_file(board.root / "files/util/LATE.ZIP", std::string(1000, 'x'));
+    ASSERT_EQ(board.go("rename@announce.txt:1:KILL").exit_code, 128 + 9);
+    write_file(board.root / "files/util/LATER.ZIP", std::string(1000, 'x'));
+    EXPECT_EQ(board.go("").exit_code, 0);
+    const std::string both = read_file(message);
+    EXPECT_EQ(testutil::count_of(both, "LATE.ZIP"), 1u) << both;
+    EXPECT_EQ(testutil::count_of(both, "LATER.ZIP"), 1u) << both;
+    EXPECT_LT(both.find("LATE.ZIP"), both.find("LATER.ZIP")) << both;
+}

@@ -1,0 +1,166 @@
+// Another program's messages, from the public layouts of the three formats.
+#include "support/foreignwrite.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "support/msgread.h"
+#include "support/testutil.h"
+
+namespace foreignwrite {
+namespace {
+
+// The MSGID of another node, 2:240/99.
+std::string msgid(uint32_t serial) {
+    char line[40];
+    std::snprintf(line, sizeof line, "\x01MSGID: 2:240/99.0 %08x", serial);
+    return line;
+}
+const std::string kKludge = msgid(0xabcd);
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+void spill(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+void put16(std::string& b, size_t at, unsigned v) {
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char((v >> 8) & 0xFF);
+}
+void put32(std::string& b, size_t at, uint32_t v) {
+    put16(b, at, v & 0xFFFF);
+    put16(b, at + 2, v >> 16);
+}
+unsigned get16(const std::string& b, size_t at) {
+    return unsigned(uint8_t(b[at])) | unsigned(uint8_t(b[at + 1])) << 8;
+}
+uint32_t get32(const std::string& b, size_t at) {
+    return get16(b, at) | uint32_t(get16(b, at + 2)) << 16;
+}
+void text_at(std::string& b, size_t at, const std::string& text) {
+    b.replace(at, text.size(), text);
+}
+void pascal(std::string& b, size_t at, const std::string& text) {
+    b[at] = char(text.size());
+    b.replace(at + 1, text.size(), text);
+}
+
+}  // namespace
+
+void add_msg_file(const std::string& dir, uint32_t serial) {
+    uint32_t highest = 0;
+    for (const msgread::Message& m : msgread::read_msg_dir(dir).messages)
+        highest = std::max(highest, m.number);
+    for (const std::string& name : testutil::names_in(dir)) {
+        const uint32_t n = uint32_t(std::strtoul(name.c_str(), nullptr, 10));
+        highest = std::max(highest, n);
+    }
+    std::string header(190, '\0');
+    text_at(header, 0, "Tosser");
+    text_at(header, 36, "Sysop");
+    text_at(header, 72, "Hello");
+    text_at(header, 144, "05 Apr 93  12:05:09");
+    put16(header, 166, 5);
+    put16(header, 168, 99);
+    put16(header, 172, 240);
+    put16(header, 174, 240);
+    spill(dir + "/" + std::to_string(highest + 1) + ".msg",
+          header + "\x01INTL 2:240/5 2:240/99\r" + msgid(serial) + "\r" + kMark + "\r" +
+              std::string(1, '\0'));
+}
+
+bool add_hudson_message(const std::string& dir) {
+    const std::string hdr = slurp(dir + "/msghdr.bbs");
+    const std::string idx = slurp(dir + "/msgidx.bbs");
+    const std::string toidx = slurp(dir + "/msgtoidx.bbs");
+    std::string info = slurp(dir + "/msginfo.bbs");
+    const std::string txt = slurp(dir + "/msgtxt.bbs");
+    const size_t count = hdr.size() / 187;
+    if (hdr.size() % 187 || idx.size() != count * 3 || toidx.size() != count * 36 ||
+        txt.size() % 256 || (info.size() != 406 && info.size() != 812) || count == 0)
+        return false;
+    info.resize(406);
+    const unsigned number = get16(info, 2) + 1;
+    std::string block(256, '\0');
+    const std::string text = kKludge + "\r" + kMark + "\r";
+    block[0] = char(text.size());
+    block.replace(1, text.size(), text);
+    std::string header(187, '\0');
+    put16(header, 0, number);
+    put16(header, 8, unsigned(txt.size() / 256));
+    put16(header, 10, 1);
+    header[26] = 3;  // board
+    pascal(header, 27, "12:05");
+    pascal(header, 33, "04-05-93");
+    pascal(header, 42, "Sysop");
+    pascal(header, 78, "Tosser");
+    pascal(header, 114, "Hello");
+    std::string entry(3, '\0');
+    put16(entry, 0, number);
+    entry[2] = 3;
+    std::string to(36, '\0');
+    pascal(to, 0, "Sysop");
+    put16(info, 2, number);
+    put16(info, 4, get16(info, 4) + 1);
+    put16(info, 6 + 2 * 2, get16(info, 6 + 2 * 2) + 1);
+    spill(dir + "/msgtxt.bbs", txt + block);
+    spill(dir + "/msghdr.bbs", hdr + header);
+    spill(dir + "/msgtoidx.bbs", toidx + to);
+    spill(dir + "/msgidx.bbs", idx + entry);
+    spill(dir + "/msginfo.bbs", info);
+    return true;
+}
+
+bool add_squish_message(const std::string& base) {
+    std::string sqd = slurp(base + ".sqd");
+    std::string sqi = slurp(base + ".sqi");
+    if (sqd.size() < 256) return false;
+    const uint32_t count = get32(sqd, 4), uid = get32(sqd, 20), first = get32(sqd, 104),
+                   last = get32(sqd, 108), end = get32(sqd, 120);
+    const std::string control = kKludge + std::string(1, '\0');
+    const std::string text = std::string(kMark) + "\r" + std::string(1, '\0');
+    std::string xmsg(238, '\0');
+    put32(xmsg, 0, 0x00020000);
+    text_at(xmsg, 4, "Tosser");
+    text_at(xmsg, 40, "All");
+    text_at(xmsg, 76, "Hello");
+    put16(xmsg, 148, 2);
+    put16(xmsg, 150, 240);
+    put16(xmsg, 152, 99);
+    put32(xmsg, 214, uid);
+    text_at(xmsg, 218, "05 Apr 93  12:05:09");
+    const uint32_t length = uint32_t(238 + control.size() + text.size());
+    std::string frame(28, '\0');
+    put32(frame, 0, 0xAFAE4453u);
+    put32(frame, 8, last);
+    put32(frame, 12, length);
+    put32(frame, 16, length);
+    put32(frame, 20, uint32_t(control.size()));
+    const std::string bytes = frame + xmsg + control + text;
+    if (sqd.size() < end + bytes.size()) sqd.resize(end + bytes.size());
+    sqd.replace(end, bytes.size(), bytes);
+    if (last != 0) put32(sqd, last + 4, end);
+    std::string entry(12, '\0');
+    put32(entry, 0, end);
+    put32(entry, 4, uid);
+    put32(entry, 8, msgread::index_hash("All"));
+    sqi.resize(size_t(count) * 12);
+    sqi += entry;
+    put32(sqd, 4, count + 1);
+    put32(sqd, 8, count + 1);
+    put32(sqd, 20, uid + 1);
+    if (first == 0) put32(sqd, 104, end);
+    put32(sqd, 108, end);
+    put32(sqd, 120, end + uint32_t(bytes.size()));
+    spill(base + ".sqd", sqd);
+    spill(base + ".sqi", sqi);
+    return true;
+}
+
+}  // namespace foreignwrite
