@@ -318,15 +318,21 @@ dos::Status SquishArea::write_message(const MessageHeader& header, std::string_v
     // The way back when a step fails: the link and the base header as they were, both
     // files cut to their old sizes, so that the area keeps every byte it had.
     auto undo = [&](const dos::Status& failed) {
+        bool unlinked = true;
         if (linked) {
-            (void)data_->write_at(0, base.data(), base.size());
+            unlinked = bool(data_->write_at(0, base.data(), base.size()));
             if (last != 0) {
                 next.u32(0, 0);
-                (void)data_->write_at(last + sqframe::kNext, next.bytes().data(), 4);
+                unlinked =
+                    bool(data_->write_at(last + sqframe::kNext, next.bytes().data(), 4)) &&
+                    unlinked;
             }
         }
-        (void)data_->truncate(data_size);
-        (void)index_->truncate(index_size);
+        // A link that could not be taken back still points at the new frame: the frame
+        // stays whole behind the end, where a take-back of the posting finds it, and
+        // never a link into nothing.
+        if (unlinked) static_cast<void>(data_->truncate(data_size));  // as far as it goes
+        static_cast<void>(index_->truncate(index_size));             // as far as it goes
         return failed;
     };
     if (const dos::Status written = data_->write_at(end, bytes.data(), bytes.size()); !written)

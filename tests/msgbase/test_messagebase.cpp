@@ -292,6 +292,92 @@ TEST_F(MessageBaseTest, AMessageGivenUpAfterSomePartsLeavesNoneOfThem) {
     }
 }
 
+// A take-back whose calls fail part-way (once, twice in a row, for good) leaves its base
+// as it found it or as a take-back from the same mark finishes: after a clean one only
+// the posting's messages are gone, whatever followed them stays, and the base holds
+// together and counts right.
+TEST_F(MessageBaseTest, ATakeBackThatFailsLeavesItsBaseForTheNextOneToFinish) {
+    using dos::faults::Op;
+    for (const Case& c : kCases) {
+        if (!c.long_text) continue;
+        for (bool followed : {false, true}) {
+            for (Op op : {Op::open, Op::read, Op::write, Op::fsync}) {
+                for (unsigned nth = 1; nth <= 6; ++nth) {
+                    for (unsigned times : {1u, 2u, 999u}) {
+                        SCOPED_TRACE(std::string(c.name) + (followed ? ", followed" : "") +
+                                     ", op " + std::to_string(int(op)) + ", call " +
+                                     std::to_string(nth) + ", times " + std::to_string(times));
+                        Bench b(c);
+                        ASSERT_EQ(b.post(true, "OWN.ZIP"), PostResult::posted);
+                        if (followed) {
+                            ASSERT_EQ(b.post(false, "OTHER.ZIP"), PostResult::posted);
+                        }
+                        const auto before = b.comparable();
+                        dos::faults::arm({op, "", nth, times, EIO});
+                        const std::string failed = b.take_back(b.watch.marks[0]);
+                        dos::faults::disarm();
+                        if (!failed.empty()) {
+                            EXPECT_TRUE(testutil::contains(failed, "Error no")) << failed;
+                            // Not refused by the next one, which finishes it.
+                            EXPECT_EQ(b.take_back(b.watch.marks[0]), "");
+                        }
+                        EXPECT_EQ(b.problems(), "");
+                        EXPECT_EQ(b.naming("OWN.ZIP"), 0u);
+                        EXPECT_EQ(b.naming("OTHER.ZIP"), followed ? 1u : 0u);
+                        EXPECT_NE(b.comparable(), before);
+                        if (::testing::Test::HasFailure()) return;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A message whose part fails and whose take-back fails after it is cut off: the posting
+// says so, and a take-back from its mark afterwards leaves the base as it was before the
+// posting. Whatever call on a file of the base fails twice or for good, the posting is
+// made, given up whole or cut off.
+TEST_F(MessageBaseTest, APartAndItsTakeBackFailingLeaveThePostingCutOff) {
+    using dos::faults::Op;
+    const std::map<Section, std::vector<const char*>> files = {
+        {Section::netmail, {"netmail"}},
+        {Section::echomail, {"msghdr.bbs", "msgtxt.bbs", "msginfo.bbs"}},
+        {Section::squish, {"files.sqd", "files.sqi"}}};
+    for (const Case& c : kCases) {
+        if (!c.long_text) continue;
+        unsigned cut_off = 0;
+        for (const char* file : files.at(c.kind)) {
+            for (Op op : {Op::open, Op::write, Op::fsync}) {
+                for (unsigned times : {2u, 999u}) {
+                    for (unsigned nth = 1; nth <= 8; ++nth) {
+                        SCOPED_TRACE(std::string(c.name) + ", op " + std::to_string(int(op)) +
+                                     " " + std::to_string(nth) + " of " + file + ", times " +
+                                     std::to_string(times));
+                        Bench b(c);
+                        ASSERT_EQ(b.post(false, "BEFORE.ZIP"), PostResult::posted);
+                        const auto before = b.comparable();
+                        dos::faults::arm({op, file, nth, times, EIO});
+                        const PostResult result = b.post(true, "OWN.ZIP");
+                        dos::faults::disarm();
+                        if (result == PostResult::cut_off) {
+                            ++cut_off;
+                            EXPECT_EQ(b.take_back(b.watch.marks.back()), "");
+                        }
+                        if (result != PostResult::posted) {
+                            EXPECT_EQ(b.comparable(), before);
+                        }
+                        EXPECT_EQ(b.problems(), "");
+                        EXPECT_EQ(b.naming("BEFORE.ZIP"), 1u);
+                        EXPECT_EQ(b.naming("OWN.ZIP"), result == PostResult::posted ? 1u : 0u);
+                        if (::testing::Test::HasFailure()) return;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(cut_off, 0u) << c.name;
+    }
+}
+
 TEST(MessageBase, OnlyMessageBasesHaveOne) {
     for (Section kind : {Section::announce, Section::filelist, Section::unknown})
         EXPECT_FALSE(message_base(kind, "x"));
