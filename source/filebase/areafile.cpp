@@ -23,6 +23,7 @@
 #include "text/textcase.h"
 #include "text/textedit.h"
 #include "text/textformat.h"
+#include "text/uploadtext.h"
 
 namespace kavrin {
 
@@ -330,8 +331,14 @@ bool read_allfiles_line(const Config& cfg, AreaFile& file, std::string& line) {
     line = view.pascal_text(wc3::kName, wc3::kNameRoom);
     append_format(line, " %c%0*u%c ", maint.left_bracket, maint.counter_len,
                   unsigned{view.u16(wc3::kDownloads)}, maint.right_bracket);
-    line += view.pascal_text(wc3::kDescription, wc3::kDescriptionRoom);
+    // The description and the uploader's name are an uploader's text, cleaned here
+    // for the line whatever it becomes: a record whose name makes no file line stays
+    // a comment, which is taken as it stands.
+    std::string description = view.pascal_text(wc3::kDescription, wc3::kDescriptionRoom);
+    clean_upload_text(description, LineFeeds::blank);
+    line += description;
     std::string uploader = view.pascal_text(wc3::kUploader, wc3::kUploaderRoom);
+    clean_upload_text(uploader, LineFeeds::blank);
     if (!uploader.empty()) {
         line += wc3::kUploaderText;
         line += uploader;

@@ -1039,6 +1039,22 @@ TEST(Boards, ExtraTextAreaFileOfABinaryBoard) {
     }
 }
 
+// A record of the WC3.x file database whose name is no DOS name makes no file line: it
+// stays a comment in the extra area file, and its description, an uploader's text,
+// carries no terminal command there.
+TEST(Boards, Wc3RecordKeptAsACommentCarriesNoTerminalCommand) {
+    Board board(kWC3);
+    board.option("MAINTENANCE", "EXTRAAREAFILETYPE SBBS");
+    board.area("Utilities", "Files/Util")
+        .file("Foo.Zip", 2048, "Foo tool")
+        .missing("LONG-FILENAME.ZIP", "Long\x1b[2J\x1b[H one\x1bP$qm\x1b\\ here\x1b[1mbold\x1b[0m");
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_EQ(shown(board.read("Files/Util/files.bbs")),
+              shown(dos_text({"FOO.ZIP      [00] Foo tool",
+                              "LONG-FILENAME.ZIP [00] Long one here\x1b[1mbold\x1b[0m"})));
+}
+
 TEST(Boards, AreaDirectoryListHoldsTheFreelyRequestableAreas) {
     Board board(kSBBS);
     board.option("SYSTEM", "AREASDIRLIST d:\\out\\dirs.lst")
