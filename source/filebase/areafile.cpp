@@ -3,6 +3,7 @@
 #include "filebase/areafile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -126,13 +127,23 @@ void index_file_entries(AreaPass& pass) {
     pass.index[n] = nullptr;
 }
 
+// Whether a backup failed because its directory cannot take one: the directory is
+// missing, or it or the older backup is read-only. A symbolic link at the backup's
+// name is refused with "access denied" as well, but is no such directory.
+bool directory_takes_no_backup(const dos::Status& failed) {
+    if (failed.link_refused() || failed.lock_conflict()) return false;
+    return failed.is(dos::DosError::path_not_found) || failed.is(dos::DosError::access_denied) ||
+           failed.error() == dos::error_from_errno(EROFS);
+}
+
 // Keeps the previous area file as "filesbbs.bak" in the download directory, as a
 // hard link or a copy of the file being replaced, so the area file itself is never
 // away. Without an old area file there is no backup (and an older one goes). A backup
 // that fails is reported against its own name and the area file written all the
 // same. Where a download directory cannot take one (missing, or read-only as on a
-// CD-ROM) it fails on every run that rewrites the area file, so only a link at its
-// name, which someone put there, makes the run end as a failed one.
+// CD-ROM) it fails on every run that rewrites the area file and is only logged; any
+// other failure (a link someone put at its name, a full disk, an I/O error) makes
+// the run end as a failed one.
 void back_up_area_file(AreaPass& pass, dos::ReplaceFile& out) {
     const std::string backup = pass.area.download_dir + kBackupName;
     if (backup.size() > kPathLen) {
@@ -148,11 +159,12 @@ void back_up_area_file(AreaPass& pass, dos::ReplaceFile& out) {
         return;
     }
     const std::string report = file_error_text(TXT(unable_move), backup, kept);
-    logtext(LogLevel::main, report);
-    if (kept.link_refused()) {
-        notify_log("%s", report.c_str());
-        ++pass.run.backups_refused;
+    if (directory_takes_no_backup(kept)) {
+        logtext(LogLevel::main, report);
+        return;
     }
+    log_and_notify(report);
+    ++pass.run.backups_refused;
 }
 
 // Whether a text stream that stopped reading stopped early: at a Ctrl-Z followed by

@@ -59,10 +59,10 @@ void sound_level(ExitLevel level) {
     }
 }
 
-// Delivers the notify log to the sysop by the first type bit set.
-// The message is made from a copy of the configuration in use, addressed to the sysop
-// and without the announcement's header and footer files.
-void post_notify(RunState& run, const Config& in_use) {
+// Delivers the notify log to the sysop by the first type bit set; true when it was
+// delivered. The message is made from a copy of the configuration in use, addressed
+// to the sysop and without the announcement's header and footer files.
+bool post_notify(RunState& run, const Config& in_use) {
     logprintf(LogLevel::detail, "%s", TXT(creating_notify));
     Config cfg = in_use;
     cfg.announce_cfg.output.header_files.clear();
@@ -80,27 +80,34 @@ void post_notify(RunState& run, const Config& in_use) {
         address_to_sysop(msg);
         msg.attr = 0x0101;  // PVT, LOC
         msg.area_path = system.notify_area;
-        (void)message_base(Section::netmail, msg.area_path)->post(cfg, run, msg, true);
-    } else if (type & kMsgEcho) {
+        return message_base(Section::netmail, msg.area_path)->post(cfg, run, msg, true) ==
+               PostResult::posted;
+    }
+    if (type & kMsgEcho) {
         MsgCfg& msg = cfg.echomail_cfg;
         address_to_sysop(msg);
         msg.origin = "\r";  // no Origin line
         msg.attr = 0x60;
         // A board number outside 1-200 is refused by the posting with a report.
         msg.board = unsigned(std::max<int32_t>(0, to_long(system.notify_area)));
-        (void)message_base(Section::echomail, cfg.announce_cfg.echo_path)
-            ->post(cfg, run, msg, true);
-    } else if (type & kMsgSquish) {
+        return message_base(Section::echomail, cfg.announce_cfg.echo_path)
+                   ->post(cfg, run, msg, true) == PostResult::posted;
+    }
+    if (type & kMsgSquish) {
         MsgCfg& msg = cfg.squish_cfg;
         address_to_sysop(msg);
         msg.origin = "\r";  // no Origin line
         msg.attr = 0x0100;  // LOC
         msg.area_path = system.notify_area;
-        (void)message_base(Section::squish, msg.area_path)->post(cfg, run, msg, true);
-    } else if (type & kMsgText) {
-        if (replace_control_bytes(run.msg_text_name))
-            static_cast<void>(move_file(run.msg_text_name, system.notify_area));  // reports itself
+        return message_base(Section::squish, msg.area_path)->post(cfg, run, msg, true) ==
+               PostResult::posted;
     }
+    if (type & kMsgText) {
+        // A failure to rewrite or to move the file is reported where it happens.
+        return replace_control_bytes(run.msg_text_name) &&
+               move_file(run.msg_text_name, system.notify_area).ok();
+    }
+    return true;  // no type to deliver it by
 }
 
 NotifyPoster& notify_poster() {
@@ -134,6 +141,39 @@ void make_work_dir_for_notes(RunState& run, const Config& cfg) {
     }
     run.work_dir = std::move(dir).value();
     apply_output_settings(cfg, run.work_dir);
+}
+
+// A report of the routine: shown, written into the log with the TIMEFORMAT time in
+// front, and, when `noted`, added to the notify log.
+void report_exit_text(const std::string& text, bool noted) {
+    if (text.empty()) return;
+    logtext(LogLevel::screen, text);
+    log_with_timeformat(text, 256);
+    if (noted) notify_text(text);
+}
+
+// The failures the caller's summary could not count: lines a log lost in this routine
+// (the summary itself, a report of the routine) and a notify message that was not
+// delivered (`notify_lost`). A run that was to end well ends as a failed one: its
+// level accounts for every line a log lost before the exit line. What failed is
+// reported as the summary reports it, wherever a line can still be written (into
+// the notify log as well when `noted`); lines lost by a run that fails anyway are in
+// its summary already.
+ExitLevel account_exit_failures(ExitLevel level, bool notify_lost, bool noted) {
+    const LostLines& lost = output().lost;
+    std::string text;
+    if (level < ExitLevel::error) {
+        if (lost.log > 0) text += format_text(TXT(summary_log_lines_lost), lost.log);
+        if (lost.notify > 0) text += format_text(TXT(summary_notify_lines_lost), lost.notify);
+    }
+    if (notify_lost) text += TXT(summary_notify_not_delivered);
+    if (text.empty()) return level;
+    report_exit_text(text, noted);
+    return std::max(level, ExitLevel::error);
+}
+
+std::string exit_line_of(ExitLevel level) {
+    return format_text(TXT(exiting_with), exit_level_text(level), level_number(level));
 }
 
 }  // namespace
@@ -178,11 +218,7 @@ void exit_program(RunState& run, const Config& cfg, ExitLevel level, const std::
         dos::set_break_checking(false);
     }
 
-    if (!text.empty()) {
-        logtext(LogLevel::screen, text);
-        log_with_timeformat(text, 256);
-        if (level > ExitLevel::no_messages) notify_text(text);
-    }
+    report_exit_text(text, level > ExitLevel::no_messages);
 
     if (run.msg_text) {
         // The announcement text of a run that ends here is posted nowhere.
@@ -192,30 +228,37 @@ void exit_program(RunState& run, const Config& cfg, ExitLevel level, const std::
     drop_startup_log(run);
 
     renew_lastrun(run);
+    level = account_exit_failures(level, false, true);
 
     unsigned seconds = unsigned(double(dos::ticks_since_start()) / 18.2);
-    std::string time_line = format_text(TXT(time_used), seconds / 60, seconds % 60);
-    if (level != ExitLevel::no_messages) notify_text(time_line);
-
-    sound_level(level);
-    std::string exit_line =
-        format_text(TXT(exiting_with), exit_level_text(level), level_number(level));
-    if (level != ExitLevel::no_messages) notify_text(exit_line);
+    const std::string time_line = format_text(TXT(time_used), seconds / 60, seconds % 60);
+    if (level != ExitLevel::no_messages) {
+        notify_text(time_line);
+        notify_text(exit_line_of(level));
+    }
 
     if (first_entry && level != ExitLevel::interrupted && cfg.system_cfg.notify_type != 0)
         make_work_dir_for_notes(run, cfg);
     run.msg_text_name = notify_log_path();
 
+    bool notify_lost = false;
     if (first_entry && level != ExitLevel::interrupted) {
         run.exit_entered = true;
         if (cfg.system_cfg.notify_type != 0 && !run.work_dir.empty() &&
             report_missing_path(run.msg_text_name, "") == PathCheck::ok) {
             // A failure while posting enters the routine again; its level is the one
             // the process ends with.
-            run_or_exit(run, cfg, [&run, &cfg] { notify_poster()(run, cfg); });
+            bool delivered = false;
+            run_or_exit(run, cfg, [&] { delivered = notify_poster()(run, cfg); });
+            notify_lost = !delivered;
         }
     }
     run.exit_entered = true;
+    // The notify log is delivered or lost: what fails from here is reported in the log.
+    level = account_exit_failures(level, notify_lost, false);
+
+    sound_level(level);
+    const std::string exit_line = exit_line_of(level);
 
     // Two lines of their own, so that the screen's 80-column wrap never splits them.
     logtext(LogLevel::screen, time_line);

@@ -22,9 +22,10 @@ namespace kavrin {
 // when `step` returns.
 void run_or_exit(RunState& run, const Config& cfg, const std::function<void()>& step);
 
-// Delivers the notify log (the default posts it by NOTIFYMSGTYPE). Tests replace it to
-// reach the routine's second entry.
-using NotifyPoster = void (*)(RunState& run, const Config& cfg);
+// Delivers the notify log (the default posts it by NOTIFYMSGTYPE); false when it was
+// not delivered (reported by the delivery). Tests replace it to reach the routine's
+// second entry.
+using NotifyPoster = bool (*)(RunState& run, const Config& cfg);
 void set_notify_poster(NotifyPoster poster);
 
 // Closes the start-up log and removes it: no run leaves one behind. A failure to
