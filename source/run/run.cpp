@@ -40,6 +40,7 @@
 #include "runtime/memory.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/pathnote.h"
 #include "runtime/runend.h"
 #include "text/decimal.h"
 #include "text/dospath.h"
@@ -145,11 +146,13 @@ void read_configuration(RunState& run, Config& cfg, int argc, char** argv) {
     resolve_home_file(name, cfg.cfg_name, "", run.home_dir);
     lower_dos_names(name);
     cfg.cfg_name = name;
-    const std::string shown = shown_path(cfg.cfg_name);
-    logprintf(LogLevel::debug, TXT(using_configuration), shown.c_str());
+    logtext(LogLevel::debug, path_text(TXT(using_configuration), cfg.cfg_name));
     int errors = readcfg(cfg, run.home_dir);
-    if (errors != 0)
-        end_run(ExitLevel::error, format_text(TXT(cfg_errors_found), errors, shown.c_str()));
+    if (errors != 0) {
+        end_run(ExitLevel::error, with_host_path(format_text(TXT(cfg_errors_found), errors,
+                                                             shown_path(cfg.cfg_name).c_str()),
+                                                 cfg.cfg_name));
+    }
     cmdline_second(cfg, run.list_number, argc, argv);
 }
 
