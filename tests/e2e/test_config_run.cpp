@@ -116,10 +116,11 @@ std::string last_run_of(const std::string& log) {
 }  // namespace
 
 // A run that ends before its log file is opened (a bad option, errors in the
-// configuration) still ends in the log the sysop reads: the configured LOGFILE when the
-// reader took that line, else kavrin.log in the home directory. The log gets the run's
-// banner, its start-up with the errors, and its exit line; no start-up log stays behind,
-// and the other log keeps the earlier run's last words.
+// configuration, a LOGFILE that cannot be opened) still ends in the log the sysop reads:
+// the configured LOGFILE when the reader took that line, else kavrin.log in the home
+// directory. The log gets the run's banner, its start-up with the errors, and its exit
+// line; no start-up log stays behind, and the other log keeps the earlier run's last
+// words.
 TEST(ConfigRun, ARunEndedByItsConfigurationEndsInTheLog) {
     const std::string good = "[SYSTEM]\nLOGLEVEL NORMAL\nTEXTWINDOW NO\nBBSTYPE QBBS\n";
     const std::string typo = "Line no 5: \"SYSOPNMAE\" is not a valid \"[SYSTEM]\" command!";
@@ -156,6 +157,12 @@ TEST(ConfigRun, ARunEndedByItsConfigurationEndsInTheLog) {
          {},
          "kavrin.log",
          "Line    5: Unknown section identifier: \"[SYSTME]\"!"},
+        // A LOGFILE that cannot be opened leaves the run to the home directory's log.
+        {"LOGFILE in a missing directory",
+         "LOGFILE nowhere/other.log\n",
+         {},
+         "kavrin.log",
+         "nowhere/other.log\"! Error no 2: No such file or directory."},
         // The command line is read before the configuration.
         {"a bad option",
          "LOGFILE other.log\n",
