@@ -30,6 +30,7 @@
 #include "platform/dosfs.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/pathnote.h"
 #include "runtime/runend.h"
 #include "text/dospath.h"
 #include "text/textedit.h"
@@ -497,9 +498,12 @@ bool PostingLedger::read(const Config& cfg, RunState& run) {
         if (owing) {
             const std::string text = s.text_path(e.text);
             if (!dos::DosFile::open(text, "rb", dos::ShareMode::deny_none, dos::LinkRule::refuse)) {
-                log_and_notify(format_text(TXT(owed_text_missing),
-                                           shown_path(e.target.base).c_str(),
-                                           shown_path(text).c_str()));
+                log_and_notify(with_host_path(
+                    with_host_path(
+                        format_text(TXT(owed_text_missing), shown_path(e.target.base).c_str(),
+                                    shown_path(text).c_str()),
+                        e.target.base),
+                    text));
                 e.standing = Standing::dropped;
             }
         }

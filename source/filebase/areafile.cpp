@@ -233,9 +233,9 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
                                        dos::ShareMode::deny_write, dos::LinkRule::refuse)
                          : open_shared(file.path, binary ? "rb" : "rt", dos::ShareMode::deny_write);
     if (create && opened) {
-        const std::string shown = shown_path(file.path);
-        logprintf(LogLevel::main, TXT(created_for_area), shown.c_str(), area.number);
-        notify_log(TXT(created_for_area), shown.c_str(), area.number);
+        log_and_notify(with_host_path(
+            format_text(TXT(created_for_area), shown_path(file.path).c_str(), area.number),
+            file.path));
     }
     if (!opened) {
         report_cant_open(file.path, opened.status());
@@ -440,9 +440,9 @@ void write_extra_area_file(AreaPass& pass) {
     if (names_area_file(name, pass.area.area_file)) {
         if (!pass.run.extra_over_area_file_reported) {
             pass.run.extra_over_area_file_reported = true;
-            const std::string shown = shown_path(name);
-            logprintf(LogLevel::main, TXT(extra_is_area_file), pass.area.number, shown.c_str());
-            notify_log(TXT(extra_is_area_file), pass.area.number, shown.c_str());
+            log_and_notify(with_host_path(
+                format_text(TXT(extra_is_area_file), pass.area.number, shown_path(name).c_str()),
+                name));
         }
         return;
     }

@@ -20,6 +20,7 @@
 #include "platform/process.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/pathnote.h"
 #include "runtime/runend.h"
 #include "text/charconvert.h"
 #include "text/dospath.h"
@@ -374,9 +375,9 @@ PostResult write_part_locked(const MsgCfg& msg, std::string_view echo_path, cons
     }
     if (new_base) {
         const std::string path(echo_path);
-        const std::string shown = shown_path(path);
-        logfprintf(LogLevel::main, TXT(hudson_created), shown.c_str());
-        notify_log(TXT(hudson_created), shown.c_str());
+        const std::string report = path_text(TXT(hudson_created), path);
+        logfprintf(LogLevel::main, "%s", report.c_str());
+        notify_log("%s", report.c_str());
     }
     return PostResult::posted;
 }

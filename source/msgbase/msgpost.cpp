@@ -141,7 +141,10 @@ bool write_msgapi_parts(const Config& cfg, dos::DosFile& file, MsgCfg& msg, Sect
     }
     if (watch) watch->posting_starts(mark);
     log_msg_header(msg);
-    open_counter_line(TXT(writing_message_parts), shown_path(given).c_str(), count);
+    open_counter_line(
+        "%s", with_host_path(
+                  format_text(TXT(writing_message_parts), shown_path(given).c_str(), count), given)
+                  .c_str());
     bool ok = true;
     unsigned parts_written = 0;
     for (unsigned part = 1; part <= count && ok; ++part) {

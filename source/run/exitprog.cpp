@@ -18,6 +18,7 @@
 #include "platform/dosfs.h"
 #include "platform/speaker.h"
 #include "run/critical.h"
+#include "run/runlog.h"
 #include "run/sections.h"
 #include "run/workbuffers.h"
 #include "runtime/buildinfo.h"
@@ -182,16 +183,6 @@ void set_notify_poster(NotifyPoster poster) {
     notify_poster() = poster ? poster : post_notify;
 }
 
-void drop_startup_log(RunState& run) {
-    if (!run.startup_log) return;
-    if (output().log_stream == run.startup_log.get()) output().log_stream = nullptr;
-    // It goes with its lines: what a failed close would lose is not kept anyway.
-    static_cast<void>(run.startup_log->close());
-    run.startup_log.reset();
-    if (const dos::Status removed = remove_if_present(run.startup_log_name); !removed)
-        logtext(LogLevel::main, file_error_text(TXT(unable_remove), run.startup_log_name, removed));
-}
-
 const char* exit_level_text(ExitLevel level) {
     switch (level) {
         case ExitLevel::messages_created:
@@ -217,6 +208,9 @@ void exit_program(RunState& run, const Config& cfg, ExitLevel level, const std::
         dos::set_break_immediate();
         dos::set_break_checking(false);
     }
+    // A run that ends before its log file is open ends in it all the same: the sysop
+    // reads why there.
+    end_in_log_file(run, cfg);
 
     report_exit_text(text, level > ExitLevel::no_messages);
 
@@ -225,7 +219,6 @@ void exit_program(RunState& run, const Config& cfg, ExitLevel level, const std::
         static_cast<void>(run.msg_text->close());
         run.msg_text.reset();
     }
-    drop_startup_log(run);
 
     renew_lastrun(run);
     level = account_exit_failures(level, false, true);

@@ -28,10 +28,6 @@ void run_or_exit(RunState& run, const Config& cfg, const std::function<void()>& 
 using NotifyPoster = bool (*)(RunState& run, const Config& cfg);
 void set_notify_poster(NotifyPoster poster);
 
-// Closes the start-up log and removes it: no run leaves one behind. A failure to
-// remove it, other than a missing file, is reported.
-void drop_startup_log(RunState& run);
-
 // The text of an exit level ("Error!", ...; the character 254 for others).
 const char* exit_level_text(ExitLevel level);
 

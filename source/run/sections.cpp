@@ -12,6 +12,7 @@
 #include "run/arealist.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/pathnote.h"
 #include "runtime/runend.h"
 #include "text/dospath.h"
 #include "text/textcase.h"
@@ -209,25 +210,30 @@ void make_owed_postings(const Config& cfg, RunState& run, PostingLedger& ledger)
         const PostingTarget target = ledger.target(posting);
         const std::string shown = shown_path(target.base);
         if ((cfg.announce_cfg.msg_type & message_type_bit(target.kind)) == 0) {
-            log_and_notify(format_text(TXT(owed_type_gone), shown.c_str()));
+            log_and_notify(
+                with_host_path(format_text(TXT(owed_type_gone), shown.c_str()), target.base));
             ledger.drop(posting);
             continue;
         }
         Definition definition = read_definition(cfg, run.home_dir, target.kind, target.number);
         if (!definition.defined) {
-            log_and_notify(format_text(TXT(owed_definition_gone), shown.c_str(), target.number));
+            log_and_notify(with_host_path(
+                format_text(TXT(owed_definition_gone), shown.c_str(), target.number), target.base));
             ledger.drop(posting);
             continue;
         }
         const std::string now = definition_base(definition.cfg, target.kind)->where();
         if (now != target.base) {
-            log_and_notify(format_text(TXT(owed_base_changed), shown.c_str(), target.number,
-                                       shown_path(now).c_str()));
+            log_and_notify(
+                with_host_path(with_host_path(format_text(TXT(owed_base_changed), shown.c_str(),
+                                                          target.number, shown_path(now).c_str()),
+                                              target.base),
+                               now));
             ledger.drop(posting);
             continue;
         }
         if (definition.problems != 0) continue;
-        logprintf(LogLevel::detail, TXT(owed_posting), shown.c_str());
+        logtext(LogLevel::detail, path_text(TXT(owed_posting), target.base));
         // The posting reads its text from the run's message text name.
         run.msg_text_name = ledger.text_of(posting);
         make_posting({std::move(definition.cfg), target.kind, target.number, target.number}, run,
