@@ -502,7 +502,7 @@ uint32_t read_oldfiles(OldFilesList& list, const Config& cfg, RunState& run,
 
     const std::string& path = cfg.announce_cfg.list_file;
     if (path.empty() || !dos::path_exists(path)) return 0;
-    logprintf(LogLevel::screen, TXT(reading_list), shown_path(path).c_str());
+    logtext(LogLevel::screen, path_text(TXT(reading_list), path));
     const std::unique_ptr<dos::DosFile> in = open_list(path);
 
     std::string line;

@@ -34,6 +34,7 @@
 #include "platform/dosfs.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/pathnote.h"
 #include "runtime/runend.h"
 #include "text/dospath.h"
 #include "text/textedit.h"
@@ -266,7 +267,7 @@ bool take_line(std::string_view line, Found& found) {
 // A record the run does not act on: why, and what the run does instead.
 bool refused(const std::string& why, const std::string& path) {
     log_and_notify(why);
-    log_and_notify(format_text(TXT(record_left), shown_path(path).c_str()));
+    log_and_notify(path_text(TXT(record_left), path));
     return false;
 }
 
@@ -281,7 +282,9 @@ bool read_record(const std::string& path, Found& found) {
     while (in->read_line(line, kRecordLine, truncated)) {
         ++number;
         if (truncated || in->line_held_nul() || !take_line(line, found)) {
-            return refused(format_text(TXT(record_bad_line), shown_path(path).c_str(), number),
+            return refused(with_host_path(format_text(TXT(record_bad_line),
+                                                      shown_path(path).c_str(), number),
+                                          path),
                            path);
         }
     }
@@ -517,13 +520,19 @@ bool PostingLedger::read(const Config& cfg, RunState& run) {
         if (!base || base->where() != e.target.base) {
             const std::string named = shown_path(e.target.base);
             return refused(
-                format_text(TXT(record_unknown_base), shown_path(s.path).c_str(), named.c_str()),
+                with_host_path(with_host_path(format_text(TXT(record_unknown_base),
+                                                          shown_path(s.path).c_str(), named.c_str()),
+                                              s.path),
+                               e.target.base),
                 s.path);
         }
         if (!base->mark_fits(*e.mark)) {
             const std::string named = shown_path(e.target.base);
             return refused(
-                format_text(TXT(record_beyond_base), shown_path(s.path).c_str(), named.c_str()),
+                with_host_path(with_host_path(format_text(TXT(record_beyond_base),
+                                                          shown_path(s.path).c_str(), named.c_str()),
+                                              s.path),
+                               e.target.base),
                 s.path);
         }
         take_backs.push_back(
@@ -570,12 +579,12 @@ bool PostingLedger::read(const Config& cfg, RunState& run) {
             if (const BaseStatus taken = back->base->take_back(*e.mark, back->orig); !taken) {
                 // Tried again by the next run; nothing is posted there before.
                 log_and_notify(taken.report());
-                log_and_notify(format_text(TXT(take_back_waits), shown.c_str()));
+                log_and_notify(path_text(TXT(take_back_waits), e.target.base));
                 ++run.postings_failed;
                 if (!owing) e.text = 0;
                 continue;
             }
-            logprintf(LogLevel::detail, TXT(took_back), shown.c_str());
+            logtext(LogLevel::detail, path_text(TXT(took_back), e.target.base));
         }
         e.mark.reset();
         if (e.standing == Standing::done) {
@@ -587,7 +596,7 @@ bool PostingLedger::read(const Config& cfg, RunState& run) {
             // An owed posting without a saved text cannot be made: a line no run of
             // this program writes.
             if (was == Standing::owed && e.text == 0) {
-                log_and_notify(format_text(TXT(owed_text_none), shown.c_str()));
+                log_and_notify(path_text(TXT(owed_text_none), e.target.base));
                 ++run.postings_failed;
             }
             continue;
@@ -596,7 +605,10 @@ bool PostingLedger::read(const Config& cfg, RunState& run) {
         const std::string text = s.text_path(e.text);
         if (!dos::DosFile::open(text, "rb", dos::ShareMode::deny_none, dos::LinkRule::refuse)) {
             log_and_notify(
-                format_text(TXT(owed_text_missing), shown.c_str(), shown_path(text).c_str()));
+                with_host_path(with_host_path(format_text(TXT(owed_text_missing), shown.c_str(),
+                                                          shown_path(text).c_str()),
+                                              e.target.base),
+                               text));
             ++run.postings_failed;
             e.standing = Standing::dropped;
         }
@@ -604,8 +616,10 @@ bool PostingLedger::read(const Config& cfg, RunState& run) {
     std::erase_if(found.entries, [](const Entry& e) { return e.standing == Standing::dropped; });
     s.entries = std::move(found.entries);
     if (!s.settled.empty()) {
-        logprintf(LogLevel::detail, TXT(posted_before), unsigned(s.settled.size()),
-                  shown_path(s.path).c_str());
+        logtext(LogLevel::detail,
+                with_host_path(format_text(TXT(posted_before), unsigned(s.settled.size()),
+                                           shown_path(s.path).c_str()),
+                               s.path));
     }
     s.write();
     return true;
@@ -752,8 +766,12 @@ dos::Result<std::string> PostingLedger::text_message(size_t posting,
         Entry& owed = s.entries[handle];
         const std::string path = s.text_path(owed.text);
         if (const dos::Status read = append_text(path, bytes); !read) {
-            log_and_notify(format_text(TXT(owed_text_missing), shown_path(owed.target.base).c_str(),
-                                       shown_path(path).c_str()));
+            log_and_notify(with_host_path(
+                with_host_path(format_text(TXT(owed_text_missing),
+                                           shown_path(owed.target.base).c_str(),
+                                           shown_path(path).c_str()),
+                               owed.target.base),
+                path));
             owed.standing = Standing::dropped;
             ++dropped;
         }

@@ -199,8 +199,10 @@ class CfgPass {
     }
 
     // An error at a header ends the read and the run; the exit routine adds no text.
+    // It is logged too: the log is where a sysop whose runs start unattended reads why a
+    // run ended.
     [[noreturn]] void header_error(const std::string& text) {
-        logtext(LogLevel::screen, text);
+        logtext(LogLevel::main, text);
         errlog_.append(text, true);
         errlog_.close(true);
         end_run(ExitLevel::error, std::string());

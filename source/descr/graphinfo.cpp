@@ -6,6 +6,7 @@
 #include "platform/dosfile.h"
 #include "text/textcase.h"
 #include "text/textformat.h"
+#include "text/uploadtext.h"
 
 namespace kavrin {
 
@@ -41,7 +42,10 @@ uint16_t word_at(std::string_view bytes, size_t at) {
 
 void gif_info(std::string_view h, GraphicsInfo& info) {
     info.format = "GIF";
+    // The picture's own bytes, which go into its description and the log: cleaned as
+    // any text an uploader wrote.
     info.version = std::string(h.substr(gif::kVersion, 3));
+    clean_upload_text(info.version, LineFeeds::blank);
     const int colours = 2 << (static_cast<uint8_t>(h[gif::kFlags]) & 7);
     info.dimensions = format_text("(%u*%u*%i)", unsigned{word_at(h, gif::kWidth)},
                                   unsigned{word_at(h, gif::kHeight)}, colours);

@@ -3,6 +3,7 @@
 #include "filebase/areafile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "text/textcase.h"
 #include "text/textedit.h"
 #include "text/textformat.h"
+#include "text/uploadtext.h"
 
 namespace kavrin {
 
@@ -125,13 +127,23 @@ void index_file_entries(AreaPass& pass) {
     pass.index[n] = nullptr;
 }
 
+// Whether a backup failed because its directory cannot take one: the directory is
+// missing, or it or the older backup is read-only. A symbolic link at the backup's
+// name is refused with "access denied" as well, but is no such directory.
+bool directory_takes_no_backup(const dos::Status& failed) {
+    if (failed.link_refused() || failed.lock_conflict()) return false;
+    return failed.is(dos::DosError::path_not_found) || failed.is(dos::DosError::access_denied) ||
+           failed.error() == dos::error_from_errno(EROFS);
+}
+
 // Keeps the previous area file as "filesbbs.bak" in the download directory, as a
 // hard link or a copy of the file being replaced, so the area file itself is never
 // away. Without an old area file there is no backup (and an older one goes). A backup
 // that fails is reported against its own name and the area file written all the
 // same. Where a download directory cannot take one (missing, or read-only as on a
-// CD-ROM) it fails on every run that rewrites the area file, so only a link at its
-// name, which someone put there, makes the run end as a failed one.
+// CD-ROM) it fails on every run that rewrites the area file and is only logged; any
+// other failure (a link someone put at its name, a full disk, an I/O error) makes
+// the run end as a failed one.
 void back_up_area_file(AreaPass& pass, dos::ReplaceFile& out) {
     const std::string backup = pass.area.download_dir + kBackupName;
     if (backup.size() > kPathLen) {
@@ -147,11 +159,12 @@ void back_up_area_file(AreaPass& pass, dos::ReplaceFile& out) {
         return;
     }
     const std::string report = file_error_text(TXT(unable_move), backup, kept);
-    logtext(LogLevel::main, report);
-    if (kept.link_refused()) {
-        notify_log("%s", report.c_str());
-        ++pass.run.backups_refused;
+    if (directory_takes_no_backup(kept)) {
+        logtext(LogLevel::main, report);
+        return;
     }
+    log_and_notify(report);
+    ++pass.run.backups_refused;
 }
 
 // Whether a text stream that stopped reading stopped early: at a Ctrl-Z followed by
@@ -220,9 +233,9 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
                                        dos::ShareMode::deny_write, dos::LinkRule::refuse)
                          : open_shared(file.path, binary ? "rb" : "rt", dos::ShareMode::deny_write);
     if (create && opened) {
-        const std::string shown = shown_path(file.path);
-        logprintf(LogLevel::main, TXT(created_for_area), shown.c_str(), area.number);
-        notify_log(TXT(created_for_area), shown.c_str(), area.number);
+        log_and_notify(with_host_path(
+            format_text(TXT(created_for_area), shown_path(file.path).c_str(), area.number),
+            file.path));
     }
     if (!opened) {
         report_cant_open(file.path, opened.status());
@@ -330,8 +343,14 @@ bool read_allfiles_line(const Config& cfg, AreaFile& file, std::string& line) {
     line = view.pascal_text(wc3::kName, wc3::kNameRoom);
     append_format(line, " %c%0*u%c ", maint.left_bracket, maint.counter_len,
                   unsigned{view.u16(wc3::kDownloads)}, maint.right_bracket);
-    line += view.pascal_text(wc3::kDescription, wc3::kDescriptionRoom);
+    // The description and the uploader's name are an uploader's text, cleaned here
+    // for the line whatever it becomes: a record whose name makes no file line stays
+    // a comment, which is taken as it stands.
+    std::string description = view.pascal_text(wc3::kDescription, wc3::kDescriptionRoom);
+    clean_upload_text(description, LineFeeds::blank);
+    line += description;
     std::string uploader = view.pascal_text(wc3::kUploader, wc3::kUploaderRoom);
+    clean_upload_text(uploader, LineFeeds::blank);
     if (!uploader.empty()) {
         line += wc3::kUploaderText;
         line += uploader;
@@ -421,9 +440,9 @@ void write_extra_area_file(AreaPass& pass) {
     if (names_area_file(name, pass.area.area_file)) {
         if (!pass.run.extra_over_area_file_reported) {
             pass.run.extra_over_area_file_reported = true;
-            const std::string shown = shown_path(name);
-            logprintf(LogLevel::main, TXT(extra_is_area_file), pass.area.number, shown.c_str());
-            notify_log(TXT(extra_is_area_file), pass.area.number, shown.c_str());
+            log_and_notify(with_host_path(
+                format_text(TXT(extra_is_area_file), pass.area.number, shown_path(name).c_str()),
+                name));
         }
         return;
     }

@@ -15,6 +15,7 @@
 #include "runtime/memory.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/pathnote.h"
 #include "runtime/runend.h"
 #include "text/decimal.h"
 #include "text/dospath.h"
@@ -299,13 +300,13 @@ std::string read_wc3_data_path(const std::string& path) {
     ByteView settings(block.as<uint8_t>(), got);
     size_t length = settings.u8(wc3::kDataPath);
     if (got <= wc3::kDataPath || length == 0 || got < wc3::kDataPath + 1 + length) {
-        logprintf(LogLevel::main, TXT(no_data_path), path.c_str());
+        logtext(LogLevel::main, path_text(TXT(no_data_path), path));
         return {};
     }
     std::string data_path = settings.pascal_text(wc3::kDataPath, length);
     if (data_path.size() > length - 1) data_path.resize(length - 1);
     if (data_path.empty()) {
-        logprintf(LogLevel::main, TXT(no_data_path), path.c_str());
+        logtext(LogLevel::main, path_text(TXT(no_data_path), path));
         return {};
     }
     add_backslash(data_path);

@@ -72,9 +72,13 @@ PathCheck check_dir(std::string_view path, std::string_view label) {
     return PathCheck::missing;
 }
 
-PathCheck resolve_home_dir(std::string& path, std::string_view label, const std::string& home_dir) {
+void place_in_home(std::string& path, const std::string& home_dir) {
     if (is_bare_name(path)) path = home_dir + path;
     lower_dos_names(path);
+}
+
+PathCheck resolve_home_dir(std::string& path, std::string_view label, const std::string& home_dir) {
+    place_in_home(path, home_dir);
     return check_dir(path, label);
 }
 

@@ -30,8 +30,10 @@ std::string path_error_text(std::string_view label, std::string_view path, int n
 dos::Status directory_failure(std::string_view path);
 // Whether the path is empty or its directory exists; a missing one is reported.
 [[nodiscard]] PathCheck check_dir(std::string_view path, std::string_view label);
-// Files the run creates: a bare name goes into the home directory; DOS names
-// lower-cased; its directory must exist (checked as check_dir does).
+// A file the run creates: a bare name goes into the home directory; DOS names
+// lower-cased.
+void place_in_home(std::string& path, const std::string& home_dir);
+// The same, and its directory must exist (checked as check_dir does).
 PathCheck resolve_home_dir(std::string& path, std::string_view label, const std::string& home_dir);
 // Files the run reads: a bare name found in the current directory stays as it is,
 // else it goes into the home directory; the file must exist (checked as

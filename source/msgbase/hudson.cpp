@@ -20,6 +20,7 @@
 #include "platform/dosfs.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/pathnote.h"
 #include "runtime/runend.h"
 #include "text/charconvert.h"
 #include "text/dospath.h"
@@ -235,9 +236,10 @@ BaseStatus write_part_locked(const MessagePart& part, unsigned board, int conver
     if (written) written = writer.rewrite_info(base_record_bytes(base));
     if (!written) return written;
     if (new_base) {
-        const std::string shown = shown_path(echo_path);
-        logfprintf(LogLevel::main, TXT(hudson_created), shown.c_str());
-        notify_log(TXT(hudson_created), shown.c_str());
+        const std::string path(echo_path);
+        const std::string report = path_text(TXT(hudson_created), path);
+        logfprintf(LogLevel::main, "%s", report.c_str());
+        notify_log("%s", report.c_str());
     }
     return {};
 }

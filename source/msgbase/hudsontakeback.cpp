@@ -20,6 +20,7 @@
 #include "msgbase/rewrites.h"
 #include "platform/dosfile.h"
 #include "runtime/messages.h"
+#include "runtime/pathnote.h"
 #include "runtime/runend.h"
 #include "text/dospath.h"
 #include "text/textformat.h"
@@ -177,8 +178,10 @@ BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path,
         // header that stays: a base cut off by the take-back itself has its index files
         // cut first. Anything else is no state a posting or a take-back leaves.
         if (indexed > headers || addressed > headers || indexed < keep || addressed < keep)
-            return BaseStatus::failed(format_text(TXT(take_back_left), numbers_text(past).c_str(),
-                                                  shown_path(echo_path).c_str()));
+            return BaseStatus::failed(with_host_path(
+                format_text(TXT(take_back_left), numbers_text(past).c_str(),
+                            shown_path(echo_path).c_str()),
+                echo_path));
         // The posting's messages another one follows are deleted where they stand.
         std::string to_index(kHudsonToIndexSize, '\0');
         put_pascal(to_index, toidx::kName, toidx::kNameRoom, toidx::kDeleted);

@@ -8,6 +8,7 @@
 #include "platform/dosfs.h"
 #include "platform/process.h"
 #include "runtime/messages.h"
+#include "runtime/pathnote.h"
 #include "runtime/output.h"
 #include "runtime/runend.h"
 #include "text/dospath.h"
@@ -136,8 +137,7 @@ PostResult MessageBase::write_parts(const Config& cfg, OpenBase& base,
     const PostingId id{msgid_address(msg.orig_addr), mark.serial, mark.parts};
     if (const BaseStatus taken = base.take_back(mark, id); !taken) {
         report_posting_failure(taken.report(), notify);
-        report_posting_failure(format_text(TXT(take_back_waits), shown_path(where()).c_str()),
-                               notify);
+        report_posting_failure(path_text(TXT(take_back_waits), where()), notify);
         return PostResult::cut_off;
     }
     return PostResult::failed;

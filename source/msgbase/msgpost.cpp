@@ -49,7 +49,8 @@ std::string left_text(const kit::TakenBack& taken, const std::string& where) {
         numbers += std::to_string(number);
     }
     if (numbers.empty()) numbers = "?";
-    return format_text(TXT(take_back_left), numbers.c_str(), shown_path(where).c_str());
+    return with_host_path(
+        format_text(TXT(take_back_left), numbers.c_str(), shown_path(where).c_str()), where);
 }
 
 // An area of the kit, open for a posting or a take-back: each failure of the kit
@@ -116,7 +117,7 @@ class KitBase final : public MessageBase {
         if (!msg.origin.empty()) return {};
         const bool squish = kind() == Section::squish;
         const std::string dos_name = area_path() + (squish ? ".SQO" : "\\ORIGIN.");
-        logfprintf(LogLevel::detail, TXT(read_origin_from), shown_path(dos_name).c_str());
+        logtext(LogLevel::detail, path_text(TXT(read_origin_from), dos_name));
         // A DOS name with an empty extension is the bare name on the host.
         const std::string name = squish ? dos_name : area_path() + "\\ORIGIN";
         auto file =
@@ -158,7 +159,10 @@ class KitBase final : public MessageBase {
 
     void show_start(const MsgCfg& msg, unsigned parts) const override {
         log_msg_header(msg);
-        open_counter_line(TXT(writing_message_parts), shown_path(where()).c_str(), parts);
+        open_counter_line("%s", with_host_path(format_text(TXT(writing_message_parts),
+                                                           shown_path(where()).c_str(), parts),
+                                               where())
+                                    .c_str());
     }
     void show_part(unsigned part, unsigned parts) const override {
         logprintf(LogLevel::screen, TXT(writing_message_part), part, parts);

@@ -15,6 +15,7 @@
 #include "platform/process.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/pathnote.h"
 #include "runtime/runend.h"
 #include "text/dospath.h"
 #include "text/textcase.h"
@@ -144,8 +145,10 @@ void open_arealist(AreaPass& pass) {
     const BoardType type = cfg.system_cfg.arealist_type;
     std::string path = cfg.system_cfg.arealist_path;
     pass.area_count = open_area_list(pass.list, type, path, pass.area, cfg);
-    logprintf(LogLevel::debug, TXT(using_listfile), shown_path(path).c_str(),
-              board_type_name(type));
+    logtext(LogLevel::debug,
+            with_host_path(
+                format_text(TXT(using_listfile), shown_path(path).c_str(), board_type_name(type)),
+                path));
     std::string bare = path.substr(std::min(path.size(), cfg.system_cfg.arealist_path.size()));
     pass.progress().list_opened(bare, board_type_name(type), pass.area_count);
 }

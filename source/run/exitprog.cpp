@@ -18,10 +18,12 @@
 #include "platform/dosfs.h"
 #include "platform/speaker.h"
 #include "run/critical.h"
+#include "run/runlog.h"
 #include "run/sections.h"
 #include "run/workbuffers.h"
 #include "runtime/buildinfo.h"
 #include "runtime/messages.h"
+#include "runtime/pathnote.h"
 #include "runtime/output.h"
 #include "runtime/runend.h"
 #include "text/decimal.h"
@@ -59,25 +61,27 @@ void sound_level(ExitLevel level) {
     }
 }
 
-// Posts the notify message `msg` of `kind` into `base`, unless a cut-off posting waits
-// to be taken back there (then it is not posted: the log holds what it says).
-void post_notify_message(RunState& run, const Config& cfg, Section kind, const MsgCfg& msg,
+// Posts the notify message `msg` of `kind` into `where`, unless a cut-off posting
+// waits to be taken back there (then it is not posted, reported: the log holds what it
+// says); true when it was posted.
+bool post_notify_message(RunState& run, const Config& cfg, Section kind, const MsgCfg& msg,
                          const std::string& where) {
     const std::unique_ptr<MessageBase> base = message_base(kind, where);
     if (run.postings && run.postings->awaits_take_back(kind, base->where())) {
         logtext(LogLevel::main,
-                format_text(TXT(posting_waits), shown_path(base->where()).c_str()));
-        return;
+                path_text(TXT(posting_waits), base->where()));
+        return false;
     }
     PostingInput in{notify_log_path(), run.work_dir, run.msgid_next};
-    (void)base->post(cfg, in, msg, true);
+    const PostResult result = base->post(cfg, in, msg, true);
     run.msgid_next = in.msgid_next;
+    return result == PostResult::posted;
 }
 
-// Delivers the notify log to the sysop by the first type bit set.
-// The message is made from a copy of the configuration in use, addressed to the sysop
-// and without the announcement's header and footer files.
-void post_notify(RunState& run, const Config& in_use) {
+// Delivers the notify log to the sysop by the first type bit set; true when it was
+// delivered. The message is made from a copy of the configuration in use, addressed
+// to the sysop and without the announcement's header and footer files.
+bool post_notify(RunState& run, const Config& in_use) {
     logprintf(LogLevel::detail, "%s", TXT(creating_notify));
     Config cfg = in_use;
     cfg.announce_cfg.output.header_files.clear();
@@ -95,27 +99,31 @@ void post_notify(RunState& run, const Config& in_use) {
         address_to_sysop(msg);
         msg.attr = 0x0101;  // PVT, LOC
         msg.area_path = system.notify_area;
-        post_notify_message(run, cfg, Section::netmail, msg, msg.area_path);
-    } else if (type & kMsgEcho) {
+        return post_notify_message(run, cfg, Section::netmail, msg, msg.area_path);
+    }
+    if (type & kMsgEcho) {
         MsgCfg& msg = cfg.echomail_cfg;
         address_to_sysop(msg);
         msg.origin = "\r";  // no Origin line
         msg.attr = 0x60;
         // A board number outside 1-200 is refused by the posting with a report.
         msg.board = unsigned(std::max<int32_t>(0, to_long(system.notify_area)));
-        post_notify_message(run, cfg, Section::echomail, msg, cfg.announce_cfg.echo_path);
-    } else if (type & kMsgSquish) {
+        return post_notify_message(run, cfg, Section::echomail, msg, cfg.announce_cfg.echo_path);
+    }
+    if (type & kMsgSquish) {
         MsgCfg& msg = cfg.squish_cfg;
         address_to_sysop(msg);
         msg.origin = "\r";  // no Origin line
         msg.attr = 0x0100;  // LOC
         msg.area_path = system.notify_area;
-        post_notify_message(run, cfg, Section::squish, msg, msg.area_path);
-    } else if (type & kMsgText) {
-        const std::string notify_log = notify_log_path();
-        if (replace_control_bytes(notify_log))
-            static_cast<void>(move_file(notify_log, system.notify_area));  // reports itself
+        return post_notify_message(run, cfg, Section::squish, msg, msg.area_path);
     }
+    if (type & kMsgText) {
+        // A failure to rewrite or to move the file is reported where it happens.
+        const std::string notify_log = notify_log_path();
+        return replace_control_bytes(notify_log) && move_file(notify_log, system.notify_area).ok();
+    }
+    return true;  // no type to deliver it by
 }
 
 NotifyPoster& notify_poster() {
@@ -151,20 +159,43 @@ void make_work_dir_for_notes(RunState& run, const Config& cfg) {
     apply_output_settings(cfg, run.work_dir);
 }
 
+// A report of the routine: shown, written into the log with the TIMEFORMAT time in
+// front, and, when `noted`, added to the notify log.
+void report_exit_text(const std::string& text, bool noted) {
+    if (text.empty()) return;
+    logtext(LogLevel::screen, text);
+    log_with_timeformat(text, 256);
+    if (noted) notify_text(text);
+}
+
+// The failures the caller's summary could not count: lines a log lost in this routine
+// (the summary itself, a report of the routine) and a notify message that was not
+// delivered (`notify_lost`). A run that was to end well ends as a failed one: its
+// level accounts for every line a log lost before the exit line. What failed is
+// reported as the summary reports it, wherever a line can still be written (into
+// the notify log as well when `noted`); lines lost by a run that fails anyway are in
+// its summary already.
+ExitLevel account_exit_failures(ExitLevel level, bool notify_lost, bool noted) {
+    const LostLines& lost = output().lost;
+    std::string text;
+    if (level < ExitLevel::error) {
+        if (lost.log > 0) text += format_text(TXT(summary_log_lines_lost), lost.log);
+        if (lost.notify > 0) text += format_text(TXT(summary_notify_lines_lost), lost.notify);
+    }
+    if (notify_lost) text += TXT(summary_notify_not_delivered);
+    if (text.empty()) return level;
+    report_exit_text(text, noted);
+    return std::max(level, ExitLevel::error);
+}
+
+std::string exit_line_of(ExitLevel level) {
+    return format_text(TXT(exiting_with), exit_level_text(level), level_number(level));
+}
+
 }  // namespace
 
 void set_notify_poster(NotifyPoster poster) {
     notify_poster() = poster ? poster : post_notify;
-}
-
-void drop_startup_log(RunState& run) {
-    if (!run.startup_log) return;
-    if (output().log_stream == run.startup_log.get()) output().log_stream = nullptr;
-    // It goes with its lines: what a failed close would lose is not kept anyway.
-    static_cast<void>(run.startup_log->close());
-    run.startup_log.reset();
-    if (const dos::Status removed = remove_if_present(run.startup_log_name); !removed)
-        logtext(LogLevel::main, file_error_text(TXT(unable_remove), run.startup_log_name, removed));
 }
 
 const char* exit_level_text(ExitLevel level) {
@@ -192,44 +223,49 @@ void exit_program(RunState& run, const Config& cfg, ExitLevel level, const std::
         dos::set_break_immediate();
         dos::set_break_checking(false);
     }
+    // A run that ends before its log file is open ends in it all the same: the sysop
+    // reads why there.
+    end_in_log_file(run, cfg);
 
-    if (!text.empty()) {
-        logtext(LogLevel::screen, text);
-        log_with_timeformat(text, 256);
-        if (level > ExitLevel::no_messages) notify_text(text);
-    }
+    report_exit_text(text, level > ExitLevel::no_messages);
 
     if (run.msg_text) {
         // The announcement text of a run that ends here is posted nowhere.
         static_cast<void>(run.msg_text->close());
         run.msg_text.reset();
     }
-    drop_startup_log(run);
 
     renew_lastrun(run);
+    level = account_exit_failures(level, false, true);
 
     unsigned seconds = unsigned(double(dos::ticks_since_start()) / 18.2);
-    std::string time_line = format_text(TXT(time_used), seconds / 60, seconds % 60);
-    if (level != ExitLevel::no_messages) notify_text(time_line);
-
-    sound_level(level);
-    std::string exit_line =
-        format_text(TXT(exiting_with), exit_level_text(level), level_number(level));
-    if (level != ExitLevel::no_messages) notify_text(exit_line);
+    const std::string time_line = format_text(TXT(time_used), seconds / 60, seconds % 60);
+    if (level != ExitLevel::no_messages) {
+        notify_text(time_line);
+        notify_text(exit_line_of(level));
+    }
 
     if (first_entry && level != ExitLevel::interrupted && cfg.system_cfg.notify_type != 0)
         make_work_dir_for_notes(run, cfg);
 
+    bool notify_lost = false;
     if (first_entry && level != ExitLevel::interrupted) {
         run.exit_entered = true;
         if (cfg.system_cfg.notify_type != 0 && !run.work_dir.empty() &&
             report_missing_path(notify_log_path(), "") == PathCheck::ok) {
             // A failure while posting enters the routine again; its level is the one
             // the process ends with.
-            run_or_exit(run, cfg, [&run, &cfg] { notify_poster()(run, cfg); });
+            bool delivered = false;
+            run_or_exit(run, cfg, [&] { delivered = notify_poster()(run, cfg); });
+            notify_lost = !delivered;
         }
     }
     run.exit_entered = true;
+    // The notify log is delivered or lost: what fails from here is reported in the log.
+    level = account_exit_failures(level, notify_lost, false);
+
+    sound_level(level);
+    const std::string exit_line = exit_line_of(level);
 
     // Two lines of their own, so that the screen's 80-column wrap never splits them.
     logtext(LogLevel::screen, time_line);

@@ -22,14 +22,11 @@ namespace kavrin {
 // when `step` returns.
 void run_or_exit(RunState& run, const Config& cfg, const std::function<void()>& step);
 
-// Delivers the notify log (the default posts it by NOTIFYMSGTYPE). Tests replace it to
-// reach the routine's second entry.
-using NotifyPoster = void (*)(RunState& run, const Config& cfg);
+// Delivers the notify log (the default posts it by NOTIFYMSGTYPE); false when it was
+// not delivered (reported by the delivery). Tests replace it to reach the routine's
+// second entry.
+using NotifyPoster = bool (*)(RunState& run, const Config& cfg);
 void set_notify_poster(NotifyPoster poster);
-
-// Closes the start-up log and removes it: no run leaves one behind. A failure to
-// remove it, other than a missing file, is reported.
-void drop_startup_log(RunState& run);
 
 // The text of an exit level ("Error!", ...; the character 254 for others).
 const char* exit_level_text(ExitLevel level);

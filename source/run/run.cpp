@@ -32,6 +32,7 @@
 #include "run/arealist.h"
 #include "run/critical.h"
 #include "run/exitprog.h"
+#include "run/runlog.h"
 #include "run/sections.h"
 #include "run/workbuffers.h"
 #include "runtime/buildinfo.h"
@@ -39,6 +40,7 @@
 #include "runtime/memory.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/pathnote.h"
 #include "runtime/runend.h"
 #include "text/decimal.h"
 #include "text/dospath.h"
@@ -102,44 +104,6 @@ void report_memory_setting() {
               static_cast<unsigned long>(dos::kDefaultArenaBytes));
 }
 
-// A start-up log's name: "tmp", the five-digit process number, ".log".
-bool is_startup_log_name(std::string_view name) {
-    constexpr std::string_view kPrefix = "tmp";
-    constexpr std::string_view kSuffix = ".log";
-    constexpr size_t kDigits = 5;
-    if (name.size() != kPrefix.size() + kDigits + kSuffix.size()) return false;
-    if (!equal_ignore_case(name.substr(0, kPrefix.size()), kPrefix)) return false;
-    if (!equal_ignore_case(name.substr(kPrefix.size() + kDigits), kSuffix)) return false;
-    for (char c : name.substr(kPrefix.size(), kDigits)) {
-        if (!is_digit(c)) return false;
-    }
-    return true;
-}
-
-// The start-up log in the home directory, created exclusively so that two
-// nodes never share one; a taken name moves the process number on. A run holds its
-// start-up log locked until it removes it: one that nobody holds was left by a run
-// that was killed, and goes first.
-void open_startup_log(RunState& run) {
-    dos::remove_unlocked_files(run.home_dir, is_startup_log_name);
-    dos::Status failure;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        run.startup_log_name =
-            format_text("%stmp%05u.log", run.home_dir.c_str(), dos::process_number());
-        auto opened = dos::DosFile::open(run.startup_log_name, "wxt+", dos::ShareMode::deny_write,
-                                         dos::LinkRule::refuse);
-        if (opened) {
-            run.startup_log = std::move(opened);
-            output().log_stream = run.startup_log.get();
-            return;
-        }
-        failure = opened.status();
-        if (!failure.is(dos::DosError::file_exists)) break;
-        dos::set_process_number((dos::process_number() + 1) % 100000);
-    }
-    end_run_file(ExitLevel::error, TXT(cant_write), run.startup_log_name, failure);
-}
-
 }  // namespace
 
 void read_last_run(RunState& run) {
@@ -157,52 +121,6 @@ void read_last_run(RunState& run) {
 }
 
 namespace {
-
-// The log file replaces the start-up log. It carries texts others wrote (upload
-// descriptions), so it is never appended to through a link.
-void open_log_file(RunState& run, Config& cfg) {
-    std::string& name = cfg.system_cfg.log_file;
-    if (name.empty()) name = "kavrin.log";
-    lower_dos_names(name);
-    if (resolve_home_dir(name, "LOGFILE", run.home_dir) == PathCheck::missing)
-        end_run_file(ExitLevel::error, TXT(cant_write), name, directory_failure(name));
-    auto opened = dos::DosFile::open(name, "at", dos::ShareMode::deny_write, dos::LinkRule::refuse);
-    if (!opened) end_run_file(ExitLevel::error, TXT(cant_write), name, opened.status());
-    run.log_file = std::move(opened);
-    output().log_stream = run.log_file.get();
-}
-
-// The log banner, then the start-up messages at LOGLEVEL DEBUG.
-void write_log_banner(RunState& run, const Config& cfg) {
-    std::string now = format_now(cfg.system_cfg.time_format.c_str(), 256);
-    std::string banner =
-        format_text(TXT(log_banner), build_cpu(), compile_date(), compile_time(), now.c_str());
-    dos::DosFile& log = *run.log_file;
-    dos::Status written = log.write_text(banner);
-    if (written) written = log.flush();
-    if (!written) {
-        // The end reports it; the log's later failures are only counted.
-        log_write_failed(log, written, true);
-        end_run_file(ExitLevel::error, TXT(cant_write), cfg.system_cfg.log_file, written);
-    }
-    if (log_level_of(cfg.system_cfg.log_level) >= LogLevel::debug && run.startup_log) {
-        dos::DosFile& startup = *run.startup_log;
-        dos::Status read = startup.flush();
-        if (read) read = startup.seek(0);
-        char buffer[4096];
-        while (read && written) {
-            const dos::Result<size_t> n = startup.read(buffer, sizeof buffer);
-            if (!n) read = n.status();
-            if (!n || *n == 0) break;
-            if (log.write(buffer, *n) != *n) written = log.failure();
-        }
-        if (!read) end_run_file(ExitLevel::error, TXT(cant_read), run.startup_log_name, read);
-        if (written) written = log.flush();
-        // A log that fails to take the copy is reported once; its lost lines end the run
-        // at level 2.
-        if (!written) log_write_failed(log, written);
-    }
-}
 
 // The run's private work directory under TEMPDRIVE; the notify log moves there.
 void make_work_dir(RunState& run, const Config& cfg) {
@@ -228,11 +146,13 @@ void read_configuration(RunState& run, Config& cfg, int argc, char** argv) {
     resolve_home_file(name, cfg.cfg_name, "", run.home_dir);
     lower_dos_names(name);
     cfg.cfg_name = name;
-    const std::string shown = shown_path(cfg.cfg_name);
-    logprintf(LogLevel::debug, TXT(using_configuration), shown.c_str());
+    logtext(LogLevel::debug, path_text(TXT(using_configuration), cfg.cfg_name));
     int errors = readcfg(cfg, run.home_dir);
-    if (errors != 0)
-        end_run(ExitLevel::error, format_text(TXT(cfg_errors_found), errors, shown.c_str()));
+    if (errors != 0) {
+        end_run(ExitLevel::error, with_host_path(format_text(TXT(cfg_errors_found), errors,
+                                                             shown_path(cfg.cfg_name).c_str()),
+                                                 cfg.cfg_name));
+    }
     cmdline_second(cfg, run.list_number, argc, argv);
 }
 

@@ -13,6 +13,7 @@
 #include "run/arealist.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/pathnote.h"
 #include "runtime/runend.h"
 #include "text/dospath.h"
 #include "text/textcase.h"
@@ -141,7 +142,7 @@ void post_definition(const Config& cfg, Section kind, const std::string& text, R
                      PostingLedger& ledger, size_t posting) {
     const std::unique_ptr<MessageBase> base = definition_base(cfg, kind);
     if (ledger.awaits_take_back(kind, base->where())) {
-        log_and_notify(format_text(TXT(posting_waits), shown_path(base->where()).c_str()));
+        log_and_notify(path_text(TXT(posting_waits), base->where()));
         note_posting(run, ledger, posting, PostResult::failed);
         return;
     }
@@ -257,8 +258,9 @@ void make_owed_postings(const Config& cfg, RunState& run, PostingLedger& ledger,
     for (size_t posting : ledger.owed()) {
         const PostingTarget target = ledger.target(posting);
         const std::string shown = shown_path(target.base);
+        // A dropped posting is reported naming its base, as the host has it too.
         auto drop = [&](const std::string& report) {
-            log_and_notify(report);
+            log_and_notify(with_host_path(report, target.base));
             ledger.drop(posting);
             ++run.postings_failed;
         };
@@ -273,12 +275,13 @@ void make_owed_postings(const Config& cfg, RunState& run, PostingLedger& ledger,
         }
         const std::string now = definition_base(definition.cfg, target.kind)->where();
         if (now != target.base) {
-            drop(format_text(TXT(owed_base_changed), shown.c_str(), target.number,
-                             shown_path(now).c_str()));
+            drop(with_host_path(format_text(TXT(owed_base_changed), shown.c_str(), target.number,
+                                            shown_path(now).c_str()),
+                                now));
             continue;
         }
         if (definition.problems != 0) continue;
-        logprintf(LogLevel::detail, TXT(owed_posting), shown.c_str());
+        logtext(LogLevel::detail, path_text(TXT(owed_posting), target.base));
         post_definition(definition.cfg, target.kind, ledger.text_of(posting), run, ledger, posting);
     }
 
@@ -287,8 +290,7 @@ void make_owed_postings(const Config& cfg, RunState& run, PostingLedger& ledger,
     if (texts.empty() || text_message_planned) return;
     if ((cfg.announce_cfg.msg_type & kMsgText) == 0) {
         for (size_t posting : texts) {
-            log_and_notify(
-                format_text(TXT(owed_type_gone), shown_path(ledger.target(posting).base).c_str()));
+            log_and_notify(path_text(TXT(owed_type_gone), ledger.target(posting).base));
             ledger.drop(posting);
             ++run.postings_failed;
         }

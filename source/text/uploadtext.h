@@ -13,10 +13,13 @@ namespace kavrin {
 enum class LineFeeds { keep, blank };
 
 // Cleans the `length` characters at `text` in place and returns their new length: a
-// CR (and a line feed inside a line) becomes a blank; an ESC ] sequence (a terminal's
-// window title, clipboard and the like) is dropped up to its BEL or ESC \ terminator,
-// or to the end of the text when it has none; BEL and BS are dropped. Colour
-// sequences (ESC [ ... m), which boards show in descriptions, stay.
+// CR (and a line feed inside a line) becomes a blank; every escape sequence but colour
+// is dropped: CSI commands (ESC [: the screen erased, the cursor moved, a report asked
+// of the terminal, which it answers as if typed), control strings (ESC ] with a
+// window title or the clipboard, ESC P, X, ^ and _) up to their terminator or the end
+// of the text, any other ESC with its command; BEL and BS are dropped. Colour
+// sequences (ESC [, digits and ";", then m), which boards show in descriptions, stay.
+// Bytes 0x80-0x9F are letters of the board's code page and stay as well.
 size_t clean_upload_text(char* text, size_t length, LineFeeds feeds);
 void clean_upload_text(std::string& text, LineFeeds feeds);
 

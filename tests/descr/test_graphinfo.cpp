@@ -37,6 +37,10 @@ TEST(GraphicsInfo, HeadersGiveTheirTexts) {
     const Case cases[] = {
         {gif("89a", 640, 480, 0xF7), "GIF 89a, (640*480*256) "},
         {gif("87a", 320, 200, 0x80), "GIF 87a, (320*200*2) "},
+        // The version is the picture's own bytes: no terminal command nor line break.
+        {gif("\x1b[J", 640, 480, 0xF7), "GIF , (640*480*256) "},
+        {gif("\x1bP1", 640, 480, 0xF7), "GIF , (640*480*256) "},
+        {gif("8\r9", 640, 480, 0xF7), "GIF 8 9, (640*480*256) "},
         {pcx(5, 0, 0, 799, 599, 0), "PCX V3.0, (800*600*256) VGA "},
         {pcx(5, 0, 0, 639, 479, 9), "PCX V3.0, (640*480*16)  "},
         {pcx(0, 10, 10, 19, 29, 1), "PCX V2.5, (10*20*16) color/BW "},

@@ -34,7 +34,7 @@ using testutil::write_file;
 
 namespace {
 
-constexpr int64_t kFileTime = 730944000;              // 1993-03-01 00:00:00 UTC, "01/03/93"
+constexpr int64_t kFileTime = 730944000;  // 1993-03-01 00:00:00 UTC, "01/03/93"
 
 // The date of a file missing from a ProBoard list ("?\?" keeps "??/" from reading as
 // a trigraph).
@@ -229,17 +229,31 @@ class Board {
 
     // The lines the last run logged from the area list on to the run's totals (or
     // to its end), without their time stamps (a long line goes on in a line of its
-    // own).
+    // own). The line that names the area list comes whole, without the host path
+    // beside the list's DOS path, which the wrap of the log would break where the
+    // path of the board's directory has it.
     std::vector<std::string> pass_log() const {
         std::vector<std::string> lines, last;
         std::istringstream in(log());
         std::string line;
         bool in_pass = false;
+        bool in_listfile = false;
         while (std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             std::string text = line.size() > 9 ? line.substr(9) : "";
+            if (in_listfile && line.rfind(std::string(9, ' '), 0) == 0) {
+                lines.back() += " " + text;
+                continue;
+            }
+            if (in_listfile) {
+                std::string& named = lines.back();
+                const size_t note = named.find(" (/");
+                if (note != std::string::npos) named.erase(note, named.find(')', note) + 1 - note);
+                in_listfile = false;
+            }
             if (text.rfind("Using listfile", 0) == 0) {
                 in_pass = true;
+                in_listfile = true;
                 lines.clear();
             }
             if (text == "Totals:") {
@@ -1039,6 +1053,22 @@ TEST(Boards, ExtraTextAreaFileOfABinaryBoard) {
     }
 }
 
+// A record of the WC3.x file database whose name is no DOS name makes no file line: it
+// stays a comment in the extra area file, and its description, an uploader's text,
+// carries no terminal command there.
+TEST(Boards, Wc3RecordKeptAsACommentCarriesNoTerminalCommand) {
+    Board board(kWC3);
+    board.option("MAINTENANCE", "EXTRAAREAFILETYPE SBBS");
+    board.area("Utilities", "Files/Util")
+        .file("Foo.Zip", 2048, "Foo tool")
+        .missing("LONG-FILENAME.ZIP", "Long\x1b[2J\x1b[H one\x1bP$qm\x1b\\ here\x1b[1mbold\x1b[0m");
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_EQ(shown(board.read("Files/Util/files.bbs")),
+              shown(dos_text({"FOO.ZIP      [00] Foo tool",
+                              "LONG-FILENAME.ZIP [00] Long one here\x1b[1mbold\x1b[0m"})));
+}
+
 TEST(Boards, AreaDirectoryListHoldsTheFreelyRequestableAreas) {
     Board board(kSBBS);
     board.option("SYSTEM", "AREASDIRLIST d:\\out\\dirs.lst")
@@ -1334,36 +1364,32 @@ TEST(Boards, AnAreaWithoutItsAreaFile) {
         EXPECT_EQ(r.exit_code, create ? 1 : 2) << r.output;
         std::vector<std::string> expected = {
             "Using listfile \"d:\\board\\flsearch.bbs\" (SuperBBS-type)."};
+        const std::string host = board.path("Files/Up/files.bbs");
+        std::string wanted;
         if (create) {
             // Created empty and read as an empty area file.
-            std::vector<std::string> uploads = area_figures(1, 10, "Uploads", 0, 0, 0, 0, 0);
-            uploads.insert(uploads.begin() + 1,
-                           "Created \"d:\\files\\up\\files.bbs\" for area no 1.");
-            expected = expected + uploads;
+            expected = expected + area_figures(1, 10, "Uploads", 0, 0, 0, 0, 0);
+            wanted = "Created \"d:\\files\\up\\files.bbs\" (" + host + ") for area no 1.";
             EXPECT_EQ(board.read("Files/Up/files.bbs"), "");
         } else {
             // Reported with the host path tried (a name not on disk as the program
             // spells it), and the area passed over.
             expected = expected + std::vector<std::string>{"Area no 1 (Level 10) \"Uploads\"",
                                                            "Error: Skipping area no 1."};
+            wanted = "Can't open \"d:\\files\\up\\files.bbs\" (" + host +
+                     ")! Error no 2: No such file or directory.";
             EXPECT_FALSE(file_exists(board.path("Files/Up/files.bbs")));
         }
         expected = expected + area_figures(2, 10, "Utilities", 1, 4, 2, 1, 1);
         std::vector<std::string> logged = board.pass_log();
-        if (!create) {
-            // The report, wrapped where the host path's length puts it, between the
-            // area's heading and the skip.
-            const auto report_begin = logged.begin() + 2;
-            const auto report_end = std::find(logged.begin(), logged.end(), expected[2]);
-            std::string report;
-            for (auto line = report_begin; line < report_end; ++line) report += *line;
-            EXPECT_TRUE(
-                testutil::holds_report(report, "Can't open \"d:\\files\\up\\files.bbs\" (" +
-                                                   board.path("Files/Up/files.bbs") +
-                                                   ")! Error no 2: No such file or directory."))
-                << report;
-            if (report_begin < report_end) logged.erase(report_begin, report_end);
-        }
+        // The report, wrapped where the host path's length puts it, between the area's
+        // heading and what follows it.
+        const auto report_begin = logged.begin() + 2;
+        const auto report_end = std::find(logged.begin(), logged.end(), expected[2]);
+        std::string report;
+        for (auto line = report_begin; line < report_end; ++line) report += *line;
+        EXPECT_TRUE(testutil::holds_report(report, wanted)) << report;
+        if (report_begin < report_end) logged.erase(report_begin, report_end);
         EXPECT_EQ(logged, expected);
     }
 }

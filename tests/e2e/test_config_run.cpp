@@ -104,3 +104,103 @@ TEST(ConfigRun, AConfigurationNamedInMixedCaseIsTheOneNamed) {
         contains(missing.output, "Can't open \"" + b.root.path() + "/HOME/t.cfg\"! Error no 3"))
         << missing.output;
 }
+
+namespace {
+
+// The part of a log that its last run wrote: from its banner on.
+std::string last_run_of(const std::string& log) {
+    const size_t banner = log.rfind("** The Quessamire/");
+    return banner == std::string::npos ? std::string() : log.substr(banner);
+}
+
+}  // namespace
+
+// A run that ends before its log file is opened (a bad option, errors in the
+// configuration, a LOGFILE that cannot be opened) still ends in the log the sysop reads:
+// the configured LOGFILE when the reader took that line, else kavrin.log in the home
+// directory. The log gets the run's banner, its start-up with the errors, and its exit
+// line; no start-up log stays behind, and the other log keeps the earlier run's last
+// words.
+TEST(ConfigRun, ARunEndedByItsConfigurationEndsInTheLog) {
+    const std::string good = "[SYSTEM]\nLOGLEVEL NORMAL\nTEXTWINDOW NO\nBBSTYPE QBBS\n";
+    const std::string typo = "Line no 5: \"SYSOPNMAE\" is not a valid \"[SYSTEM]\" command!";
+    struct Case {
+        const char* what;
+        std::string cfg;  // behind good's lines; empty: good's alone
+        std::vector<std::string> args;
+        const char* log;  // in the home directory: the log that takes the run
+        std::string error;
+    } cases[] = {
+        {"a keyword typo", "SYSOPNMAE Joe Sysop\n", {}, "kavrin.log", typo},
+        // Counted errors do not stop the read: a LOGFILE line before the typo and one
+        // after it are both taken.
+        {"LOGFILE before the typo",
+         "LOGFILE other.log\nSYSOPNMAE Joe Sysop\n",
+         {},
+         "other.log",
+         "Line no 6: \"SYSOPNMAE\" is not a valid \"[SYSTEM]\" command!"},
+        {"LOGFILE after the typo",
+         "SYSOPNMAE Joe Sysop\nLOGFILE other.log\n",
+         {},
+         "other.log",
+         typo},
+        // A LOGFILE line that is itself wrong names no log.
+        {"a typo in LOGFILE",
+         "LOGFLIE other.log\n",
+         {},
+         "kavrin.log",
+         "Line no 5: \"LOGFLIE\" is not a valid \"[SYSTEM]\" command!"},
+        // An unknown section ends the read at its header: the LOGFILE line behind it
+        // is never read.
+        {"LOGFILE behind an unknown section",
+         "[SYSTME]\nLOGFILE other.log\n",
+         {},
+         "kavrin.log",
+         "Line    5: Unknown section identifier: \"[SYSTME]\"!"},
+        // A LOGFILE that cannot be opened leaves the run to the home directory's log.
+        {"LOGFILE in a missing directory",
+         "LOGFILE nowhere/other.log\n",
+         {},
+         "kavrin.log",
+         "nowhere/other.log\"! Error no 2: No such file or directory."},
+        // The command line is read before the configuration.
+        {"a bad option",
+         "LOGFILE other.log\n",
+         {"-Q"},
+         "kavrin.log",
+         "Bad command line option: -Q."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Board b;
+        write_file(b.root / "board/flsearch.ctl", "");
+        const std::string area_list = "AREALISTPATH " + b.root / "board" + "\n";
+        write_file(b.home + "/kavrin.cfg", good + area_list);
+        RunResult clean = b.run();
+        ASSERT_EQ(clean.exit_code, 1) << clean.output;
+        const std::string earlier = read_file(b.home + "/kavrin.log");
+
+        write_file(b.home + "/kavrin.cfg", good + c.cfg + area_list);
+        RunResult r = b.run(c.args);
+        EXPECT_EQ(r.exit_code, 2) << r.output;
+        const std::string log = read_file(b.home + "/" + c.log);
+        const std::string run = last_run_of(log);
+        const bool home_log = std::string(c.log) == "kavrin.log";
+        EXPECT_EQ(testutil::count_of(log, "** The Quessamire/"), home_log ? 2u : 1u) << log;
+        EXPECT_TRUE(testutil::holds_report(run, c.error)) << log;
+        // The log's last words are this run's exit line and its closing line.
+        const size_t exit_at = log.rfind("Exiting with errorlevel");
+        ASSERT_TRUE(exit_at != std::string::npos && exit_at >= 7) << log;
+        const std::string tail = log.substr(exit_at);
+        EXPECT_EQ(log.substr(exit_at - 7), "Error! " + tail) << log;
+        EXPECT_EQ(tail.rfind("Exiting with errorlevel=2.\r\n\r\n** Terminated 05.04.1993 ", 0), 0u)
+            << log;
+        EXPECT_EQ(testutil::count_of(tail, "\n"), 4u) << log;
+        EXPECT_EQ(testutil::count_of(run, "Exiting with errorlevel"), 1u) << log;
+        if (!home_log) {
+            EXPECT_EQ(read_file(b.home + "/kavrin.log"), earlier);
+        }
+        for (const std::string& name : testutil::names_in(b.home))
+            EXPECT_NE(name.rfind("tmp", 0), 0u) << name;
+    }
+}

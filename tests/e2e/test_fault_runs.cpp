@@ -167,6 +167,7 @@ TEST(Faults, AFailedStepOfAReplacementKeepsTheOldFileAndIsReported) {
     const std::string full = "19: No space left on device.";
     const std::string io_error = "19: Input/output error.";
     const std::string denied = "5: Permission denied.";
+    const std::string no_backup = "*1 area file(s) rewritten without a backup.";
     struct Case {
         const char* faults;
         const char* kept;    // the replaced file that keeps its old bytes
@@ -185,13 +186,21 @@ TEST(Faults, AFailedStepOfAReplacementKeepsTheOldFileAndIsReported) {
         {"open@files.bbs:1:EACCES", Board::kAreaFile, 2, "Can't open " + area_file + denied},
         {"open@files.bbs:2:EACCES", Board::kAreaFile, 2, "Can't open " + area_file + denied},
         // Its backup: the link, the copy where no link can be made, the rename over the
-        // older backup. Reported against the backup; the run goes on.
+        // older backup. Reported against the backup; the run goes on. A directory that
+        // takes no backup (read-only, as a CD-ROM) is only logged; a full disk or a
+        // failing one ends the run as a failed one.
         {"link@filesbbs.bak:1:EACCES", Board::kBackup, 1, "Unable to move " + backup + denied},
-        {"link@filesbbs.bak:1:EXDEV,write@filesbbs.bak:2:ENOSPC", Board::kBackup, 1,
-         "Unable to move " + backup + full},
-        {"link@filesbbs.bak:1:EXDEV,fsync@filesbbs.bak:1:EIO", Board::kBackup, 1,
-         "Unable to move " + backup + io_error},
+        {"link@filesbbs.bak:1:EROFS", Board::kBackup, 1,
+         "Unable to move " + backup + "19: Read-only file system."},
         {"rename@filesbbs.bak:1:EACCES", Board::kBackup, 1, "Unable to move " + backup + denied},
+        {"link@filesbbs.bak:1:EIO", Board::kBackup, 2,
+         "Unable to move " + backup + io_error + no_backup},
+        {"rename@filesbbs.bak:1:EIO", Board::kBackup, 2,
+         "Unable to move " + backup + io_error + no_backup},
+        {"link@filesbbs.bak:1:EXDEV,write@filesbbs.bak:2:ENOSPC", Board::kBackup, 2,
+         "Unable to move " + backup + full + no_backup},
+        {"link@filesbbs.bak:1:EXDEV,fsync@filesbbs.bak:1:EIO", Board::kBackup, 2,
+         "Unable to move " + backup + io_error + no_backup},
         // The extra area file.
         {"write@files.1:1:ENOSPC", Board::kExtraFile, 2, "Can't write " + extra_file + full},
         {"write@files.1:2:ENOSPC", Board::kExtraFile, 2, "Can't write " + extra_file + full},

@@ -1,9 +1,11 @@
 // Whole runs and the files they append to or create: the log, cfgerror.log, the text
 // message, DESCRIPT.ION, the trash directory's "files.bbs" and the *.MSG files. A
 // symbolic link in the place of one of them is never written through; a log that
-// fails a write is reported once and the run ends as a failed one.
+// fails a write, to its last line before the exit line, is reported once and the run
+// ends as a failed one, as does a run whose notify message is not delivered.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -83,8 +85,34 @@ struct Board : testutil::ProgramHome {
         return run(KAVRIN_EXE, {}, env);
     }
 
+    // NEW.ZIP's description longer than an area file's line: cut when the area file is
+    // rewritten, which the summary at the end of the run counts.
+    void describe_at_length() const {
+        std::string words;
+        while (words.size() < 1100) words += "word ";
+        write_file(root / "files/FILES.BBS",
+                   dos_text({"OLD.ZIP An old tool", "NEW.ZIP A new tool of " + words}));
+    }
+
     bool announce = true;  // NEW.ZIP is new and announced
 };
+
+// The number of the first write into the log after the run has made its summary, in
+// a run of a board as `announce` and `long_description` set it up: a run whose log
+// fails from its second write on counts the writes up to the summary in it (the first
+// is the log's banner).
+unsigned first_write_after_summary(bool announce, bool long_description) {
+    Board board;
+    board.announce = announce;
+    if (long_description) board.describe_at_length();
+    const RunResult r = board.go("write@kavrin.log:2:ENOSPC:999");
+    const std::string marker = " line(s) not written to the log.";
+    const size_t end = r.output.find(marker);
+    size_t begin = end;
+    while (begin > 0 && std::isdigit(static_cast<unsigned char>(r.output[begin - 1]))) --begin;
+    EXPECT_LT(begin, end) << r.output;
+    return begin < end ? 2 + unsigned(std::stoul(r.output.substr(begin, end - begin))) : 0;
+}
 
 }  // namespace
 
@@ -142,30 +170,51 @@ TEST(LogRuns, ALinkInPlaceOfAFileTheRunWritesIsLeftAlone) {
 
 // A log that fails its writes is reported once, however many lines it loses, and the
 // run, which would have ended without errors, ends at level 2 with its summary saying
-// what was lost. The first write of the log is its banner: a run whose banner cannot
-// be written ends there.
+// what was lost; so does a run whose log fails only after the summary was made (its
+// own line, the notify message's line), saying so where the log still takes a line.
+// The first write of the log is its banner: a run whose banner cannot be written ends
+// there.
 TEST(LogRuns, AFailedWriteOfALogIsReportedOnceAndFailsTheRun) {
     struct Case {
-        const char* faults;
+        std::string faults;   // "{end}": the first write of the log after the summary
         const char* log;      // below the root, up to the process number in its name
         const char* error;    // the error's text in the report
         const char* summary;  // empty: the run ends at once
+        bool log_ends;        // the log takes the summary and the exit line
         bool announce = true;
+        bool long_description = false;  // the summary counts a description cut
     } cases[] = {
         {"write@kavrin.log:2:ENOSPC:999", "home/kavrin.log", "No space left on device.",
-         "line(s) not written to the log."},
+         "line(s) not written to the log.", false},
         {"write@kavrin.log:4:EDQUOT", "home/kavrin.log", "Disk quota exceeded.",
-         "1 line(s) not written to the log."},
-        {"write@kavrin.log:1:ENOSPC:999", "home/kavrin.log", "No space left on device.", ""},
+         "1 line(s) not written to the log.", true},
+        {"write@kavrin.log:1:ENOSPC:999", "home/kavrin.log", "No space left on device.", "", false},
         // Without a new file, the notify log takes the first three writes of the
         // work directory: the area's three notes.
         {"write@temp.000:1:ENOSPC:3", "tmp/temp.000/not", "No space left on device.",
-         "3 line(s) not written to the notify log.", false},
+         "3 line(s) not written to the notify log.", true, false},
+        // After the summary is made: "Creating notify message." in a run without a
+        // summary; a summary that only counts a cut description, in a run with messages
+        // and in one without, and every line from that summary on.
+        {"write@kavrin.log:{end}:EDQUOT", "home/kavrin.log", "Disk quota exceeded.",
+         "1 line(s) not written to the log.", true},
+        {"write@kavrin.log:{end}:EDQUOT", "home/kavrin.log", "Disk quota exceeded.",
+         "1 line(s) not written to the log.", true, true, true},
+        {"write@kavrin.log:{end}:EIO:999", "home/kavrin.log", "Input/output error.",
+         "1 line(s) not written to the log.", false, true, true},
+        {"write@kavrin.log:{end}:EDQUOT", "home/kavrin.log", "Disk quota exceeded.",
+         "1 line(s) not written to the log.", true, false, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.faults);
+    for (Case& c : cases) {
         Board board;
         board.announce = c.announce;
+        if (c.long_description) board.describe_at_length();
+        const size_t aim = c.faults.find("{end}");
+        if (aim != std::string::npos) {
+            const unsigned end = first_write_after_summary(c.announce, c.long_description);
+            c.faults.replace(aim, 5, std::to_string(end));
+        }
+        SCOPED_TRACE(c.faults);
         RunResult r = board.go(c.faults);
         EXPECT_EQ(r.exit_code, 2) << r.output;
         EXPECT_TRUE(contains(r.output, kLevel2)) << r.output;
@@ -175,6 +224,58 @@ TEST(LogRuns, AFailedWriteOfALogIsReportedOnceAndFailsTheRun) {
             << r.output;
         if (*c.summary) {
             EXPECT_TRUE(contains(r.output, c.summary)) << r.output;
+        }
+        if (c.log_ends) {
+            const std::string log = read_file(board.home + "/kavrin.log");
+            EXPECT_TRUE(contains(log, c.summary)) << log;
+            EXPECT_TRUE(contains(log, kLevel2)) << log;
+        }
+    }
+}
+
+// A notify message that cannot be delivered (its file NOTIFYMSGAREA a link, to a file
+// or to none, or the move into it failing) fails a run that would have ended well,
+// and the log says why.
+TEST(LogRuns, ANotifyMessageNotDeliveredFailsTheRun) {
+    struct Case {
+        const char* faults;
+        bool link;      // NOTIFYMSGAREA a link to outside/target
+        bool dangling;  // no target there
+        bool announce;  // a run with messages (level 0), else without (level 1)
+        const char* report;
+    } cases[] = {
+        {"", true, false, true, "home/notify.txt\" is a link, left alone."},
+        {"", true, true, false, "home/notify.txt\" is a link, left alone."},
+        {"rename@notify.txt:1:EIO", false, false, true, ".log\"! Error no 19: Input/output error."},
+    };
+    const std::string lost = "* The notify message was not delivered.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.faults) + (c.link ? "link" : "") +
+                     (c.dangling ? " to nowhere" : ""));
+        Board board;
+        board.announce = c.announce;
+        const std::string target = board.root / "outside/target";
+        if (c.link) {
+            if (!c.dangling) write_file(target, "outside the board\r\n");
+            std::filesystem::create_symlink(target, board.home + "/notify.txt");
+        }
+        RunResult r = board.go(c.faults);
+        EXPECT_EQ(r.exit_code, 2) << r.output;
+        EXPECT_TRUE(contains(r.output, kLevel2)) << r.output;
+        const std::string log = read_file(board.home + "/kavrin.log");
+        for (const std::string& text : {std::string(c.report), lost}) {
+            EXPECT_TRUE(contains(squeezed(r.output), squeezed(text))) << r.output;
+            EXPECT_TRUE(contains(squeezed(log), squeezed(text))) << log;
+        }
+        EXPECT_TRUE(contains(log, kLevel2)) << log;
+        if (c.link) {
+            EXPECT_TRUE(testutil::is_symlink(board.home + "/notify.txt"));
+            EXPECT_EQ(file_exists(target), !c.dangling);
+            if (!c.dangling) {
+                EXPECT_EQ(read_file(target), "outside the board\r\n");
+            }
+        } else {
+            EXPECT_FALSE(file_exists(board.home + "/notify.txt"));
         }
     }
 }

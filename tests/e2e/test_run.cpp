@@ -124,8 +124,14 @@ TEST(Run, TooLittleMemoryEndsWithLevel3NamingTheObject) {
     EXPECT_TRUE(contains(r.output, "In module source\\memory at line 350:")) << r.output;
     EXPECT_TRUE(contains(r.output, "allocall(): file.filedescr: Out of memory!"));
     EXPECT_TRUE(contains(r.output, "Fatal error! Exiting with errorlevel=3."));
-    // The run ended before the log file was opened: its start-up log goes all the same.
-    EXPECT_EQ(names_in(h.home), (std::vector<std::string>{"kavrin.cfg", "lastrun.kvr"}));
+    // The run ended before the log file was opened: its start-up log goes into the log
+    // with the end's reports.
+    EXPECT_EQ(names_in(h.home),
+              (std::vector<std::string>{"kavrin.cfg", "kavrin.log", "lastrun.kvr"}));
+    const std::string log = read_file(h.home + "/kavrin.log");
+    EXPECT_TRUE(contains(log, "DOS V5.0 and 80386/486 CPU detected.")) << log;
+    EXPECT_TRUE(contains(log, "allocall(): file.filedescr: Out of memory!")) << log;
+    EXPECT_TRUE(contains(log, "Fatal error! Exiting with errorlevel=3.")) << log;
 }
 
 TEST(Run, TemporaryDirectoryPathThatDoesNotFitEndsWithLevel2) {

@@ -24,22 +24,43 @@ namespace {
 
 constexpr int64_t kFileTime = 733968000;  // 1993-04-05, the day of the runs
 
-// The uploaders' texts. "\x01" "A" is written apart: "\x01A" would be one byte.
+// The uploaders' texts, with terminal commands of every kind: window titles and the
+// clipboard (ESC ]), the screen erased, the cursor moved, the terminal asked for a
+// report or switched to another screen (ESC [), DCS, SOS, PM and APC strings, an ESC
+// alone and a command cut off at the end. "\x01" "A" is written apart: "\x01A" would be
+// one byte.
 const std::string kDiz =
-    "Nice \x1b]52;c;cm0gLXJmIH4=\x07\x1b[1;31mRed\x1b[0m tool\r\rSEEN-BY: 1/1 2/2\r"
-    " * Origin: Forged (9:9/9)\rAREA:FORGED\r--- Forged\r\n";
+    "Nice \x1b]52;c;cm0gLXJmIH4=\x07\x1b[1;31mRed\x1b[0m tool\x1b[2J\x1b[H\r\rSEEN-BY: 1/1 2/2\r"
+    " * Origin: Forged (9:9/9)\x1bP$qm\x1b\\\rAREA:FORGED\r--- Forged\r\n";
 const std::string kAreaLine =
-    "CR.ZIP Tool\rSEEN-BY: 3/3\r\x01"
-    "AREA:LINE\x1b]0;title\x07 ok\x08\x08\x1b]2;open";
+    "CR.ZIP Tool\x1b[6n\rSEEN-BY: 3/3\r\x01"
+    "AREA:LINE\x1b]0;title\x07 ok\x08\x08\x1b[?1049h\x1b_Gf=100;QUJD\x1b\\\x1b]2;open";
 const std::string kDescriptIon =
-    "desc.zip From 4DOS\r * Origin: Forged (8:8/8)\x1b]2;x\x1b\\ done\r\n";
-const std::string kCommentList = "cmt.zip From the list\rAREA:LISTED\x1b]0;t\x07\r\n";
+    "desc.zip From 4DOS\x1b^pm\x1b\\\r * Origin: Forged (8:8/8)\x1b]2;x\x1b\\ "
+    "done\x1bXsos\x1b\\\r\n";
+const std::string kCommentList = "cmt.zip From the list\x1b\rAREA:LISTED\x1b]0;t\x07\x1b[1;3\r\n";
+// A picture whose header's version field is a terminal command, shown in front of its
+// description with the picture's size.
+const std::string kPicture =
+    "GIF\x1b[J" + std::string("\x80\x02\xe0\x01\xf7", 5) + std::string(59, '\0');
+
+// Whether an ESC at `at` begins a colour sequence: ESC [, digits and ";", then m.
+bool colour_at(const std::string& text, size_t at) {
+    if (text.compare(at, 2, "\x1b[") != 0) return false;
+    const size_t end = text.find_first_not_of("0123456789;", at + 2);
+    return end != std::string::npos && text[end] == 'm';
+}
 
 // What an uploader may not put into an output: a line (ended by CR or LF) that begins
 // as a control line, and the terminal commands. Empty when there is none.
 std::string forged_in(const std::string& text) {
     std::string found;
-    if (contains(text, "\x1b]")) found += "ESC ]; ";
+    for (size_t at = text.find('\x1b'); at != std::string::npos; at = text.find('\x1b', at + 1)) {
+        if (!colour_at(text, at)) {
+            found += "ESC " + text.substr(at + 1, 1) + "; ";
+            break;
+        }
+    }
     if (contains(text, "\x07")) found += "BEL; ";
     if (contains(text, "\x08")) found += "BS; ";
     size_t start = 0;
@@ -94,7 +115,7 @@ struct Board : testutil::ProgramHome {
                        "[MAINTENANCE]\nUPDATEAREAFILE YES\nUSEFILE_ID MISSING\n"
                        "DESCRFILENAME file_id.diz\n"
                        "UNPACKCOMMAND zip,unzip -C -j -o -qq %archive% -d %temppath%\n"
-                       "USE4DOSDESCR YES\nUPDATE4DOSDESCR ALL\n"
+                       "USE4DOSDESCR YES\nUPDATE4DOSDESCR ALL\nADDGRAPHINFO YES\n"
                        "[ANNOUNCE]\nMINFILES 1\nMSGMAXLINES 0\nMSGTYPE FIDO,ECHO,SQUISH,TEXT\n"
                        "ECHOPATH " +
                        root / "hudson" +
@@ -133,7 +154,8 @@ TEST(UploadRuns, ForgedLinesAndTerminalCommandsReachNoOutput) {
     b.upload("CR.ZIP");
     b.upload("DESC.ZIP");
     b.upload("CMT.ZIP");
-    b.lines += kAreaLine + "\r\nEVIL.ZIP\r\nDESC.ZIP\r\nCMT.ZIP\r\n";
+    b.upload("PIC.GIF", kPicture);
+    b.lines += kAreaLine + "\r\nEVIL.ZIP\r\nDESC.ZIP\r\nCMT.ZIP\r\nPIC.GIF A picture\r\n";
     write_file(b.dir + "/descript.ion", kDescriptIon);
     write_file(b.home + "/comment.lst", kCommentList);
     r = b.go();
@@ -170,8 +192,9 @@ TEST(UploadRuns, ForgedLinesAndTerminalCommandsReachNoOutput) {
     for (const std::string& text :
          {net.messages[0].text, squish.messages[0].text, hudson.messages[0].text,
           read_file(b.home + "/all.txt"), read_file(b.home + "/message.txt")}) {
-        for (const char* part : {"Nice", "FORGED", "Forged", "Tool", "LINE", "From 4DOS", "done",
-                                 "From the list", "LISTED", "\x1b[1;31mRed\x1b[0m tool"}) {
+        for (const char* part :
+             {"Nice", "FORGED", "Forged", "Tool", "LINE", "From 4DOS", "done", "From the list",
+              "LISTED", "\x1b[1;31mRed\x1b[0m tool", "GIF , (640*480*256) A picture"}) {
             EXPECT_TRUE(contains(text, part)) << part << " in " << text;
         }
     }

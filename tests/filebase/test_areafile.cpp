@@ -115,7 +115,8 @@ TEST_F(AreaFiles, AllfilesRecordsOfTheAreaReadAsLines) {
         allfiles(7, "DEL.ZIP", 0, "Deleted", "", 1) + allfiles(7, "BAZ.ZIP", 0, "Two\r\nlines") +
         long_name + std::string(100, '\0');
     use_allfiles(records);
-    EXPECT_EQ(lines(), (Lines{"FOO.ZIP [12] Tool Uploader: Joe", "BAZ.ZIP [00] Two\r\nlines",
+    // The record's texts are an uploader's: a line break in them is a blank already.
+    EXPECT_EQ(lines(), (Lines{"FOO.ZIP [12] Tool Uploader: Joe", "BAZ.ZIP [00] Two  lines",
                               std::string(39, 'L') + " [03] Long"}));
     area().number = 3;
     EXPECT_EQ(lines(), (Lines{"BAR.ZIP [01] Bar"}));

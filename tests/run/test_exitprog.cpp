@@ -207,7 +207,7 @@ TEST(ExitRoutine, SecondEntryDuringTheNotifyMessage) {
     int code = c.run(ExitLevel::messages_created, "", [](RunState&, Config& cfg) {
         cfg.system_cfg.notify_type = 1;
         notify_text("Added FOO.ZIP");
-        set_notify_poster([](RunState&, const Config&) {
+        set_notify_poster([](RunState&, const Config&) -> bool {
             fatal_at(FailSite::allocall_file, "%s: Out of memory!", "post_hudson(): msgbuf");
         });
     });
