@@ -587,6 +587,8 @@ AreaRead getactdir(AreaPass& pass) {
         add_new_files(pass, streams, pass.directory, reader.counter_mode());
         if (pass.area_unreadable) return pass_over_unread();
     }
+    // Once a run: the list passes read the area again.
+    if (!pass.list_only) report_case_twins(pass);
 
     streams.comment_list.reset();
     shown.reading_advanced_by(kStepShare);
