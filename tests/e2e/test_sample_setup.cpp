@@ -315,3 +315,41 @@ TEST(SampleSetup, AnAreaPassedOverAddsNothing) {
         EXPECT_EQ(count_of(b.notify(), report), 1u) << b.notify();
     }
 }
+
+// A description too long for the area file is reported cut, and counted in the
+// summary, only where the run rewrites the area file: in an area whose area file the
+// sample leaves alone (SKIPUPDATE 'CD*'), or in every area with UPDATEAREAFILE NO, the
+// area file keeps its text and nothing is reported.
+TEST(SampleSetup, OnlyARewrittenAreaFileReportsACut) {
+    std::string words;
+    while (words.size() < 1100) words += "abcdefgh ";
+    const std::string line = testutil::dos_text({"BIG.ZIP " + words});
+    const std::string summary =
+        "* 1 description(s) or comment line(s) cut to fit the area file, named in the log.";
+    for (const bool update : {true, false}) {
+        SCOPED_TRACE(update ? "UPDATEAREAFILE YES" : "UPDATEAREAFILE NO");
+        SysopBoard b;
+        testutil::make_dirs(b.drive("Files/CDROM"));
+        write_file(b.drive("ra/files.ra"), boardbuild::ra("Utilities", "d:\\files\\util", 10) +
+                                               boardbuild::ra("CD-ROM 1", "d:\\files\\cdrom", 10));
+        for (const char* dir : {"Files/Util/", "Files/CDROM/"}) {
+            write_file(b.drive(std::string(dir) + "FILES.BBS"), line);
+            write_file(b.drive(std::string(dir) + "BIG.ZIP"), "big");
+        }
+        if (!update) b.config = set_keywords(b.config, {{"UPDATEAREAFILE", "NO"}});
+        const RunResult r = b.run();
+        ASSERT_EQ(r.exit_code, 1) << r.output << b.log();
+        const std::string log = b.log();
+        const std::string notify = b.notify();
+        const std::string cut =
+            "File \"big.zip\" in area no 1: Description too long for the area file - cut.";
+        EXPECT_EQ(count_of(squeezed(log), squeezed(cut)), update ? 1u : 0u) << log;
+        EXPECT_EQ(count_of(notify, cut), update ? 1u : 0u) << notify;
+        EXPECT_EQ(count_of(squeezed(log), squeezed(summary)), update ? 1u : 0u) << log;
+        EXPECT_FALSE(contains(log, "area no 2: Description")) << log;
+        EXPECT_FALSE(contains(notify, "area no 2: Description")) << notify;
+        EXPECT_TRUE(contains(log, "Line too long")) << log;  // area 2 was read
+        EXPECT_EQ(read_file(b.drive("Files/CDROM/FILES.BBS")), line);
+        EXPECT_EQ(read_file(b.area("FILES.BBS")) == line, !update);
+    }
+}
