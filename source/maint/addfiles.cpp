@@ -92,12 +92,13 @@ void add_new_files(AreaPass& pass, AreaStreams& streams, AreaDirectory& director
         const dos::DirEntry& found = directory.at(k);
         const Seen seen = seen_as(found);
         if (seen == Seen::invisible) continue;
+        const std::string name = upper_copy(found.name);
+        if (seen == Seen::file && listed.count(name) != 0) continue;
+        if (ignored(patterns, name)) continue;
         if (seen != Seen::file) {
             report_unseen(pass, found, seen);
             continue;
         }
-        const std::string name = upper_copy(found.name);
-        if (listed.count(name) != 0 || ignored(patterns, name)) continue;
         if (name[0] == '-') {
             const std::string path = path_on_disk(pass, found);
             report_passed_over(format_text(TXT(dash_name_passed_over), shown_path(path).c_str(),

@@ -16,7 +16,8 @@ namespace kavrin {
 // that cannot be read (area_unreadable) ends the adding, and the area is passed over
 // with none of them. An upload it cannot add (a name that is no DOS name, an entry
 // that is no plain file, a name starting with "-", which would read back as a
-// comment) is named in the log and the notify log with the reason.
+// comment) and IGNOREFILE does not name is named in the log and the notify log with
+// the reason.
 void add_new_files(AreaPass& pass, AreaStreams& streams, AreaDirectory& directory,
                    int counter_mode);
 

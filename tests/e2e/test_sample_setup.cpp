@@ -249,7 +249,7 @@ TEST(SampleSetup, TheSampleRepackExampleWorksAsWritten) {
 // by its host name and with the reason: one whose name differs from a listed file's
 // only in case (the listed one is taken, and the report says which), one of two new
 // uploads that differ so (the first in byte order is added), and two without a DOS
-// name.
+// name. A file IGNOREFILE names is left out without a word.
 TEST(SampleSetup, EveryUploadPassedOverIsNamedOnce) {
     SysopBoard b;
     b.first_run();
@@ -258,6 +258,7 @@ TEST(SampleSetup, EveryUploadPassedOverIsNamedOnce) {
     b.file("Pong.arj", "Pong, capitalised");
     b.file("LongFileName-2.0.tar.gz", "long");
     b.file("My Upload.zip", "blank");
+    b.file("Old Upload.bak", "ignored");
     const RunResult r = b.run();
     ASSERT_EQ(r.exit_code, 0) << r.output << b.log();
     const std::string log = b.log();
@@ -280,6 +281,7 @@ TEST(SampleSetup, EveryUploadPassedOverIsNamedOnce) {
         EXPECT_EQ(count_of(squeezed(log), squeezed(report)), 1u) << log;
         EXPECT_EQ(count_of(notify, report), 1u) << notify;
     }
+    EXPECT_FALSE(contains(squeezed(log), "OldUpload.bak")) << log;
     // The listed file keeps its line, and the twin is not added under its name.
     const std::string listed = read_file(b.area("FILES.BBS"));
     EXPECT_EQ(count_of(listed, "TOOL.ZIP"), 1u) << listed;
