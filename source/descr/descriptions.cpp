@@ -115,7 +115,7 @@ bool description_from_list(AreaPass& pass, AreaStreams& streams, bool descript,
     const DescriptionList::Line* line = list->find(entry.name);
     if (line == nullptr || line->description.empty()) return false;
     if (!append_bounded(text, line->description, room) || line->cut)
-        pass.run.description_cuts.description_cut(pass.area, entry.name);
+        pass.run.description_cuts.description_cut(entry.name);
     const std::string name = lowname(entry.name);
     const std::string list_name(base_name(path));
     logprintf(LogLevel::detail, TXT(description_added), list_name.c_str(), name.c_str(),
@@ -285,7 +285,7 @@ bool description_from_archive(AreaPass& pass, AreaStreams& streams, FileEntry& e
     if (found.empty()) return false;
     bool cut = false;
     if (!read_archive_text(pass, found, text, room, cut)) return false;
-    if (cut) pass.run.description_cuts.description_cut(pass.area, entry.name);
+    if (cut) pass.run.description_cuts.description_cut(entry.name);
 
     const std::string first = text.substr(0, std::min(text.find('\n'), kLoggedLineLen));
     logprintf(LogLevel::detail, TXT(description_added), found_name.c_str(), name.c_str(),
@@ -319,7 +319,7 @@ void add_graphics_info(AreaPass& pass, AreaStreams& streams, FileEntry& entry, s
     text.insert(0, info_text);
     if (text.size() > room) {
         text.resize(room);
-        pass.run.description_cuts.description_cut(pass.area, entry.name);
+        pass.run.description_cuts.description_cut(entry.name);
     }
     pass.area.unchanged = false;
     if (streams.descript_open && pass.cfg.maint_cfg.update_4dos_descr != 0) {
@@ -397,7 +397,7 @@ bool finish_description(AreaPass& pass, AreaStreams& streams, FileEntry& entry,
                 description.insert(behind, 1, ' ');
                 if (description.size() > kDescriptionLen) {
                     description.resize(kDescriptionLen);
-                    pass.run.description_cuts.description_cut(pass.area, entry.name);
+                    pass.run.description_cuts.description_cut(entry.name);
                 }
             }
             start = std::min(behind + 1, description.size());
@@ -419,7 +419,7 @@ bool finish_description(AreaPass& pass, AreaStreams& streams, FileEntry& entry,
         dl_counter(description, counter_mode, kKindAreaFile, 0, pass.cfg, pass.board));
     if (description.size() > kDescriptionLen) {
         description.resize(kDescriptionLen);
-        pass.run.description_cuts.description_cut(pass.area, entry.name);
+        pass.run.description_cuts.description_cut(entry.name);
     }
     return found;
 }

@@ -294,7 +294,7 @@ void write_file_lines(dos::DosFile& out, std::string_view path, const output_def
             cfg.maint_cfg.keep_diz != 0 && (entry->flags & kFlagDescrFromArchive) != 0;
         if (!append_description_lines(gathered, line, form, keep, descr_column)) cut = true;
         if (cut && section.cuts != nullptr)
-            section.cuts->description_cut(section.area, entry->name);
+            section.cuts->written_cut(section.area, entry->name);
         gathered += '\n';
         if (gathered.size() >= kGatheredLines) {
             put(out, gathered, path);

@@ -317,7 +317,7 @@ std::string trash_record(AreaPass& pass, const FileEntry& entry, const std::stri
     format_file_line(line, column, entry, pass.table().filedescr(entry), ' ', form, cfg, &cut);
     // The record is an area-file line: what does not fit is cut, as in the area file.
     if (!wrap_description(wrapped, line, form, false, column) || cut)
-        pass.run.description_cuts.description_cut(pass.area, entry.name);
+        pass.run.description_cuts.written_cut(pass.area, entry.name);
     record += wrapped;
     record += '\n';
     return record;

@@ -60,14 +60,19 @@ TEST_F(Descriptions, TheCounterIsSetApartFromTheText) {
 
 // The buffer is bounded by its end: a blank put behind the counter of a full
 // description, a counter written wider, or a picture's info in front of one, never
-// makes it longer. What it cuts off is reported, once for each file.
+// makes it longer. What it cuts off is reported, once for each file, when the area
+// file is written.
 TEST_F(Descriptions, ADescriptionNeverPassesTheBuffer) {
+    DescriptionCuts& cuts = run.description_cuts;
     FileEntry e = entry("FOO.ZIP");
     std::string text = "[5]" + std::string(kDescriptionLen - 3, 'x');
     finish_description(pass(), streams, e, text, kCounterIgnore);
     EXPECT_EQ(text.size(), kDescriptionLen);
     EXPECT_EQ(text.substr(0, 5), "[5] x");
-    EXPECT_EQ(run.description_cuts.count(), 1u);
+    EXPECT_EQ(cuts.count(), 0u);
+    EXPECT_FALSE(logged("Description too long for the area file"));
+    cuts.area_file_written(area());
+    EXPECT_EQ(cuts.count(), 1u);
     EXPECT_TRUE(logged("File \"foo.zip\" in area no 7: Description too long for the area file"));
 
     // FIT writes the counter in COUNTERLEN digits.
@@ -75,11 +80,13 @@ TEST_F(Descriptions, ADescriptionNeverPassesTheBuffer) {
     std::string fits = "[5] " + std::string(kDescriptionLen - 5, 'x');
     finish_description(pass(), streams, wide, fits, kCounterFit);
     EXPECT_EQ(fits, "[05] " + std::string(kDescriptionLen - 5, 'x'));
-    EXPECT_EQ(run.description_cuts.count(), 1u);
+    cuts.area_file_written(area());
+    EXPECT_EQ(cuts.count(), 1u);
     std::string over = "[5] " + std::string(kDescriptionLen - 4, 'x');
     finish_description(pass(), streams, wide, over, kCounterFit);
     EXPECT_EQ(over, fits);
-    EXPECT_EQ(run.description_cuts.count(), 2u);
+    cuts.area_file_written(area());
+    EXPECT_EQ(cuts.count(), 2u);
 
     maint().add_graph_info = 1;
     std::string gif = "GIF89a";
@@ -90,7 +97,8 @@ TEST_F(Descriptions, ADescriptionNeverPassesTheBuffer) {
     finish_description(pass(), streams, pic, long_text, kCounterIgnore);
     EXPECT_EQ(long_text.size(), kDescriptionLen);
     EXPECT_EQ(long_text.substr(0, 24), "GIF 89a, (640*480*256) y");
-    EXPECT_EQ(run.description_cuts.count(), 3u);
+    cuts.area_file_written(area());
+    EXPECT_EQ(cuts.count(), 3u);
     EXPECT_TRUE(logged("File \"pic.gif\" in area no 7: Description too long for the area file"));
 }
 

@@ -286,7 +286,9 @@ TEST(Descriptions, DescriptIonCommentListAndAddedFiles) {
     EXPECT_EQ(read_file(board.area_path("descript.ion")),
               "foo.zip Foo from 4DOS\r\nq*.zip Q files\r\nbar.zip Bar\r\nqux.zip Qux\r\n");
     const std::string log = board.log();
-    EXPECT_TRUE(contains(log, "File \"-dash.zip\" in area no 1 not added")) << log;
+    EXPECT_TRUE(testutil::holds_report(log, "-DASH.ZIP) in area no 1 passed over: a name starting "
+                                            "with \"-\" reads back as a comment."))
+        << log;
     EXPECT_TRUE(contains(log, "Downloads:       7         Total:          7")) << log;
     EXPECT_TRUE(contains(log, "Files added:     1         Total:          1")) << log;
 
