@@ -13,6 +13,7 @@
 #include "support/testutil.h"
 
 using testutil::contains;
+using testutil::count_of;
 using testutil::dos_text;
 using testutil::file_exists;
 using testutil::read_file;
@@ -40,6 +41,11 @@ class Board {
     }
     Board& system(const std::string& line) {
         system_.push_back(line);
+        return *this;
+    }
+    // A line of [FILELIST]; without any, no list is made.
+    Board& filelist(const std::string& line) {
+        filelist_.push_back(line);
         return *this;
     }
     std::string home() const { return root_ / "home"; }
@@ -84,7 +90,9 @@ class Board {
         for (const std::string& line : system_) cfg += line + "\n";
         cfg += "[MAINTENANCE]\n";
         for (const std::string& line : maint_) cfg += line + "\n";
-        cfg += "[ANNOUNCE]\nCREATEMESSAGE NO\nUPDATELIST NO\n[FILELIST]\nCREATEFILELIST NO\n";
+        cfg += "[ANNOUNCE]\nCREATEMESSAGE NO\nUPDATELIST NO\n[FILELIST]\n";
+        if (filelist_.empty()) cfg += "CREATEFILELIST NO\n";
+        for (const std::string& line : filelist_) cfg += line + "\n";
         write_file(home() + "/kavrin.cfg", cfg);
         std::string dos_dir = "D:\\" + dir_;
         for (char& c : dos_dir) c = c == '/' ? '\\' : c;
@@ -103,6 +111,7 @@ class Board {
     std::string dir_;
     std::vector<std::string> system_;
     std::vector<std::string> maint_;
+    std::vector<std::string> filelist_;
 };
 
 const char kUnzipAll[] = "UNPACKCOMMAND zip,unzip -C -j -o -qq %archive% -d %temppath%";
@@ -175,6 +184,34 @@ TEST(Descriptions, AFailedUnpackGivesMissingDescr) {
         EXPECT_TRUE(contains(read_file(board.home() + "/notify.txt"), report + "\r\n"));
         expect_no_work_left(board);
     }
+}
+
+// An archive is unpacked once a run: the pass of a further file list takes what the
+// main pass found, a description or a failure, though the area file, left as it is,
+// still lacks it. The failure is reported once.
+TEST(Descriptions, AnArchiveIsUnpackedOnceARun) {
+    Board board;
+    board.maint(kUnzipAll).maint("USEFILE_ID MISSING").maint("DESCRFILENAME file_id.diz");
+    board.maint("UPDATEAREAFILE NO");
+    for (const char* line :
+         {"CREATEFILELIST YES", "ALLFILESLIST all1.txt", "NEWFILESLIST", "INFOFILE", "LISTHEADER",
+          "LISTFOOTER", "LISTNO 2", "ALLFILESLIST all2.txt"})
+        board.filelist(line);
+    board.archive("zip", "FOO.ZIP", {{"FILE_ID.DIZ", "Foo from the zip\r\n"}});
+    write_file(board.area_path("BAD.ZIP"), "not a zip");
+    board.area_file({"FOO.ZIP", "BAD.ZIP"});
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    const std::string log = board.log();
+    EXPECT_EQ(count_of(log, "Executing"), 2u) << log;
+    EXPECT_EQ(count_of(log, "Unable to unpack \"bad.zip\""), 1u) << log;
+    EXPECT_EQ(count_of(log, "Description (\"file_id.diz\") added to \"foo.zip\""), 1u) << log;
+    for (const char* list : {"all1.txt", "all2.txt"}) {
+        const std::string text = read_file(board.home() + "/" + list);
+        EXPECT_TRUE(contains(text, "Foo from the zip")) << list << "\n" << text;
+    }
+    EXPECT_EQ(board.area_file(), dos_text({"FOO.ZIP", "BAD.ZIP"}));
+    expect_no_work_left(board);
 }
 
 // USEFILE_ID ALWAYS takes the archive's text over the area file's for a file that the

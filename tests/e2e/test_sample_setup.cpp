@@ -21,6 +21,7 @@
 using testutil::contains;
 using testutil::count_of;
 using testutil::file_exists;
+using testutil::holds_report;
 using testutil::names_in;
 using testutil::read_file;
 using testutil::RunResult;
@@ -63,9 +64,36 @@ std::string set_keywords(const std::string& sample,
     return out;
 }
 
+// The sample with the host paths of its kavrin directory (/srv/bbs/kavrin, which the
+// README names) put into `dir` on the lines that begin with `keyword`.
+std::string moved_to(const std::string& sample, const std::string& keyword,
+                     const std::string& dir) {
+    const std::string kavrin = "/srv/bbs/kavrin/";
+    std::string out;
+    size_t at = 0;
+    int found = 0;
+    while (at < sample.size()) {
+        size_t end = sample.find('\n', at);
+        if (end == std::string::npos) end = sample.size();
+        std::string line = sample.substr(at, end - at);
+        if (line.rfind(keyword + " ", 0) == 0) {
+            for (size_t p = line.find(kavrin); p != std::string::npos; p = line.find(kavrin, p)) {
+                line.replace(p, kavrin.size(), dir + "/");
+                ++found;
+            }
+        }
+        out += line + "\n";
+        at = end + 1;
+    }
+    EXPECT_GT(found, 0) << keyword << " names no file in /srv/bbs/kavrin";
+    return out;
+}
+
 // A Remote Access board laid out as the sample's paths name it, below the directory
 // that drive D: maps: the area list in d:\ra, one area in d:\files\util, the work,
-// trash and message directories.
+// trash and message directories. The sample's unpacker is copied, as the README says,
+// into a directory whose path is as short as /srv/bbs/kavrin: the configuration keeps
+// 79 characters of a command.
 class SysopBoard {
   public:
     SysopBoard() {
@@ -83,11 +111,14 @@ class SysopBoard {
         // The files the README's third step asks for.
         for (const char* name : {"msghead", "msgfoot", "listhead", "listfoot"})
             write_file(home() + "/" + name + ".txt", std::string(name) + " of Ann's board\r\n");
+        write_file(unpacker(), read_file(source_dir() + "/examples/demo/home/getdiz.sh"));
+        EXPECT_EQ(chmod(unpacker().c_str(), 0755), 0);
         config = set_keywords(read_file(source_dir() + "/examples/kavrin.cfg"),
                               {{"SYSOPNAME", "Ann Other"},
                                {"BBSNAME", "Ann's Attic"},
                                {"BBSADDRESS", "1:234/56"},
                                {"ORIGIN", "Ann's Attic - uploads welcome"}});
+        config = moved_to(config, "UNPACKCOMMAND", bin_.path());
     }
 
     // A path below the directory that drive D: maps.
@@ -104,19 +135,22 @@ class SysopBoard {
         testutil::set_mtime(area(name), kFileTime);
     }
 
-    // An archive in the area made by Debian's zip or arj, holding a description file.
+    // An archive in the area made by Debian's zip or arj, holding a description file
+    // (none when `diz` is empty).
     void archive(const std::string& program, const std::string& name, const std::string& diz) {
-        const std::string src = root_ / "src";
+        const std::string src = root_ / ("src-" + name);
         testutil::make_dirs(src);
-        write_file(src + "/FILE_ID.DIZ", diz + "\r\n");
         write_file(src + "/PROGRAM.EXE", std::string(4000, 'p'));
         const std::string found = testutil::find_on_path(program);
         ASSERT_FALSE(found.empty()) << program << " is needed";
-        const std::vector<std::string> argv =
-            program == "zip"
-                ? std::vector<std::string>{found, "-q", area(name), "FILE_ID.DIZ", "PROGRAM.EXE"}
-                : std::vector<std::string>{found,      "a",           "-y",
-                                           area(name), "FILE_ID.DIZ", "PROGRAM.EXE"};
+        std::vector<std::string> argv =
+            program == "zip" ? std::vector<std::string>{found, "-q", area(name)}
+                             : std::vector<std::string>{found, "a", "-y", area(name)};
+        if (!diz.empty()) {
+            write_file(src + "/FILE_ID.DIZ", diz + "\r\n");
+            argv.push_back("FILE_ID.DIZ");
+        }
+        argv.push_back("PROGRAM.EXE");
         const RunResult made = testutil::run_program(argv, {}, src);
         ASSERT_EQ(made.exit_code, 0) << made.output;
         testutil::set_mtime(area(name), kFileTime);
@@ -152,8 +186,11 @@ class SysopBoard {
 
     std::string config;
 
+    std::string unpacker() const { return bin_ / "getdiz.sh"; }
+
   private:
     testutil::TempDir root_;
+    testutil::TempDir bin_{"/tmp/kv"};
 };
 
 }  // namespace
@@ -200,9 +237,9 @@ TEST(SampleSetup, TheSampleAnnouncesFromCron) {
     // The descriptions came from the archives, each unpacker given the description
     // file's name alone; nothing was repacked, killed or trashed, the offline file
     // keeps its line and no extra area file was written.
-    EXPECT_TRUE(contains(squeezed(r.output), squeezed("unzip -C -j -o -qq " + b.area("NEWUP.ZIP") +
-                                                      " file_id.diz -d ")))
+    EXPECT_TRUE(contains(squeezed(r.output), squeezed(b.unpacker() + " " + b.area("NEWUP.ZIP"))))
         << r.output;
+    EXPECT_TRUE(contains(squeezed(r.output), squeezed("/ file_id.diz\"..."))) << r.output;
     const std::string listed = read_file(b.area("FILES.BBS"));
     EXPECT_TRUE(contains(listed, "A new zip upload")) << listed;
     EXPECT_TRUE(contains(listed, "An arj made on DOS")) << listed;
@@ -354,4 +391,45 @@ TEST(SampleSetup, OnlyARewrittenAreaFileReportsACut) {
         EXPECT_EQ(read_file(b.drive("Files/CDROM/FILES.BBS")), line);
         EXPECT_EQ(read_file(b.area("FILES.BBS")) == line, !update);
     }
+}
+
+// The sample's unpack lines, from cron: a ZIP or an ARJ that holds no description file
+// is no failure, while a damaged ARJ is reported once a run in the log and the notify
+// message, though the further file list of the sample comes to it again.
+TEST(SampleSetup, TheSampleReportsOnlyADamagedArchiveOnceARun) {
+    SysopBoard b;
+    b.first_run();
+    b.archive("zip", "PLAIN.ZIP", "");
+    b.archive("arj", "PLAIN.ARJ", "");
+    b.archive("arj", "DAMAGED.ARJ", "Never read");
+    write_file(b.area("DAMAGED.ARJ"), read_file(b.area("DAMAGED.ARJ")).substr(0, 100));
+    testutil::set_mtime(b.area("DAMAGED.ARJ"), kFileTime);
+    for (int run = 2; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        const size_t before = b.log().size();
+        const RunResult r = b.run();
+        ASSERT_EQ(r.exit_code, run == 2 ? 0 : 1) << r.output << b.log();
+        const std::string log = b.log().substr(before);
+        EXPECT_EQ(count_of(log, "Unable to unpack"), 1u) << log;
+        EXPECT_TRUE(contains(log, "Unable to unpack \"damaged.arj\". (Area no 1): errorlevel 2."))
+            << log;
+        const std::string notify = read_file(b.drive("ra/notify"));
+        EXPECT_EQ(count_of(notify, "Unable to unpack"), 1u) << notify;
+    }
+    EXPECT_TRUE(contains(read_file(b.area("FILES.BBS")), "PLAIN.ZIP    No description available"));
+}
+
+// A ProBoard sysop who sets AREALISTPATH but leaves the sample's AREALISTTYPE RA: the
+// run ends on the area list it cannot open, and the report says which type it was read
+// for.
+TEST(SampleSetup, AnAreaListThatCannotBeOpenedNamesItsType) {
+    SysopBoard b;
+    testutil::make_dirs(b.drive("pb"));
+    b.config = set_keywords(b.config, {{"AREALISTPATH", "d:\\pb"}});
+    const RunResult r = b.run();
+    EXPECT_EQ(r.exit_code, 2) << r.output;
+    const std::string log = b.log();
+    EXPECT_TRUE(contains(log, "Can't open \"d:\\pb\\files.ra\"")) << log;
+    EXPECT_TRUE(holds_report(log, "Read for the area list of Remote Access (AREALISTTYPE RA)."))
+        << log;
 }
