@@ -362,8 +362,9 @@ size_t ArchiveReader::read_packed(uint8_t* buffer, size_t n) {
 }
 
 int ArchiveReader::read_archive() {
-    archive_ = dos::DosFile::open(archive_name_, "rb", dos::ShareMode::deny_none);
-    if (!archive_) fatal(text::cannot_open, archive_name_.c_str());
+    dos::OpenedFile opened = dos::DosFile::open(archive_name_, "rb", dos::ShareMode::deny_none);
+    if (!opened) fatal(text::cannot_open, archive_name_.c_str());
+    archive_ = std::move(opened).take();
     show(text::processing, archive_name_.c_str());
     const int64_t first = find_first_header();
     if (first < 0) fatal(text::not_archive, archive_name_.c_str());
@@ -542,15 +543,16 @@ void ArchiveReader::extract_entry() {
     // Created exclusively, so that nothing that appeared meanwhile (a link above all)
     // is written through. Text entries are written as the bytes they decode to: they
     // hold their CR LF already.
-    output_ =
+    dos::OpenedFile created =
         dos::DosFile::open(output_path, "wxb", dos::ShareMode::deny_write, dos::LinkRule::refuse);
-    if (!output_) {
+    if (!created) {
         show(text::cannot_open, output_path.c_str());
         view_.print("\n\r");
         skip_entry_data();
         ++errors_;
         return;
     }
+    output_ = std::move(created).take();
     show(text::inhailing, shown.c_str());
     if (foreign() && entry_.file_type == kTypeBinary) show(text::binary);
     view_.print("  ");

@@ -146,7 +146,9 @@ class [[nodiscard]] Result : public Outcome {
 };
 
 // A Result that owns what a call opened (a file, a replacement) reads like the pointer
-// it holds: `->` reaches the object, and it hands the object on to an owner of its own.
+// it holds: `->` reaches the object. It hands the object on to an owner of its own only
+// through take(), never by a conversion, so that an open's error is looked at before
+// the object leaves it and is never dropped unseen.
 template <class T>
 class [[nodiscard]] Result<std::unique_ptr<T>> : public Outcome {
   public:
@@ -157,8 +159,8 @@ class [[nodiscard]] Result<std::unique_ptr<T>> : public Outcome {
     T* operator->() const { return value_.get(); }
     T& operator*() const { return *value_; }
     T* get() const { return value_.get(); }
-    // The owned object (null after a failure), for an owner that keeps it.
-    operator std::unique_ptr<T>() && { return std::move(value_); }  // NOLINT: hands on
+    // The owned object, for an owner that keeps it: `std::move(result).take()` after
+    // the result was looked at (null after a failure).
     std::unique_ptr<T> take() && { return std::move(value_); }
 
   private:

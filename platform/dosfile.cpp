@@ -831,10 +831,10 @@ OpenedReplacement ReplaceFile::open(std::string_view dos_path, const char* mode)
     if (have_old) {
         if (const Status may = replaceable(st); !may) return may;
         // The status of the file then held, which a swap since the look cannot change.
-        OpenedFile old = DosFile::open_host(target, "r+b", ShareMode::deny_write, LinkRule::refuse,
-                                            &st, &st);
+        OpenedFile old =
+            DosFile::open_host(target, "r+b", ShareMode::deny_write, LinkRule::refuse, &st, &st);
         if (!old) return old.status();
-        replace->lock_ = std::move(old);
+        replace->lock_ = std::move(old).take();
         if (const Status may = replaceable(st); !may) return may;
     }
 

@@ -112,7 +112,7 @@ void set_key(KeyRecord& record, std::string_view text, size_t length) {
 std::unique_ptr<dos::DosFile> create_sort_file(const std::string& path) {
     auto file = dos::DosFile::open(path, "wb+", dos::ShareMode::deny_all, dos::LinkRule::refuse);
     if (!file) end_run_file(ExitLevel::error, TXT(cant_open), path, file.status());
-    return file;
+    return std::move(file).take();
 }
 
 // A table of records: in memory up to its capacity, then in the sort file.
@@ -388,7 +388,7 @@ std::string lower_key(const char* key) {
 std::unique_ptr<dos::DosFile> open_list(const std::string& path) {
     auto in = dos::DosFile::open(path, "rt", dos::ShareMode::deny_write);
     if (!in) end_run_file(ExitLevel::error, TXT(cant_open), path, in.status());
-    return in;
+    return std::move(in).take();
 }
 
 // A line of a text file, with the report of a cut line. A line that fills all

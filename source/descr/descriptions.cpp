@@ -367,7 +367,7 @@ std::unique_ptr<dos::ReplaceFile> open_rewrite(const std::string& path) {
         end_run_file(ExitLevel::error, TXT(cant_open), path, plain);
     auto out = dos::ReplaceFile::open(path, "wt");
     if (!out) end_run_file(ExitLevel::error, TXT(cant_open), path, out.status());
-    return out;
+    return std::move(out).take();
 }
 
 void commit_rewrite(dos::ReplaceFile& out, const std::string& path) {
@@ -512,7 +512,7 @@ dos::Status descript_ion_remove(AreaPass& pass, AreaStreams& streams, std::strin
     auto reopened =
         dos::DosFile::open(path, "rt+", dos::ShareMode::deny_none, dos::LinkRule::refuse);
     if (!reopened) end_run_file(ExitLevel::error, TXT(cant_open), path, reopened.status());
-    streams.descript_ion = std::move(reopened);
+    streams.descript_ion = std::move(reopened).take();
     return {};
 }
 
@@ -521,7 +521,7 @@ void rename_descript_entry(AreaPass& pass, std::string_view old_name, std::strin
     const std::string path = descript_ion_path(pass);
     auto opened = dos::DosFile::open(path, "rt", dos::ShareMode::deny_write, dos::LinkRule::refuse);
     if (!opened) end_run_file(ExitLevel::error, TXT(cant_open), path, opened.status());
-    std::unique_ptr<dos::DosFile> old = std::move(opened);
+    std::unique_ptr<dos::DosFile> old = std::move(opened).take();
     std::vector<RewriteLine> lines;
     // A file read in part is never written back: the run ends as when it cannot be
     // opened.

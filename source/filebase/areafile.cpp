@@ -229,7 +229,7 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
         report_area_skipped(area);
         return false;
     }
-    file.stream = std::move(opened);
+    file.stream = std::move(opened).take();
     dos::Status ready = file.stream->seek(0);
     file.read = AreaFileRead();
     file.read.stamped = file.stream->stamp(file.read.stamp).ok();

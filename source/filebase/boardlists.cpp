@@ -134,7 +134,7 @@ void open_list(AreaList& list, BoardType type, const std::string& path, const ch
     auto opened =
         wait_while_locked ? open_shared(path, mode, share) : dos::DosFile::open(path, mode, share);
     if (!opened) end_run_file(ExitLevel::error, TXT(cant_open), path, opened.status());
-    list.stream = std::move(opened);
+    list.stream = std::move(opened).take();
     list.type = type;
     list.path = path;
 }

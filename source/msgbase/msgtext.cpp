@@ -18,8 +18,11 @@ constexpr size_t kCopyBlock = 4096;
 
 std::unique_ptr<dos::DosFile> open_for_reading(const std::string& path) {
     auto file = dos::DosFile::open(path, "rt", dos::ShareMode::deny_write);
-    if (!file) logtext(LogLevel::main, file_error_text(TXT(cant_open), path, file.status()));
-    return file;
+    if (!file) {
+        logtext(LogLevel::main, file_error_text(TXT(cant_open), path, file.status()));
+        return nullptr;
+    }
+    return std::move(file).take();
 }
 
 // One line of the message as the part holds it.

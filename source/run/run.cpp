@@ -129,7 +129,7 @@ void open_startup_log(RunState& run) {
         auto opened = dos::DosFile::open(run.startup_log_name, "wxt+", dos::ShareMode::deny_write,
                                          dos::LinkRule::refuse);
         if (opened) {
-            run.startup_log = std::move(opened);
+            run.startup_log = std::move(opened).take();
             output().log_stream = run.startup_log.get();
             return;
         }
@@ -168,7 +168,7 @@ void open_log_file(RunState& run, Config& cfg) {
         end_run_file(ExitLevel::error, TXT(cant_write), name, directory_failure(name));
     auto opened = dos::DosFile::open(name, "at", dos::ShareMode::deny_write, dos::LinkRule::refuse);
     if (!opened) end_run_file(ExitLevel::error, TXT(cant_write), name, opened.status());
-    run.log_file = std::move(opened);
+    run.log_file = std::move(opened).take();
     output().log_stream = run.log_file.get();
 }
 
@@ -419,7 +419,7 @@ void prepare_run(RunState& run, const Config& cfg) {
             end_run_file(ExitLevel::error, TXT(cant_open), shown_lowname(run.msg_text_name),
                          opened.status());
         }
-        run.msg_text = std::move(opened);
+        run.msg_text = std::move(opened).take();
     }
 
     const bool strict = cfg.announce_cfg.scan_mode == 1;
