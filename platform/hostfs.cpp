@@ -578,10 +578,13 @@ Status empty_directory_at(int dir_fd, const std::string& shown, bool recurse, Re
             const Status inner = empty_directory_at(sub, path, true, report, context);
             close(sub);
             if (result) result = inner;
-            if (unlinkat(dir_fd, name.c_str(), AT_REMOVEDIR) != 0) fail(path, errno);
+            if (faults::fail(faults::Op::remove, name) ||
+                unlinkat(dir_fd, name.c_str(), AT_REMOVEDIR) != 0)
+                fail(path, errno);
             continue;
         }
-        if (unlinkat(dir_fd, name.c_str(), 0) != 0) fail(path, errno);
+        if (faults::fail(faults::Op::remove, name) || unlinkat(dir_fd, name.c_str(), 0) != 0)
+            fail(path, errno);
     }
     return result;
 }

@@ -391,17 +391,23 @@ std::unique_ptr<dos::DosFile> open_list(const std::string& path) {
     return std::move(in).take();
 }
 
+// What the read of a list's line gave: a line, the end, or a failure, which the read
+// has reported.
+enum class ListRead { line, end, failed };
+
 // A line of a text file, with the report of a cut line. A line that fills all
-// kLineLen characters leaves no room for its line end and counts as cut. A read that
-// fails is reported.
-dos::LineRead read_list_line(dos::DosFile& in, std::string& line, const std::string& path) {
+// kLineLen characters leaves no room for its line end and counts as cut.
+ListRead read_list_line(dos::DosFile& in, std::string& line, const std::string& path) {
     bool truncated = false;
     const dos::LineRead got = in.read_line(line, kLineLen, truncated);
-    if (got.failed()) logtext(LogLevel::main, file_error_text(TXT(cant_read), path, got.failure()));
-    if (!got) return got;
+    if (got.failed()) {
+        logtext(LogLevel::main, file_error_text(TXT(cant_read), path, got.failure()));
+        return ListRead::failed;
+    }
+    if (!got) return ListRead::end;
     if (truncated || line.size() == kLineLen)
         logtext(LogLevel::main, path_text(TXT(line_too_long), path));
-    return got;
+    return ListRead::line;
 }
 
 // The record of one LISTFILE line (trimmed, not empty): a line holding a dot names the
@@ -507,11 +513,11 @@ uint32_t read_oldfiles(OldFilesList& list, const Config& cfg, RunState& run,
 
     std::string line;
     for (;;) {
-        const dos::LineRead got = read_list_line(*in, line, path);
+        const ListRead got = read_list_line(*in, line, path);
         // What was read gives the areas their entries' flags; nothing is announced,
         // and the list is not written again from it.
-        if (got.failed()) run.run_file_unreadable = true;
-        if (!got) break;
+        if (got == ListRead::failed) run.run_file_unreadable = true;
+        if (got != ListRead::line) break;
         trim(line);
         if (line.empty()) continue;
         store.add(old_list_record(line, tables.key_length));
@@ -556,9 +562,9 @@ bool load_worklist(const RunState& run, RecordStore& store) {
     uint16_t area = 0;
     std::string line;
     for (;;) {
-        const dos::LineRead got = read_list_line(*in, line, path);
-        if (got.failed()) return false;
-        if (!got) break;
+        const ListRead got = read_list_line(*in, line, path);
+        if (got == ListRead::failed) return false;
+        if (got == ListRead::end) break;
         if (line.compare(0, kAreaMark.size(), kAreaMark) == 0) {
             size_t i = kAreaNumberColumn;
             while (i < line.size() && line[i] == ' ') ++i;
@@ -588,9 +594,9 @@ bool carry_over_unread(const Config& cfg, RecordStore& store, const std::vector<
     const std::unique_ptr<dos::DosFile> in = open_list(path);
     std::string line;
     for (;;) {
-        const dos::LineRead got = read_list_line(*in, line, path);
-        if (got.failed()) return false;
-        if (!got) break;
+        const ListRead got = read_list_line(*in, line, path);
+        if (got == ListRead::failed) return false;
+        if (got == ListRead::end) break;
         rtrim(line);
         // "KEY LETTERS AREA": the key's 12 characters, the letters, the area number.
         if (line.size() <= kKeyLen + 1 || line[kKeyLen] != ' ' ||

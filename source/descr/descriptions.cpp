@@ -135,9 +135,11 @@ class ExtractionDir {
     explicit ExtractionDir(std::string dir) : dir_(std::move(dir)) {}
     ~ExtractionDir() {
         const std::string bare = dir_.substr(0, dir_.size() - 1);
-        dos::Status removed = delete_tree(bare, true);
-        if (removed) removed = dos::remove_directory(bare);
-        if (!removed) logtext(LogLevel::main, file_error_text(TXT(unable_remove), bare, removed));
+        // What could not be removed inside is reported by the removal, and keeps the
+        // directory.
+        if (!delete_tree(bare, true)) return;
+        if (const dos::Status removed = dos::remove_directory(bare); !removed)
+            logtext(LogLevel::main, file_error_text(TXT(unable_remove), bare, removed));
     }
     const std::string& path() const { return dir_; }
     ExtractionDir(const ExtractionDir&) = delete;

@@ -99,7 +99,7 @@ void post_notify(RunState& run, const Config& in_use) {
         (void)message_base(Section::squish, msg.area_path)->post(cfg, run, msg, true);
     } else if (type & kMsgText) {
         if (replace_control_bytes(run.msg_text_name))
-            static_cast<void>(move_file(run.msg_text_name, system.notify_area));  // reports itself
+            move_file(run.msg_text_name, system.notify_area);  // a failure is reported by it
     }
 }
 
@@ -112,7 +112,9 @@ void remove_work_dir(const RunState& run) {
     if (run.work_dir.empty()) return;
     std::string dir = run.work_dir;
     strip_trailing_backslashes(dir);
-    (void)delete_tree(dir, true);
+    // What could not be removed inside is reported by the removal, and keeps the
+    // directory.
+    if (!delete_tree(dir, true)) return;
     const dos::Status removed = dos::remove_directory(dir);
     if (!removed && !removed.is(dos::DosError::file_not_found))
         logtext(LogLevel::screen, file_error_text(TXT(unable_remove), dir, removed));

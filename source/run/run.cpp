@@ -445,7 +445,7 @@ void prepare_run(RunState& run, const Config& cfg) {
 
     if (!cfg.system_cfg.areas_dir_list.empty()) {
         // A list that cannot be moved is reported by the move; the run goes on.
-        static_cast<void>(move_file(dirlist_path(run), cfg.system_cfg.areas_dir_list));
+        move_file(dirlist_path(run), cfg.system_cfg.areas_dir_list);
     }
 
     const uint32_t new_files = run.totals.new_files;
