@@ -38,6 +38,8 @@ constexpr int64_t kSearchWindow = 25000;
 constexpr size_t kCopyChunk = 4096;
 constexpr int kHighestExtractVersion = 3;
 constexpr int kHeaderCrcBytes = 4;
+// Why a restored stamp is not looked at.
+constexpr char kStampOnly[] = "the file is whole without its stamp";
 
 // The basic header, field by field.
 namespace hdr {
@@ -620,8 +622,9 @@ void ArchiveReader::write_out(const uint8_t* data, size_t n) {
 // only MS-DOS entries carry DOS attributes.
 void ArchiveReader::restore_file_stamp(const std::string& path) {
     const int64_t mtime = entry_time(entry_.datetime, entry_.host);
-    if (mtime != -1) (void)dos::set_file_time(path, mtime);
-    if (!foreign() && (entry_.access_mode & kReadOnly)) (void)dos::set_read_only(path);
+    if (mtime != -1) dos::set_aside(dos::set_file_time(path, mtime), kStampOnly);
+    if (!foreign() && (entry_.access_mode & kReadOnly))
+        dos::set_aside(dos::set_read_only(path), kStampOnly);
 }
 
 }  // namespace

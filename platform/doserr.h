@@ -4,6 +4,7 @@
 // result of the call that failed.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -166,6 +167,15 @@ class [[nodiscard]] Result<std::unique_ptr<T>> : public Outcome {
   private:
     std::unique_ptr<T> value_;
 };
+
+// The one spelling for a result not looked at on purpose: `why` says why its failure
+// may go unseen ("only read": a close that can lose nothing; "reported by it": a call
+// that reports its own failure). Status, Result and LineRead are [[nodiscard]], so a
+// result is either looked at or set aside with its reason, which cannot be left out.
+template <class R, std::size_t N>
+constexpr void set_aside(R&& /*result*/, const char (&/*why*/)[N]) {
+    static_assert(N > 1, "a result is set aside with the reason why it may be");
+}
 
 // An error number and its text as reports show them: a host error becomes 19 with
 // the host's text; any other number outside 0..47 becomes 19 with "Unknown error"; a

@@ -254,8 +254,8 @@ OpenedFile DosFile::open_host(const std::string& host_path, const char* mode, Sh
 
 DosFile::~DosFile() {
     // A caller that needs to know whether the last writes reached the file closes it
-    // itself first; here nobody is left to tell.
-    if (fd_ >= 0) static_cast<void>(close());
+    // itself first.
+    if (fd_ >= 0) set_aside(close(), "nobody is left to tell");
 }
 
 Status DosFile::close() {

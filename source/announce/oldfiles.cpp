@@ -300,8 +300,7 @@ class RecordStore {
         release();
         if (!file_) return;
         record_file_.reset();
-        // The sort file is scratch: it is made anew before it is used again.
-        static_cast<void>(file_->close());
+        dos::set_aside(file_->close(), "the sort file is scratch, made anew before it is used");
         file_.reset();
         count_ = 0;
         if (!remove) return;
@@ -522,7 +521,7 @@ uint32_t read_oldfiles(OldFilesList& list, const Config& cfg, RunState& run,
         if (line.empty()) continue;
         store.add(old_list_record(line, tables.key_length));
     }
-    static_cast<void>(in->close());  // only read
+    dos::set_aside(in->close(), "only read");
     logprintf(LogLevel::detail, TXT(files_read), unsigned(store.count()));
     store.sort();
     return store.count();
@@ -581,7 +580,7 @@ bool load_worklist(const RunState& run, RecordStore& store) {
         record.area = area;
         store.add(record);
     }
-    static_cast<void>(in->close());  // only read
+    dos::set_aside(in->close(), "only read");
     return true;
 }
 
@@ -621,7 +620,7 @@ bool carry_over_unread(const Config& cfg, RecordStore& store, const std::vector<
         record.area = static_cast<uint16_t>(area);
         store.add(record);
     }
-    static_cast<void>(in->close());  // only read
+    dos::set_aside(in->close(), "only read");
     return true;
 }
 
@@ -710,7 +709,7 @@ bool revert_announced(const RunState& run, bool revert, RecordStore& store) {
             record.flags = static_cast<uint16_t>(record.flags & ~kFlagAnnounced);
             store.put(index, record);
         }
-        if (in) static_cast<void>(in->close());  // only read
+        if (in) dos::set_aside(in->close(), "only read");
         store.flush();
     }
     if (const dos::Status removed = remove_if_present(path); !removed)

@@ -205,7 +205,7 @@ bool read_archive_text(AreaPass& pass, const std::string& path, std::string& tex
         area_read_failed(pass, path, file->failure());
         return false;
     }
-    static_cast<void>(file->close());  // only read
+    dos::set_aside(file->close(), "only read");
     clean_upload_text(text, LineFeeds::keep);
     // The file's last line end would be an empty line of the description.
     rtrim(text);

@@ -132,7 +132,7 @@ dos::Result<bool> graphics_info(std::string_view dos_path, GraphicsInfo& info) {
     }
     char header[kHeaderLen];
     const dos::Result<size_t> got = file->read(header, sizeof header);
-    static_cast<void>(file->close());  // only read
+    dos::set_aside(file->close(), "only read");
     if (!got) return got.status();
     return graphics_info_of(std::string_view(header, *got), info);
 }

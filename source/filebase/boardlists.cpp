@@ -293,7 +293,7 @@ std::string read_wc3_data_path(const std::string& path) {
     if (!file) end_run_file(ExitLevel::error, TXT(cant_open), path, file.status());
     const dos::Result<size_t> read = read_full(*file, block.as<uint8_t>(), wc3::kSettingsSize);
     if (!read) end_run_file(ExitLevel::error, TXT(cant_read), path, read.status());
-    static_cast<void>(file->close());  // only read
+    dos::set_aside(file->close(), "only read");
     const size_t got = *read;
 
     ByteView settings(block.as<uint8_t>(), got);
@@ -574,7 +574,7 @@ int read_area_record(AreaList& list, AreaEntry& area, const Config& cfg) {
 }
 
 void close_area_list(AreaList& list) {
-    if (list.stream) static_cast<void>(list.stream->close());  // only read
+    if (list.stream) dos::set_aside(list.stream->close(), "only read");
     list.stream.reset();
     list.type = BoardType::none;
     list.path.clear();

@@ -62,7 +62,7 @@ FreeMove move(std::string_view source, std::string_view target, bool replace, Mo
     }
     if (temp.empty()) return report_move(dos::DosError::file_exists);
     if (const dos::Status placed = dos::rename_path(temp, target, replace); !placed) {
-        (void)dos::remove_file(temp);
+        dos::set_aside(dos::remove_file(temp), "the failed move is what is reported");
         if (!replace && placed.is(dos::DosError::file_exists)) return FreeMove::name_taken;
         // Reported by its number: the temporary file is no link.
         return report_move(dos::error_of(placed.number()));

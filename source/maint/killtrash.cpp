@@ -342,7 +342,8 @@ void apply_maxcount(AreaPass& pass, AreaStreams& streams, RuleAction action,
         for (int index = 0; index < table.count; ++index) {
             if (entry.name != table.file[index].name) continue;
             if (action == RuleAction::trash) {
-                (void)trash_file(pass, &streams, index, reason);
+                dos::set_aside(trash_file(pass, &streams, index, reason),
+                               "a file kept is warned of by the trashing");
             } else {
                 kill_file(pass, &streams, index, reason);
             }

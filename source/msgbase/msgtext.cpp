@@ -78,7 +78,7 @@ std::unique_ptr<dos::DosFile> assemble_message(const std::string& path,
             end_run_file(ExitLevel::error, TXT(cant_write), path, out->file().failure());
     }
     close_output(out, path, def, msg.priv_footer, cfg);
-    static_cast<void>(text->close());  // only read
+    dos::set_aside(text->close(), "only read");
     return open_for_reading(path);
 }
 

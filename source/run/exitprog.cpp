@@ -33,6 +33,8 @@ namespace kavrin {
 namespace {
 
 constexpr const char* kLastRunMarker = "\"The Quessamire\" V1.11-1";
+// Why the notify message's posting is not looked at: it reports its own failure.
+constexpr char kReportedByThePosting[] = "a failed posting is reported by it";
 
 // The marker is replaced as a whole: a crash leaves the old one or the new one. An old
 // marker that cannot be replaced is reported; a new one that cannot be written is not.
@@ -47,7 +49,8 @@ void renew_lastrun(const RunState& run) {
     }
     // A new marker that cannot be written stays missing, silently: the old one is
     // still in place, or none is.
-    if (file->file().write_text(kLastRunMarker)) static_cast<void>(file->commit());
+    if (file->file().write_text(kLastRunMarker))
+        dos::set_aside(file->commit(), "a marker not renewed leaves the old one or none");
 }
 
 void sound_level(ExitLevel level) {
@@ -80,7 +83,8 @@ void post_notify(RunState& run, const Config& in_use) {
         address_to_sysop(msg);
         msg.attr = 0x0101;  // PVT, LOC
         msg.area_path = system.notify_area;
-        (void)message_base(Section::netmail, msg.area_path)->post(cfg, run, msg, true);
+        dos::set_aside(message_base(Section::netmail, msg.area_path)->post(cfg, run, msg, true),
+                       kReportedByThePosting);
     } else if (type & kMsgEcho) {
         MsgCfg& msg = cfg.echomail_cfg;
         address_to_sysop(msg);
@@ -88,15 +92,17 @@ void post_notify(RunState& run, const Config& in_use) {
         msg.attr = 0x60;
         // A board number outside 1-200 is refused by the posting with a report.
         msg.board = unsigned(std::max<int32_t>(0, to_long(system.notify_area)));
-        (void)message_base(Section::echomail, cfg.announce_cfg.echo_path)
-            ->post(cfg, run, msg, true);
+        dos::set_aside(
+            message_base(Section::echomail, cfg.announce_cfg.echo_path)->post(cfg, run, msg, true),
+            kReportedByThePosting);
     } else if (type & kMsgSquish) {
         MsgCfg& msg = cfg.squish_cfg;
         address_to_sysop(msg);
         msg.origin = "\r";  // no Origin line
         msg.attr = 0x0100;  // LOC
         msg.area_path = system.notify_area;
-        (void)message_base(Section::squish, msg.area_path)->post(cfg, run, msg, true);
+        dos::set_aside(message_base(Section::squish, msg.area_path)->post(cfg, run, msg, true),
+                       kReportedByThePosting);
     } else if (type & kMsgText) {
         if (replace_control_bytes(run.msg_text_name))
             move_file(run.msg_text_name, system.notify_area);  // a failure is reported by it
@@ -147,8 +153,8 @@ void set_notify_poster(NotifyPoster poster) {
 void drop_startup_log(RunState& run) {
     if (!run.startup_log) return;
     if (output().log_stream == run.startup_log.get()) output().log_stream = nullptr;
-    // It goes with its lines: what a failed close would lose is not kept anyway.
-    static_cast<void>(run.startup_log->close());
+    dos::set_aside(run.startup_log->close(),
+                   "it goes with its lines: what a failed close would lose is not kept anyway");
     run.startup_log.reset();
     if (const dos::Status removed = remove_if_present(run.startup_log_name); !removed)
         logtext(LogLevel::main, file_error_text(TXT(unable_remove), run.startup_log_name, removed));
@@ -187,8 +193,8 @@ void exit_program(RunState& run, const Config& cfg, ExitLevel level, const std::
     }
 
     if (run.msg_text) {
-        // The announcement text of a run that ends here is posted nowhere.
-        static_cast<void>(run.msg_text->close());
+        dos::set_aside(run.msg_text->close(),
+                       "the announcement text of a run that ends here is posted nowhere");
         run.msg_text.reset();
     }
     drop_startup_log(run);
@@ -231,8 +237,8 @@ void exit_program(RunState& run, const Config& cfg, ExitLevel level, const std::
     freeall(run.buffers);
     output().log_stream = nullptr;
     if (run.log_file) {
-        // Its last lines were flushed above; the process ends next.
-        static_cast<void>(run.log_file->close());
+        dos::set_aside(run.log_file->close(),
+                       "its last lines were flushed above; the process ends next");
         run.log_file.reset();
     }
 

@@ -69,8 +69,8 @@ void find_home_dir(RunState& run) {
     if (!dos::get_env("KAVRIN").empty()) {
         run.home_dir = dos::get_env("KAVRIN");
         add_backslash(run.home_dir);
-        // A missing directory is only reported here.
-        static_cast<void>(check_dir(run.home_dir, TXT(workpath_from_env)));
+        dos::set_aside(check_dir(run.home_dir, TXT(workpath_from_env)),
+                       "a missing directory is only reported here");
     } else {
         run.home_dir = dir_of_path(dos::program_path());
     }
