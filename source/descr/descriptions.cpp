@@ -136,9 +136,11 @@ class ExtractionDir {
     explicit ExtractionDir(std::string dir) : dir_(std::move(dir)) {}
     ~ExtractionDir() {
         const std::string bare = dir_.substr(0, dir_.size() - 1);
-        dos::Status removed = delete_tree(bare, true);
-        if (removed) removed = dos::remove_directory(bare);
-        if (!removed) logtext(LogLevel::main, file_error_text(TXT(unable_remove), bare, removed));
+        // What could not be removed inside is reported by the removal, and keeps the
+        // directory.
+        if (!delete_tree(bare, true)) return;
+        if (const dos::Status removed = dos::remove_directory(bare); !removed)
+            logtext(LogLevel::main, file_error_text(TXT(unable_remove), bare, removed));
     }
     const std::string& path() const { return dir_; }
     ExtractionDir(const ExtractionDir&) = delete;
@@ -200,7 +202,7 @@ bool read_archive_text(AreaPass& pass, const std::string& path, size_t room, Arc
         area_read_failed(pass, path, file->failure());
         return false;
     }
-    static_cast<void>(file->close());  // only read
+    dos::set_aside(file->close(), "only read");
     clean_upload_text(text, LineFeeds::keep);
     // The file's last line end would be an empty line of the description.
     rtrim(text);
@@ -390,7 +392,7 @@ std::unique_ptr<dos::ReplaceFile> open_rewrite(const std::string& path) {
         end_run_file(ExitLevel::error, TXT(cant_open), path, plain);
     auto out = dos::ReplaceFile::open(path, "wt");
     if (!out) end_run_file(ExitLevel::error, TXT(cant_open), path, out.status());
-    return out;
+    return std::move(out).take();
 }
 
 void commit_rewrite(dos::ReplaceFile& out, const std::string& path) {
@@ -535,7 +537,7 @@ dos::Status descript_ion_remove(AreaPass& pass, AreaStreams& streams, std::strin
     auto reopened =
         dos::DosFile::open(path, "rt+", dos::ShareMode::deny_none, dos::LinkRule::refuse);
     if (!reopened) end_run_file(ExitLevel::error, TXT(cant_open), path, reopened.status());
-    streams.descript_ion = std::move(reopened);
+    streams.descript_ion = std::move(reopened).take();
     return {};
 }
 
@@ -544,7 +546,7 @@ void rename_descript_entry(AreaPass& pass, std::string_view old_name, std::strin
     const std::string path = descript_ion_path(pass);
     auto opened = dos::DosFile::open(path, "rt", dos::ShareMode::deny_write, dos::LinkRule::refuse);
     if (!opened) end_run_file(ExitLevel::error, TXT(cant_open), path, opened.status());
-    std::unique_ptr<dos::DosFile> old = std::move(opened);
+    std::unique_ptr<dos::DosFile> old = std::move(opened).take();
     std::vector<RewriteLine> lines;
     // A file read in part is never written back: the run ends as when it cannot be
     // opened.

@@ -242,7 +242,7 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
         report_area_skipped(area);
         return false;
     }
-    file.stream = std::move(opened);
+    file.stream = std::move(opened).take();
     dos::Status ready = file.stream->seek(0);
     file.read = AreaFileRead();
     file.read.stamped = file.stream->stamp(file.read.stamp).ok();
@@ -372,8 +372,8 @@ int64_t area_file_size(AreaFile& file) {
 }
 
 void close_area_file(AreaFile& file) {
-    // Nothing is written through it: a missing area file is created empty.
-    if (file.stream) static_cast<void>(file.stream->close());
+    // A missing area file is created empty.
+    if (file.stream) dos::set_aside(file.stream->close(), "nothing is written through it");
     file.stream.reset();
 }
 
@@ -448,7 +448,8 @@ void write_extra_area_file(AreaPass& pass) {
     }
     index_all_entries(pass);
     logprintf(LogLevel::screen, "%s", TXT(creating_special_listfile));
-    static_cast<void>(write_area_file(pass, name, pass.board.extra_area_file, kWriteExtraFile));
+    dos::set_aside(write_area_file(pass, name, pass.board.extra_area_file, kWriteExtraFile),
+                   "a failure is reported by the write, and the area goes on");
 }
 
 AreaWrite write_area_file(AreaPass& pass, std::string_view path, const AreaFileKind& kind,

@@ -145,7 +145,7 @@ void open_list(AreaList& list, BoardType type, const std::string& path, const ch
     auto opened =
         wait_while_locked ? open_shared(path, mode, share) : dos::DosFile::open(path, mode, share);
     if (!opened) end_list_unopened(type, path, opened.status());
-    list.stream = std::move(opened);
+    list.stream = std::move(opened).take();
     list.type = type;
     list.path = path;
 }
@@ -304,7 +304,7 @@ std::string read_wc3_data_path(const std::string& path) {
     if (!file) end_list_unopened(BoardType::wc3, path, file.status());
     const dos::Result<size_t> read = read_full(*file, block.as<uint8_t>(), wc3::kSettingsSize);
     if (!read) end_run_file(ExitLevel::error, TXT(cant_read), path, read.status());
-    static_cast<void>(file->close());  // only read
+    dos::set_aside(file->close(), "only read");
     const size_t got = *read;
 
     ByteView settings(block.as<uint8_t>(), got);
@@ -585,7 +585,7 @@ int read_area_record(AreaList& list, AreaEntry& area, const Config& cfg) {
 }
 
 void close_area_list(AreaList& list) {
-    if (list.stream) static_cast<void>(list.stream->close());  // only read
+    if (list.stream) dos::set_aside(list.stream->close(), "only read");
     list.stream.reset();
     list.type = BoardType::none;
     list.path.clear();

@@ -63,7 +63,7 @@ void copy_lines(dos::DosFile& out, std::string_view path, std::string_view name,
         edit(*in, line);
         put(out, line, path);
     }
-    static_cast<void>(in->close());  // only read
+    dos::set_aside(in->close(), "only read");
 }
 
 // Copies a header or footer file: every line without its trailing whitespace, with
@@ -247,7 +247,7 @@ void write_area_section(dos::DosFile& out, std::string_view path, const output_d
         }
         put(out, text, path);
     }
-    static_cast<void>(in->close());  // only read
+    dos::set_aside(in->close(), "only read");
 
     if (!lines_written) {
         if (def.kind == kKindList) {

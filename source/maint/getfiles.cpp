@@ -202,7 +202,7 @@ bool prepare_descript_ion(AreaPass& pass, AreaStreams& streams) {
         report_area_skipped(area);
         return false;
     }
-    streams.descript_ion = std::move(descript);
+    streams.descript_ion = std::move(descript).take();
     return true;
 }
 
@@ -544,7 +544,7 @@ AreaRead getactdir(AreaPass& pass) {
     if (!comment_list.empty()) {
         auto list = dos::DosFile::open(comment_list, "rt", dos::ShareMode::deny_write);
         if (!list) end_run_file(ExitLevel::error, TXT(cant_open), comment_list, list.status());
-        streams.comment_list = std::move(list);
+        streams.comment_list = std::move(list).take();
     }
 
     Progress& shown = pass.progress();

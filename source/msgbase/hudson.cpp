@@ -542,7 +542,7 @@ bool open_hudson_files(std::string_view echo_path, bool notify, HudsonFiles& fil
                 failure = file.status();
                 break;
             }
-            opened.file[static_cast<int>(which)] = std::move(file);
+            opened.file[static_cast<int>(which)] = std::move(file).take();
         }
         if (failed.empty()) {
             files.file.swap(opened.file);

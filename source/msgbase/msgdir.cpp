@@ -140,9 +140,10 @@ dos::Result<TakeBack> MsgDirArea::take_back(const PostingMark& mark) {
         uint32_t number = 0;
         if (!msg_file_number(name, number) || int64_t(number) <= mark.sizes[0]) continue;
         const std::string path = path_ + "\\" + name;
-        std::unique_ptr<dos::DosFile> file =
+        dos::OpenedFile opened =
             dos::DosFile::open(path, "rb", dos::ShareMode::deny_all, dos::LinkRule::refuse);
-        if (!file) continue;
+        if (!opened) continue;
+        std::unique_ptr<dos::DosFile> file = std::move(opened).take();
         const int64_t size = file->size();
         if (size < 0) return file->failure();
         bool own = size == 0;
@@ -180,7 +181,7 @@ dos::Status MsgDirArea::write_message(const MessageHeader& header, std::string_v
             if (opened.is(dos::DosError::file_exists)) continue;
             return opened.status();
         }
-        std::unique_ptr<dos::DosFile> file = std::move(opened);
+        std::unique_ptr<dos::DosFile> file = std::move(opened).take();
         // The message counts as written once it is on the disk.
         if (file->write(contents.data(), contents.size()) != contents.size() || !file->sync() ||
             !file->close()) {

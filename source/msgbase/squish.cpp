@@ -219,7 +219,7 @@ OpenedArea SquishArea::open(std::string_view path, KitError& error, std::string*
     for (;;) {
         dos::OpenedFile data = DosFile::open(sqd, "r+b", ShareMode::deny_all, LinkRule::refuse);
         if (data) {
-            area->data_ = std::move(data);
+            area->data_ = std::move(data).take();
             break;
         }
         if (data.link_refused()) return refused(sqd, data.status());
@@ -233,7 +233,7 @@ OpenedArea SquishArea::open(std::string_view path, KitError& error, std::string*
         // exclusive create fails opens what the other made.
         data = DosFile::open(sqd, "w+xb", ShareMode::deny_all, LinkRule::refuse);
         if (data) {
-            area->data_ = std::move(data);
+            area->data_ = std::move(data).take();
             break;
         }
         if (!data.is(DosError::file_exists)) return fail(KitError::cannot_create, data.status());
@@ -254,7 +254,7 @@ OpenedArea SquishArea::open(std::string_view path, KitError& error, std::string*
             if (index.link_refused()) return refused(sqi, index.status());
             return fail(KitError::cannot_create, index.status());
         }
-        area->index_ = std::move(index);
+        area->index_ = std::move(index).take();
         dos::Status made = area->data_->write_at(0, base.data(), base.size());
         if (made) made = area->index_->sync();
         if (made) made = area->data_->sync();
@@ -269,7 +269,7 @@ OpenedArea SquishArea::open(std::string_view path, KitError& error, std::string*
             index.is(DosError::file_not_found) ? KitError::damaged : error_of_open(index.status()),
             index.status());
     }
-    area->index_ = std::move(index);
+    area->index_ = std::move(index).take();
     // A data file that could not be read is no damaged one: its read's error tells.
     auto damaged_or_unread = [&] {
         if (area->data_->error()) return fail(KitError::unreadable, area->data_->failure());
@@ -289,11 +289,11 @@ OpenedArea SquishArea::open_existing(std::string_view path) {
     dos::OpenedFile data =
         DosFile::open(area->path_ + ".sqd", "r+b", ShareMode::deny_all, LinkRule::refuse);
     if (!data) return data.status();
-    area->data_ = std::move(data);
+    area->data_ = std::move(data).take();
     dos::OpenedFile index =
         DosFile::open(area->path_ + ".sqi", "r+b", ShareMode::deny_none, LinkRule::refuse);
     if (!index) return index.status();
-    area->index_ = std::move(index);
+    area->index_ = std::move(index).take();
     return std::unique_ptr<Area>(std::move(area));
 }
 

@@ -34,6 +34,8 @@ namespace kavrin {
 namespace {
 
 constexpr const char* kLastRunMarker = "\"The Quessamire\" V1.11-1";
+// Why the notify message's posting is not looked at: it reports its own failure.
+constexpr char kReportedByThePosting[] = "a failed posting is reported by it";
 
 // The marker is replaced as a whole: a crash leaves the old one or the new one. An old
 // marker that cannot be replaced is reported; a new one that cannot be written is not.
@@ -48,7 +50,8 @@ void renew_lastrun(const RunState& run) {
     }
     // A new marker that cannot be written stays missing, silently: the old one is
     // still in place, or none is.
-    if (file->file().write_text(kLastRunMarker)) static_cast<void>(file->commit());
+    if (file->file().write_text(kLastRunMarker))
+        dos::set_aside(file->commit(), "a marker not renewed leaves the old one or none");
 }
 
 void sound_level(ExitLevel level) {
@@ -106,7 +109,7 @@ bool post_notify(RunState& run, const Config& in_use) {
     if (type & kMsgText) {
         // A failure to rewrite or to move the file is reported where it happens.
         return replace_control_bytes(run.msg_text_name) &&
-               move_file(run.msg_text_name, system.notify_area).ok();
+               move_file(run.msg_text_name, system.notify_area);
     }
     return true;  // no type to deliver it by
 }
@@ -120,7 +123,9 @@ void remove_work_dir(const RunState& run) {
     if (run.work_dir.empty()) return;
     std::string dir = run.work_dir;
     strip_trailing_backslashes(dir);
-    (void)delete_tree(dir, true);
+    // What could not be removed inside is reported by the removal, and keeps the
+    // directory.
+    if (!delete_tree(dir, true)) return;
     const dos::Status removed = dos::remove_directory(dir);
     if (!removed && !removed.is(dos::DosError::file_not_found))
         logtext(LogLevel::screen, file_error_text(TXT(unable_remove), dir, removed));
@@ -215,8 +220,8 @@ void exit_program(RunState& run, const Config& cfg, ExitLevel level, const std::
     report_exit_text(text, level > ExitLevel::no_messages);
 
     if (run.msg_text) {
-        // The announcement text of a run that ends here is posted nowhere.
-        static_cast<void>(run.msg_text->close());
+        dos::set_aside(run.msg_text->close(),
+                       "the announcement text of a run that ends here is posted nowhere");
         run.msg_text.reset();
     }
 
@@ -265,8 +270,8 @@ void exit_program(RunState& run, const Config& cfg, ExitLevel level, const std::
     freeall(run.buffers);
     output().log_stream = nullptr;
     if (run.log_file) {
-        // Its last lines were flushed above; the process ends next.
-        static_cast<void>(run.log_file->close());
+        dos::set_aside(run.log_file->close(),
+                       "its last lines were flushed above; the process ends next");
         run.log_file.reset();
     }
 

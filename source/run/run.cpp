@@ -71,8 +71,8 @@ void find_home_dir(RunState& run) {
     if (!dos::get_env("KAVRIN").empty()) {
         run.home_dir = dos::get_env("KAVRIN");
         add_backslash(run.home_dir);
-        // A missing directory is only reported here.
-        static_cast<void>(check_dir(run.home_dir, TXT(workpath_from_env)));
+        dos::set_aside(check_dir(run.home_dir, TXT(workpath_from_env)),
+                       "a missing directory is only reported here");
     } else {
         run.home_dir = dir_of_path(dos::program_path());
     }
@@ -339,7 +339,7 @@ void prepare_run(RunState& run, const Config& cfg) {
             end_run_file(ExitLevel::error, TXT(cant_open), shown_lowname(run.msg_text_name),
                          opened.status());
         }
-        run.msg_text = std::move(opened);
+        run.msg_text = std::move(opened).take();
     }
 
     const bool strict = cfg.announce_cfg.scan_mode == 1;
@@ -365,7 +365,7 @@ void prepare_run(RunState& run, const Config& cfg) {
 
     if (!cfg.system_cfg.areas_dir_list.empty()) {
         // A list that cannot be moved is reported by the move; the run goes on.
-        static_cast<void>(move_file(dirlist_path(run), cfg.system_cfg.areas_dir_list));
+        move_file(dirlist_path(run), cfg.system_cfg.areas_dir_list);
     }
 
     const uint32_t new_files = run.totals.new_files;

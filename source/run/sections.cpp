@@ -250,10 +250,9 @@ int take_definition(Config& cfg, Definition&& definition) {
 int create_text_message(const Config& cfg, const RunState& run) {
     logprintf(LogLevel::detail, "%s", TXT(creating_text_message));
     if (!replace_control_bytes(run.msg_text_name)) return 1;
-    const dos::Status moved = move_file(run.msg_text_name, cfg.announce_cfg.msg_name);
-    if (moved) return 0;
-    log_and_notify(file_error_text(TXT(unable_move), run.msg_text_name, moved));
-    return 1;
+    // A failed move is reported by the move, to the notify log as well.
+    return move_file(run.msg_text_name, cfg.announce_cfg.msg_name, MoveReport::log_and_notify) ? 0
+                                                                                               : 1;
 }
 
 }  // namespace kavrin

@@ -28,7 +28,8 @@ class Descriptions : public AreaFixture {
     void open_descript_ion(const std::string& contents) {
         testutil::write_file(board / "files/descript.ion", contents);
         streams.descript_ion = dos::DosFile::open(area().download_dir + "descript.ion", "rt+",
-                                                  dos::ShareMode::deny_none);
+                                                  dos::ShareMode::deny_none)
+                                   .take();
         ASSERT_TRUE(streams.descript_ion);
         streams.descript_open = true;
     }
@@ -100,6 +101,28 @@ TEST_F(Descriptions, ADescriptionNeverPassesTheBuffer) {
     cuts.area_file_written(area());
     EXPECT_EQ(cuts.count(), 3u);
     EXPECT_TRUE(logged("File \"pic.gif\" in area no 7: Description too long for the area file"));
+}
+
+// A picture gone since its area was read is no failure: its description stays as it
+// is. One that is there but cannot be opened is a file of the area that cannot be
+// read: reported with its error, and the area is passed over.
+TEST_F(Descriptions, APictureThatCannotBeOpenedPassesTheAreaOver) {
+    maint().add_graph_info = 1;
+    FileEntry pic = entry("PIC.GIF");
+    std::string text = "A picture";
+    finish_description(pass(), streams, pic, text, kCounterIgnore);
+    EXPECT_EQ(text, "A picture");
+    EXPECT_FALSE(pass().area_unreadable);
+
+    std::string gif = "GIF89a";
+    gif += std::string("\x80\x02\xe0\x01\x07", 5) + std::string(59, '\0');
+    testutil::write_file(board / "files/PIC.GIF", gif);
+    dos::faults::arm({dos::faults::Op::open, "pic.gif", 1, 1, EIO});
+    finish_description(pass(), streams, pic, text, kCounterIgnore);
+    dos::faults::disarm();
+    EXPECT_EQ(text, "A picture");
+    EXPECT_TRUE(pass().area_unreadable);
+    EXPECT_TRUE(logged("PIC.GIF\"! Error no 19: Input/output error.")) << capture.logged();
 }
 
 // The lines of the other files keep their text whole, however long: only a line the

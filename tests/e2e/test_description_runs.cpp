@@ -85,7 +85,8 @@ class Board {
         for (const auto& member : members) unlink((src + "/" + member.first).c_str());
     }
 
-    RunResult run() {
+    // A run with the failures `faults` armed (KAVRIN_FAULT), none when empty.
+    RunResult run(const std::string& faults = "") {
         std::string cfg = "[SYSTEM]\nLOGLEVEL DEBUG\nBBSTYPE QBBS\nAREALISTPATH d:\\board\n";
         for (const std::string& line : system_) cfg += line + "\n";
         cfg += "[MAINTENANCE]\n";
@@ -102,7 +103,8 @@ class Board {
             {"KAVRIN=" + home(), "TMP=" + root_ / "work dir", "TEMP", "TMPDIR", "TZ=UTC",
              "LC_ALL=C", "TERM=dumb", "SBBS", "QBBS", "PB", "RA", "KAVRIN_DRIVE_D=" + root_.path(),
              testutil::kRunNow, testutil::kRunClockFrozen, "ASAN_OPTIONS=exitcode=99",
-             "UBSAN_OPTIONS=exitcode=99:halt_on_error=1"},
+             "UBSAN_OPTIONS=exitcode=99:halt_on_error=1",
+             faults.empty() ? "KAVRIN_FAULT" : "KAVRIN_FAULT=" + faults},
             root_.path());
     }
 
@@ -283,8 +285,8 @@ TEST(Descriptions, TheUnpackedFileIsTheListedOneAndNeverALink) {
     }
 }
 
-// An unpacker ended by a signal is reported with the level a shell gives it, 128 and
-// the signal's number, then with the signal.
+// An unpacker ended by a signal is logged with the level a shell gives it, 128 and
+// the signal's number, then reported once as the unpack that failed, with the signal.
 TEST(Descriptions, AnUnpackerEndedByASignal) {
     Board board;
     const std::string unpacker = board.home() + "/unpacker";
@@ -296,10 +298,28 @@ TEST(Descriptions, AnUnpackerEndedByASignal) {
     board.area_file({"FOO.ZIP"});
     RunResult r = board.run();
     EXPECT_EQ(r.exit_code, 1) << r.output;
-    const std::string log = board.log();
-    const size_t level = log.find("Shell returns errorlevel 137.");
+    // Long lines are wrapped in the log.
+    const std::string log = testutil::squeezed(board.log());
+    const size_t level = log.find("Shellreturnserrorlevel137.");
     EXPECT_NE(level, std::string::npos) << log;
-    EXPECT_LT(level, log.find("was ended by signal 9.")) << log;
+    EXPECT_LT(level, log.find("Unabletounpack\"foo.zip\".(Areano1):endedbysignal9.")) << log;
+    EXPECT_EQ(testutil::count_of(log, "signal9"), 1u) << log;
+    expect_no_work_left(board);
+}
+
+// An unpacked file that cannot be removed is reported once, with its error; the
+// unpacker's directory it keeps is no failure of its own. The run's end removes both.
+TEST(Descriptions, AnUnpackedFileThatCannotBeRemovedIsReportedOnce) {
+    Board board;
+    board.maint(kUnzipAll).maint("USEFILE_ID MISSING").maint("DESCRFILENAME file_id.diz");
+    board.archive("zip", "FOO.ZIP", {{"file_id.diz", "From the zip\r\n"}});
+    board.area_file({"FOO.ZIP"});
+    RunResult r = board.run("remove@file_id.diz:1:EIO");
+    EXPECT_EQ(board.area_file(), dos_text({"FOO.ZIP      From the zip"})) << r.output;
+    // Long lines are wrapped in the log.
+    const std::string log = testutil::squeezed(board.log());
+    EXPECT_EQ(testutil::count_of(log, "Unabletoremove"), 1u) << log;
+    EXPECT_TRUE(contains(log, "file_id.diz\"!Errorno19:Input/outputerror.")) << log;
     expect_no_work_left(board);
 }
 
