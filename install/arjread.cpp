@@ -38,6 +38,8 @@ constexpr int64_t kSearchWindow = 25000;
 constexpr size_t kCopyChunk = 4096;
 constexpr int kHighestExtractVersion = 3;
 constexpr int kHeaderCrcBytes = 4;
+// Why a restored stamp is not looked at.
+constexpr char kStampOnly[] = "the file is whole without its stamp";
 
 // The basic header, field by field.
 namespace hdr {
@@ -362,8 +364,9 @@ size_t ArchiveReader::read_packed(uint8_t* buffer, size_t n) {
 }
 
 int ArchiveReader::read_archive() {
-    archive_ = dos::DosFile::open(archive_name_, "rb", dos::ShareMode::deny_none);
-    if (!archive_) fatal(text::cannot_open, archive_name_.c_str());
+    dos::OpenedFile opened = dos::DosFile::open(archive_name_, "rb", dos::ShareMode::deny_none);
+    if (!opened) fatal(text::cannot_open, archive_name_.c_str());
+    archive_ = std::move(opened).take();
     show(text::processing, archive_name_.c_str());
     const int64_t first = find_first_header();
     if (first < 0) fatal(text::not_archive, archive_name_.c_str());
@@ -542,15 +545,16 @@ void ArchiveReader::extract_entry() {
     // Created exclusively, so that nothing that appeared meanwhile (a link above all)
     // is written through. Text entries are written as the bytes they decode to: they
     // hold their CR LF already.
-    output_ =
+    dos::OpenedFile created =
         dos::DosFile::open(output_path, "wxb", dos::ShareMode::deny_write, dos::LinkRule::refuse);
-    if (!output_) {
+    if (!created) {
         show(text::cannot_open, output_path.c_str());
         view_.print("\n\r");
         skip_entry_data();
         ++errors_;
         return;
     }
+    output_ = std::move(created).take();
     show(text::inhailing, shown.c_str());
     if (foreign() && entry_.file_type == kTypeBinary) show(text::binary);
     view_.print("  ");
@@ -618,8 +622,9 @@ void ArchiveReader::write_out(const uint8_t* data, size_t n) {
 // only MS-DOS entries carry DOS attributes.
 void ArchiveReader::restore_file_stamp(const std::string& path) {
     const int64_t mtime = entry_time(entry_.datetime, entry_.host);
-    if (mtime != -1) (void)dos::set_file_time(path, mtime);
-    if (!foreign() && (entry_.access_mode & kReadOnly)) (void)dos::set_read_only(path);
+    if (mtime != -1) dos::set_aside(dos::set_file_time(path, mtime), kStampOnly);
+    if (!foreign() && (entry_.access_mode & kReadOnly))
+        dos::set_aside(dos::set_read_only(path), kStampOnly);
 }
 
 }  // namespace

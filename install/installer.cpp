@@ -106,7 +106,7 @@ void print_text_table(const char* const* table, const int* colours) {
             con::textbackground(*colours++);
         } else if (entry[0] == '!') {
             con::cputs("-- MORE --");
-            (void)read_character();
+            dos::set_aside(read_character(), "any key shows more");
             con::cputs("\r");
         } else {
             const std::string_view line(entry);
@@ -208,8 +208,9 @@ Target ask_target() {
     path_window.title("%s", text::path_title.pick(g_language));
     path_window.print("\n ");
     target.path = kPresetPath;
-    (void)edit_field(path_window, target.path, kPathBytes, kPathFieldWidth, "", path_char_filter,
-                     nullptr);
+    dos::set_aside(edit_field(path_window, target.path, kPathBytes, kPathFieldWidth, "",
+                              path_char_filter, nullptr),
+                   "Enter, Tab and Esc all take the path as it stands");
     strip_trailing_backslashes(target.path);
     dos::to_lower_ascii(target.path);
     path_window.close();
@@ -306,7 +307,7 @@ void complete() {
     question_window.set_colors(142, 6, 13);
     open_or_stop(question_window, 9, 10, 61, 9, 1);
     question_window.print("%s", text::completion.pick(g_language));
-    (void)read_character();
+    dos::set_aside(read_character(), "any key ends it");
     question_window.close();
     main_window.close();
     info_screen.close();

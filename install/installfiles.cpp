@@ -23,6 +23,8 @@ constexpr const char* kProgramName = "kavrin";
 // In the order their leftovers are removed.
 constexpr std::array<const char*, 4> kBuildNames = {"kvr286-e", "kvr386-e", "kvr286-d", "kvr386-d"};
 constexpr int kTempDirCount = 1000;
+// Why the removal of the temporary directory is not looked at.
+constexpr char kTempLeftover[] = "a temporary directory left only takes room";
 constexpr int kBackupCount = 1000;
 constexpr uint8_t kFileSearch =
     dos::kAttrReadOnly | dos::kAttrHidden | dos::kAttrSystem | dos::kAttrArchive;
@@ -41,8 +43,8 @@ size_t name_start(std::string_view path) {
 }
 
 void remove_temp_dir(const std::string& temp) {
-    (void)dos::empty_directory(temp, true, nullptr, nullptr);
-    (void)dos::remove_directory(temp);
+    dos::set_aside(dos::empty_directory(temp, true, nullptr, nullptr), kTempLeftover);
+    dos::set_aside(dos::remove_directory(temp), kTempLeftover);
 }
 
 [[noreturn]] void fail_unpacking(const std::string& temp, int errors, Language language) {
@@ -61,9 +63,9 @@ void remove_temp_dir(const std::string& temp) {
 void move_unpacked(const std::string& temp, std::string_view target, InstallMode mode,
                    Language language, UnpackView& view) {
     std::optional<MoveFailure> failure = move_into_place(temp, target, mode, language, view);
-    (void)dos::empty_directory(temp, true, nullptr, nullptr);
+    dos::set_aside(dos::empty_directory(temp, true, nullptr, nullptr), kTempLeftover);
     if (failure) {
-        (void)dos::remove_directory(temp);
+        dos::set_aside(dos::remove_directory(temp), kTempLeftover);
         fail_installing(failure->path, failure->error, language);
     }
 }
@@ -73,11 +75,12 @@ void move_unpacked(const std::string& temp, std::string_view target, InstallMode
 void install_build(std::string_view target, int build_cpu, Language language) {
     const std::string program = join(target, kProgramName);
     const std::string build = join(target, build_name(build_cpu, language));
-    (void)dos::clear_attributes(program);
+    dos::set_aside(dos::clear_attributes(program), "the rename over it tells whether it can go");
     dos::Status done = dos::rename_path(build, program, true);
     if (done) done = dos::set_executable(program);
     if (!done) fail_installing(program, done.number(), language);
-    for (const char* name : kBuildNames) (void)dos::remove_file(join(target, name));
+    for (const char* name : kBuildNames)
+        dos::set_aside(dos::remove_file(join(target, name)), "a build left over only takes room");
 }
 
 }  // namespace
@@ -142,11 +145,13 @@ std::optional<MoveFailure> move_into_place(std::string_view source, std::string_
             if (inner) keep_first(inner->path, inner->error);
             continue;
         }
-        (void)dos::clear_attributes(to);
+        dos::set_aside(dos::clear_attributes(to), "the move over it tells whether it can go");
         dos::to_lower_ascii(to);
         const bool replace = mode == InstallMode::replace ||
                              is_program_file(std::string_view(to).substr(name_start(to)));
-        if (!replace) (void)backup_old_file(to, language, view);
+        if (!replace)
+            dos::set_aside(backup_old_file(to, language, view),
+                           "a file not backed up is not replaced: the rename refuses it");
         view.print(kavrin::format_text(text::file_installed.pick(language), to.c_str()));
         // A file whose backup could not be made is not replaced: the rename refuses
         // an existing target and the failure ends the installation.
@@ -207,7 +212,7 @@ void unpack_all(std::string_view target, InstallMode mode, int build_cpu, Langua
     errors = unpack_archive(join(target, kLanguageArchive.pick(language)), temp, language, view);
     if (errors != 0) fail_unpacking(temp, errors, language);
     move_unpacked(temp, target, mode, language, view);
-    (void)dos::remove_directory(temp);
+    dos::set_aside(dos::remove_directory(temp), kTempLeftover);
 
     install_build(target, build_cpu, language);
 }

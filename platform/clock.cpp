@@ -97,11 +97,10 @@ void set_ticks_for_test(int64_t ticks) {
 }
 
 std::tm local_time(int64_t t) {
-    static const bool tz_read = [] {
+    [[maybe_unused]] static const bool tz_read = [] {
         ::tzset();
         return true;
     }();
-    (void)tz_read;
     // The files of an area often share their time (a batch of uploads): the last
     // conversion is kept.
     static int64_t last_t = 0;

@@ -4,6 +4,7 @@
 // result of the call that failed.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -146,7 +147,9 @@ class [[nodiscard]] Result : public Outcome {
 };
 
 // A Result that owns what a call opened (a file, a replacement) reads like the pointer
-// it holds: `->` reaches the object, and it hands the object on to an owner of its own.
+// it holds: `->` reaches the object. It hands the object on to an owner of its own only
+// through take(), never by a conversion, so that an open's error is looked at before
+// the object leaves it and is never dropped unseen.
 template <class T>
 class [[nodiscard]] Result<std::unique_ptr<T>> : public Outcome {
   public:
@@ -157,13 +160,22 @@ class [[nodiscard]] Result<std::unique_ptr<T>> : public Outcome {
     T* operator->() const { return value_.get(); }
     T& operator*() const { return *value_; }
     T* get() const { return value_.get(); }
-    // The owned object (null after a failure), for an owner that keeps it.
-    operator std::unique_ptr<T>() && { return std::move(value_); }  // NOLINT: hands on
+    // The owned object, for an owner that keeps it: `std::move(result).take()` after
+    // the result was looked at (null after a failure).
     std::unique_ptr<T> take() && { return std::move(value_); }
 
   private:
     std::unique_ptr<T> value_;
 };
+
+// The one spelling for a result not looked at on purpose: `why` says why its failure
+// may go unseen ("only read": a close that can lose nothing; "reported by it": a call
+// that reports its own failure). Status, Result and LineRead are [[nodiscard]], so a
+// result is either looked at or set aside with its reason, which cannot be left out.
+template <class R, std::size_t N>
+constexpr void set_aside(R&& /*result*/, const char (&/*why*/)[N]) {
+    static_assert(N > 1, "a result is set aside with the reason why it may be");
+}
 
 // An error number and its text as reports show them: a host error becomes 19 with
 // the host's text; any other number outside 0..47 becomes 19 with "Unknown error"; a

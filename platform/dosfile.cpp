@@ -254,8 +254,8 @@ OpenedFile DosFile::open_host(const std::string& host_path, const char* mode, Sh
 
 DosFile::~DosFile() {
     // A caller that needs to know whether the last writes reached the file closes it
-    // itself first; here nobody is left to tell.
-    if (fd_ >= 0) static_cast<void>(close());
+    // itself first.
+    if (fd_ >= 0) set_aside(close(), "nobody is left to tell");
 }
 
 Status DosFile::close() {
@@ -831,10 +831,10 @@ OpenedReplacement ReplaceFile::open(std::string_view dos_path, const char* mode)
     if (have_old) {
         if (const Status may = replaceable(st); !may) return may;
         // The status of the file then held, which a swap since the look cannot change.
-        OpenedFile old = DosFile::open_host(target, "r+b", ShareMode::deny_write, LinkRule::refuse,
-                                            &st, &st);
+        OpenedFile old =
+            DosFile::open_host(target, "r+b", ShareMode::deny_write, LinkRule::refuse, &st, &st);
         if (!old) return old.status();
-        replace->lock_ = std::move(old);
+        replace->lock_ = std::move(old).take();
         if (const Status may = replaceable(st); !may) return may;
     }
 

@@ -395,11 +395,13 @@ namespace {
 
 // Adds or removes the entry at a DOS path with a host call on its host path (left in
 // `host`): the error when the path has no host form or the call fails; otherwise the
-// cached listing of the directory that holds the entry is forgotten.
+// cached listing of the directory that holds the entry is forgotten. A call that
+// `removes` the entry is one a test's remove rule fails.
 template <typename Call>
-Status change_entry(std::string_view dos_path, std::string& host, Call call) {
+Status change_entry(std::string_view dos_path, std::string& host, Call call, bool removes = false) {
     if (const Status named = host_path_of(dos_path, host); !named) return named;
-    if (call(host.c_str()) != 0) return hostfs::path_error(errno, host);
+    if ((removes && faults::fail(faults::Op::remove, host)) || call(host.c_str()) != 0)
+        return hostfs::path_error(errno, host);
     hostfs::forget_parent_directory(host);
     return {};
 }
@@ -413,7 +415,7 @@ Status make_directory(std::string_view dos_path) {
 
 Status remove_directory(std::string_view dos_path) {
     std::string host;
-    if (const Status removed = change_entry(dos_path, host, rmdir); !removed) return removed;
+    if (const Status removed = change_entry(dos_path, host, rmdir, true); !removed) return removed;
     hostfs::forget_directory(host);
     return {};
 }
@@ -463,7 +465,7 @@ Status remove_file(std::string_view dos_path) {
     std::string host;
     Status removed = host_path_of(dos_path, host);
     if (removed) removed = may_change(host);
-    if (removed) removed = change_entry(dos_path, host, unlink);
+    if (removed) removed = change_entry(dos_path, host, unlink, true);
     return removed;
 }
 

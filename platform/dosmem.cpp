@@ -46,27 +46,21 @@ Arena& arena() {
 }
 bool g_setting_rejected = false;
 
-void poison(uint32_t first, uint32_t count) {
+void poison([[maybe_unused]] uint32_t first, [[maybe_unused]] uint32_t count) {
 #ifdef KAVRIN_ARENA_POISON
     if (count > 0) {
         ASAN_POISON_MEMORY_REGION(arena().bytes.get() + size_t{first} * kParagraph,
                                   size_t{count} * kParagraph);
     }
-#else
-    (void)first;
-    (void)count;
 #endif
 }
 
-void unpoison(uint32_t first, uint32_t count) {
+void unpoison([[maybe_unused]] uint32_t first, [[maybe_unused]] uint32_t count) {
 #ifdef KAVRIN_ARENA_POISON
     if (count > 0) {
         ASAN_UNPOISON_MEMORY_REGION(arena().bytes.get() + size_t{first} * kParagraph,
                                     size_t{count} * kParagraph);
     }
-#else
-    (void)first;
-    (void)count;
 #endif
 }
 

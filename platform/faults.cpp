@@ -38,6 +38,7 @@ struct Named {
 constexpr Named kOps[] = {
     {"open", int(Op::open)},     {"write", int(Op::write)}, {"fsync", int(Op::fsync)},
     {"rename", int(Op::rename)}, {"link", int(Op::link)},   {"read", int(Op::read)},
+    {"remove", int(Op::remove)},
 };
 
 // The host errors the layer tells apart, by name; others are given by number.

@@ -1,8 +1,8 @@
-// Failures on demand, for tests: the layer's opens, reads, writes, fsyncs, renames and
-// links can be made to fail with a chosen host error, so that the program's answers to a
-// full disk, a failing device or a refused rename can be tried. Nothing fails until a
-// test arms a rule (or the environment variable KAVRIN_FAULT does at the start of a
-// run); until then each call site costs one test of a flag.
+// Failures on demand, for tests: the layer's opens, reads, writes, fsyncs, renames,
+// links and removes can be made to fail with a chosen host error, so that the
+// program's answers to a full disk, a failing device or a refused rename can be tried.
+// Nothing fails until a test arms a rule (or the environment variable KAVRIN_FAULT
+// does at the start of a run); until then each call site costs one test of a flag.
 #pragma once
 
 #include <string>
@@ -12,7 +12,7 @@
 namespace dos::faults {
 
 // The kinds of call that can be made to fail.
-enum class Op { open, write, fsync, rename, link, read };
+enum class Op { open, write, fsync, rename, link, read, remove };
 
 // Fails matching calls of one kind: from the `nth` one on (counted from 1 when the
 // rule is armed), `times` calls in a row, each with the host error `error`. A call
@@ -20,6 +20,8 @@ enum class Op { open, write, fsync, rename, link, read };
 // component of the host path the call is about. That path is the file the call
 // changes: for the writes, the fsync and the rename of a replacement the file it
 // replaces, for a backup or a copy the backup or copy; for a read the file read.
+// A remove is the deletion of a file or a directory, one emptied with the directory
+// it is in among them.
 struct Rule {
     Op op = Op::write;
     std::string name;
@@ -39,9 +41,9 @@ unsigned failures();
 constexpr int kKillProcess = -9;
 
 // Reads rules from a text: rules separated by commas, each "OP[@NAME]:N:ERROR[:TIMES]"
-// with OP one of open, read, write, fsync, rename, link; ERROR a host error's name (ENOSPC,
-// EIO, EXDEV, ...) or number, or KILL to kill the process there. False when any part
-// is not understood.
+// with OP one of open, read, write, fsync, rename, link, remove; ERROR a host error's
+// name (ENOSPC, EIO, EXDEV, ...) or number, or KILL to kill the process there. False
+// when any part is not understood.
 bool parse(std::string_view text, std::vector<Rule>& rules);
 // Arms the rules of the environment variable KAVRIN_FAULT when it is set; a text
 // that is not understood arms nothing.

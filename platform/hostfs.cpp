@@ -149,8 +149,8 @@ bool remove_leftover(int dir_fd, const std::string& name) {
     if (S_ISDIR(st.st_mode)) {
         int fd = openat(dir_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) return false;
-        // What could not be emptied keeps the directory, which the removal below tells.
-        static_cast<void>(empty_directory_at(fd, name, true, nullptr, nullptr));
+        set_aside(empty_directory_at(fd, name, true, nullptr, nullptr),
+                  "what could not be emptied keeps the directory, which its removal tells");
         close(fd);
         return unlinkat(dir_fd, name.c_str(), AT_REMOVEDIR) == 0;
     }
@@ -578,10 +578,13 @@ Status empty_directory_at(int dir_fd, const std::string& shown, bool recurse, Re
             const Status inner = empty_directory_at(sub, path, true, report, context);
             close(sub);
             if (result) result = inner;
-            if (unlinkat(dir_fd, name.c_str(), AT_REMOVEDIR) != 0) fail(path, errno);
+            if (faults::fail(faults::Op::remove, name) ||
+                unlinkat(dir_fd, name.c_str(), AT_REMOVEDIR) != 0)
+                fail(path, errno);
             continue;
         }
-        if (unlinkat(dir_fd, name.c_str(), 0) != 0) fail(path, errno);
+        if (faults::fail(faults::Op::remove, name) || unlinkat(dir_fd, name.c_str(), 0) != 0)
+            fail(path, errno);
     }
     return result;
 }

@@ -87,8 +87,7 @@ std::string find_program(const std::string& name, DosError* error) {
 // The children a child leaves when it ends become ours rather than init's, so that
 // the wait below can see and collect every member of the child's group.
 void adopt_orphans() {
-    static const bool adopted = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
-    static_cast<void>(adopted);
+    [[maybe_unused]] static const bool adopted = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
 }
 
 // Waits for the child `pid`, the leader of its own process group. A break ends the

@@ -170,11 +170,11 @@ void open_info_files(AreaPass& pass) {
     lists.info_ansi_name = info_twin_name(list.info_file);
     auto info = dos::ReplaceFile::open(list.info_file, "wt");
     if (!info) end_run_file(ExitLevel::error, TXT(cant_open), list.info_file, info.status());
-    lists.info = std::move(info);
+    lists.info = std::move(info).take();
     auto info_ansi = dos::ReplaceFile::open(lists.info_ansi_name, "wt");
     if (!info_ansi)
         end_run_file(ExitLevel::error, TXT(cant_open), lists.info_ansi_name, info_ansi.status());
-    lists.info_ansi = std::move(info_ansi);
+    lists.info_ansi = std::move(info_ansi).take();
     // The head is written as it stands: its "~" are no tokens.
     write_info_text(pass, list.info_header);
 }

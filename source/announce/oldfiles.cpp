@@ -112,7 +112,7 @@ void set_key(KeyRecord& record, std::string_view text, size_t length) {
 std::unique_ptr<dos::DosFile> create_sort_file(const std::string& path) {
     auto file = dos::DosFile::open(path, "wb+", dos::ShareMode::deny_all, dos::LinkRule::refuse);
     if (!file) end_run_file(ExitLevel::error, TXT(cant_open), path, file.status());
-    return file;
+    return std::move(file).take();
 }
 
 // A table of records: in memory up to its capacity, then in the sort file.
@@ -300,8 +300,7 @@ class RecordStore {
         release();
         if (!file_) return;
         record_file_.reset();
-        // The sort file is scratch: it is made anew before it is used again.
-        static_cast<void>(file_->close());
+        dos::set_aside(file_->close(), "the sort file is scratch, made anew before it is used");
         file_.reset();
         count_ = 0;
         if (!remove) return;
@@ -388,20 +387,26 @@ std::string lower_key(const char* key) {
 std::unique_ptr<dos::DosFile> open_list(const std::string& path) {
     auto in = dos::DosFile::open(path, "rt", dos::ShareMode::deny_write);
     if (!in) end_run_file(ExitLevel::error, TXT(cant_open), path, in.status());
-    return in;
+    return std::move(in).take();
 }
 
+// What the read of a list's line gave: a line, the end, or a failure, which the read
+// has reported.
+enum class ListRead { line, end, failed };
+
 // A line of a text file, with the report of a cut line. A line that fills all
-// kLineLen characters leaves no room for its line end and counts as cut. A read that
-// fails is reported.
-dos::LineRead read_list_line(dos::DosFile& in, std::string& line, const std::string& path) {
+// kLineLen characters leaves no room for its line end and counts as cut.
+ListRead read_list_line(dos::DosFile& in, std::string& line, const std::string& path) {
     bool truncated = false;
     const dos::LineRead got = in.read_line(line, kLineLen, truncated);
-    if (got.failed()) logtext(LogLevel::main, file_error_text(TXT(cant_read), path, got.failure()));
-    if (!got) return got;
+    if (got.failed()) {
+        logtext(LogLevel::main, file_error_text(TXT(cant_read), path, got.failure()));
+        return ListRead::failed;
+    }
+    if (!got) return ListRead::end;
     if (truncated || line.size() == kLineLen)
         logtext(LogLevel::main, path_text(TXT(line_too_long), path));
-    return got;
+    return ListRead::line;
 }
 
 // The record of one LISTFILE line (trimmed, not empty): a line holding a dot names the
@@ -507,16 +512,16 @@ uint32_t read_oldfiles(OldFilesList& list, const Config& cfg, RunState& run,
 
     std::string line;
     for (;;) {
-        const dos::LineRead got = read_list_line(*in, line, path);
+        const ListRead got = read_list_line(*in, line, path);
         // What was read gives the areas their entries' flags; nothing is announced,
         // and the list is not written again from it.
-        if (got.failed()) run.run_file_unreadable = true;
-        if (!got) break;
+        if (got == ListRead::failed) run.run_file_unreadable = true;
+        if (got != ListRead::line) break;
         trim(line);
         if (line.empty()) continue;
         store.add(old_list_record(line, tables.key_length));
     }
-    static_cast<void>(in->close());  // only read
+    dos::set_aside(in->close(), "only read");
     logprintf(LogLevel::detail, TXT(files_read), unsigned(store.count()));
     store.sort();
     return store.count();
@@ -556,9 +561,9 @@ bool load_worklist(const RunState& run, RecordStore& store) {
     uint16_t area = 0;
     std::string line;
     for (;;) {
-        const dos::LineRead got = read_list_line(*in, line, path);
-        if (got.failed()) return false;
-        if (!got) break;
+        const ListRead got = read_list_line(*in, line, path);
+        if (got == ListRead::failed) return false;
+        if (got == ListRead::end) break;
         if (line.compare(0, kAreaMark.size(), kAreaMark) == 0) {
             size_t i = kAreaNumberColumn;
             while (i < line.size() && line[i] == ' ') ++i;
@@ -575,7 +580,7 @@ bool load_worklist(const RunState& run, RecordStore& store) {
         record.area = area;
         store.add(record);
     }
-    static_cast<void>(in->close());  // only read
+    dos::set_aside(in->close(), "only read");
     return true;
 }
 
@@ -588,9 +593,9 @@ bool carry_over_unread(const Config& cfg, RecordStore& store, const std::vector<
     const std::unique_ptr<dos::DosFile> in = open_list(path);
     std::string line;
     for (;;) {
-        const dos::LineRead got = read_list_line(*in, line, path);
-        if (got.failed()) return false;
-        if (!got) break;
+        const ListRead got = read_list_line(*in, line, path);
+        if (got == ListRead::failed) return false;
+        if (got == ListRead::end) break;
         rtrim(line);
         // "KEY LETTERS AREA": the key's 12 characters, the letters, the area number.
         if (line.size() <= kKeyLen + 1 || line[kKeyLen] != ' ' ||
@@ -615,7 +620,7 @@ bool carry_over_unread(const Config& cfg, RecordStore& store, const std::vector<
         record.area = static_cast<uint16_t>(area);
         store.add(record);
     }
-    static_cast<void>(in->close());  // only read
+    dos::set_aside(in->close(), "only read");
     return true;
 }
 
@@ -704,7 +709,7 @@ bool revert_announced(const RunState& run, bool revert, RecordStore& store) {
             record.flags = static_cast<uint16_t>(record.flags & ~kFlagAnnounced);
             store.put(index, record);
         }
-        if (in) static_cast<void>(in->close());  // only read
+        if (in) dos::set_aside(in->close(), "only read");
         store.flush();
     }
     if (const dos::Status removed = remove_if_present(path); !removed)

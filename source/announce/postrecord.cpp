@@ -282,15 +282,15 @@ bool read_record(const std::string& path, Found& found) {
     while (in->read_line(line, kRecordLine, truncated)) {
         ++number;
         if (truncated || in->line_held_nul() || !take_line(line, found)) {
-            return refused(with_host_path(format_text(TXT(record_bad_line),
-                                                      shown_path(path).c_str(), number),
-                                          path),
-                           path);
+            return refused(
+                with_host_path(format_text(TXT(record_bad_line), shown_path(path).c_str(), number),
+                               path),
+                path);
         }
     }
     // A read that failed is no end of the record.
     if (in->error()) return refused(file_error_text(TXT(cant_read), path, in->failure()), path);
-    static_cast<void>(in->close());  // only read
+    dos::set_aside(in->close(), "only read");
     return true;
 }
 
@@ -412,7 +412,7 @@ struct PostingLedger::State {
             if (out->file().write(block.data(), *n) != *n)
                 end_run_file(ExitLevel::error, TXT(cant_write), to, out->file().failure());
         }
-        static_cast<void>(in->close());  // only read
+        dos::set_aside(in->close(), "only read");
         if (const dos::Status committed = out->commit(); !committed)
             end_run_file(ExitLevel::error, TXT(cant_write), to, committed);
     }
@@ -430,7 +430,7 @@ struct PostingLedger::State {
         // A name list read in part would leave files out of the record.
         if (in->error())
             end_run_file(ExitLevel::error, TXT(cant_read), announced_path(run), in->failure());
-        static_cast<void>(in->close());  // only read
+        dos::set_aside(in->close(), "only read");
         settle(pending);
     }
 };
@@ -455,7 +455,7 @@ dos::Status append_text(const std::string& path, std::string& bytes) {
         if (*n == 0) break;
         bytes.append(block.data(), *n);
     }
-    static_cast<void>(in->close());  // only read
+    dos::set_aside(in->close(), "only read");
     return {};
 }
 
@@ -519,21 +519,21 @@ bool PostingLedger::read(const Config& cfg, RunState& run) {
         if (definition.defined) base = definition_base(definition.cfg, e.target.kind);
         if (!base || base->where() != e.target.base) {
             const std::string named = shown_path(e.target.base);
-            return refused(
-                with_host_path(with_host_path(format_text(TXT(record_unknown_base),
-                                                          shown_path(s.path).c_str(), named.c_str()),
-                                              s.path),
-                               e.target.base),
-                s.path);
+            return refused(with_host_path(with_host_path(format_text(TXT(record_unknown_base),
+                                                                     shown_path(s.path).c_str(),
+                                                                     named.c_str()),
+                                                         s.path),
+                                          e.target.base),
+                           s.path);
         }
         if (!base->mark_fits(*e.mark)) {
             const std::string named = shown_path(e.target.base);
-            return refused(
-                with_host_path(with_host_path(format_text(TXT(record_beyond_base),
-                                                          shown_path(s.path).c_str(), named.c_str()),
-                                              s.path),
-                               e.target.base),
-                s.path);
+            return refused(with_host_path(with_host_path(format_text(TXT(record_beyond_base),
+                                                                     shown_path(s.path).c_str(),
+                                                                     named.c_str()),
+                                                         s.path),
+                                          e.target.base),
+                           s.path);
         }
         take_backs.push_back(
             {&e, std::move(base), message_definition(definition.cfg, e.target.kind)->orig_addr});
@@ -570,8 +570,8 @@ bool PostingLedger::read(const Config& cfg, RunState& run) {
             s.texts.push_back(e.text);
         const Standing was = e.standing;
         if (was == Standing::dropped) continue;
-        const bool owing = was != Standing::done && e.text != 0 &&
-                           (e.text != found.own_text || carried);
+        const bool owing =
+            was != Standing::done && e.text != 0 && (e.text != found.own_text || carried);
         const std::string shown = shown_path(e.target.base);
         const auto back = std::find_if(take_backs.begin(), take_backs.end(),
                                        [&e](const TakeBack& t) { return t.entry == &e; });
@@ -604,11 +604,11 @@ bool PostingLedger::read(const Config& cfg, RunState& run) {
         // A saved text that cannot be read is no announcement to post.
         const std::string text = s.text_path(e.text);
         if (!dos::DosFile::open(text, "rb", dos::ShareMode::deny_none, dos::LinkRule::refuse)) {
-            log_and_notify(
-                with_host_path(with_host_path(format_text(TXT(owed_text_missing), shown.c_str(),
-                                                          shown_path(text).c_str()),
-                                              e.target.base),
-                               text));
+            log_and_notify(with_host_path(
+                with_host_path(
+                    format_text(TXT(owed_text_missing), shown.c_str(), shown_path(text).c_str()),
+                    e.target.base),
+                text));
             ++run.postings_failed;
             e.standing = Standing::dropped;
         }
@@ -643,8 +643,7 @@ std::vector<size_t> PostingLedger::owed() const {
     std::vector<size_t> postings;
     for (size_t i = 0; i < state_->entries.size(); ++i) {
         const Entry& e = state_->entries[i];
-        if (!e.own && e.standing == Standing::owed && is_base(e.target.kind))
-            postings.push_back(i);
+        if (!e.own && e.standing == Standing::owed && is_base(e.target.kind)) postings.push_back(i);
     }
     return postings;
 }
@@ -757,8 +756,7 @@ void PostingLedger::end(size_t posting, PostResult result) {
     s.write();
 }
 
-dos::Result<std::string> PostingLedger::text_message(size_t posting,
-                                                     const std::string& own_text,
+dos::Result<std::string> PostingLedger::text_message(size_t posting, const std::string& own_text,
                                                      unsigned& dropped) {
     State& s = *state_;
     std::string bytes;
@@ -767,10 +765,10 @@ dos::Result<std::string> PostingLedger::text_message(size_t posting,
         const std::string path = s.text_path(owed.text);
         if (const dos::Status read = append_text(path, bytes); !read) {
             log_and_notify(with_host_path(
-                with_host_path(format_text(TXT(owed_text_missing),
-                                           shown_path(owed.target.base).c_str(),
-                                           shown_path(path).c_str()),
-                               owed.target.base),
+                with_host_path(
+                    format_text(TXT(owed_text_missing), shown_path(owed.target.base).c_str(),
+                                shown_path(path).c_str()),
+                    owed.target.base),
                 path));
             owed.standing = Standing::dropped;
             ++dropped;
@@ -791,8 +789,7 @@ bool PostingLedger::carried() const {
     // Each of this run's postings has ended: one still owed or cut off failed.
     const State& s = *state_;
     return s.own_made() || std::none_of(s.entries.begin(), s.entries.end(), [](const Entry& e) {
-               return e.own &&
-                      (e.standing == Standing::owed || e.standing == Standing::under_way);
+               return e.own && (e.standing == Standing::owed || e.standing == Standing::under_way);
            });
 }
 

@@ -127,6 +127,13 @@ BoardType bbstype_of(std::string& text) {
     return BoardType::none;
 }
 
+const char* board_keyword(BoardType type) {
+    for (const BoardRow& row : kBoards) {
+        if (row.type == type) return row.keyword;
+    }
+    return "";
+}
+
 void resolve_bbstype(SystemCfg& system) {
     if (system.arealist_type == BoardType::none) system.arealist_type = system.bbs_type;
     if (system.arealist_type == BoardType::none) {

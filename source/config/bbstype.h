@@ -14,6 +14,9 @@ namespace kavrin {
 // WC3X 7), 0 for any other text. Upper-cases the text in place.
 BoardType bbstype_of(std::string& text);
 
+// The keyword of a board type ("RA" for Remote Access); empty for no board type.
+const char* board_keyword(BoardType type);
+
 // Completes both board types (always 1 to 7 afterwards) and AREALISTPATH from the
 // environment variables SBBS, QBBS, PB and RA.
 void resolve_bbstype(SystemCfg& system);

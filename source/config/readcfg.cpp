@@ -103,7 +103,7 @@ class ErrorLog {
         auto file =
             dos::DosFile::open(path_, "at", dos::ShareMode::deny_all, dos::LinkRule::refuse);
         if (!file) end_run_file(ExitLevel::error, TXT(cant_open), path_, file.status());
-        file_ = std::move(file);
+        file_ = std::move(file).take();
         const std::tm now = dos::local_time(dos::now());
         append(format_text(TXT(cfg_errlog_header), now.tm_mday, now.tm_mon + 1, now.tm_year + 1900,
                            now.tm_hour, now.tm_min, now.tm_sec),
@@ -143,7 +143,7 @@ class CfgPass {
         errlog_.open();
         auto file = dos::DosFile::open(cfg_name_, "rt", dos::ShareMode::deny_write);
         if (!file) end_run_file(ExitLevel::error, TXT(cant_open), cfg_name_, file.status());
-        file_ = std::move(file);
+        file_ = std::move(file).take();
     }
 
     // The next line that holds something, split into keyword and value; false at

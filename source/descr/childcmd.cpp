@@ -118,12 +118,10 @@ dos::Result<dos::ChildEnd> run_command(const std::vector<std::string>& argv) {
     // A program that cannot be started shows level -1, which no command gives.
     const dos::ChildEnd end = ran ? *ran : dos::ChildEnd{};
     // A child ended by a signal shows the level a shell gives it: 128 and the signal.
+    // How it ended is the caller's to report: a signal is a failure of the unpack or
+    // the repack it ran for.
     logprintf(LogLevel::debug, TXT(shell_returns),
               end.signalled() ? kSignalLevelBase + end.signal : end.level);
-    if (end.signalled()) {
-        logprintf(LogLevel::main, TXT(child_signalled), argv.empty() ? "" : argv[0].c_str(),
-                  end.signal);
-    }
     // A break while the child ran ends the run here, before anything it left is read.
     dos::check_break();
     return ran;

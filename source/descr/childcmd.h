@@ -41,8 +41,10 @@ FilledCommand fill_repack_command(std::string_view command, const std::string& a
 std::string command_text(const std::vector<std::string>& argv);
 
 // Runs a filled command: logs it, runs it with the screen saved, logs its exit level
-// (-1 when it could not be run) or the signal that ended it, then checks for a break
-// before the caller reads anything the child left. The error when it could not run.
+// as a shell gives it (-1 when it could not be run, 128 and the signal's number for a
+// child ended by a signal), then checks for a break before the caller reads anything
+// the child left. How it ended, or the error when it could not run; the caller reports
+// a failure.
 dos::Result<dos::ChildEnd> run_command(const std::vector<std::string>& argv);
 
 }  // namespace kavrin

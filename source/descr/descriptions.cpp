@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "descr/childcmd.h"
@@ -115,7 +116,7 @@ bool description_from_list(AreaPass& pass, AreaStreams& streams, bool descript,
     const DescriptionList::Line* line = list->find(entry.name);
     if (line == nullptr || line->description.empty()) return false;
     if (!append_bounded(text, line->description, room) || line->cut)
-        pass.run.description_cuts.description_cut(pass.area, entry.name);
+        pass.run.description_cuts.description_cut(entry.name);
     const std::string name = lowname(entry.name);
     const std::string list_name(base_name(path));
     logprintf(LogLevel::detail, TXT(description_added), list_name.c_str(), name.c_str(),
@@ -135,9 +136,11 @@ class ExtractionDir {
     explicit ExtractionDir(std::string dir) : dir_(std::move(dir)) {}
     ~ExtractionDir() {
         const std::string bare = dir_.substr(0, dir_.size() - 1);
-        dos::Status removed = delete_tree(bare, true);
-        if (removed) removed = dos::remove_directory(bare);
-        if (!removed) logtext(LogLevel::main, file_error_text(TXT(unable_remove), bare, removed));
+        // What could not be removed inside is reported by the removal, and keeps the
+        // directory.
+        if (!delete_tree(bare, true)) return;
+        if (const dos::Status removed = dos::remove_directory(bare); !removed)
+            logtext(LogLevel::main, file_error_text(TXT(unable_remove), bare, removed));
     }
     const std::string& path() const { return dir_; }
     ExtractionDir(const ExtractionDir&) = delete;
@@ -163,24 +166,21 @@ std::string host_path_of(std::string_view dos_path) {
     return host;
 }
 
-// Reads the description file into `text`: at most 1012 characters and the room left,
-// cleaned of line breaks inside its lines and of terminal commands. `cut` tells that
-// text was left out for the limit (the white space at the file's end aside). A file
-// that cannot be read to its end gives nothing (`text` stays as it was) and passes the
-// area over.
-bool read_archive_text(AreaPass& pass, const std::string& path, std::string& text, size_t room,
-                       bool& cut) {
+// Reads the description file: at most 1012 characters and `room`, cleaned of line
+// breaks inside its lines and of terminal commands; `cut` tells that text was left out
+// for the limit (the white space at the file's end aside). A file that cannot be read
+// to its end gives nothing and passes the area over.
+bool read_archive_text(AreaPass& pass, const std::string& path, size_t room, ArchiveText& got) {
     const MaintCfg& maint = pass.cfg.maint_cfg;
     auto file = dos::DosFile::open(path, "rt", dos::ShareMode::deny_all, dos::LinkRule::refuse);
     if (!file) {
         logtext(LogLevel::main, file_error_text(TXT(cant_open), path, file.status()));
         return false;
     }
-    const std::string before = text;
-    if (maint.use_file_id == kUseFileIdAlways) text.clear();
+    std::string text;
     const size_t limit = std::min(kArchiveTextLen, room);
     const bool join = maint.auto_wrap == kAutoWrapSmart && maint.keep_diz == 0;
-    cut = false;
+    bool cut = false;
     // Past the limit the file is read on only while it holds white space.
     while (!cut) {
         const int c = file->get_char();
@@ -199,14 +199,15 @@ bool read_archive_text(AreaPass& pass, const std::string& path, std::string& tex
         cut = std::any_of(left.begin(), left.end(), [](char l) { return !is_white(l); });
     }
     if (file->error()) {
-        text = before;
         area_read_failed(pass, path, file->failure());
         return false;
     }
-    static_cast<void>(file->close());  // only read
+    dos::set_aside(file->close(), "only read");
     clean_upload_text(text, LineFeeds::keep);
     // The file's last line end would be an empty line of the description.
     rtrim(text);
+    got.text = std::move(text);
+    got.cut = cut;
     return true;
 }
 
@@ -229,6 +230,50 @@ void report_unpack_failure(const AreaPass& pass, const std::string& name,
     notify_text(report);
 }
 
+// Runs the unpacker on `archive` (the file `name`, lower case) and reads the
+// description file it left. Nothing when the unpacker could not be asked (its command
+// does not fit) or the description file could not be read (the area is then passed
+// over); else what the archive gave, its failure reported.
+std::optional<ArchiveText> unpack_archive(AreaPass& pass, const std::string& archive,
+                                          const std::string& name, const unpack_cmd_entry& command,
+                                          size_t room) {
+    const dos::Result<std::string> made = make_temp_dir(pass.run.work_dir);
+    if (!made) return std::nullopt;
+    const std::string& dir = *made;
+    ExtractionDir work(dir);
+
+    CommandValues values;
+    values.archive = host_path_of(archive);
+    values.temppath = host_path_of(dir);
+    if (!values.temppath.empty() && values.temppath.back() != '/') values.temppath += '/';
+    for (std::string& file : split_list(pass.cfg.maint_cfg.descr_file_name))
+        values.descrfiles.push_back(file);
+    const FilledCommand filled = fill_command(command.command, values);
+    // A command with a value cut to fit would work on another file or directory.
+    if (filled.too_long || values.archive.empty() || values.temppath.empty() ||
+        filled.argv.empty()) {
+        logprintf(LogLevel::main, TXT(command_too_long), name.c_str());
+        return std::nullopt;
+    }
+    ArchiveText got;
+    const dos::Result<dos::ChildEnd> ran = run_command(filled.argv);
+    if (!ran || ran->level != 0) {
+        report_unpack_failure(pass, name, ran);
+        return got;
+    }
+    got.unpacked = true;
+    // The first named file the unpacker left; a link or anything but a regular file
+    // (an archive can hold them) is never read.
+    for (const std::string& file : values.descrfiles) {
+        dos::FileStatus st;
+        if (!dos::file_status(work.path() + file, st, true)) continue;
+        if (!read_archive_text(pass, work.path() + file, room, got)) return std::nullopt;
+        got.file_name = file;
+        break;
+    }
+    return got;
+}
+
 bool description_from_archive(AreaPass& pass, AreaStreams& streams, FileEntry& entry,
                               std::string& text, size_t room) {
     const Config& cfg = pass.cfg;
@@ -248,49 +293,29 @@ bool description_from_archive(AreaPass& pass, AreaStreams& streams, FileEntry& e
     const unpack_cmd_entry* command = unpack_command_for(cfg, entry.name);
     if (command == nullptr) return false;
 
-    const dos::Result<std::string> made = make_temp_dir(pass.run.work_dir);
-    if (!made) return false;
-    const std::string& dir = *made;
-    ExtractionDir work(dir);
-
-    CommandValues values;
-    values.archive = host_path_of(archive);
-    values.temppath = host_path_of(dir);
-    if (!values.temppath.empty() && values.temppath.back() != '/') values.temppath += '/';
-    for (std::string& file : split_list(maint.descr_file_name)) values.descrfiles.push_back(file);
-    const FilledCommand filled = fill_command(command->command, values);
-    // A command with a value cut to fit would work on another file or directory.
-    if (filled.too_long || values.archive.empty() || values.temppath.empty() ||
-        filled.argv.empty()) {
-        logprintf(LogLevel::main, TXT(command_too_long), name.c_str());
-        return false;
+    // An archive is unpacked once a run: a later pass takes what it gave, which was
+    // reported then.
+    const ArchiveText* known = pass.run.archive_texts.find(archive);
+    const bool fresh = known == nullptr;
+    if (fresh) {
+        std::optional<ArchiveText> got = unpack_archive(pass, archive, name, *command, room);
+        if (!got) return false;
+        pass.run.archive_texts.keep(archive, std::move(*got));
+        known = pass.run.archive_texts.find(archive);
     }
-    const dos::Result<dos::ChildEnd> ran = run_command(filled.argv);
-    if (!ran || ran->level != 0) {
-        report_unpack_failure(pass, name, ran);
-        return false;
+    if (!known->unpacked || known->file_name.empty()) return false;
+    text = known->text;
+    if (known->cut || text.size() > room) {
+        if (text.size() > room) text.resize(room);
+        pass.run.description_cuts.description_cut(entry.name);
     }
 
-    // The first named file the unpacker left; a link or anything but a regular file
-    // (an archive can hold them) is never read.
-    std::string found, found_name;
-    for (const std::string& file : values.descrfiles) {
-        dos::FileStatus st;
-        if (dos::file_status(work.path() + file, st, true)) {
-            found = work.path() + file;
-            found_name = file;
-            break;
-        }
+    if (fresh) {
+        const std::string first = text.substr(0, std::min(text.find('\n'), kLoggedLineLen));
+        logprintf(LogLevel::detail, TXT(description_added), known->file_name.c_str(), name.c_str(),
+                  first.c_str());
+        notify_log(TXT(description_added), known->file_name.c_str(), name.c_str(), first.c_str());
     }
-    if (found.empty()) return false;
-    bool cut = false;
-    if (!read_archive_text(pass, found, text, room, cut)) return false;
-    if (cut) pass.run.description_cuts.description_cut(pass.area, entry.name);
-
-    const std::string first = text.substr(0, std::min(text.find('\n'), kLoggedLineLen));
-    logprintf(LogLevel::detail, TXT(description_added), found_name.c_str(), name.c_str(),
-              first.c_str());
-    notify_log(TXT(description_added), found_name.c_str(), name.c_str(), first.c_str());
     if (streams.descript_open && maint.update_4dos_descr != 0) {
         descript_ion_append(pass, streams, entry, text);
     }
@@ -319,7 +344,7 @@ void add_graphics_info(AreaPass& pass, AreaStreams& streams, FileEntry& entry, s
     text.insert(0, info_text);
     if (text.size() > room) {
         text.resize(room);
-        pass.run.description_cuts.description_cut(pass.area, entry.name);
+        pass.run.description_cuts.description_cut(entry.name);
     }
     pass.area.unchanged = false;
     if (streams.descript_open && pass.cfg.maint_cfg.update_4dos_descr != 0) {
@@ -367,7 +392,7 @@ std::unique_ptr<dos::ReplaceFile> open_rewrite(const std::string& path) {
         end_run_file(ExitLevel::error, TXT(cant_open), path, plain);
     auto out = dos::ReplaceFile::open(path, "wt");
     if (!out) end_run_file(ExitLevel::error, TXT(cant_open), path, out.status());
-    return out;
+    return std::move(out).take();
 }
 
 void commit_rewrite(dos::ReplaceFile& out, const std::string& path) {
@@ -397,7 +422,7 @@ bool finish_description(AreaPass& pass, AreaStreams& streams, FileEntry& entry,
                 description.insert(behind, 1, ' ');
                 if (description.size() > kDescriptionLen) {
                     description.resize(kDescriptionLen);
-                    pass.run.description_cuts.description_cut(pass.area, entry.name);
+                    pass.run.description_cuts.description_cut(entry.name);
                 }
             }
             start = std::min(behind + 1, description.size());
@@ -419,7 +444,7 @@ bool finish_description(AreaPass& pass, AreaStreams& streams, FileEntry& entry,
         dl_counter(description, counter_mode, kKindAreaFile, 0, pass.cfg, pass.board));
     if (description.size() > kDescriptionLen) {
         description.resize(kDescriptionLen);
-        pass.run.description_cuts.description_cut(pass.area, entry.name);
+        pass.run.description_cuts.description_cut(entry.name);
     }
     return found;
 }
@@ -512,7 +537,7 @@ dos::Status descript_ion_remove(AreaPass& pass, AreaStreams& streams, std::strin
     auto reopened =
         dos::DosFile::open(path, "rt+", dos::ShareMode::deny_none, dos::LinkRule::refuse);
     if (!reopened) end_run_file(ExitLevel::error, TXT(cant_open), path, reopened.status());
-    streams.descript_ion = std::move(reopened);
+    streams.descript_ion = std::move(reopened).take();
     return {};
 }
 
@@ -521,7 +546,7 @@ void rename_descript_entry(AreaPass& pass, std::string_view old_name, std::strin
     const std::string path = descript_ion_path(pass);
     auto opened = dos::DosFile::open(path, "rt", dos::ShareMode::deny_write, dos::LinkRule::refuse);
     if (!opened) end_run_file(ExitLevel::error, TXT(cant_open), path, opened.status());
-    std::unique_ptr<dos::DosFile> old = std::move(opened);
+    std::unique_ptr<dos::DosFile> old = std::move(opened).take();
     std::vector<RewriteLine> lines;
     // A file read in part is never written back: the run ends as when it cannot be
     // opened.

@@ -127,12 +127,16 @@ bool graphics_info_of(std::string_view header, GraphicsInfo& info) {
 }
 
 dos::Result<bool> graphics_info(std::string_view dos_path, GraphicsInfo& info) {
-    std::unique_ptr<dos::DosFile> file =
-        dos::DosFile::open(dos_path, "rb", dos::ShareMode::deny_write);
-    if (!file) return false;
+    const dos::OpenedFile file = dos::DosFile::open(dos_path, "rb", dos::ShareMode::deny_write);
+    // A picture gone since the directory was read has no header to describe; any other
+    // failure to open it is one to read it.
+    if (!file) {
+        if (file.is(dos::DosError::file_not_found)) return false;
+        return file.status();
+    }
     char header[kHeaderLen];
     const dos::Result<size_t> got = file->read(header, sizeof header);
-    static_cast<void>(file->close());  // only read
+    dos::set_aside(file->close(), "only read");
     if (!got) return got.status();
     return graphics_info_of(std::string_view(header, *got), info);
 }

@@ -19,8 +19,8 @@ struct GraphicsInfo {
 bool not_graphics_file(std::string_view name);
 
 // Reads the header of the picture at `dos_path`: true with `info` filled for a GIF or
-// PCX picture; false when the file cannot be opened, is shorter than 70 bytes or is
-// neither; the error of a read that failed.
+// PCX picture; false when the file is not there, is shorter than 70 bytes or is
+// neither; the error of an open or a read that failed.
 dos::Result<bool> graphics_info(std::string_view dos_path, GraphicsInfo& info);
 // Classifies a header already read (at least 70 bytes).
 bool graphics_info_of(std::string_view header, GraphicsInfo& info);

@@ -242,7 +242,7 @@ bool open_area_file(AreaPass& pass, AreaFile& file) {
         report_area_skipped(area);
         return false;
     }
-    file.stream = std::move(opened);
+    file.stream = std::move(opened).take();
     dos::Status ready = file.stream->seek(0);
     file.read = AreaFileRead();
     file.read.stamped = file.stream->stamp(file.read.stamp).ok();
@@ -372,8 +372,8 @@ int64_t area_file_size(AreaFile& file) {
 }
 
 void close_area_file(AreaFile& file) {
-    // Nothing is written through it: a missing area file is created empty.
-    if (file.stream) static_cast<void>(file.stream->close());
+    // A missing area file is created empty.
+    if (file.stream) dos::set_aside(file.stream->close(), "nothing is written through it");
     file.stream.reset();
 }
 
@@ -448,7 +448,8 @@ void write_extra_area_file(AreaPass& pass) {
     }
     index_all_entries(pass);
     logprintf(LogLevel::screen, "%s", TXT(creating_special_listfile));
-    static_cast<void>(write_area_file(pass, name, pass.board.extra_area_file, kWriteExtraFile));
+    dos::set_aside(write_area_file(pass, name, pass.board.extra_area_file, kWriteExtraFile),
+                   "a failure is reported by the write, and the area goes on");
 }
 
 AreaWrite write_area_file(AreaPass& pass, std::string_view path, const AreaFileKind& kind,
@@ -463,6 +464,19 @@ AreaWrite write_area_file(AreaPass& pass, std::string_view path, const AreaFileK
     }
     return write_text_area_file(pass, path, kind.layout, mode);
 }
+
+namespace {
+
+// Puts a written area file in the place of the old one. The texts of the area that were
+// cut as it was read are now cut in a file, and reported.
+AreaWrite put_in_place(AreaPass& pass, dos::ReplaceFile& out, std::string_view path) {
+    if (const dos::Status committed = out.commit(); !committed)
+        end_run_file(ExitLevel::error, TXT(cant_write), path, committed);
+    pass.run.description_cuts.area_file_written(pass.area);
+    return AreaWrite::written;
+}
+
+}  // namespace
 
 AreaWrite write_text_area_file(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,
                                int mode) {
@@ -484,9 +498,7 @@ AreaWrite write_text_area_file(AreaPass& pass, std::string_view path, const Area
     section.cuts = &pass.run.description_cuts;
     write_area_section(out->file(), path, maint.output,
                        area_file_form(cfg, pass.board, layout, pass.area), section);
-    if (const dos::Status committed = out->commit(); !committed)
-        end_run_file(ExitLevel::error, TXT(cant_write), path, committed);
-    return AreaWrite::written;
+    return put_in_place(pass, *out, path);
 }
 
 AreaWrite write_wme_area_file(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,
@@ -523,7 +535,7 @@ AreaWrite write_wme_area_file(AreaPass& pass, std::string_view path, const AreaF
         cut_at_mark(line, layout.format.eol_mark, kLineBufferSize);
         const bool keep = maint.keep_diz != 0 && (entry->flags & kFlagDescrFromArchive) != 0;
         if (!wrap_description(wrapped, line, form, keep))
-            pass.run.description_cuts.description_cut(pass.area, entry->name);
+            pass.run.description_cuts.written_cut(pass.area, entry->name);
 
         std::memset(record, 0, sizeof record);
         std::memcpy(record + wme::kName, entry->name,
@@ -544,9 +556,7 @@ AreaWrite write_wme_area_file(AreaPass& pass, std::string_view path, const AreaF
         }
         if (!written) write_record();
     }
-    if (const dos::Status committed = out->commit(); !committed)
-        end_run_file(ExitLevel::error, TXT(cant_write), path, committed);
-    return AreaWrite::written;
+    return put_in_place(pass, *out, path);
 }
 
 dos::OpenedReplacement open_replace_shared(std::string_view path, const char* mode) {

@@ -126,6 +126,16 @@ dos::Result<size_t> read_full(dos::DosFile& file, uint8_t* buffer, size_t n) {
     end_run(ExitLevel::error, format_text(TXT(list_path_too_long), path.c_str()));
 }
 
+// A list of the board type `type` that cannot be opened ends the run; the report says
+// which board's list was looked for, as the path alone does not tell a sysop whose
+// AREALISTTYPE names another board than the one at AREALISTPATH.
+[[noreturn]] void end_list_unopened(BoardType type, const std::string& path,
+                                    const dos::Status& failure) {
+    end_run(ExitLevel::error,
+            file_error_text(TXT(cant_open), path, failure) + " " +
+                format_text(TXT(arealist_of_type), board_type_name(type), board_keyword(type)));
+}
+
 // Opens a list once, or (`wait_while_locked`) through the lock prompt while another
 // node holds it.
 void open_list(AreaList& list, BoardType type, const std::string& path, const char* mode,
@@ -134,8 +144,8 @@ void open_list(AreaList& list, BoardType type, const std::string& path, const ch
     if (path.size() > kPathLen) end_path_too_long(path);
     auto opened =
         wait_while_locked ? open_shared(path, mode, share) : dos::DosFile::open(path, mode, share);
-    if (!opened) end_run_file(ExitLevel::error, TXT(cant_open), path, opened.status());
-    list.stream = std::move(opened);
+    if (!opened) end_list_unopened(type, path, opened.status());
+    list.stream = std::move(opened).take();
     list.type = type;
     list.path = path;
 }
@@ -291,10 +301,10 @@ std::string read_wc3_data_path(const std::string& path) {
         end_run(ExitLevel::error, format_text(TXT(out_of_memory), "open_area_cfgWC3x()"));
     }
     auto file = dos::DosFile::open(path, "rb", dos::ShareMode::deny_write);
-    if (!file) end_run_file(ExitLevel::error, TXT(cant_open), path, file.status());
+    if (!file) end_list_unopened(BoardType::wc3, path, file.status());
     const dos::Result<size_t> read = read_full(*file, block.as<uint8_t>(), wc3::kSettingsSize);
     if (!read) end_run_file(ExitLevel::error, TXT(cant_read), path, read.status());
-    static_cast<void>(file->close());  // only read
+    dos::set_aside(file->close(), "only read");
     const size_t got = *read;
 
     ByteView settings(block.as<uint8_t>(), got);
@@ -575,7 +585,7 @@ int read_area_record(AreaList& list, AreaEntry& area, const Config& cfg) {
 }
 
 void close_area_list(AreaList& list) {
-    if (list.stream) static_cast<void>(list.stream->close());  // only read
+    if (list.stream) dos::set_aside(list.stream->close(), "only read");
     list.stream.reset();
     list.type = BoardType::none;
     list.path.clear();

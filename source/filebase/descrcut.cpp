@@ -1,4 +1,4 @@
-// Texts cut to fit an area file, reported once and counted.
+// Texts cut to fit an area file, reported once they reach one, and counted.
 #include "filebase/descrcut.h"
 
 #include <algorithm>
@@ -9,14 +9,30 @@
 
 namespace kavrin {
 
-void DescriptionCuts::start_area(bool reporting) {
-    reporting_ = reporting;
+namespace {
+
+bool holds(const std::vector<std::string>& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
+void DescriptionCuts::start_area() {
+    noted_.clear();
+    noted_comments_ = 0;
     names_.clear();
 }
 
-void DescriptionCuts::description_cut(const AreaEntry& area, std::string_view name) {
-    if (!reporting_) return;
-    if (std::find(names_.begin(), names_.end(), name) != names_.end()) return;
+void DescriptionCuts::description_cut(std::string_view name) {
+    if (!holds(noted_, name)) noted_.emplace_back(name);
+}
+
+void DescriptionCuts::comment_cut() {
+    ++noted_comments_;
+}
+
+void DescriptionCuts::written_cut(const AreaEntry& area, std::string_view name) {
+    if (holds(names_, name)) return;
     names_.emplace_back(name);
     ++count_;
     const std::string shown = lowname(name);
@@ -24,11 +40,14 @@ void DescriptionCuts::description_cut(const AreaEntry& area, std::string_view na
     notify_log(TXT(description_cut), shown.c_str(), area.number);
 }
 
-void DescriptionCuts::comment_cut(const AreaEntry& area) {
-    if (!reporting_) return;
-    ++count_;
-    logprintf(LogLevel::main, TXT(comment_cut), area.number);
-    notify_log(TXT(comment_cut), area.number);
+void DescriptionCuts::area_file_written(const AreaEntry& area) {
+    for (const std::string& name : noted_) written_cut(area, name);
+    noted_.clear();
+    for (; noted_comments_ > 0; --noted_comments_) {
+        ++count_;
+        logprintf(LogLevel::main, TXT(comment_cut), area.number);
+        notify_log(TXT(comment_cut), area.number);
+    }
 }
 
 }  // namespace kavrin

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "filebase/allfiles.h"
+#include "filebase/archivetexts.h"
 #include "filebase/descrcut.h"
 #include "filebase/postingmark.h"
 #include "model/types.h"
@@ -75,6 +76,8 @@ struct RunState {
     // Descriptions and comment lines cut to fit an area file: a warning of the summary,
     // which leaves the exit level as it is.
     DescriptionCuts description_cuts;
+    // What each archive unpacked in the run gave: none is unpacked twice.
+    ArchiveTexts archive_texts;
     // An extra area file that named its area's own area file was left unwritten, and
     // said so once for the run.
     bool extra_over_area_file_reported = false;

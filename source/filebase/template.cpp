@@ -63,7 +63,7 @@ void copy_lines(dos::DosFile& out, std::string_view path, std::string_view name,
         edit(*in, line);
         put(out, line, path);
     }
-    static_cast<void>(in->close());  // only read
+    dos::set_aside(in->close(), "only read");
 }
 
 // Copies a header or footer file: every line without its trailing whitespace, with
@@ -247,7 +247,7 @@ void write_area_section(dos::DosFile& out, std::string_view path, const output_d
         }
         put(out, text, path);
     }
-    static_cast<void>(in->close());  // only read
+    dos::set_aside(in->close(), "only read");
 
     if (!lines_written) {
         if (def.kind == kKindList) {
@@ -294,7 +294,7 @@ void write_file_lines(dos::DosFile& out, std::string_view path, const output_def
             cfg.maint_cfg.keep_diz != 0 && (entry->flags & kFlagDescrFromArchive) != 0;
         if (!append_description_lines(gathered, line, form, keep, descr_column)) cut = true;
         if (cut && section.cuts != nullptr)
-            section.cuts->description_cut(section.area, entry->name);
+            section.cuts->written_cut(section.area, entry->name);
         gathered += '\n';
         if (gathered.size() >= kGatheredLines) {
             put(out, gathered, path);

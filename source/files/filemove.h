@@ -8,10 +8,15 @@
 
 namespace kavrin {
 
-// Moves a file; after a failure, which is reported, its error (5 for a link). The
-// source is removed only once the target is complete; an existing target is replaced.
-// A source or target that is a symbolic link is reported and left alone.
-dos::Status move_file(std::string_view source, std::string_view target);
+// Where a move's failure is reported: the log, or the log and the notify log.
+enum class MoveReport { log, log_and_notify };
+
+// Moves a file; false after a failure, which the move has reported with its error, so
+// that the caller has nothing more to report. The source is removed only once the
+// target is complete; an existing target is replaced. A source or target that is a
+// symbolic link is reported and left alone.
+bool move_file(std::string_view source, std::string_view target,
+               MoveReport report = MoveReport::log);
 
 // How a move to a name that must be free ended.
 enum class FreeMove { moved, name_taken, failed };

@@ -27,14 +27,22 @@ dos::Result<std::string> make_temp_dir(std::string_view parent) {
     return made;
 }
 
-dos::Status delete_tree(std::string_view dir, bool recurse) {
+bool delete_tree(std::string_view dir, bool recurse) {
     // The layer removes the listed entries by their host names: a name that holds "\"
     // or ".." (unpackers fill these directories from uploaded archives) never reaches
     // anything outside.
-    auto report = [](const std::string& path, const dos::Status& failure, void*) {
+    bool reported = false;
+    auto report = [](const std::string& path, const dos::Status& failure, void* context) {
         logtext(LogLevel::main, file_error_text(TXT(unable_remove), shown_lowname(path), failure));
+        *static_cast<bool*>(context) = true;
     };
-    return dos::empty_directory(dir, recurse, report, nullptr);
+    const dos::Status emptied = dos::empty_directory(dir, recurse, report, &reported);
+    if (emptied || reported) return emptied.ok();
+    // The directory itself could not be opened; one that is not there holds nothing.
+    if (emptied.is(dos::DosError::file_not_found) || emptied.is(dos::DosError::path_not_found))
+        return true;
+    logtext(LogLevel::main, file_error_text(TXT(unable_remove), dir, emptied));
+    return false;
 }
 
 }  // namespace kavrin

@@ -15,8 +15,9 @@ namespace kavrin {
 // and temporary files that killed runs left under `parent` are removed first.
 dos::Result<std::string> make_temp_dir(std::string_view parent);
 // Removes everything inside `dir` (no trailing backslash): files, links (never
-// followed) and, with `recurse`, real subdirectories with their contents. The error
-// of the first failure (each failure is reported).
-dos::Status delete_tree(std::string_view dir, bool recurse);
+// followed) and, with `recurse`, real subdirectories with their contents. False when
+// something could not be removed: each such failure is reported here, so the caller
+// has nothing more to report. A directory that is not there holds nothing.
+bool delete_tree(std::string_view dir, bool recurse);
 
 }  // namespace kavrin

@@ -12,7 +12,10 @@
 #include "platform/dirscan.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/pathnote.h"
+#include "text/dospath.h"
 #include "text/textcase.h"
+#include "text/textformat.h"
 #include "text/valuescan.h"
 
 namespace kavrin {
@@ -29,14 +32,40 @@ bool ignored(const std::vector<std::string>& patterns, std::string_view name) {
 }
 
 // What the search for new files sees: plain files with DOS names. Hidden files (the
-// DESCRIPT.ION among them, and the program's work files) and directories never.
-enum class Seen { file, invisible, not_dos_name };
+// DESCRIPT.ION among them, and the program's work files) and directories never; other
+// entries (a long name, a name with blanks, a link to nothing) are uploads it passes
+// over.
+enum class Seen { file, invisible, not_dos_name, not_plain_file };
 
 Seen seen_as(const dos::DirEntry& entry) {
     if ((entry.attributes & (dos::kAttrDirectory | dos::kAttrHidden)) != 0) return Seen::invisible;
     if (dos::is_hidden_name(lower_copy(entry.name))) return Seen::invisible;
-    if (!entry.dos_name) return Seen::not_dos_name;
-    return Seen::file;
+    if (entry.dos_name) return Seen::file;
+    return dos::is_dos_83_name(entry.name) ? Seen::not_plain_file : Seen::not_dos_name;
+}
+
+// The path of a file of the area's directory under its name on disk, as a report
+// names it.
+std::string path_on_disk(const AreaPass& pass, const dos::DirEntry& found) {
+    return pass.area.download_dir + found.name;
+}
+
+// A report of an upload the run passes over, whose text names `path` (the file as it
+// lies on disk), with the host path beside it: in the log and the notify log, where the
+// sysop of a run from cron looks for it.
+void report_passed_over(std::string text, std::string_view path) {
+    log_and_notify(with_host_path(std::move(text), path));
+}
+
+// Reports an entry of the directory that the search for new files cannot take.
+void report_unseen(const AreaPass& pass, const dos::DirEntry& found, Seen seen) {
+    const std::string path = path_on_disk(pass, found);
+    const std::string shown = shown_path(path);
+    const unsigned number = pass.area.number;
+    report_passed_over(seen == Seen::not_dos_name
+                           ? format_text(TXT(no_dos_name_passed_over), shown.c_str(), number)
+                           : format_text(TXT(not_plain_file_passed_over), shown.c_str(), number),
+                       path);
 }
 
 }  // namespace
@@ -53,18 +82,28 @@ void add_new_files(AreaPass& pass, AreaStreams& streams, AreaDirectory& director
         if (!table.file[i].is_comment()) listed.insert(table.file[i].name);
     }
     const std::vector<std::string> patterns = split_list(cfg.maint_cfg.ignore_file);
-    unsigned passed_over = 0;
+    // The files added, reported once the adding went through: an upload whose
+    // description file cannot be read passes the whole area over, and then none of
+    // them was added.
+    std::vector<std::string> added;
 
     // A file of the area that could not be read ends the adding: the area is passed over.
     for (size_t k = 0; k < directory.size() && !pass.area_unreadable; ++k) {
         const dos::DirEntry& found = directory.at(k);
         const Seen seen = seen_as(found);
-        if (seen == Seen::not_dos_name) ++passed_over;
-        if (seen != Seen::file) continue;
+        if (seen == Seen::invisible) continue;
         const std::string name = upper_copy(found.name);
-        if (listed.count(name) != 0 || ignored(patterns, name)) continue;
+        if (seen == Seen::file && listed.count(name) != 0) continue;
+        if (ignored(patterns, name)) continue;
+        if (seen != Seen::file) {
+            report_unseen(pass, found, seen);
+            continue;
+        }
         if (name[0] == '-') {
-            logprintf(LogLevel::main, TXT(dash_name_not_added), lowname(name).c_str(), area.number);
+            const std::string path = path_on_disk(pass, found);
+            report_passed_over(format_text(TXT(dash_name_passed_over), shown_path(path).c_str(),
+                                           area.number),
+                               path);
             continue;
         }
 
@@ -80,26 +119,53 @@ void add_new_files(AreaPass& pass, AreaStreams& streams, AreaDirectory& director
         entry.flags = pass.run.old_flags(entry.name);
         listed.insert(name);
 
-        const std::string lower = lowname(name);
-        logprintf(LogLevel::main, TXT(file_added), lower.c_str(), area.number);
-        notify_log(TXT(file_added), lower.c_str(), area.number);
-
         std::string text;
         find_description(pass, streams, entry, text, kDescriptionLen);
+        if (pass.area_unreadable) break;
         dl_counter(text, counter_mode, kKindAreaFile, kDescriptionLen + 1, cfg, pass.board);
         store_description(pass, table.count, text);
         ++table.count;
+        added.push_back(lowname(name));
 
         area.counters.size += entry.size;
         ++area.counters.files;
         ++area.counters.rated;
         ++area.counters.added;
-        ++pass.run.totals.added;
         area.unchanged = false;
-        if (cfg.system_cfg.text_window != 0) pass.progress().files_added(area, pass.run.totals);
+        if (cfg.system_cfg.text_window != 0) {
+            RunTotals shown = pass.run.totals;
+            shown.added += static_cast<uint32_t>(added.size());
+            pass.progress().files_added(area, shown);
+        }
     }
-    if (passed_over > 0)
-        logprintf(LogLevel::detail, TXT(non_dos_names_passed), area.number, passed_over);
+    if (pass.area_unreadable) return;
+    for (const std::string& lower : added) {
+        logprintf(LogLevel::main, TXT(file_added), lower.c_str(), area.number);
+        notify_log(TXT(file_added), lower.c_str(), area.number);
+    }
+    pass.run.totals.added += static_cast<uint32_t>(added.size());
+}
+
+void report_case_twins(AreaPass& pass) {
+    const AreaDirectory& directory = pass.directory;
+    const FileTable& table = pass.table();
+    if (!directory.listed()) return;
+    std::unordered_set<std::string> names;
+    for (int i = 0; i < table.count; ++i) {
+        if (!table.file[i].is_comment()) names.insert(table.file[i].name);
+    }
+    for (size_t k = 0; k < directory.size(); ++k) {
+        const dos::DirEntry& found = directory.at(k);
+        if (seen_as(found) != Seen::file) continue;
+        const std::string name = upper_copy(found.name);
+        if (names.count(name) == 0) continue;
+        const dos::DirEntry* taken = directory.find(name);
+        if (taken == nullptr || taken == &found) continue;
+        const std::string path = path_on_disk(pass, found);
+        report_passed_over(format_text(TXT(case_twin_passed_over), shown_path(path).c_str(),
+                                       pass.area.number, taken->name.c_str()),
+                           path);
+    }
 }
 
 }  // namespace kavrin

@@ -11,11 +11,20 @@ namespace kavrin {
 
 // Adds every plain file of `directory` (listed once for the area) that the table does
 // not hold and IGNOREFILE does not name; `counter_mode` is the area file's counter
-// form. Names that are no DOS names are passed over and counted in the log; a name
-// starting with "-" is reported and passed over (read back, it would be a comment).
-// Each added file takes its flags from the old files list. A file of the area that
-// cannot be read (area_unreadable) ends the adding.
+// form. Each added file takes its flags from the old files list. The files added are
+// reported, and counted for the run, once all of them were added: a file of the area
+// that cannot be read (area_unreadable) ends the adding, and the area is passed over
+// with none of them. An upload it cannot add (a name that is no DOS name, an entry
+// that is no plain file, a name starting with "-", which would read back as a
+// comment) and IGNOREFILE does not name is named in the log and the notify log with
+// the reason.
 void add_new_files(AreaPass& pass, AreaStreams& streams, AreaDirectory& directory,
                    int counter_mode);
+
+// Names each plain file of the area's directory (as listed while the area was read)
+// whose name differs from an entry's only in case while another file is the one the
+// entry is taken for (the one of exactly its name, else the first in byte order): in
+// the log and the notify log, with the name of the file taken.
+void report_case_twins(AreaPass& pass);
 
 }  // namespace kavrin

@@ -202,7 +202,7 @@ bool prepare_descript_ion(AreaPass& pass, AreaStreams& streams) {
         report_area_skipped(area);
         return false;
     }
-    streams.descript_ion = std::move(descript);
+    streams.descript_ion = std::move(descript).take();
     return true;
 }
 
@@ -487,9 +487,9 @@ void AreaReader::store_pending() {
     if (pending_cut_) {
         DescriptionCuts& cuts = pass_.run.description_cuts;
         if (entry.is_comment()) {
-            cuts.comment_cut(area_);
+            cuts.comment_cut();
         } else {
-            cuts.description_cut(area_, entry.name);
+            cuts.description_cut(entry.name);
         }
         pending_cut_ = false;
     }
@@ -518,8 +518,8 @@ AreaRead getactdir(AreaPass& pass) {
     pass.descript_ion_open = false;
     pass.area_unreadable = false;
     pass.directory.clear();
-    // Area files are written in the main pass only: a list pass reports no cut.
-    pass.run.description_cuts.start_area(!pass.list_only);
+    // What is cut as the area is read is reported once an area file is written from it.
+    pass.run.description_cuts.start_area();
     AreaFile file;
     if (!open_area_file(pass, file)) return AreaRead::passed_over;
     logprintf(LogLevel::screen, "%s", TXT(processing_listfile));
@@ -544,7 +544,7 @@ AreaRead getactdir(AreaPass& pass) {
     if (!comment_list.empty()) {
         auto list = dos::DosFile::open(comment_list, "rt", dos::ShareMode::deny_write);
         if (!list) end_run_file(ExitLevel::error, TXT(cant_open), comment_list, list.status());
-        streams.comment_list = std::move(list);
+        streams.comment_list = std::move(list).take();
     }
 
     Progress& shown = pass.progress();
@@ -587,6 +587,8 @@ AreaRead getactdir(AreaPass& pass) {
         add_new_files(pass, streams, pass.directory, reader.counter_mode());
         if (pass.area_unreadable) return pass_over_unread();
     }
+    // Once a run: the list passes read the area again.
+    if (!pass.list_only) report_case_twins(pass);
 
     streams.comment_list.reset();
     shown.reading_advanced_by(kStepShare);

@@ -218,7 +218,7 @@ void drop_descript_line(AreaPass& pass, AreaStreams* streams, const std::string&
         return;
     }
     AreaStreams reopened;
-    reopened.descript_ion = std::move(file);
+    reopened.descript_ion = std::move(file).take();
     reopened.descript_open = true;
     if (const dos::Status removed = descript_ion_remove(pass, reopened, name); !removed)
         end_run_file(ExitLevel::error, TXT(cant_read), path, removed);
@@ -265,7 +265,7 @@ std::unique_ptr<dos::DosFile> open_trash_list(const std::string& path) {
     }
     auto list = dos::DosFile::open(path, "at", dos::ShareMode::deny_write, dos::LinkRule::refuse);
     if (!list) end_run_file(ExitLevel::error, TXT(cant_open), path, list.status());
-    return list;
+    return std::move(list).take();
 }
 
 // The record of a trashed file: who, when, why, then its area-file line or lines.
@@ -317,7 +317,7 @@ std::string trash_record(AreaPass& pass, const FileEntry& entry, const std::stri
     format_file_line(line, column, entry, pass.table().filedescr(entry), ' ', form, cfg, &cut);
     // The record is an area-file line: what does not fit is cut, as in the area file.
     if (!wrap_description(wrapped, line, form, false, column) || cut)
-        pass.run.description_cuts.description_cut(pass.area, entry.name);
+        pass.run.description_cuts.written_cut(pass.area, entry.name);
     record += wrapped;
     record += '\n';
     return record;
@@ -342,7 +342,8 @@ void apply_maxcount(AreaPass& pass, AreaStreams& streams, RuleAction action,
         for (int index = 0; index < table.count; ++index) {
             if (entry.name != table.file[index].name) continue;
             if (action == RuleAction::trash) {
-                (void)trash_file(pass, &streams, index, reason);
+                dos::set_aside(trash_file(pass, &streams, index, reason),
+                               "a file kept is warned of by the trashing");
             } else {
                 kill_file(pass, &streams, index, reason);
             }

@@ -14,6 +14,7 @@
 #include "msgbase/hudsontakeback.h"
 #include "msgbase/kludges.h"
 #include "msgbase/msgtext.h"
+#include "msgbase/rewrites.h"
 #include "platform/clock.h"
 #include "platform/doserr.h"
 #include "platform/dosfile.h"
@@ -150,9 +151,9 @@ class PartWriter {
             dos::DosFile& file = *files_.file[i];
             if (static_cast<HudsonFile>(i) == HudsonFile::info) {
                 if (file.write_at(0, old_info_.data(), old_info_.size()))
-                    static_cast<void>(file.truncate(int64_t(old_info_.size())));
+                    dos::set_aside(file.truncate(int64_t(old_info_.size())), kAsFarAsItGoes);
             } else {
-                static_cast<void>(file.truncate(sizes_.bytes[i]));
+                dos::set_aside(file.truncate(sizes_.bytes[i]), kAsFarAsItGoes);
             }
         }
         return failure;
@@ -229,8 +230,8 @@ BaseStatus write_part_locked(const MessagePart& part, unsigned board, int conver
     PartWriter writer(files, echo_path, sizes, std::move(at.info));
     BaseStatus written = writer.append(HudsonFile::text, blocks.blocks);
     if (written)
-        written = writer.append(HudsonFile::header,
-                                header_bytes(part.header, board, number, first_block, blocks.count));
+        written = writer.append(HudsonFile::header, header_bytes(part.header, board, number,
+                                                                 first_block, blocks.count));
     if (written) written = writer.append(HudsonFile::to_index, to_index_bytes(part.header.to));
     if (written) written = writer.append(HudsonFile::index, index_bytes(number, board));
     if (written) written = writer.rewrite_info(base_record_bytes(base));
@@ -252,7 +253,8 @@ BaseStatus close_files(HudsonFiles& files, std::string_view echo_path) {
                              HudsonFile::index, HudsonFile::info}) {
         if (!files.file[static_cast<int>(which)]) continue;
         const dos::Status file_closed = files[which].close();
-        if (!file_closed && closed) closed = file_failure(TXT(cant_write), echo_path, which, file_closed);
+        if (!file_closed && closed)
+            closed = file_failure(TXT(cant_write), echo_path, which, file_closed);
     }
     return closed;
 }

@@ -52,8 +52,7 @@ class TakeBack {
 
     dos::DosFile& file(HudsonFile which) { return files_[which]; }
     BaseStatus failed(const char* format, HudsonFile which, const dos::Status& failure) const {
-        return BaseStatus::failed(
-            file_error_text(format, hudson_path(echo_path_, which), failure));
+        return BaseStatus::failed(file_error_text(format, hudson_path(echo_path_, which), failure));
     }
     // A write or a cut of the take-back: false (after putting back what was done) when
     // it fails, with the failure in `failure`.
@@ -102,8 +101,7 @@ BaseRecord counted_record(const std::string& index, uint16_t last_number, uint16
     record.highest = last_number;
     bool live = false;
     for (size_t at = 0; at + kHudsonIndexSize <= index.size(); at += kHudsonIndexSize) {
-        const ByteView entry(reinterpret_cast<const uint8_t*>(index.data()) + at,
-                             kHudsonIndexSize);
+        const ByteView entry(reinterpret_cast<const uint8_t*>(index.data()) + at, kHudsonIndexSize);
         const uint16_t number = entry.u16(idx::kNumber);
         if (number == idx::kDeleted) continue;
         const unsigned board = entry.u8(idx::kBoard);
@@ -129,8 +127,8 @@ std::string numbers_text(const std::vector<Header>& headers) {
 
 }  // namespace
 
-BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path,
-                            const PostingMark& mark, const PostingId& id) {
+BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path, const PostingMark& mark,
+                            const PostingId& id) {
     TakeBack back(files, echo_path);
     BaseSizes sizes;
     for (int i = 0; i < kHudsonFileCount; ++i) {
@@ -145,17 +143,16 @@ BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path,
     const int64_t blocks = sizes.blocks();
 
     // The headers past the mark, each with the first block of its text.
-    const int64_t from =
-        std::clamp<int64_t>(mark.sizes.empty() ? 0 : mark.sizes[0] / int64_t(kHudsonHeaderSize),
-                            0, headers);
+    const int64_t from = std::clamp<int64_t>(
+        mark.sizes.empty() ? 0 : mark.sizes[0] / int64_t(kHudsonHeaderSize), 0, headers);
     BaseStatus failure;
     std::vector<Header> past;
     std::string block;
     for (int64_t position = from; position < headers; ++position) {
         Header h;
         h.position = position;
-        if (!back.read(HudsonFile::header, position * int64_t(kHudsonHeaderSize),
-                       kHudsonHeaderSize, h.bytes, failure))
+        if (!back.read(HudsonFile::header, position * int64_t(kHudsonHeaderSize), kHudsonHeaderSize,
+                       h.bytes, failure))
             return failure;
         const int64_t first = h.view().u16(hdr::kFirstBlock);
         if (first < blocks) {
@@ -178,10 +175,10 @@ BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path,
         // header that stays: a base cut off by the take-back itself has its index files
         // cut first. Anything else is no state a posting or a take-back leaves.
         if (indexed > headers || addressed > headers || indexed < keep || addressed < keep)
-            return BaseStatus::failed(with_host_path(
-                format_text(TXT(take_back_left), numbers_text(past).c_str(),
-                            shown_path(echo_path).c_str()),
-                echo_path));
+            return BaseStatus::failed(
+                with_host_path(format_text(TXT(take_back_left), numbers_text(past).c_str(),
+                                           shown_path(echo_path).c_str()),
+                               echo_path));
         // The posting's messages another one follows are deleted where they stand.
         std::string to_index(kHudsonToIndexSize, '\0');
         put_pascal(to_index, toidx::kName, toidx::kNameRoom, toidx::kDeleted);
@@ -196,8 +193,8 @@ BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path,
             put_u8(header, hdr::kAttributes, h.view().u8(hdr::kAttributes) | hdr::kAttrDeleted);
             if (!back.put(HudsonFile::index, h.position * int64_t(kHudsonIndexSize), entry,
                           failure) ||
-                !back.put(HudsonFile::to_index, h.position * int64_t(kHudsonToIndexSize),
-                          to_index, failure) ||
+                !back.put(HudsonFile::to_index, h.position * int64_t(kHudsonToIndexSize), to_index,
+                          failure) ||
                 !back.put(HudsonFile::header, h.position * int64_t(kHudsonHeaderSize), header,
                           failure))
                 return failure;
@@ -237,8 +234,8 @@ BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path,
     // msginfo.bbs from the index as it now stands, where it counts otherwise.
     std::string index, info;
     const int64_t info_size = sizes.of(HudsonFile::info);
-    if (!back.read(HudsonFile::index, 0, size_t(std::min(indexed, keep)) * kHudsonIndexSize,
-                   index, failure) ||
+    if (!back.read(HudsonFile::index, 0, size_t(std::min(indexed, keep)) * kHudsonIndexSize, index,
+                   failure) ||
         !back.read(HudsonFile::info, 0,
                    size_t(std::min<int64_t>(info_size, int64_t(kHudsonInfoSize))), info, failure))
         return failure;

@@ -18,7 +18,7 @@ namespace kavrin {
 // OpenBase::take_back. A step that fails puts back what the steps before changed; the
 // base is left as it was found, or, where the disk fails that too, as a next take-back
 // from the same mark finishes it.
-BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path,
-                            const PostingMark& mark, const PostingId& id);
+BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path, const PostingMark& mark,
+                            const PostingId& id);
 
 }  // namespace kavrin

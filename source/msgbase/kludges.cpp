@@ -76,8 +76,7 @@ std::string make_trailer(std::string_view origin, const fido_addr& orig) {
 }
 
 std::string msgid_address(const fido_addr& orig) {
-    std::string address =
-        format_text("%u:%u/%u.%u", orig.zone, orig.net, orig.node, orig.point);
+    std::string address = format_text("%u:%u/%u.%u", orig.zone, orig.net, orig.node, orig.point);
     if (!orig.domain.empty()) address += "@" + orig.domain;
     return address;
 }

@@ -8,8 +8,8 @@
 #include "platform/dosfs.h"
 #include "platform/process.h"
 #include "runtime/messages.h"
-#include "runtime/pathnote.h"
 #include "runtime/output.h"
+#include "runtime/pathnote.h"
 #include "runtime/runend.h"
 #include "text/dospath.h"
 #include "text/textformat.h"
@@ -73,10 +73,10 @@ PostResult MessageBase::post(const Config& cfg, PostingInput& in, const MsgCfg& 
         // SPLIT lines need the count before the first part goes out.
         dos::Result<std::vector<std::string>> split =
             split_parts(*file, msg.conversion, cfg.announce_cfg.msg_max_len, style().room);
-        static_cast<void>(file->close());  // the assembled message was only read
+        dos::set_aside(file->close(), "the assembled message was only read");
         file.reset();
         if (split) {
-            result = write_parts(cfg, base, std::move(split).value(), in, msg, notify, watch);
+            result = write_parts(base, std::move(split).value(), in, msg, notify, watch);
         } else {
             report_posting_failure(file_error_text(TXT(cant_read), assembled, split.status()),
                                    notify);
@@ -95,9 +95,9 @@ PostResult MessageBase::post(const Config& cfg, PostingInput& in, const MsgCfg& 
     return result;
 }
 
-PostResult MessageBase::write_parts(const Config& cfg, OpenBase& base,
-                                    std::vector<std::string> parts, PostingInput& in,
-                                    const MsgCfg& msg, bool notify, PostingWatch* watch) const {
+PostResult MessageBase::write_parts(OpenBase& base, std::vector<std::string> parts,
+                                    PostingInput& in, const MsgCfg& msg, bool notify,
+                                    PostingWatch* watch) const {
     const PartStyle how = style();
     const int64_t now = dos::now();
     const std::tm written = dos::local_time(now);
@@ -109,7 +109,6 @@ PostResult MessageBase::write_parts(const Config& cfg, OpenBase& base,
         trailer = make_trailer(msg.origin, msg.orig_addr);
         if (trailer.size() >= kTrailerRoom) trailer.resize(kTrailerRoom - 1);
     }
-    static_cast<void>(cfg);
 
     const unsigned count = unsigned(parts.size());
     PostingMark mark{count, serial, {}, {}};
@@ -119,11 +118,10 @@ PostResult MessageBase::write_parts(const Config& cfg, OpenBase& base,
     BaseStatus failure;
     for (unsigned part = 1; part <= count && failure.ok(); ++part) {
         show_part(part, count);
-        MessagePart message{
-            part_header(msg, how, part, count, written),
-            make_kludges(part, count, how.extra_flags ? msg.extra_flags : 0, msg.orig_addr,
-                         serial, random, now),
-            parts[part - 1], trailer};
+        MessagePart message{part_header(msg, how, part, count, written),
+                            make_kludges(part, count, how.extra_flags ? msg.extra_flags : 0,
+                                         msg.orig_addr, serial, random, now),
+                            parts[part - 1], trailer};
         failure = base.write_part(message);
     }
     in.msgid_next = serial;

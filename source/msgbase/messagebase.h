@@ -23,18 +23,18 @@ namespace kavrin {
 // on past its own.
 struct PostingInput {
     std::string text_path;
-    std::string work_dir;    // with its trailing backslash
+    std::string work_dir;     // with its trailing backslash
     uint32_t msgid_next = 0;  // above every serial given out before
 };
 
 // How the parts of a message look in a kind of base.
 struct PartStyle {
-    bool numbered_subjects = true;   // "[2 of 3] " before the subject of a part
-    bool trailer = true;             // tear, Origin and SEEN-BY lines after each part
-    bool extra_flags = true;         // the FLAGS line of the definition's DIR and IMM
-    bool dest_is_origin = false;     // addressed to the origin address (echomail areas)
-    bool attach_first_only = true;   // the file-attached bit on the first part only
-    size_t room = kPartTextRoom;     // characters a part's text holds at most
+    bool numbered_subjects = true;  // "[2 of 3] " before the subject of a part
+    bool trailer = true;            // tear, Origin and SEEN-BY lines after each part
+    bool extra_flags = true;        // the FLAGS line of the definition's DIR and IMM
+    bool dest_is_origin = false;    // addressed to the origin address (echomail areas)
+    bool attach_first_only = true;  // the file-attached bit on the first part only
+    size_t room = kPartTextRoom;    // characters a part's text holds at most
 };
 
 class MessageBase {
@@ -85,9 +85,8 @@ class MessageBase {
     virtual void show_part(unsigned part, unsigned parts) const = 0;
 
   private:
-    PostResult write_parts(const Config& cfg, OpenBase& base, std::vector<std::string> parts,
-                           PostingInput& in, const MsgCfg& msg, bool notify,
-                           PostingWatch* watch) const;
+    PostResult write_parts(OpenBase& base, std::vector<std::string> parts, PostingInput& in,
+                           const MsgCfg& msg, bool notify, PostingWatch* watch) const;
 
     Section kind_;
     std::string where_;

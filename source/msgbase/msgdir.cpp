@@ -159,7 +159,7 @@ dos::Result<TakenBack> MsgDirArea::take_back(const PostingMark& mark, const Post
             own = length > msg::kSize &&
                   id.marks(std::string_view(head).substr(msg::kSize, length - msg::kSize));
         }
-        static_cast<void>(opened->close());  // only read
+        dos::set_aside(opened->close(), "only read");
         if (!own) continue;
         if (const dos::Status removed = dos::remove_file(path);
             !removed && !removed.is(dos::DosError::file_not_found))
@@ -184,15 +184,15 @@ dos::Status MsgDirArea::write_message(const MessageHeader& header, std::string_v
             if (opened.is(dos::DosError::file_exists)) continue;
             return opened.status();
         }
-        std::unique_ptr<dos::DosFile> file = std::move(opened);
+        std::unique_ptr<dos::DosFile> file = std::move(opened).take();
         // The message counts as written once it is on the disk.
         if (file->write(contents.data(), contents.size()) != contents.size() || !file->sync() ||
             !file->close()) {
             const dos::Status failed = file->failure();
             file.reset();
-            // The failed write is what the caller reports; a file that cannot be
-            // removed either is left for the sysop, named by that report.
-            static_cast<void>(dos::remove_file(name));
+            // A file that cannot be removed either is left for the take-back, which
+            // finds it by its MSGID or as a file claimed and never written.
+            dos::set_aside(dos::remove_file(name), "the failed write is what the caller reports");
             return failed;
         }
         file->sync_directory();

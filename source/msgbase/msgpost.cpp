@@ -130,7 +130,7 @@ class KitBase final : public MessageBase {
         std::string line;
         bool truncated = false;
         const dos::LineRead got = file->read_line(line, kOriginFileLine, truncated);
-        static_cast<void>(file->close());  // only read
+        dos::set_aside(file->close(), "only read");
         if (got.failed())
             return BaseStatus::failed(file_error_text(TXT(cant_read), name, got.failure()));
         if (line.size() > kOriginLen) line.resize(kOriginLen);
@@ -149,10 +149,9 @@ class KitBase final : public MessageBase {
                        : kit::Area::open_existing(area_path(), type());
         });
         if (!area) {
-            return {nullptr, BaseStatus::failed(msg ? area_error_text(error, where(), link,
-                                                                      area.status())
-                                                    : file_error_text(TXT(cant_open), where(),
-                                                                      area.status()))};
+            return {nullptr, BaseStatus::failed(
+                                 msg ? area_error_text(error, where(), link, area.status())
+                                     : file_error_text(TXT(cant_open), where(), area.status()))};
         }
         return {std::make_unique<KitOpenBase>(std::move(area).take(), where()), {}};
     }

@@ -18,8 +18,11 @@ constexpr size_t kCopyBlock = 4096;
 
 std::unique_ptr<dos::DosFile> open_for_reading(const std::string& path) {
     auto file = dos::DosFile::open(path, "rt", dos::ShareMode::deny_write);
-    if (!file) logtext(LogLevel::main, file_error_text(TXT(cant_open), path, file.status()));
-    return file;
+    if (!file) {
+        logtext(LogLevel::main, file_error_text(TXT(cant_open), path, file.status()));
+        return nullptr;
+    }
+    return std::move(file).take();
 }
 
 // One line of the message as the part holds it.
@@ -75,7 +78,7 @@ std::unique_ptr<dos::DosFile> assemble_message(const std::string& path,
             end_run_file(ExitLevel::error, TXT(cant_write), path, out->file().failure());
     }
     close_output(out, path, def, msg.priv_footer, cfg);
-    static_cast<void>(text->close());  // only read
+    dos::set_aside(text->close(), "only read");
     return open_for_reading(path);
 }
 

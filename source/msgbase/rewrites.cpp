@@ -38,24 +38,25 @@ void Rewrites::undo() {
     // for the next take-back to find.
     for (auto it = done_.rbegin(); it != done_.rend(); ++it) {
         if (it->size_before >= 0)
-            static_cast<void>(it->file->truncate(it->size_before));  // as far as it goes
+            dos::set_aside(it->file->truncate(it->size_before), kAsFarAsItGoes);
         if (it->old.empty()) continue;
         if (it->size_before < 0 && it->file->size() == it->offset) {
             // The end of a cut file: written on from where the cut left it, which is where
             // a file opened for appending writes too.
             if (it->file->seek(it->offset)) {
-                static_cast<void>(it->file->write(it->old.data(), it->old.size()));
-                static_cast<void>(it->file->flush());  // as far as it goes
+                dos::set_aside(it->file->write(it->old.data(), it->old.size()), kAsFarAsItGoes);
+                dos::set_aside(it->file->flush(), kAsFarAsItGoes);
             }
             continue;
         }
-        static_cast<void>(it->file->write_at(it->offset, it->old.data(), it->old.size()));
+        dos::set_aside(it->file->write_at(it->offset, it->old.data(), it->old.size()),
+                       kAsFarAsItGoes);
     }
     std::vector<dos::DosFile*> files;
     for (const Done& d : done_) {
         if (std::find(files.begin(), files.end(), d.file) == files.end()) files.push_back(d.file);
     }
-    for (dos::DosFile* file : files) static_cast<void>(file->sync());  // as far as it goes
+    for (dos::DosFile* file : files) dos::set_aside(file->sync(), kAsFarAsItGoes);
     done_.clear();
 }
 

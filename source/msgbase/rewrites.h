@@ -15,6 +15,10 @@ class DosFile;
 
 namespace kavrin {
 
+// Why a step of a way back may fail unseen: what it leaves, a next take-back from the
+// same mark finishes.
+constexpr char kAsFarAsItGoes[] = "as far as the disk lets it: a next take-back finishes the rest";
+
 class Rewrites {
   public:
     // Writes `bytes` at `offset` of `file`, unless they are there.
@@ -31,7 +35,7 @@ class Rewrites {
     struct Done {
         dos::DosFile* file;
         int64_t offset;
-        std::string old;       // the bytes at `offset` before
+        std::string old;      // the bytes at `offset` before
         int64_t size_before;  // the file's size before a write past its end, else -1
     };
     std::vector<Done> done_;

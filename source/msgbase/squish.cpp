@@ -156,7 +156,7 @@ OpenedArea SquishArea::open(std::string_view path, KitError& error, std::string*
     for (;;) {
         dos::OpenedFile data = DosFile::open(sqd, "r+b", ShareMode::deny_all, LinkRule::refuse);
         if (data) {
-            area->data_ = std::move(data);
+            area->data_ = std::move(data).take();
             break;
         }
         if (data.link_refused()) return refused(sqd, data.status());
@@ -170,7 +170,7 @@ OpenedArea SquishArea::open(std::string_view path, KitError& error, std::string*
         // exclusive create fails opens what the other made.
         data = DosFile::open(sqd, "w+xb", ShareMode::deny_all, LinkRule::refuse);
         if (data) {
-            area->data_ = std::move(data);
+            area->data_ = std::move(data).take();
             break;
         }
         if (!data.is(DosError::file_exists)) return fail(KitError::cannot_create, data.status());
@@ -191,7 +191,7 @@ OpenedArea SquishArea::open(std::string_view path, KitError& error, std::string*
             if (index.link_refused()) return refused(sqi, index.status());
             return fail(KitError::cannot_create, index.status());
         }
-        area->index_ = std::move(index);
+        area->index_ = std::move(index).take();
         dos::Status made = area->data_->write_at(0, base.data(), base.size());
         if (made) made = area->index_->sync();
         if (made) made = area->data_->sync();
@@ -206,7 +206,7 @@ OpenedArea SquishArea::open(std::string_view path, KitError& error, std::string*
             index.is(DosError::file_not_found) ? KitError::damaged : error_of_open(index.status()),
             index.status());
     }
-    area->index_ = std::move(index);
+    area->index_ = std::move(index).take();
     // A data file that could not be read is no damaged one: its read's error tells.
     auto damaged_or_unread = [&] {
         if (area->data_->error()) return fail(KitError::unreadable, area->data_->failure());
@@ -226,11 +226,11 @@ OpenedArea SquishArea::open_existing(std::string_view path) {
     dos::OpenedFile data =
         DosFile::open(area->path_ + ".sqd", "r+b", ShareMode::deny_all, LinkRule::refuse);
     if (!data) return data.status();
-    area->data_ = std::move(data);
+    area->data_ = std::move(data).take();
     dos::OpenedFile index =
         DosFile::open(area->path_ + ".sqi", "r+b", ShareMode::deny_none, LinkRule::refuse);
     if (!index) return index.status();
-    area->index_ = std::move(index);
+    area->index_ = std::move(index).take();
     return std::unique_ptr<Area>(std::move(area));
 }
 
@@ -261,7 +261,9 @@ dos::Result<TakenBack> SquishArea::take_back(const PostingMark& mark, const Post
 
 SquishArea::~SquishArea() {
     // A posting closes its area itself to learn the outcome; here nobody is left to tell.
-    static_cast<void>(close());
+    dos::set_aside(
+        close(),
+        "a posting closes its area itself to learn the outcome; here nobody is left to tell");
 }
 
 dos::Status SquishArea::close() {
@@ -323,16 +325,16 @@ dos::Status SquishArea::write_message(const MessageHeader& header, std::string_v
             unlinked = bool(data_->write_at(0, base.data(), base.size()));
             if (last != 0) {
                 next.u32(0, 0);
-                unlinked =
-                    bool(data_->write_at(last + sqframe::kNext, next.bytes().data(), 4)) &&
-                    unlinked;
+                unlinked = bool(data_->write_at(last + sqframe::kNext, next.bytes().data(), 4)) &&
+                           unlinked;
             }
         }
         // A link that could not be taken back still points at the new frame: the frame
         // stays whole behind the end, where a take-back of the posting finds it, and
         // never a link into nothing.
-        if (unlinked) static_cast<void>(data_->truncate(data_size));  // as far as it goes
-        static_cast<void>(index_->truncate(index_size));             // as far as it goes
+        if (unlinked)
+            dos::set_aside(data_->truncate(data_size), "the failed write is what is reported");
+        dos::set_aside(index_->truncate(index_size), "the failed write is what is reported");
         return failed;
     };
     if (const dos::Status written = data_->write_at(end, bytes.data(), bytes.size()); !written)

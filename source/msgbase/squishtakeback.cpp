@@ -64,8 +64,7 @@ dos::Result<bool> posting_frame(DosFile& data, int64_t size, const Frame& frame,
     const int64_t length = std::min(wanted, size - body);
     if (length <= int64_t(xmsg::kSize)) return false;
     std::string message(size_t(length), '\0');
-    if (const Status read = data.read_at(body, message.data(), message.size()); !read)
-        return read;
+    if (const Status read = data.read_at(body, message.data(), message.size()); !read) return read;
     return id.marks(std::string_view(message).substr(xmsg::kSize));
 }
 
@@ -82,9 +81,8 @@ Status link_chain(DosFile& data, Rewrites& writes, const std::vector<Frame>& cha
         const uint32_t prev = i == 0 ? 0 : chain[i - 1].at;
         const uint32_t next = i + 1 == chain.size() ? 0 : chain[i + 1].at;
         if (chain[i].next == next && chain[i].prev == prev) continue;
-        if (const Status linked =
-                writes.put(data, int64_t(chain[i].at) + int64_t(sqframe::kNext),
-                           u32_bytes(next) + u32_bytes(prev));
+        if (const Status linked = writes.put(data, int64_t(chain[i].at) + int64_t(sqframe::kNext),
+                                             u32_bytes(next) + u32_bytes(prev));
             !linked)
             return linked;
     }
@@ -145,8 +143,8 @@ dos::Result<TakenBack> take_back_squish(DosFile& data, DosFile& index, const Pos
     // no frame, or with a frame cut short by the end of the data.
     std::vector<Frame> scanned;
     std::unordered_set<uint32_t> own;
-    const int64_t from = std::clamp<int64_t>(mark.sizes.empty() ? 0 : mark.sizes[0],
-                                             int64_t(sqbase::kSize), size);
+    const int64_t from =
+        std::clamp<int64_t>(mark.sizes.empty() ? 0 : mark.sizes[0], int64_t(sqbase::kSize), size);
     int64_t at = from;
     while (at < size) {
         Frame frame;
@@ -194,7 +192,8 @@ dos::Result<TakenBack> take_back_squish(DosFile& data, DosFile& index, const Pos
     }
     std::unordered_map<uint32_t, std::string> entries;
     for (size_t e = 0; e + sqindex::kSize <= old_index.size(); e += sqindex::kSize)
-        entries.emplace(get_u32(old_index, e + sqindex::kOffset), old_index.substr(e, sqindex::kSize));
+        entries.emplace(get_u32(old_index, e + sqindex::kOffset),
+                        old_index.substr(e, sqindex::kSize));
     std::string new_index;
     for (const Frame& frame : kept) {
         if (const auto found = entries.find(frame.at); found != entries.end()) {

@@ -99,6 +99,18 @@ void record_main_pass_area(AreaPass& pass, bool withheld) {
     }
 }
 
+// Whether the run rewrites the area files at all: not under UPDATEAREAFILE NO, nor
+// on a board whose file database belongs to its board program. The reason when not.
+const char* area_files_not_written(const Config& cfg, const BoardProfile& board) {
+    if (!cfg.maint_cfg.update_area_file) return "UPDATEAREAFILE NO";
+    if (board.area_file.form == AreaFileForm::wc3_database) return "BBSTYPE WC3X";
+    return nullptr;
+}
+
+bool area_files_written(const Config& cfg, const BoardProfile& board) {
+    return area_files_not_written(cfg, board) == nullptr;
+}
+
 void process_area(AreaPass& pass) {
     Progress& progress = pass.progress();
     if (!pass.list_only)
@@ -114,6 +126,12 @@ void process_area(AreaPass& pass) {
         return;
     }
     add_area_to_totals(pass);
+    // An area file that is not rewritten for the bytes it holds keeps its archives
+    // under the names it gives them.
+    if (!pass.skip_repack && pass.area_file_read.unsafe_bytes) {
+        pass.skip_repack = true;
+        logprintf(LogLevel::main, TXT(skip_repack_unsafe), pass.area.number);
+    }
 
     progress.area_started(pass.area);
     if (!pass.list_only) main_pass_area(pass);
@@ -222,13 +240,20 @@ void decide_tasks(AreaPass& pass) {
             pass.skip_update = false;
     }
 
-    // Repacking: never in an area whose area file lies apart from its files.
+    // Repacking: never in an area whose area file lies apart from its files, nor in one
+    // whose area file the run leaves as it is, which would go on naming the archive
+    // under its old name while the new one is taken for an upload on every run.
     pass.skip_repack = true;
     if (area.kind != 1 && main_pass && !cfg.repack_cfg.command.empty()) {
-        if (area_in_list(cfg.repack_cfg.skip_repack, "SKIPREPACK", area))
+        if (area_in_list(cfg.repack_cfg.skip_repack, "SKIPREPACK", area)) {
             log_skip_list(TXT(task_repacking), area);
-        else
-            pass.skip_repack = false;
+        } else if (area_files_written(cfg, pass.board)) {
+            // (A board whose area files are never written is told once for the pass.)
+            if (pass.skip_update)
+                logprintf(LogLevel::main, TXT(skip_repack_not_updated), area.number);
+            else
+                pass.skip_repack = false;
+        }
     }
 
     // Killing and trashing: likewise.
@@ -298,6 +323,10 @@ void process_base(const Config& cfg, RunState& run, bool list_only, unsigned lis
     }
 
     if (!list_only && cfg.system_cfg.text_window) progress.figures_opened();
+    if (!list_only && !cfg.repack_cfg.command.empty()) {
+        if (const char* reason = area_files_not_written(cfg, board))
+            logprintf(LogLevel::main, TXT(repack_off_not_rewritten), reason);
+    }
 
     open_arealist(pass);
     if (!list_only && !cfg.system_cfg.areas_dir_list.empty()) start_dirlist(run);

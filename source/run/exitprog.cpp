@@ -23,8 +23,8 @@
 #include "run/workbuffers.h"
 #include "runtime/buildinfo.h"
 #include "runtime/messages.h"
-#include "runtime/pathnote.h"
 #include "runtime/output.h"
+#include "runtime/pathnote.h"
 #include "runtime/runend.h"
 #include "text/decimal.h"
 #include "text/dospath.h"
@@ -35,6 +35,8 @@ namespace kavrin {
 namespace {
 
 constexpr const char* kLastRunMarker = "\"The Quessamire\" V1.11-1";
+// Why the notify message's posting is not looked at: it reports its own failure.
+constexpr char kReportedByThePosting[] = "a failed posting is reported by it";
 
 // The marker is replaced as a whole: a crash leaves the old one or the new one. An old
 // marker that cannot be replaced is reported; a new one that cannot be written is not.
@@ -49,7 +51,8 @@ void renew_lastrun(const RunState& run) {
     }
     // A new marker that cannot be written stays missing, silently: the old one is
     // still in place, or none is.
-    if (file->file().write_text(kLastRunMarker)) static_cast<void>(file->commit());
+    if (file->file().write_text(kLastRunMarker))
+        dos::set_aside(file->commit(), "a marker not renewed leaves the old one or none");
 }
 
 void sound_level(ExitLevel level) {
@@ -68,8 +71,7 @@ bool post_notify_message(RunState& run, const Config& cfg, Section kind, const M
                          const std::string& where) {
     const std::unique_ptr<MessageBase> base = message_base(kind, where);
     if (run.postings && run.postings->awaits_take_back(kind, base->where())) {
-        logtext(LogLevel::main,
-                path_text(TXT(posting_waits), base->where()));
+        logtext(LogLevel::main, path_text(TXT(posting_waits), base->where()));
         return false;
     }
     PostingInput in{notify_log_path(), run.work_dir, run.msgid_next};
@@ -121,7 +123,7 @@ bool post_notify(RunState& run, const Config& in_use) {
     if (type & kMsgText) {
         // A failure to rewrite or to move the file is reported where it happens.
         const std::string notify_log = notify_log_path();
-        return replace_control_bytes(notify_log) && move_file(notify_log, system.notify_area).ok();
+        return replace_control_bytes(notify_log) && move_file(notify_log, system.notify_area);
     }
     return true;  // no type to deliver it by
 }
@@ -135,7 +137,9 @@ void remove_work_dir(const RunState& run) {
     if (run.work_dir.empty()) return;
     std::string dir = run.work_dir;
     strip_trailing_backslashes(dir);
-    (void)delete_tree(dir, true);
+    // What could not be removed inside is reported by the removal, and keeps the
+    // directory.
+    if (!delete_tree(dir, true)) return;
     const dos::Status removed = dos::remove_directory(dir);
     if (!removed && !removed.is(dos::DosError::file_not_found))
         logtext(LogLevel::screen, file_error_text(TXT(unable_remove), dir, removed));
@@ -230,8 +234,8 @@ void exit_program(RunState& run, const Config& cfg, ExitLevel level, const std::
     report_exit_text(text, level > ExitLevel::no_messages);
 
     if (run.msg_text) {
-        // The announcement text of a run that ends here is posted nowhere.
-        static_cast<void>(run.msg_text->close());
+        dos::set_aside(run.msg_text->close(),
+                       "the announcement text of a run that ends here is posted nowhere");
         run.msg_text.reset();
     }
 
@@ -279,8 +283,8 @@ void exit_program(RunState& run, const Config& cfg, ExitLevel level, const std::
     freeall(run.buffers);
     output().log_stream = nullptr;
     if (run.log_file) {
-        // Its last lines were flushed above; the process ends next.
-        static_cast<void>(run.log_file->close());
+        dos::set_aside(run.log_file->close(),
+                       "its last lines were flushed above; the process ends next");
         run.log_file.reset();
     }
 

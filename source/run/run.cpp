@@ -71,8 +71,8 @@ void find_home_dir(RunState& run) {
     if (!dos::get_env("KAVRIN").empty()) {
         run.home_dir = dos::get_env("KAVRIN");
         add_backslash(run.home_dir);
-        // A missing directory is only reported here.
-        static_cast<void>(check_dir(run.home_dir, TXT(workpath_from_env)));
+        dos::set_aside(check_dir(run.home_dir, TXT(workpath_from_env)),
+                       "a missing directory is only reported here");
     } else {
         run.home_dir = dir_of_path(dos::program_path());
     }
@@ -212,9 +212,8 @@ void make_messages(RunState& run, Config& cfg, PostingLedger& ledger, int argc, 
     std::vector<PostingTarget> targets;
     for (const PlannedPosting& posting : planned) targets.push_back(target_of(posting));
     const std::vector<size_t> postings = ledger.start(cfg, run, targets);
-    const bool text_message = std::any_of(planned.begin(), planned.end(), [](const auto& p) {
-        return p.kind == Section::announce;
-    });
+    const bool text_message = std::any_of(
+        planned.begin(), planned.end(), [](const auto& p) { return p.kind == Section::announce; });
     make_owed_postings(cfg, run, ledger, text_message);
     for (size_t i = 0; i < planned.size(); ++i) make_posting(planned[i], run, ledger, postings[i]);
 }
@@ -342,7 +341,7 @@ void prepare_run(RunState& run, const Config& cfg, PostingLedger& ledger) {
             end_run_file(ExitLevel::error, TXT(cant_open), shown_lowname(run.msg_text_name),
                          opened.status());
         }
-        run.msg_text = std::move(opened);
+        run.msg_text = std::move(opened).take();
     }
 
     const bool strict = cfg.announce_cfg.scan_mode == 1;
@@ -369,7 +368,7 @@ void prepare_run(RunState& run, const Config& cfg, PostingLedger& ledger) {
 
     if (!cfg.system_cfg.areas_dir_list.empty()) {
         // A list that cannot be moved is reported by the move; the run goes on.
-        static_cast<void>(move_file(dirlist_path(run), cfg.system_cfg.areas_dir_list));
+        move_file(dirlist_path(run), cfg.system_cfg.areas_dir_list);
     }
 
     const uint32_t new_files = run.totals.new_files;

@@ -47,7 +47,7 @@ std::string log_file_name(const Config& cfg, const std::string& home_dir) {
 dos::Status take_log_file(RunState& run, const std::string& name) {
     auto opened = dos::DosFile::open(name, "at", dos::ShareMode::deny_write, dos::LinkRule::refuse);
     if (!opened) return opened.status();
-    run.log_file = std::move(opened);
+    run.log_file = std::move(opened).take();
     output().log_stream = run.log_file.get();
     return {};
 }
@@ -97,7 +97,7 @@ void open_startup_log(RunState& run) {
         auto opened = dos::DosFile::open(run.startup_log_name, "wxt+", dos::ShareMode::deny_write,
                                          dos::LinkRule::refuse);
         if (opened) {
-            run.startup_log = std::move(opened);
+            run.startup_log = std::move(opened).take();
             output().log_stream = run.startup_log.get();
             return;
         }
@@ -133,8 +133,8 @@ void write_log_banner(RunState& run, const Config& cfg) {
 void drop_startup_log(RunState& run) {
     if (!run.startup_log) return;
     if (output().log_stream == run.startup_log.get()) output().log_stream = nullptr;
-    // It goes with its lines: what a failed close would lose is not kept anyway.
-    static_cast<void>(run.startup_log->close());
+    dos::set_aside(run.startup_log->close(),
+                   "it goes with its lines: what a failed close would lose is not kept anyway");
     run.startup_log.reset();
     if (const dos::Status removed = remove_if_present(run.startup_log_name); !removed)
         logtext(LogLevel::main, file_error_text(TXT(unable_remove), run.startup_log_name, removed));
@@ -152,7 +152,7 @@ void end_in_log_file(RunState& run, const Config& cfg) {
         std::string in_home = kDefaultLogName;
         place_in_home(in_home, run.home_dir);
         if (!take_log_file(run, configured) && in_home != configured)
-            static_cast<void>(take_log_file(run, in_home));  // without it the log stays silent
+            dos::set_aside(take_log_file(run, in_home), "without it the log stays silent");
         if (run.log_file) {
             dos::DosFile& log = *run.log_file;
             if (const dos::Status written = write_banner(log, cfg); !written) {

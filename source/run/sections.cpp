@@ -9,7 +9,6 @@
 #include "files/filemove.h"
 #include "msgbase/messagebase.h"
 #include "msgbase/msgtext.h"
-#include "platform/process.h"
 #include "run/arealist.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -20,9 +19,7 @@
 #include "text/textformat.h"
 
 namespace kavrin {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 namespace {
 
@@ -166,8 +163,9 @@ void make_text_message(const Config& cfg, RunState& run, PostingLedger& ledger, 
         note_posting(run, ledger, posting, PostResult::failed);
         return;
     }
-    const std::string made =
-        format_text("%stmp%05u.txt", run.work_dir.c_str(), dos::process_number());
+    // The announcement text is read by no posting after the text message: the text
+    // message takes its place and moves away.
+    const std::string& made = run.msg_text_name;
     auto out = dos::DosFile::open(made, "wb", dos::ShareMode::deny_all, dos::LinkRule::refuse);
     dos::Status written = out ? out->write_text(*text) : out.status();
     if (out) {
@@ -179,8 +177,8 @@ void make_text_message(const Config& cfg, RunState& run, PostingLedger& ledger, 
         note_posting(run, ledger, posting, PostResult::failed);
         return;
     }
-    // A move that fails is reported by the move.
-    const dos::Status moved = move_file(made, cfg.announce_cfg.msg_name);
+    // A failed move is reported by the move, to the notify log as well.
+    const bool moved = move_file(made, cfg.announce_cfg.msg_name, MoveReport::log_and_notify);
     note_posting(run, ledger, posting, moved ? PostResult::posted : PostResult::failed);
 }
 

@@ -28,7 +28,8 @@ class Descriptions : public AreaFixture {
     void open_descript_ion(const std::string& contents) {
         testutil::write_file(board / "files/descript.ion", contents);
         streams.descript_ion = dos::DosFile::open(area().download_dir + "descript.ion", "rt+",
-                                                  dos::ShareMode::deny_none);
+                                                  dos::ShareMode::deny_none)
+                                   .take();
         ASSERT_TRUE(streams.descript_ion);
         streams.descript_open = true;
     }
@@ -60,14 +61,19 @@ TEST_F(Descriptions, TheCounterIsSetApartFromTheText) {
 
 // The buffer is bounded by its end: a blank put behind the counter of a full
 // description, a counter written wider, or a picture's info in front of one, never
-// makes it longer. What it cuts off is reported, once for each file.
+// makes it longer. What it cuts off is reported, once for each file, when the area
+// file is written.
 TEST_F(Descriptions, ADescriptionNeverPassesTheBuffer) {
+    DescriptionCuts& cuts = run.description_cuts;
     FileEntry e = entry("FOO.ZIP");
     std::string text = "[5]" + std::string(kDescriptionLen - 3, 'x');
     finish_description(pass(), streams, e, text, kCounterIgnore);
     EXPECT_EQ(text.size(), kDescriptionLen);
     EXPECT_EQ(text.substr(0, 5), "[5] x");
-    EXPECT_EQ(run.description_cuts.count(), 1u);
+    EXPECT_EQ(cuts.count(), 0u);
+    EXPECT_FALSE(logged("Description too long for the area file"));
+    cuts.area_file_written(area());
+    EXPECT_EQ(cuts.count(), 1u);
     EXPECT_TRUE(logged("File \"foo.zip\" in area no 7: Description too long for the area file"));
 
     // FIT writes the counter in COUNTERLEN digits.
@@ -75,11 +81,13 @@ TEST_F(Descriptions, ADescriptionNeverPassesTheBuffer) {
     std::string fits = "[5] " + std::string(kDescriptionLen - 5, 'x');
     finish_description(pass(), streams, wide, fits, kCounterFit);
     EXPECT_EQ(fits, "[05] " + std::string(kDescriptionLen - 5, 'x'));
-    EXPECT_EQ(run.description_cuts.count(), 1u);
+    cuts.area_file_written(area());
+    EXPECT_EQ(cuts.count(), 1u);
     std::string over = "[5] " + std::string(kDescriptionLen - 4, 'x');
     finish_description(pass(), streams, wide, over, kCounterFit);
     EXPECT_EQ(over, fits);
-    EXPECT_EQ(run.description_cuts.count(), 2u);
+    cuts.area_file_written(area());
+    EXPECT_EQ(cuts.count(), 2u);
 
     maint().add_graph_info = 1;
     std::string gif = "GIF89a";
@@ -90,8 +98,31 @@ TEST_F(Descriptions, ADescriptionNeverPassesTheBuffer) {
     finish_description(pass(), streams, pic, long_text, kCounterIgnore);
     EXPECT_EQ(long_text.size(), kDescriptionLen);
     EXPECT_EQ(long_text.substr(0, 24), "GIF 89a, (640*480*256) y");
-    EXPECT_EQ(run.description_cuts.count(), 3u);
+    cuts.area_file_written(area());
+    EXPECT_EQ(cuts.count(), 3u);
     EXPECT_TRUE(logged("File \"pic.gif\" in area no 7: Description too long for the area file"));
+}
+
+// A picture gone since its area was read is no failure: its description stays as it
+// is. One that is there but cannot be opened is a file of the area that cannot be
+// read: reported with its error, and the area is passed over.
+TEST_F(Descriptions, APictureThatCannotBeOpenedPassesTheAreaOver) {
+    maint().add_graph_info = 1;
+    FileEntry pic = entry("PIC.GIF");
+    std::string text = "A picture";
+    finish_description(pass(), streams, pic, text, kCounterIgnore);
+    EXPECT_EQ(text, "A picture");
+    EXPECT_FALSE(pass().area_unreadable);
+
+    std::string gif = "GIF89a";
+    gif += std::string("\x80\x02\xe0\x01\x07", 5) + std::string(59, '\0');
+    testutil::write_file(board / "files/PIC.GIF", gif);
+    dos::faults::arm({dos::faults::Op::open, "pic.gif", 1, 1, EIO});
+    finish_description(pass(), streams, pic, text, kCounterIgnore);
+    dos::faults::disarm();
+    EXPECT_EQ(text, "A picture");
+    EXPECT_TRUE(pass().area_unreadable);
+    EXPECT_TRUE(logged("PIC.GIF\"! Error no 19: Input/output error.")) << capture.logged();
 }
 
 // The lines of the other files keep their text whole, however long: only a line the

@@ -1457,3 +1457,27 @@ TEST(Boards, AreaFileAsEditorsLeaveIt) {
         (std::vector<std::string>{"Using listfile \"d:\\board\\flsearch.bbs\" (SuperBBS-type)."} +
          area_figures(1, 10, "Utilities", 3, 17, 3, 2, 3)));
 }
+
+// A WC3.x board keeps its files in the board program's database, which the run reads
+// and never writes: nothing is repacked there (the database would go on naming the
+// archive under its old name), and the log says so once.
+TEST(Boards, AWc3BoardIsNotRepacked) {
+    Board board(kWC3);
+    const std::string repacker = board.path("rename.sh");
+    write_file(repacker, "#!/bin/sh\nmv \"$1\" \"${1%.*}.ZIP\"\n");
+    ASSERT_EQ(chmod(repacker.c_str(), 0755), 0);
+    testutil::make_dirs(board.path("Trash"));
+    board.option("MAINTENANCE", "TRASHPATH d:\\trash");
+    board.option("REPACK", "REPACKCOMMAND " + repacker + " %s");
+    board.option("REPACK", "REPACKEXTENSION ZIP");
+    board.area("Utilities", "Files/Util").file("FOO.ARJ", 100, "Foo");
+    write_file(board.home() + "/kavrin.old", "");
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_EQ(board.entries("Files/Util"), std::vector<std::string>{"FOO.ARJ"});
+    EXPECT_EQ(testutil::count_of(board.log(),
+                                 "No area is repacked: the area files are not "
+                                 "rewritten (BBSTYPE WC3X)."),
+              1u)
+        << board.log();
+}

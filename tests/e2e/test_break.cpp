@@ -116,7 +116,7 @@ constexpr const char* kLocked = "locked - retrying";
 TEST(LockedAreaFile, TheRunGoesOnOnceTheLockIsGone) {
     LockedBoard board;
     std::unique_ptr<dos::DosFile> held =
-        dos::DosFile::open(board.area_file, "r+b", dos::ShareMode::deny_all);
+        dos::DosFile::open(board.area_file, "r+b", dos::ShareMode::deny_all).take();
     ASSERT_NE(held, nullptr);
     pid_t pid = board.start();
     ASSERT_TRUE(board.wait_for_output(kLocked)) << read_file(board.out);
@@ -129,7 +129,7 @@ TEST(LockedAreaFile, TheRunGoesOnOnceTheLockIsGone) {
 TEST(LockedAreaFile, ABreakWhileWaitingEndsTheRunWithLevel5) {
     LockedBoard board;
     std::unique_ptr<dos::DosFile> held =
-        dos::DosFile::open(board.area_file, "r+b", dos::ShareMode::deny_all);
+        dos::DosFile::open(board.area_file, "r+b", dos::ShareMode::deny_all).take();
     ASSERT_NE(held, nullptr);
     pid_t pid = board.start();
     ASSERT_TRUE(board.wait_for_output(kLocked)) << read_file(board.out);

@@ -13,6 +13,7 @@
 #include "support/testutil.h"
 
 using testutil::contains;
+using testutil::count_of;
 using testutil::dos_text;
 using testutil::file_exists;
 using testutil::read_file;
@@ -40,6 +41,11 @@ class Board {
     }
     Board& system(const std::string& line) {
         system_.push_back(line);
+        return *this;
+    }
+    // A line of [FILELIST]; without any, no list is made.
+    Board& filelist(const std::string& line) {
+        filelist_.push_back(line);
         return *this;
     }
     std::string home() const { return root_ / "home"; }
@@ -79,12 +85,15 @@ class Board {
         for (const auto& member : members) unlink((src + "/" + member.first).c_str());
     }
 
-    RunResult run() {
+    // A run with the failures `faults` armed (KAVRIN_FAULT), none when empty.
+    RunResult run(const std::string& faults = "") {
         std::string cfg = "[SYSTEM]\nLOGLEVEL DEBUG\nBBSTYPE QBBS\nAREALISTPATH d:\\board\n";
         for (const std::string& line : system_) cfg += line + "\n";
         cfg += "[MAINTENANCE]\n";
         for (const std::string& line : maint_) cfg += line + "\n";
-        cfg += "[ANNOUNCE]\nCREATEMESSAGE NO\nUPDATELIST NO\n[FILELIST]\nCREATEFILELIST NO\n";
+        cfg += "[ANNOUNCE]\nCREATEMESSAGE NO\nUPDATELIST NO\n[FILELIST]\n";
+        if (filelist_.empty()) cfg += "CREATEFILELIST NO\n";
+        for (const std::string& line : filelist_) cfg += line + "\n";
         write_file(home() + "/kavrin.cfg", cfg);
         std::string dos_dir = "D:\\" + dir_;
         for (char& c : dos_dir) c = c == '/' ? '\\' : c;
@@ -94,7 +103,8 @@ class Board {
             {"KAVRIN=" + home(), "TMP=" + root_ / "work dir", "TEMP", "TMPDIR", "TZ=UTC",
              "LC_ALL=C", "TERM=dumb", "SBBS", "QBBS", "PB", "RA", "KAVRIN_DRIVE_D=" + root_.path(),
              testutil::kRunNow, testutil::kRunClockFrozen, "ASAN_OPTIONS=exitcode=99",
-             "UBSAN_OPTIONS=exitcode=99:halt_on_error=1"},
+             "UBSAN_OPTIONS=exitcode=99:halt_on_error=1",
+             faults.empty() ? "KAVRIN_FAULT" : "KAVRIN_FAULT=" + faults},
             root_.path());
     }
 
@@ -103,6 +113,7 @@ class Board {
     std::string dir_;
     std::vector<std::string> system_;
     std::vector<std::string> maint_;
+    std::vector<std::string> filelist_;
 };
 
 const char kUnzipAll[] = "UNPACKCOMMAND zip,unzip -C -j -o -qq %archive% -d %temppath%";
@@ -177,6 +188,34 @@ TEST(Descriptions, AFailedUnpackGivesMissingDescr) {
     }
 }
 
+// An archive is unpacked once a run: the pass of a further file list takes what the
+// main pass found, a description or a failure, though the area file, left as it is,
+// still lacks it. The failure is reported once.
+TEST(Descriptions, AnArchiveIsUnpackedOnceARun) {
+    Board board;
+    board.maint(kUnzipAll).maint("USEFILE_ID MISSING").maint("DESCRFILENAME file_id.diz");
+    board.maint("UPDATEAREAFILE NO");
+    for (const char* line :
+         {"CREATEFILELIST YES", "ALLFILESLIST all1.txt", "NEWFILESLIST", "INFOFILE", "LISTHEADER",
+          "LISTFOOTER", "LISTNO 2", "ALLFILESLIST all2.txt"})
+        board.filelist(line);
+    board.archive("zip", "FOO.ZIP", {{"FILE_ID.DIZ", "Foo from the zip\r\n"}});
+    write_file(board.area_path("BAD.ZIP"), "not a zip");
+    board.area_file({"FOO.ZIP", "BAD.ZIP"});
+    RunResult r = board.run();
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    const std::string log = board.log();
+    EXPECT_EQ(count_of(log, "Executing"), 2u) << log;
+    EXPECT_EQ(count_of(log, "Unable to unpack \"bad.zip\""), 1u) << log;
+    EXPECT_EQ(count_of(log, "Description (\"file_id.diz\") added to \"foo.zip\""), 1u) << log;
+    for (const char* list : {"all1.txt", "all2.txt"}) {
+        const std::string text = read_file(board.home() + "/" + list);
+        EXPECT_TRUE(contains(text, "Foo from the zip")) << list << "\n" << text;
+    }
+    EXPECT_EQ(board.area_file(), dos_text({"FOO.ZIP", "BAD.ZIP"}));
+    expect_no_work_left(board);
+}
+
 // USEFILE_ID ALWAYS takes the archive's text over the area file's for a file that the
 // old files list does not know.
 TEST(Descriptions, UseFileIdAlwaysPrefersTheArchive) {
@@ -246,8 +285,8 @@ TEST(Descriptions, TheUnpackedFileIsTheListedOneAndNeverALink) {
     }
 }
 
-// An unpacker ended by a signal is reported with the level a shell gives it, 128 and
-// the signal's number, then with the signal.
+// An unpacker ended by a signal is logged with the level a shell gives it, 128 and
+// the signal's number, then reported once as the unpack that failed, with the signal.
 TEST(Descriptions, AnUnpackerEndedByASignal) {
     Board board;
     const std::string unpacker = board.home() + "/unpacker";
@@ -259,10 +298,28 @@ TEST(Descriptions, AnUnpackerEndedByASignal) {
     board.area_file({"FOO.ZIP"});
     RunResult r = board.run();
     EXPECT_EQ(r.exit_code, 1) << r.output;
-    const std::string log = board.log();
-    const size_t level = log.find("Shell returns errorlevel 137.");
+    // Long lines are wrapped in the log.
+    const std::string log = testutil::squeezed(board.log());
+    const size_t level = log.find("Shellreturnserrorlevel137.");
     EXPECT_NE(level, std::string::npos) << log;
-    EXPECT_LT(level, log.find("was ended by signal 9.")) << log;
+    EXPECT_LT(level, log.find("Unabletounpack\"foo.zip\".(Areano1):endedbysignal9.")) << log;
+    EXPECT_EQ(testutil::count_of(log, "signal9"), 1u) << log;
+    expect_no_work_left(board);
+}
+
+// An unpacked file that cannot be removed is reported once, with its error; the
+// unpacker's directory it keeps is no failure of its own. The run's end removes both.
+TEST(Descriptions, AnUnpackedFileThatCannotBeRemovedIsReportedOnce) {
+    Board board;
+    board.maint(kUnzipAll).maint("USEFILE_ID MISSING").maint("DESCRFILENAME file_id.diz");
+    board.archive("zip", "FOO.ZIP", {{"file_id.diz", "From the zip\r\n"}});
+    board.area_file({"FOO.ZIP"});
+    RunResult r = board.run("remove@file_id.diz:1:EIO");
+    EXPECT_EQ(board.area_file(), dos_text({"FOO.ZIP      From the zip"})) << r.output;
+    // Long lines are wrapped in the log.
+    const std::string log = testutil::squeezed(board.log());
+    EXPECT_EQ(testutil::count_of(log, "Unabletoremove"), 1u) << log;
+    EXPECT_TRUE(contains(log, "file_id.diz\"!Errorno19:Input/outputerror.")) << log;
     expect_no_work_left(board);
 }
 
@@ -286,7 +343,9 @@ TEST(Descriptions, DescriptIonCommentListAndAddedFiles) {
     EXPECT_EQ(read_file(board.area_path("descript.ion")),
               "foo.zip Foo from 4DOS\r\nq*.zip Q files\r\nbar.zip Bar\r\nqux.zip Qux\r\n");
     const std::string log = board.log();
-    EXPECT_TRUE(contains(log, "File \"-dash.zip\" in area no 1 not added")) << log;
+    EXPECT_TRUE(testutil::holds_report(log, "-DASH.ZIP) in area no 1 passed over: a name starting "
+                                            "with \"-\" reads back as a comment."))
+        << log;
     EXPECT_TRUE(contains(log, "Downloads:       7         Total:          7")) << log;
     EXPECT_TRUE(contains(log, "Files added:     1         Total:          1")) << log;
 

@@ -28,7 +28,7 @@ namespace {
 
 // The files of the three bases a fault rule names: any file of the *.MSG directory,
 // the five files of the Hudson base, the two of the Squish area.
-const char* const kBaseFiles[] = {"netmail",    "msghdr.bbs", "msgidx.bbs", "msgtoidx.bbs",
+const char* const kBaseFiles[] = {"netmail",     "msghdr.bbs", "msgidx.bbs", "msgtoidx.bbs",
                                   "msginfo.bbs", "msgtxt.bbs", "squ.sqd",    "squ.sqi"};
 
 // The calls of each kind tried per file: the test command tries the first ones,
@@ -56,8 +56,7 @@ bool fault_then_clean_runs(const std::string& fault) {
         EXPECT_FALSE(contains(clean->output, "defective")) << clean->output;
     }
     EXPECT_EQ(second.exit_code, 1) << faulty.output << first.output << second.output;
-    EXPECT_EQ(settled_problems(board, types), "")
-        << faulty.output << first.output << second.output;
+    EXPECT_EQ(settled_problems(board, types), "") << faulty.output << first.output << second.output;
     EXPECT_FALSE(testutil::file_exists(board.home + "/kavrin.pst"));
     return faulty.exit_code == 2;
 }

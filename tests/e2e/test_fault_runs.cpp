@@ -635,6 +635,14 @@ TEST(Faults, AFailedReadIsAFailureNeverTheEndOfTheFile) {
          "Can't read \"*pic.gif\"" + io_error + skipped,
          0,
          false},
+        // A picture that cannot be opened is one that cannot be read.
+        {"open@pic.gif:1:EIO",
+         "USE4DOSDESCR YES\n",
+         qbbs,
+         {ReadBoard::kAreaFile, ReadBoard::kDescriptIon},
+         "Can't read \"*pic.gif\"" + io_error + skipped,
+         0,
+         false},
         // The two binary area-file forms.
         {"read@filearea.1:1:EIO:999",
          "",

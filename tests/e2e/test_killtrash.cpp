@@ -647,3 +647,47 @@ TEST(Repack, ABreakDuringTheArchiverTrashesNothing) {
     EXPECT_TRUE(names_in(b.trash).empty());
     EXPECT_EQ(b.listed(), Names{"FOO.ARJ"});
 }
+
+// An area whose area file the run leaves as it is (SKIPUPDATE, UPDATEAREAFILE NO, an
+// area file holding a NUL byte) is not repacked: the area file would go on naming the
+// archive under its old name, and the converted one would be added anew on every run.
+// The log says so once a run; after each run the area file and the disk agree.
+TEST(Repack, AnAreaWhoseAreaFileIsLeftAloneIsNotRepacked) {
+    struct Case {
+        const char* maint;
+        std::string line;  // a second line of the area file
+        const char* report;
+    } const cases[] = {
+        {"SKIPUPDATE \"Utilities\"", "BAR.TXT Bar",
+         "Skipping repacking area no 1: its area file is not rewritten (SKIPUPDATE)!"},
+        {"UPDATEAREAFILE NO", "BAR.TXT Bar",
+         "No area is repacked: the area files are not rewritten (UPDATEAREAFILE NO)."},
+        {"UPDATEAREAFILE YES", std::string("BAR.TXT Bar\0x", 13),
+         "Skipping repacking area no 1: its area file holds a Ctrl-Z or NUL byte before its "
+         "end and is not rewritten!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maint);
+        RepackBoard b;
+        b.maint.push_back(c.maint);
+        b.maint.push_back("ADDNEWFILES YES");
+        b.maint.push_back("IGNOREFILE files.bbs");
+        b.repack = {
+            "REPACKCOMMAND " + b.script("rename", "#!/bin/sh\nmv \"$1\" \"${1%.*}.ZIP\"\n") + " %s",
+            "REPACKEXTENSION ZIP"};
+        b.file("FOO.ARJ", 1, "Foo");
+        b.lines.push_back(c.line);
+        b.unlisted("BAR.TXT", 1);
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            const size_t before = b.log().size();
+            RunResult r = b.go();
+            EXPECT_EQ(r.exit_code, 1) << r.output;
+            const std::string log = unwrapped(b.log().substr(before));
+            EXPECT_EQ(testutil::count_of(log, c.report), 1u) << log;
+            EXPECT_FALSE(contains(log, "File added")) << log;
+            EXPECT_EQ(b.on_disk(), (Names{"BAR.TXT", "FOO.ARJ"}));
+            EXPECT_EQ(b.listed(), (Names{"FOO.ARJ", "BAR.TXT"}));
+        }
+    }
+}

@@ -168,6 +168,37 @@ TEST(LogRuns, ALinkInPlaceOfAFileTheRunWritesIsLeftAlone) {
     }
 }
 
+// A text message that cannot be moved to MSGNAME stays out of the board's reach and
+// is reported once, in the log and in the notify message, by the move that failed:
+// its error, or the link it would not go through. The run ends at level 2.
+TEST(LogRuns, ATextMessageThatCannotBeMovedIsReportedOnce) {
+    struct Case {
+        const char* faults;
+        bool link;           // message.txt is a link to nowhere
+        std::string report;  // the report's end
+    } cases[] = {
+        {"rename@message.txt:1:EACCES", false, ".msg\"! Error no 5: Permission denied."},
+        {"", true, "message.txt\" is a link, left alone."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faults);
+        Board board;
+        if (c.link)
+            std::filesystem::create_symlink(board.root / "outside/target",
+                                            board.home + "/message.txt");
+        RunResult r = board.go(c.faults);
+        EXPECT_EQ(r.exit_code, 2) << r.output;
+        EXPECT_TRUE(contains(r.output, kLevel2)) << r.output;
+        EXPECT_EQ(file_exists(board.home + "/message.txt"), c.link);
+        EXPECT_FALSE(file_exists(board.root / "outside/target"));
+        const std::string log = squeezed(read_file(board.home + "/kavrin.log"));
+        const std::string notify = squeezed(read_file(board.home + "/notify.txt"));
+        EXPECT_EQ(count_of(log, squeezed(c.report)), 1u) << log;
+        EXPECT_EQ(count_of(notify, squeezed(c.report)), 1u) << notify;
+        EXPECT_EQ(count_of(log, "Unabletomove"), c.link ? 0u : 1u) << log;
+    }
+}
+
 // A log that fails its writes is reported once, however many lines it loses, and the
 // run, which would have ended without errors, ends at level 2 with its summary saying
 // what was lost; so does a run whose log fails only after the summary was made (its

@@ -374,7 +374,7 @@ TEST_F(AreaFiles, TheWriterWaitsForAnotherNodesLock) {
     write_area_file(dos_text({"FOO.ZIP   Foo"}));
     ASSERT_EQ(read_area(), AreaRead::read);
     std::unique_ptr<dos::DosFile> other =
-        dos::DosFile::open(area().area_file, "rt", dos::ShareMode::deny_write);
+        dos::DosFile::open(area().area_file, "rt", dos::ShareMode::deny_write).take();
     ASSERT_TRUE(other);
 
     // Esc gives the wait up: the area file stays.

@@ -398,14 +398,19 @@ TEST_F(BoardList, QuickBBSCountsEveryLine) {
 }
 
 TEST_F(BoardList, AListThatCannotBeOpenedEndsTheRun) {
+    // The report says whose list it was read for.
     struct Case {
         BoardType type;
         const char* name;
+        const char* board;
     } cases[] = {
-        {BoardType::superbbs, "flsearch.bbs"}, {BoardType::quickbbs, "flsearch.ctl"},
-        {BoardType::proboard, "filecfg.pro"},  {BoardType::remote_access, "files.ra"},
-        {BoardType::robobbs, "filearea.def"},  {BoardType::wme, "filearea.bbs"},
-        {BoardType::wc3, "makewild.dat"},
+        {BoardType::superbbs, "flsearch.bbs", "SuperBBS (AREALISTTYPE SBBS)"},
+        {BoardType::quickbbs, "flsearch.ctl", "QuickBBS (AREALISTTYPE QBBS)"},
+        {BoardType::proboard, "filecfg.pro", "ProBoard (AREALISTTYPE PB)"},
+        {BoardType::remote_access, "files.ra", "Remote Access (AREALISTTYPE RA)"},
+        {BoardType::robobbs, "filearea.def", "RoboBBS (AREALISTTYPE RBBS)"},
+        {BoardType::wme, "filearea.bbs", "WME (AREALISTTYPE WME)"},
+        {BoardType::wc3, "makewild.dat", "WC3.x (AREALISTTYPE WC3X)"},
     };
     for (const Case& c : cases) {
         try {
@@ -414,7 +419,9 @@ TEST_F(BoardList, AListThatCannotBeOpenedEndsTheRun) {
         } catch (const RunEnd& end) {
             EXPECT_EQ(end.level, ExitLevel::error);
             EXPECT_EQ(end.text, "Can't open \"" + testutil::slashed(base) + c.name +
-                                    "\"! Error no 2: No such file or directory.");
+                                    "\"! Error no 2: No such file or directory. Read for the "
+                                    "area list of " +
+                                    c.board + ".");
         }
     }
     write_file(board / "makewild.dat", makewild("D:\\WC30\\DATA\\"));
@@ -423,7 +430,8 @@ TEST_F(BoardList, AListThatCannotBeOpenedEndsTheRun) {
         ADD_FAILURE() << "filearea.dat opened";
     } catch (const RunEnd& end) {
         EXPECT_EQ(end.text, "Can't open \"" + testutil::slashed(base) +
-                                "filearea.dat\"! Error no 2: No such file or directory.");
+                                "filearea.dat\"! Error no 2: No such file or directory. Read for "
+                                "the area list of WC3.x (AREALISTTYPE WC3X).");
     }
 }
 

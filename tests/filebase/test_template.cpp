@@ -562,7 +562,7 @@ TEST_F(TemplateTest, LockedTemplateEndsTheRun) {
     output_def def = list_def();
     make("listarea.txt", "HEADSTART\n~!\nHEADEND\n");
     std::unique_ptr<dos::DosFile> holder =
-        dos::DosFile::open(def.area_template, "at", dos::ShareMode::deny_all);
+        dos::DosFile::open(def.area_template, "at", dos::ShareMode::deny_all).take();
     ASSERT_TRUE(holder);
     std::unique_ptr<dos::ReplaceFile> out = open_output(path("OUT.TXT"), def, "");
     fill_index();

@@ -52,7 +52,7 @@ TEST(MoveFile, RenamesReplacesAndCrossesFileSystems) {
     EXPECT_TRUE(move_file(b, out.dir().path() + "\\B.TXT"));
     EXPECT_EQ(read_file(b), "second");
 
-    EXPECT_TRUE(move_file(out.dir() / "missing.txt", b).is(dos::DosError::file_not_found));
+    EXPECT_FALSE(move_file(out.dir() / "missing.txt", b));
     EXPECT_NE(
         out.logged().find("Unable to move \"" + out.dir().path() + "/missing.txt\"! Error no 2"),
         std::string::npos)
@@ -102,7 +102,7 @@ TEST(MoveFile, LeavesLinksAlone) {
         std::string source, target;
     };
     for (const Case& c : {Case{file, link}, Case{link, out.dir() / "moved.txt"}}) {
-        EXPECT_EQ(move_file(c.source, c.target).number(), 5);
+        EXPECT_FALSE(move_file(c.source, c.target));
         EXPECT_NE(out.logged().find("\"" + link + "\" is a link, left alone."), std::string::npos)
             << out.logged();
     }

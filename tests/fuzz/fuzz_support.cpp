@@ -97,7 +97,8 @@ void start_input(kavrin::Config& cfg) {
     dos::hostfs::forget_directory("/");
     cfg.system_cfg.log_level = kavrin::log_level_number(kavrin::LogLevel::debug);
     if (cfg.system_cfg.time_format.empty()) cfg.system_cfg.time_format = "%H:%M:%S ";
-    log_file() = dos::DosFile::open(work_dir() + "/fuzz.log", "wt", dos::ShareMode::deny_none);
+    log_file() =
+        dos::DosFile::open(work_dir() + "/fuzz.log", "wt", dos::ShareMode::deny_none).take();
     kavrin::apply_output_settings(cfg, std::string());
     kavrin::output().log_stream = log_file().get();
 }

@@ -246,7 +246,8 @@ void msgbase_seeds(const std::string& out) {
     // Squish: an area of two messages written by the message-base kit, and its origin.
     kavrin::msgbase::KitError error = kavrin::msgbase::KitError::none;
     std::unique_ptr<kavrin::msgbase::Area> area =
-        kavrin::msgbase::Area::open(dir + "/files", kavrin::msgbase::AreaType::squish, error);
+        kavrin::msgbase::Area::open(dir + "/files", kavrin::msgbase::AreaType::squish, error)
+            .take();
     if (!area) {
         std::fprintf(stderr, "fuzz_seeds: cannot make a Squish area\n");
         std::exit(1);

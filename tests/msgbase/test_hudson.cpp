@@ -330,7 +330,7 @@ TEST_F(HudsonTest, WaitsForAnotherNodesLockOnly) {
     ASSERT_EQ(post("first"), PostResult::posted);
     // Another node holds the base: the post waits until it lets go.
     std::unique_ptr<dos::DosFile> held =
-        dos::DosFile::open(base / "msginfo.bbs", "r+b", dos::ShareMode::deny_write);
+        dos::DosFile::open(base / "msginfo.bbs", "r+b", dos::ShareMode::deny_write).take();
     ASSERT_TRUE(held);
     std::atomic<bool> done{false};
     PostResult result = PostResult::failed;
@@ -433,7 +433,7 @@ TEST_F(HudsonTest, ALockOnAnyFileOfTheBaseIsWaitedFor) {
         for (const char* each : kNames) unlink((base / each).c_str());
         ASSERT_EQ(post("first"), PostResult::posted);
         std::unique_ptr<dos::DosFile> held =
-            dos::DosFile::open(base / name, "r+b", dos::ShareMode::deny_write);
+            dos::DosFile::open(base / name, "r+b", dos::ShareMode::deny_write).take();
         ASSERT_TRUE(held);
         const pid_t child = fork();
         ASSERT_GE(child, 0);

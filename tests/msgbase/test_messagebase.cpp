@@ -350,8 +350,8 @@ TEST_F(MessageBaseTest, APartAndItsTakeBackFailingLeaveThePostingCutOff) {
             for (Op op : {Op::open, Op::write, Op::fsync}) {
                 for (unsigned times : {2u, 999u}) {
                     for (unsigned nth = 1; nth <= 8; ++nth) {
-                        SCOPED_TRACE(std::string(c.name) + ", op " + std::to_string(int(op)) +
-                                     " " + std::to_string(nth) + " of " + file + ", times " +
+                        SCOPED_TRACE(std::string(c.name) + ", op " + std::to_string(int(op)) + " " +
+                                     std::to_string(nth) + " of " + file + ", times " +
                                      std::to_string(times));
                         Bench b(c);
                         ASSERT_EQ(b.post(false, "BEFORE.ZIP"), PostResult::posted);

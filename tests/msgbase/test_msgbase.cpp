@@ -41,7 +41,7 @@ std::unique_ptr<Area> open_area(const std::string& path, AreaType type) {
     KitError error = KitError::other;
     auto area = Area::open(path, type, error);
     EXPECT_EQ(error, KitError::none) << path;
-    return area;
+    return std::move(area).take();
 }
 
 const std::string kControl =

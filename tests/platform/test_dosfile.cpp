@@ -377,13 +377,13 @@ TEST_F(DosFileTest, AppendingDropsAnEndingCtrlZInTextModeOnly) {
         EXPECT_EQ(read_file(at("log.txt")), c.after) << c.mode;
     }
     // A file that is not there is made.
-    std::unique_ptr<DosFile> f = DosFile::open("c:\\new.log", "at", ShareMode::deny_all);
+    std::unique_ptr<DosFile> f = DosFile::open("c:\\new.log", "at", ShareMode::deny_all).take();
     ASSERT_TRUE(f);
     EXPECT_TRUE(f->write_text("x\n"));
     f.reset();
     EXPECT_EQ(read_file(at("new.log")), "x\r\n");
     // The look at the last byte gives no read access to a file opened to append only.
-    f = DosFile::open("c:\\new.log", "at", ShareMode::deny_all);
+    f = DosFile::open("c:\\new.log", "at", ShareMode::deny_all).take();
     ASSERT_TRUE(f);
     char byte = 0;
     EXPECT_FALSE(f->read(&byte, 1));
@@ -657,7 +657,7 @@ TEST_F(DosFileTest, PlainPermissionErrorIsNotALockConflict) {
 TEST_F(DosFileTest, ReplaceCommitsUnderTheNameOnDiskKeepingTheMode) {
     write_file(at("area/FILES.BBS"), "old\r\n");
     chmod(at("area/FILES.BBS").c_str(), 0640);
-    std::unique_ptr<ReplaceFile> r = ReplaceFile::open("c:\\area\\files.bbs", "wt");
+    std::unique_ptr<ReplaceFile> r = ReplaceFile::open("c:\\area\\files.bbs", "wt").take();
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->file().write_text("new\n"));
     EXPECT_TRUE(r->file().flush());

@@ -46,7 +46,7 @@ struct ExitCase {
             cfg.system_cfg.notify_area = notify_target;
             state.home_dir = home;
             state.work_dir = work;
-            state.log_file = dos::DosFile::open(log, "at", dos::ShareMode::deny_write);
+            state.log_file = dos::DosFile::open(log, "at", dos::ShareMode::deny_write).take();
             output().log_stream = state.log_file.get();
             dos::set_now_for_test(734011509);
             dos::set_ticks_for_test(2291);  // 125.9 seconds

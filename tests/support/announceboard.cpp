@@ -63,15 +63,15 @@ Board::Board(const std::string& types, bool long_messages) : long_messages(long_
                 std::to_string(line) + "\r\n";
     write_file(home + "/msghead.txt", head);
     write_file(home + "/msgfoot.txt", "THAT IS ALL\r\n");
-    write_file(home + "/kavrin.cfg",
-               "[SYSTEM]\nBBSTYPE QBBS\nAREALISTPATH " + root / "board" +
-                   "\nTEXTWINDOW NO\nBBSADDRESS 2:240/5\n"
-                   "[MAINTENANCE]\nUPDATEAREAFILE YES\nADDNEWFILES YES\n"
-                   "IGNOREFILE files.bbs,filesbbs.bak\n"
-                   "[ANNOUNCE]\nMINFILES 1\nANNOUNCEMISSING YES\nMSGTYPE " +
-                   types + (long_messages ? "\nMSGMAXLEN 1" : "") + "\nECHOPATH " +
-                   root / "hudson" + "\n[NETMAIL]\nNETPATH " + root / "netmail" +
-                   "\n[ECHOMAIL]\nBOARD 3\n" + "[SQUISH]\nSQUISHPATH " + root / "squ" + "\n");
+    write_file(home + "/kavrin.cfg", "[SYSTEM]\nBBSTYPE QBBS\nAREALISTPATH " + root / "board" +
+                                         "\nTEXTWINDOW NO\nBBSADDRESS 2:240/5\n"
+                                         "[MAINTENANCE]\nUPDATEAREAFILE YES\nADDNEWFILES YES\n"
+                                         "IGNOREFILE files.bbs,filesbbs.bak\n"
+                                         "[ANNOUNCE]\nMINFILES 1\nANNOUNCEMISSING YES\nMSGTYPE " +
+                                         types + (long_messages ? "\nMSGMAXLEN 1" : "") +
+                                         "\nECHOPATH " + root / "hudson" + "\n[NETMAIL]\nNETPATH " +
+                                         root / "netmail" + "\n[ECHOMAIL]\nBOARD 3\n" +
+                                         "[SQUISH]\nSQUISHPATH " + root / "squ" + "\n");
 }
 
 std::vector<Postings> Board::bases() const {
@@ -160,8 +160,7 @@ std::string settled_problems(const Board& board, const std::string& types) {
         for (const std::string& file : board.files()) {
             const unsigned n = bases[k].naming(file);
             if (n != wanted)
-                found += std::string(words[k]) + ": " + file + " " + std::to_string(n) +
-                         " times; ";
+                found += std::string(words[k]) + ": " + file + " " + std::to_string(n) + " times; ";
         }
     }
     const std::string list = read_file(board.home + "/kavrin.old");

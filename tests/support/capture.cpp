@@ -1,6 +1,7 @@
 #include "capture.h"
 
 #include <sstream>
+#include <stdexcept>
 
 #include "platform/console.h"
 #include "platform/dosfile.h"
@@ -16,7 +17,9 @@ OutputCapture::OutputCapture() {
     set.time_format = "%H:%M:%S ";
     kavrin::output().lost = kavrin::LostLines();
     kavrin::output().notify_waiting.clear();
-    log_ = dos::DosFile::open(dir_ / "test.log", "at", dos::ShareMode::deny_none);
+    dos::OpenedFile log = dos::DosFile::open(dir_ / "test.log", "at", dos::ShareMode::deny_none);
+    if (!log) throw std::runtime_error("cannot open the captured log");
+    log_ = std::move(log).take();
     kavrin::output().log_stream = log_.get();
 }
 

@@ -70,9 +70,9 @@ void add_msg_file(const std::string& dir, uint32_t serial) {
     put16(header, 168, 99);
     put16(header, 172, 240);
     put16(header, 174, 240);
-    spill(dir + "/" + std::to_string(highest + 1) + ".msg",
-          header + "\x01INTL 2:240/5 2:240/99\r" + msgid(serial) + "\r" + kMark + "\r" +
-              std::string(1, '\0'));
+    spill(dir + "/" + std::to_string(highest + 1) + ".msg", header + "\x01INTL 2:240/5 2:240/99\r" +
+                                                                msgid(serial) + "\r" + kMark +
+                                                                "\r" + std::string(1, '\0'));
 }
 
 bool add_hudson_message(const std::string& dir) {

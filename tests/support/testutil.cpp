@@ -37,6 +37,12 @@ TempDir::TempDir() {
     throw std::runtime_error("cannot make a temporary directory");
 }
 
+TempDir::TempDir(const std::string& prefix) {
+    std::string name = prefix + "XXXXXX";
+    if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("cannot make " + name);
+    path_ = name;
+}
+
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);

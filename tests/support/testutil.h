@@ -16,6 +16,8 @@ namespace testutil {
 class TempDir {
   public:
     TempDir();
+    // A directory named `prefix` and six characters more, for a path that must be short.
+    explicit TempDir(const std::string& prefix);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
