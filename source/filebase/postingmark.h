@@ -28,9 +28,7 @@ class PostingWatch {
   public:
     virtual ~PostingWatch() = default;
     virtual void posting_starts(const PostingMark& mark) = 0;
-    virtual bool awaits_take_back(Section kind, std::string_view where) const {
-        static_cast<void>(kind);
-        static_cast<void>(where);
+    virtual bool awaits_take_back(Section /*kind*/, std::string_view /*where*/) const {
         return false;
     }
 };

@@ -80,7 +80,7 @@ class MessageBase {
     virtual OpenedBase open(const MsgCfg* msg) const = 0;
     // What the log shows before anything else of the posting, and as the parts are
     // written.
-    virtual void show_posting(const MsgCfg& msg) const { static_cast<void>(msg); }
+    virtual void show_posting(const MsgCfg& /*msg*/) const {}
     virtual void show_start(const MsgCfg& msg, unsigned parts) const = 0;
     virtual void show_part(unsigned part, unsigned parts) const = 0;
 

@@ -35,8 +35,6 @@ namespace kavrin {
 namespace {
 
 constexpr const char* kLastRunMarker = "\"The Quessamire\" V1.11-1";
-// Why the notify message's posting is not looked at: it reports its own failure.
-constexpr char kReportedByThePosting[] = "a failed posting is reported by it";
 
 // The marker is replaced as a whole: a crash leaves the old one or the new one. An old
 // marker that cannot be replaced is reported; a new one that cannot be written is not.

@@ -70,20 +70,18 @@ void make_board(const std::string& dir, kavrin::Config& cfg) {
 }
 
 std::vector<BoardPosting> post_into_board(const std::string& dir, const kavrin::Config& cfg) {
-    kavrin::RunState run;
-    run.home_dir = dir + "home/";
-    run.work_dir = run.home_dir;
-    run.msg_text_name = run.home_dir + "announce.txt";
+    const std::string home = dir + "home/";
+    kavrin::PostingInput in{home + "announce.txt", home, 0};
     std::string text;
     for (int line = 0; line < 30; ++line)
         text += "FILE" + std::to_string(line) + ".ZIP  1000 05-04-93 a file of the list\r\n";
-    testutil::write_file(run.msg_text_name, text);
+    testutil::write_file(in.text_path, text);
     std::vector<BoardPosting> postings;
     for (kavrin::Section kind :
          {kavrin::Section::netmail, kavrin::Section::echomail, kavrin::Section::squish}) {
         const auto base = kavrin::definition_base(cfg, kind);
         Watch watch;
-        if (base->post(cfg, run, *kavrin::message_definition(cfg, kind), false, &watch) !=
+        if (base->post(cfg, in, *kavrin::message_definition(cfg, kind), false, &watch) !=
             kavrin::PostResult::posted) {
             std::fprintf(stderr, "fuzz: cannot post into %s\n", base->where().c_str());
             std::abort();

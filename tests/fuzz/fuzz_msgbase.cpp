@@ -4,9 +4,11 @@
 //   0 Squish: files.sqd, files.sqi, files.sqo (the origin file)
 //   1 Hudson: msginfo.bbs, msgidx.bbs, msgtoidx.bbs, msghdr.bbs, msgtxt.bbs
 //   2 *.MSG:  ORIGIN (the origin file), then names of files in the directory
-// An announcement is then posted into the base as a run posts it. A run that the
-// program ends (RunEnd) is a rejected input; anything else thrown, and every sanitizer
-// report, is a finding.
+// An announcement is then posted into the base as a run posts it; or, with the selector's
+// bit 0x40, a posting is taken back from the base, its mark read from the rest of the
+// input (parts, serial, the sizes of the kind, the bytes), as a posting record that no
+// run wrote would give it. A run that the program ends (RunEnd) is a rejected input;
+// anything else thrown, and every sanitizer report, is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -24,6 +26,7 @@ namespace {
 enum class Base { squish = 0, hudson = 1, msg_dir = 2 };
 constexpr int kBases = 3;
 constexpr uint8_t kTwoParts = 0x80;   // the message is longer than MSGMAXLEN
+constexpr uint8_t kTakeBack = 0x40;   // a posting is taken back instead
 constexpr unsigned kMaxLen = 1024;    // the smallest MSGMAXLEN
 constexpr int kMaxNames = 64;         // files made in a *.MSG directory, at most
 constexpr size_t kHostNameMax = 255;  // bytes of a name in a host directory
@@ -73,7 +76,7 @@ kavrin::MsgCfg message(const std::string& area_path) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input input{data, size};
     const uint8_t selector = input.byte();
-    const auto base = static_cast<Base>((selector & ~kTwoParts) % kBases);
+    const auto base = static_cast<Base>((selector & ~(kTwoParts | kTakeBack)) % kBases);
 
     const std::string dir = fuzz::work_dir() + "/base";
     std::error_code ignored;
@@ -104,31 +107,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cfg.announce_cfg.msg_max_len = kMaxLen;
     cfg.announce_cfg.echo_path = dir + "/";
     fuzz::start_input(cfg);
-    kavrin::RunState run;
-    run.home_dir = home;
-    run.work_dir = home;
-    run.msg_text_name = home + "announce.txt";
-    testutil::write_file(run.msg_text_name, message_text(selector & kTwoParts));
+    kavrin::PostingInput in{home + "announce.txt", home, 0};
+    testutil::write_file(in.text_path, message_text(selector & kTwoParts));
+    kavrin::MsgCfg msg = message(base == Base::squish    ? dir + "/files"
+                                 : base == Base::msg_dir ? dir + "/netmail"
+                                                         : "");
+    const kavrin::Section kind = base == Base::squish    ? kavrin::Section::squish
+                                 : base == Base::msg_dir ? kavrin::Section::netmail
+                                                         : kavrin::Section::echomail;
+    const std::unique_ptr<kavrin::MessageBase> target =
+        kavrin::message_base(kind, kind == kavrin::Section::echomail ? cfg.announce_cfg.echo_path
+                                                                     : msg.area_path);
     try {
-        switch (base) {
-            case Base::squish: {
-                kavrin::MsgCfg msg = message(dir + "/files");
-                (void)kavrin::message_base(kavrin::Section::squish, msg.area_path)
-                    ->post(cfg, run, msg, false);
-                break;
+        if (selector & kTakeBack) {
+            kavrin::PostingMark mark;
+            mark.parts = input.byte() % 4 + 1;
+            for (int i = 0; i < 4; ++i) mark.serial = mark.serial << 8 | input.byte();
+            const size_t sizes = base == Base::hudson ? 4 : base == Base::squish ? 2 : 1;
+            for (size_t i = 0; i < sizes; ++i) {
+                int64_t size = 0;
+                for (int b = 0; b < 3; ++b) size = size << 8 | input.byte();
+                mark.sizes.push_back(size);
             }
-            case Base::hudson: {
-                kavrin::MsgCfg msg = message("");
-                (void)kavrin::message_base(kavrin::Section::echomail, cfg.announce_cfg.echo_path)
-                    ->post(cfg, run, msg, false);
-                break;
-            }
-            case Base::msg_dir: {
-                kavrin::MsgCfg msg = message(dir + "/netmail");
-                (void)kavrin::message_base(kavrin::Section::netmail, msg.area_path)
-                    ->post(cfg, run, msg, false);
-                break;
-            }
+            mark.bytes = std::string(next_file(input));
+            dos::set_aside(target->take_back(mark, msg.orig_addr), "a finding is a crash");
+        } else {
+            dos::set_aside(target->post(cfg, in, msg, false), "a finding is a crash");
         }
     } catch (const kavrin::RunEnd&) {
         // The program ended the run with a level and a text: a rejected base.

@@ -258,8 +258,12 @@ void msgbase_seeds(const std::string& out) {
     header.subject = "New files";
     header.orig = {2, 240, 5, 0};
     header.dest = header.orig;
-    for (const char* text : {"FOO.ZIP Foo tool\r", "BAR.ZIP Bar\r"})
-        (void)area->write_message(header, "\x01MSGID: 2:240/5 12345678", text);
+    // Two messages of one posting as the program writes them: its MSGIDs follow one
+    // another, so that a take-back of serial 12345678 finds both.
+    for (const auto& [control, text] :
+         {std::pair{"\x01MSGID: 2:240/5.0 12345678", "FOO.ZIP Foo tool\r"},
+          std::pair{"\x01MSGID: 2:240/5.0 12345679", "BAR.ZIP Bar\r"}})
+        (void)area->write_message(header, control, text);
     (void)area->close();
     area.reset();
     testutil::write_file(dir + "/files.sqo", "The Fuzzed Board\r\n");
@@ -267,6 +271,9 @@ void msgbase_seeds(const std::string& out) {
     seeds.add(selector({0}) + squish);
     seeds.add(selector({0x80}) + squish);
     seeds.add(selector({0}) + sized("") + sized("") + sized(""));
+    // The take-back of that posting: 2 parts, serial 12345678, from the data's header on.
+    const std::string squish_mark = std::string("\x02\x12\x34\x56\x78\0\x01\0\0\0\0", 11) + sized("");
+    seeds.add(selector({0x40}) + squish + squish_mark);
 
     // Hudson: an empty base, and one holding a message written by the program.
     const std::vector<const char*> hudson = {"msginfo.bbs", "msgidx.bbs", "msgtoidx.bbs",
@@ -284,6 +291,17 @@ void msgbase_seeds(const std::string& out) {
         std::exit(1);
     }
     seeds.add(selector({1}) + base_files(dir, hudson));
+    // A base whose second message is one of a posting's, and the take-back of it.
+    if (kavrin::write_hudson_part(msg, dir + "/",
+                                  {"\x01MSGID: 2:240/5.0 12345678\n", "BAR.ZIP Bar\n", "--- k\r"},
+                                  false) != kavrin::PostResult::posted) {
+        std::fprintf(stderr, "fuzz_seeds: cannot make a Hudson base\n");
+        std::exit(1);
+    }
+    seeds.add(selector({0x41}) + base_files(dir, hudson) +
+              std::string("\x01\x12\x34\x56\x78\0\0\xBB\0\0\x03\0\0\x24\0\x01\0", 17) +
+              sized(""));
+
     seeds.add(selector({0x81}) + base_files(dir, hudson));
 
     // *.MSG: the origin file, then the names in the directory.
