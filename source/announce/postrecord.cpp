@@ -517,24 +517,14 @@ bool PostingLedger::read(const Config& cfg, RunState& run) {
             read_definition(cfg, run.home_dir, e.target.kind, e.target.number);
         std::unique_ptr<MessageBase> base;
         if (definition.defined) base = definition_base(definition.cfg, e.target.kind);
-        if (!base || base->where() != e.target.base) {
-            const std::string named = shown_path(e.target.base);
-            return refused(with_host_path(with_host_path(format_text(TXT(record_unknown_base),
-                                                                     shown_path(s.path).c_str(),
-                                                                     named.c_str()),
-                                                         s.path),
-                                          e.target.base),
-                           s.path);
-        }
-        if (!base->mark_fits(*e.mark)) {
-            const std::string named = shown_path(e.target.base);
-            return refused(with_host_path(with_host_path(format_text(TXT(record_beyond_base),
-                                                                     shown_path(s.path).c_str(),
-                                                                     named.c_str()),
-                                                         s.path),
-                                          e.target.base),
-                           s.path);
-        }
+        // Why the record is refused: a format naming the record and the base.
+        auto refuse = [&](const char* format) {
+            const std::string text = format_text(format, shown_path(s.path).c_str(),
+                                                 shown_path(e.target.base).c_str());
+            return refused(with_host_path(with_host_path(text, s.path), e.target.base), s.path);
+        };
+        if (!base || base->where() != e.target.base) return refuse(TXT(record_unknown_base));
+        if (!base->mark_fits(*e.mark)) return refuse(TXT(record_beyond_base));
         take_backs.push_back(
             {&e, std::move(base), message_definition(definition.cfg, e.target.kind)->orig_addr});
     }
