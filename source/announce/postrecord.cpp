@@ -10,13 +10,16 @@
 //                             where its base stood before it: the sizes, and the bytes
 //                             of a record the posting rewrites (hex digits, "-" none)
 //   D n kind number base      a posting of this run made
+//   W n kind number base      an owed text message that the text message under way
+//                             carries (made with it, owed again without it)
 // `kind` is M (a *.MSG directory), H (the Hudson base), S (a Squish area) or T (the
 // text message), `base` the rest of the line. Text number 0 is no saved text: such a
 // posting is never owed (one under way is only taken back). Each base has at most one
 // posting under way: a posting whose take-back failed stays under way, with its mark,
-// until a later run takes it back. A text message under way was moved into place when
-// its saved text is gone or stands there as its file. Records of earlier versions hold
-// "C -" (a posting of the run was made) and lines B and N, which are passed over.
+// until a later run takes it back. The mark of a text message under way is its length
+// and checksum: it was moved into place when MSGNAME holds those bytes. Records of
+// earlier versions hold "C -" (a posting of the run was made) and lines B and N, which
+// are passed over.
 // The record is replaced as a whole (written beside it, flushed, renamed) at every
 // step, so a run that ends anywhere leaves the record of the step before or after.
 #include "announce/postrecord.h"
@@ -61,11 +64,14 @@ constexpr char kOwed = 'O';
 constexpr char kUnderWay = 'U';
 constexpr char kMark = 'M';
 constexpr char kDone = 'D';
+constexpr char kWithText = 'W';
 constexpr char kOlderCarried = 'C';
 constexpr char kOlderUnderWay = 'B';
 constexpr char kOlderParts = 'N';
 
-enum class Standing { owed, under_way, done, dropped };
+// A text message owed that the text message under way carries is `carried`: made with
+// it, owed again without it.
+enum class Standing { owed, under_way, done, carried, dropped };
 
 struct Entry {
     PostingTarget target;
@@ -87,8 +93,10 @@ constexpr Lettered<Section> kKinds[] = {{Section::netmail, 'M'},
                                         {Section::echomail, 'H'},
                                         {Section::squish, 'S'},
                                         {Section::announce, 'T'}};
-constexpr Lettered<Standing> kStandings[] = {
-    {Standing::owed, kOwed}, {Standing::under_way, kUnderWay}, {Standing::done, kDone}};
+constexpr Lettered<Standing> kStandings[] = {{Standing::owed, kOwed},
+                                             {Standing::under_way, kUnderWay},
+                                             {Standing::done, kDone},
+                                             {Standing::carried, kWithText}};
 
 template <typename Value, size_t N>
 char letter_of(const Lettered<Value> (&table)[N], Value value) {
@@ -229,7 +237,8 @@ bool take_line(std::string_view line, Found& found) {
         }
         case kOwed:
         case kUnderWay:
-        case kDone: {
+        case kDone:
+        case kWithText: {
             Entry entry;
             if (!entry_of(line, entry)) return false;
             // A base has one posting under way at a time: none is posted into it while
@@ -338,7 +347,8 @@ struct PostingLedger::State {
         if (text == own_text) return true;
         return std::any_of(entries.begin(), entries.end(), [text](const Entry& e) {
             return e.text == text &&
-                   (e.standing == Standing::owed || e.standing == Standing::under_way);
+                   (e.standing == Standing::owed || e.standing == Standing::under_way ||
+                    e.standing == Standing::carried);
         });
     }
 
@@ -444,8 +454,9 @@ std::string posting_record_path(const Config& cfg) {
 
 namespace {
 
-// Appends the bytes of the file `path` to `bytes`: the failure of its open or read.
-dos::Status append_text(const std::string& path, std::string& bytes) {
+// The bytes of the file `path`, into `bytes`: the failure of its open or read.
+dos::Status read_text(const std::string& path, std::string& bytes) {
+    bytes.clear();
     auto in = dos::DosFile::open(path, "rb", dos::ShareMode::deny_write, dos::LinkRule::refuse);
     if (!in) return in.status();
     std::string block(kCopyBlock, '\0');
@@ -467,22 +478,27 @@ std::string shown_as_text(std::string bytes) {
     return bytes;
 }
 
-// The text message under way in `entries` (`under_way`), as its run made it: the saved
-// texts of the text messages owed then and under way, in the record's order, each byte 1
-// shown as the stand-in. Whether MSGNAME holds it: then it was moved into place before
-// the run ended.
-bool text_message_delivered(const std::vector<Entry>& entries, const Entry& under_way,
-                            const std::function<std::string(unsigned)>& text_path) {
-    std::string bytes;
-    for (const Entry& e : entries) {
-        if (e.target.kind != Section::announce || e.text == 0 ||
-            (e.standing != Standing::owed && e.standing != Standing::under_way))
-            continue;
-        if (!append_text(text_path(e.text), bytes)) return false;
-    }
+// The checksum a text message's mark keeps of its bytes (FNV-1a, 32 bits): enough to
+// tell the text message a run moved into place from another file there.
+uint32_t text_checksum(std::string_view bytes) {
+    uint32_t hash = 2166136261u;
+    for (char c : bytes) hash = (hash ^ uint8_t(c)) * 16777619u;
+    return hash;
+}
+
+// The mark of a text message: its length and its checksum.
+PostingMark text_mark(const std::string& bytes) {
+    return PostingMark{1, text_checksum(bytes), {int64_t(bytes.size())}, {}};
+}
+
+// Whether the text message under way `under_way` was moved into place before its run
+// ended: MSGNAME holds the bytes its mark describes.
+bool text_message_delivered(const Entry& under_way) {
+    if (!under_way.mark || under_way.mark->sizes.size() != 1) return false;
     std::string delivered;
-    return append_text(under_way.target.base, delivered) &&
-           delivered == shown_as_text(std::move(bytes));
+    return read_text(under_way.target.base, delivered) &&
+           text_mark(delivered).sizes == under_way.mark->sizes &&
+           text_mark(delivered).serial == under_way.mark->serial;
 }
 
 }  // namespace
@@ -524,22 +540,19 @@ bool PostingLedger::read(const Config& cfg, RunState& run) {
             return refused(with_host_path(with_host_path(text, s.path), e.target.base), s.path);
         };
         if (!base || base->where() != e.target.base) return refuse(TXT(record_unknown_base));
-        if (!base->mark_fits(*e.mark)) return refuse(TXT(record_beyond_base));
+        if (!base->mark_fits(*e.mark)) return refuse(TXT(record_bad_mark));
         take_backs.push_back(
             {&e, std::move(base), message_definition(definition.cfg, e.target.kind)->orig_addr});
     }
 
     // A text message under way when its run ended was made once MSGNAME holds it: it
-    // counts as made, and so do the owed text messages it carried.
+    // counts as made, and so do the owed text messages it carried (the record holds them
+    // as carried by it).
     for (Entry& e : found.entries) {
         if (e.standing != Standing::under_way || e.target.kind != Section::announce) continue;
-        if (!text_message_delivered(found.entries, e,
-                                    [&s](unsigned text) { return s.text_path(text); }))
-            continue;
+        if (!text_message_delivered(e)) continue;
         for (Entry& carried_one : found.entries) {
-            if (carried_one.target.kind == Section::announce &&
-                carried_one.standing == Standing::owed)
-                carried_one.standing = Standing::dropped;
+            if (carried_one.standing == Standing::carried) carried_one.standing = Standing::dropped;
         }
         e.standing = Standing::done;
     }
@@ -583,9 +596,11 @@ bool PostingLedger::read(const Config& cfg, RunState& run) {
         }
         e.standing = owing ? Standing::owed : Standing::dropped;
         if (e.standing == Standing::dropped) {
-            // An owed posting without a saved text cannot be made: a line no run of
-            // this program writes.
-            if (was == Standing::owed && e.text == 0) {
+            // An owed posting without a saved text cannot be made: a line no run of this
+            // program writes (an earlier version wrote one for the text message; it was
+            // owed only when its run carried its files, or the old files list has them).
+            const bool finished = found.pending.empty() && found.own_text == 0;
+            if (was == Standing::owed && e.text == 0 && (carried || finished)) {
                 log_and_notify(path_text(TXT(owed_text_none), e.target.base));
                 ++run.postings_failed;
             }
@@ -676,6 +691,10 @@ bool PostingLedger::awaits_take_back(Section kind, std::string_view where) const
     return false;
 }
 
+bool PostingLedger::on_record() const {
+    return !state_->path.empty();
+}
+
 std::vector<size_t> PostingLedger::start(const Config& cfg, const RunState& run,
                                          const std::vector<PostingTarget>& own) {
     State& s = *state_;
@@ -720,22 +739,20 @@ void PostingLedger::posting_starts(const PostingMark& mark) {
 void PostingLedger::end(size_t posting, PostResult result) {
     State& s = *state_;
     Entry& e = s.entries.at(posting);
+    // The owed text messages a text message carried are made with it, or owed again.
+    for (Entry& carried : s.entries) {
+        if (carried.standing == Standing::carried)
+            carried.standing = result == PostResult::posted ? Standing::dropped : Standing::owed;
+    }
     switch (result) {
         case PostResult::posted:
             e.mark.reset();
             e.standing = e.own ? Standing::done : Standing::dropped;
-            // A text message carries every text message earlier runs owed.
-            if (e.target.kind == Section::announce) {
-                for (Entry& owed : s.entries) {
-                    if (!owed.own && owed.target.kind == Section::announce &&
-                        owed.standing == Standing::owed)
-                        owed.standing = Standing::dropped;
-                }
-            }
             break;
         case PostResult::failed:
             e.mark.reset();
-            e.standing = Standing::owed;
+            // One whose text is gone is given up, not owed again.
+            if (e.standing != Standing::dropped) e.standing = Standing::owed;
             break;
         case PostResult::cut_off:
             // Its parts wait in the base for a take-back from its mark.
@@ -746,33 +763,57 @@ void PostingLedger::end(size_t posting, PostResult result) {
     s.write();
 }
 
-dos::Result<std::string> PostingLedger::text_message(size_t posting, const std::string& own_text,
-                                                     unsigned& dropped) {
+dos::Result<PostingLedger::TextMessage> PostingLedger::text_message(
+    size_t posting, const std::string& own_text, const std::string& msg_name) {
     State& s = *state_;
-    std::string bytes;
+    TextMessage made;
+    std::string text;
     for (size_t handle : owed_text_messages()) {
         Entry& owed = s.entries[handle];
         const std::string path = s.text_path(owed.text);
-        if (const dos::Status read = append_text(path, bytes); !read) {
-            log_and_notify(with_host_path(
-                with_host_path(
-                    format_text(TXT(owed_text_missing), shown_path(owed.target.base).c_str(),
-                                shown_path(path).c_str()),
-                    owed.target.base),
-                path));
-            owed.standing = Standing::dropped;
-            ++dropped;
+        if (const dos::Status read = read_text(path, text); !read) {
+            const std::string shown = shown_path(owed.target.base);
+            if (read.is(dos::DosError::file_not_found) || read.link_refused()) {
+                // Gone or a link: no text of it to post, ever.
+                log_and_notify(with_host_path(
+                    with_host_path(format_text(TXT(owed_text_missing), shown.c_str(),
+                                               shown_path(path).c_str()),
+                                   owed.target.base),
+                    path));
+                owed.standing = Standing::dropped;
+            } else {
+                // A read that failed: owed still, tried again by the next run.
+                log_and_notify(file_error_text(TXT(cant_read), path, read));
+            }
+            ++made.not_carried;
+            continue;
         }
+        made.bytes += text;
+        if (handle != posting) owed.standing = Standing::carried;
+        ++made.carried;
     }
     if (!own_text.empty()) {
-        if (const dos::Status read = append_text(own_text, bytes); !read) return read;
+        if (const dos::Status read = read_text(own_text, text); !read) {
+            for (Entry& e : s.entries) {
+                if (e.standing == Standing::carried) e.standing = Standing::owed;
+            }
+            return read;
+        }
+        made.bytes += text;
     }
+    made.bytes = shown_as_text(std::move(made.bytes));
     Entry& e = s.entries.at(posting);
+    if (e.standing == Standing::dropped || (own_text.empty() && made.carried == 0)) {
+        s.write();
+        return made;
+    }
+    made.carried += own_text.empty() ? 0 : 1;
     e.standing = Standing::under_way;
-    e.mark.reset();
+    e.mark = text_mark(made.bytes);
+    e.target.base = msg_name;
     s.current = posting;
     s.write();
-    return shown_as_text(std::move(bytes));
+    return made;
 }
 
 bool PostingLedger::carried() const {

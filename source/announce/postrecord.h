@@ -72,6 +72,8 @@ class PostingLedger final : public PostingWatch {
 
     // Whether a posting cut off in the base `where` of `kind` waits to be taken back.
     bool awaits_take_back(Section kind, std::string_view where) const override;
+    // Whether the record is kept (LISTFILE names the old files list).
+    bool on_record() const override;
 
     // Before this run's first posting: the names it announced (under UPDATELIST) and a
     // copy of its announcement text go on record with its postings `own`, all owed until
@@ -89,13 +91,22 @@ class PostingLedger final : public PostingWatch {
     void end(size_t posting, PostResult result);
 
     // The text of the text message `posting` (this run's own, or the first one earlier
-    // runs owe): the saved texts of every text message earlier runs owe and then
-    // `own_text` (this run's announcement text; empty for none), one after another, each
-    // byte 1 shown as the stand-in. The posting goes on record as under way; once it
-    // ends as posted, the owed ones are carried by it. An owed text that cannot be read
-    // is dropped (reported) and counted in `dropped`. The failure of reading `own_text`.
-    dos::Result<std::string> text_message(size_t posting, const std::string& own_text,
-                                          unsigned& dropped);
+    // runs owe), to be moved to `msg_name`: the saved texts of the text messages earlier
+    // runs owe and then `own_text` (this run's announcement text; empty for none), one
+    // after another, each byte 1 shown as the stand-in. The posting goes on record as
+    // under way with the length and checksum of its text (a run that ends after the move
+    // leaves MSGNAME holding it), the owed ones as carried by it: made with it, or owed
+    // again. An owed text that is gone or a link is dropped, one that fails to read stays
+    // owed (both reported, and counted in `not_carried`). Nothing is put on record, and
+    // nothing is to be moved, when the text holds neither an owed text nor `own_text`
+    // (`carried` 0). The failure of reading `own_text`.
+    struct TextMessage {
+        std::string bytes;
+        unsigned carried = 0;      // the texts it holds, its own among them
+        unsigned not_carried = 0;  // owed texts it could not take
+    };
+    dos::Result<TextMessage> text_message(size_t posting, const std::string& own_text,
+                                          const std::string& msg_name);
 
     // Whether this run's announcement was carried: one of its postings was made, or
     // none failed.

@@ -31,6 +31,9 @@ class PostingWatch {
     virtual bool awaits_take_back(Section /*kind*/, std::string_view /*where*/) const {
         return false;
     }
+    // Whether the postings told go on record, so that a posting cut off with parts
+    // left in its base is taken back by a later run.
+    virtual bool on_record() const { return false; }
 };
 
 }  // namespace kavrin

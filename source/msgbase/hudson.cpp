@@ -264,20 +264,6 @@ BaseStatus close_files(HudsonFiles& files, std::string_view echo_path) {
 constexpr HudsonFile kAppended[] = {HudsonFile::header, HudsonFile::index, HudsonFile::to_index,
                                     HudsonFile::text};
 
-// Whether `mark` can be where a base of these sizes stood: a size for each appended
-// file, none beyond what the file holds, and with the base record's size sizes that fit
-// together as a posting finds them.
-bool mark_within(const PostingMark& mark, const BaseSizes& sizes) {
-    if (mark.parts == 0 || mark.sizes.size() != std::size(kAppended)) return false;
-    BaseSizes before;
-    before.bytes[static_cast<int>(HudsonFile::info)] = int64_t(mark.bytes.size());
-    for (size_t i = 0; i < std::size(kAppended); ++i) {
-        if (mark.sizes[i] < 0 || mark.sizes[i] > sizes.of(kAppended[i])) return false;
-        before.bytes[static_cast<int>(kAppended[i])] = mark.sizes[i];
-    }
-    return sizes_fit(before);
-}
-
 // The base held for one posting or one take-back.
 class HudsonOpenBase final : public OpenBase {
   public:
@@ -317,18 +303,9 @@ class HudsonBase final : public MessageBase {
     explicit HudsonBase(std::string_view echo_path)
         : MessageBase(Section::echomail, std::string(echo_path)) {}
 
-    bool mark_fits(const PostingMark& mark) const override {
-        // Only the appended files' sizes are weighed: msginfo.bbs is in the mark whole.
-        BaseSizes sizes;
-        for (HudsonFile which : kAppended) {
-            dos::FileStatus status;
-            if (dos::file_status(hudson_path(where(), which), status))
-                sizes.bytes[static_cast<int>(which)] = int64_t(status.size);
-        }
-        return mark_within(mark, sizes);
-    }
-
   protected:
+    // The sizes of the four appended files.
+    size_t mark_sizes() const override { return std::size(kAppended); }
     PartStyle style() const override {
         PartStyle how;
         how.numbered_subjects = false;

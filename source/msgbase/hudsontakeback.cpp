@@ -1,7 +1,7 @@
 // Taking a posting's messages out of the Hudson base.
 //
 // The posting's messages are found by what they carry, not by where the posting
-// remembers them: every header past the mark whose text begins with one of the
+// remembers them: every header of the base whose text begins with one of the
 // posting's MSGIDs. Those that another message follows are marked deleted in place
 // (each file keeps its size, so the base fits together at every step); those at the
 // end of the base are cut off, the index files first and msghdr.bbs last, so that the
@@ -9,7 +9,7 @@
 // that no header refers to any more go with the end of msgtxt.bbs. msginfo.bbs is
 // made again from the index, never taken from the posting record. A step that fails
 // puts back what the steps before it changed; whatever step a take-back ends in, the
-// next one from the same mark finds what is left and finishes.
+// next one finds what is left and finishes.
 #include "msgbase/hudsontakeback.h"
 
 #include <algorithm>
@@ -30,7 +30,7 @@ namespace {
 
 using namespace hudson;
 
-// A header past the mark, and whether its message is the posting's.
+// A header of the base, and whether its message is the posting's.
 struct Header {
     int64_t position = 0;  // in msghdr.bbs, from 0
     std::string bytes;
@@ -127,8 +127,8 @@ std::string numbers_text(const std::vector<Header>& headers) {
 
 }  // namespace
 
-BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path, const PostingMark& mark,
-                            const PostingId& id) {
+BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path,
+                            const PostingMark& mark, const PostingId& id) {
     TakeBack back(files, echo_path);
     BaseSizes sizes;
     for (int i = 0; i < kHudsonFileCount; ++i) {
@@ -142,31 +142,36 @@ BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path, cons
     const int64_t addressed = sizes.of(HudsonFile::to_index) / int64_t(kHudsonToIndexSize);
     const int64_t blocks = sizes.blocks();
 
-    // The headers past the mark, each with the first block of its text.
-    const int64_t from = std::clamp<int64_t>(
-        mark.sizes.empty() ? 0 : mark.sizes[0] / int64_t(kHudsonHeaderSize), 0, headers);
+    // Every header, each with the first block of its text: the posting's messages are
+    // known by their MSGIDs wherever they stand (a pack between two runs moves them),
+    // numbered past the highest number of the base record the posting began from (a
+    // pack keeps the numbers, and an older message of this board that happens to carry
+    // the same MSGID has a lower one).
+    const uint16_t first_number =
+        mark.bytes.size() >= kHudsonInfoSize ? read_base_record(mark.bytes).highest : 0;
     BaseStatus failure;
     std::vector<Header> past;
-    std::string block;
-    for (int64_t position = from; position < headers; ++position) {
+    std::string all, block;
+    if (!back.read(HudsonFile::header, 0, size_t(headers) * kHudsonHeaderSize, all, failure))
+        return failure;
+    for (int64_t position = 0; position < headers; ++position) {
         Header h;
         h.position = position;
-        if (!back.read(HudsonFile::header, position * int64_t(kHudsonHeaderSize), kHudsonHeaderSize,
-                       h.bytes, failure))
-            return failure;
+        h.bytes = all.substr(size_t(position) * kHudsonHeaderSize, kHudsonHeaderSize);
         const int64_t first = h.view().u16(hdr::kFirstBlock);
         if (first < blocks) {
             if (!back.read(HudsonFile::text, first * int64_t(kHudsonBlockSize), kHudsonBlockSize,
                            block, failure))
                 return failure;
             const size_t length = std::min<size_t>(uint8_t(block[0]), kHudsonBlockText);
-            h.own = id.marks(std::string_view(block).substr(1, length));
+            h.own = h.number() > first_number &&
+                    id.marks(std::string_view(block).substr(1, length));
         }
         past.push_back(std::move(h));
     }
     // The messages at the end that are all the posting's: they are cut off.
     int64_t keep = headers;
-    while (keep > from && past[size_t(keep - from - 1)].own) --keep;
+    while (keep > 0 && past[size_t(keep - 1)].own) --keep;
     const bool any_own =
         std::any_of(past.begin(), past.end(), [](const Header& h) { return h.own; });
 
@@ -210,23 +215,13 @@ BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path, cons
         return {};
     }
 
-    // The text blocks past the last header's that stay, and past those the base held
-    // before the posting, belong to no message.
-    int64_t text_end = std::clamp<int64_t>(
-        mark.sizes.size() > 3 ? mark.sizes[3] / int64_t(kHudsonBlockSize) : blocks, 0, blocks);
-    std::string last;
-    if (keep > 0) {
-        if (keep - 1 >= from) {
-            last = past[size_t(keep - 1 - from)].bytes;
-        } else if (!back.read(HudsonFile::header, (keep - 1) * int64_t(kHudsonHeaderSize),
-                              kHudsonHeaderSize, last, failure)) {
-            return failure;
-        }
-    }
+    // The text blocks past those of every header that stays belong to no message (a
+    // message saved again by an editor may have its text at the end).
+    int64_t text_end = 0;
+    for (int64_t position = 0; position < keep; ++position)
+        text_end = std::max(text_end, past[size_t(position)].text_end());
+    const std::string last = keep > 0 ? past[size_t(keep - 1)].bytes : std::string();
     const ByteView last_view(reinterpret_cast<const uint8_t*>(last.data()), last.size());
-    if (!last.empty())
-        text_end = std::max<int64_t>(
-            text_end, int64_t(last_view.u16(hdr::kFirstBlock)) + last_view.u16(hdr::kBlockCount));
     if (text_end < blocks &&
         !back.cut(HudsonFile::text, text_end * int64_t(kHudsonBlockSize), failure))
         return failure;

@@ -1,5 +1,5 @@
 // Taking a posting's messages out of the Hudson base, wherever they stand: the headers
-// its MSGIDs mark, found past the posting's mark, deleted as the base's own tools
+// its MSGIDs mark, found anywhere in the base, deleted as the base's own tools
 // delete a message, or cut off with the ends of the files when nothing follows them;
 // msginfo.bbs made again from what the base holds.
 #pragma once
@@ -17,8 +17,8 @@ namespace kavrin {
 // `echo_path`, whose five files `files` holds open for writing in place: see
 // OpenBase::take_back. A step that fails puts back what the steps before changed; the
 // base is left as it was found, or, where the disk fails that too, as a next take-back
-// from the same mark finishes it.
-BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path, const PostingMark& mark,
-                            const PostingId& id);
+// of the same posting finishes it.
+BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path,
+                            const PostingMark& mark, const PostingId& id);
 
 }  // namespace kavrin

@@ -82,7 +82,8 @@ std::string msgid_address(const fido_addr& orig) {
 }
 
 bool find_msgid(std::string_view text, std::string& address, uint32_t& serial) {
-    constexpr std::string_view kMsgid = "MSGID: ";
+    // A control line: the byte 1 before it, so that no text of a message passes for one.
+    constexpr std::string_view kMsgid = "\x01MSGID: ";
     constexpr size_t kDigits = 8;
     const size_t at = text.find(kMsgid);
     if (at == std::string_view::npos) return false;

@@ -43,9 +43,9 @@ std::string make_kludges(unsigned part, unsigned parts, unsigned extra_flags, co
 // and the domain behind an at sign when there is one.
 std::string msgid_address(const fido_addr& orig);
 
-// The address and the serial of the first MSGID line in `text` (the serial its last
-// word: eight lower-case hex digits, as make_kludges writes it); false when there is
-// none.
+// The address and the serial of the first MSGID control line (the byte 1, "MSGID: ") in
+// `text` (the serial its last word: eight lower-case hex digits, as make_kludges writes
+// it); false when there is none.
 bool find_msgid(std::string_view text, std::string& address, uint32_t& serial);
 
 // What makes a message one of a posting's own: a MSGID with this board's address and a

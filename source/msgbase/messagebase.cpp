@@ -1,6 +1,8 @@
 // The one posting flow over the three message bases.
 #include "msgbase/messagebase.h"
 
+#include <algorithm>
+
 #include "msgbase/hudson.h"
 #include "msgbase/kludges.h"
 #include "msgbase/msgpost.h"
@@ -135,10 +137,21 @@ PostResult MessageBase::write_parts(OpenBase& base, std::vector<std::string> par
     const PostingId id{msgid_address(msg.orig_addr), mark.serial, mark.parts};
     if (const BaseStatus taken = base.take_back(mark, id); !taken) {
         report_posting_failure(taken.report(), notify);
-        report_posting_failure(path_text(TXT(take_back_waits), where()), notify);
+        // Without a record of the posting nothing takes its parts back later: the
+        // sysop is told where they stay.
+        report_posting_failure(
+            path_text(watch && watch->on_record() ? TXT(take_back_waits) : TXT(cut_off_stays),
+                      where()),
+            notify);
         return PostResult::cut_off;
     }
     return PostResult::failed;
+}
+
+bool MessageBase::mark_fits(const PostingMark& mark) const {
+    return mark.parts > 0 && mark.sizes.size() == mark_sizes() &&
+           std::all_of(mark.sizes.begin(), mark.sizes.end(),
+                       [](int64_t size) { return size >= 0; });
 }
 
 BaseStatus MessageBase::take_back(const PostingMark& mark, const fido_addr& orig) {

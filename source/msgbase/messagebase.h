@@ -54,9 +54,11 @@ class MessageBase {
     [[nodiscard]] PostResult post(const Config& cfg, PostingInput& in, const MsgCfg& msg,
                                   bool notify, PostingWatch* watch = nullptr);
 
-    // Whether `mark` can be where this base stood before a posting: the sizes it holds
-    // lie within the base's files as they are now.
-    virtual bool mark_fits(const PostingMark& mark) const = 0;
+    // Whether `mark` is one a posting into this kind of base gives: its parts, and a
+    // size for each file the kind weighs (a *.MSG directory: its highest number). A
+    // take-back finds the posting's messages by their MSGIDs wherever they stand, so
+    // sizes beyond the files (a base packed since) are no reason to refuse one.
+    bool mark_fits(const PostingMark& mark) const;
     // Takes back the messages of a posting that began at `mark` and was cut off, known
     // by their MSGID (the address `orig` and the mark's serials), through the same locks
     // as a posting: see OpenBase::take_back. Not reported here: the failure's report
@@ -72,6 +74,8 @@ class MessageBase {
     MessageBase(Section kind, std::string where) : kind_(kind), where_(std::move(where)) {}
 
     virtual PartStyle style() const = 0;
+    // The sizes a mark of this kind holds.
+    virtual size_t mark_sizes() const = 0;
     // Completes the posting's copy of its definition before the base is opened (the
     // Origin text of an origin file), or refuses the definition.
     virtual BaseStatus prepare(MsgCfg& msg) const = 0;

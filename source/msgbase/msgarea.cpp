@@ -18,9 +18,4 @@ OpenedArea Area::open_existing(std::string_view path, AreaType type) {
     return SquishArea::open_existing(path);
 }
 
-bool Area::mark_fits(std::string_view path, AreaType type, const PostingMark& mark) {
-    if (type == AreaType::msg_dir) return MsgDirArea::mark_fits(mark);
-    return SquishArea::mark_fits(path, mark);
-}
-
 }  // namespace kavrin::msgbase

@@ -57,10 +57,6 @@ class Area {
     // Opens an area that exists, to take back a posting cut off in it: nothing is made
     // and nothing mended, links are refused, a Squish area is held write-locked.
     static OpenedArea open_existing(std::string_view path, AreaType type);
-    // Whether `mark` can be where the area stood before a posting: for a *.MSG directory
-    // a highest number, for a Squish area the sizes of .sqd and .sqi, none beyond what
-    // the file holds now, and a base header whose frames lie within them.
-    static bool mark_fits(std::string_view path, AreaType type, const PostingMark& mark);
     virtual ~Area() = default;
     Area(const Area&) = delete;
     Area& operator=(const Area&) = delete;

@@ -115,11 +115,6 @@ OpenedArea MsgDirArea::open_existing(std::string_view path) {
     return std::unique_ptr<Area>(std::move(area));
 }
 
-bool MsgDirArea::mark_fits(const PostingMark& mark) {
-    return mark.parts > 0 && mark.sizes.size() == 1 && mark.sizes[0] >= 0 &&
-           mark.sizes[0] < 0xFFFFFFFF;
-}
-
 dos::Status MsgDirArea::mark(PostingMark& mark) {
     uint32_t highest = 0;
     if (const dos::Status read = highest_msg_number(path_, highest); !read) return read;
@@ -128,18 +123,20 @@ dos::Status MsgDirArea::mark(PostingMark& mark) {
     return {};
 }
 
-// A message is the posting's when its MSGID is one of the posting's; a file claimed and
-// never written (empty) holds no message and goes too. A link is never the posting's
-// (its files are created, never linked), nor is a file another writer holds: its own
-// message being written. Any other file that cannot be read fails the take-back.
+// A message is the posting's when its number lies past the mark's highest and its
+// MSGID is one of the posting's (an older message of this board that happens to carry
+// the same MSGID has a lower number); a file past the mark that was claimed and never
+// written (empty) holds no message and goes too. A link is never the posting's (its
+// files are created, never linked), nor is a file another writer holds: its own message
+// being written. Any other file that cannot be read fails the take-back.
 dos::Result<TakenBack> MsgDirArea::take_back(const PostingMark& mark, const PostingId& id) {
-    if (!mark_fits(mark)) return TakenBack{};
+    const int64_t highest = mark.sizes.size() == 1 ? mark.sizes[0] : int64_t(0xFFFFFFFF);
     std::vector<std::string> names;
     if (const dos::Status read = dos::read_directory_names(path_, names); !read) return read;
     std::string head(msg::kTakeBackScan, '\0');
     for (const std::string& name : names) {
         uint32_t number = 0;
-        if (!msg_file_number(name, number) || int64_t(number) <= mark.sizes[0]) continue;
+        if (!msg_file_number(name, number) || int64_t(number) <= highest) continue;
         const std::string path = path_ + "\\" + name;
         dos::OpenedFile opened =
             dos::DosFile::open(path, "rb", dos::ShareMode::deny_all, dos::LinkRule::refuse);

@@ -22,8 +22,6 @@ class MsgDirArea : public Area {
     static OpenedArea open(std::string_view path, KitError& error);
     // The directory `path` as it is (not made); see Area::open_existing.
     static OpenedArea open_existing(std::string_view path);
-    // Whether `mark` holds parts and one highest number; see Area::mark_fits.
-    static bool mark_fits(const PostingMark& mark);
     [[nodiscard]] dos::Status write_message(const MessageHeader& header, std::string_view control,
                                             std::string_view text) override;
     dos::Status mark(PostingMark& mark) override;

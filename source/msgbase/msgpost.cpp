@@ -97,11 +97,9 @@ class KitBase final : public MessageBase {
     KitBase(Section kind, std::string_view where)
         : MessageBase(kind, without_trailing_backslashes(where)) {}
 
-    bool mark_fits(const PostingMark& mark) const override {
-        return kit::Area::mark_fits(area_path(), type(), mark);
-    }
-
   protected:
+    // A *.MSG directory's highest number; a Squish area's data and index sizes.
+    size_t mark_sizes() const override { return kind() == Section::squish ? 2 : 1; }
     PartStyle style() const override {
         PartStyle how;
         how.trailer = kind() == Section::squish;
@@ -117,7 +115,7 @@ class KitBase final : public MessageBase {
         if (!msg.origin.empty()) return {};
         const bool squish = kind() == Section::squish;
         const std::string dos_name = area_path() + (squish ? ".SQO" : "\\ORIGIN.");
-        logtext(LogLevel::detail, path_text(TXT(read_origin_from), dos_name));
+        logfprintf(LogLevel::detail, "%s", path_text(TXT(read_origin_from), dos_name).c_str());
         // A DOS name with an empty extension is the bare name on the host.
         const std::string name = squish ? dos_name : area_path() + "\\ORIGIN";
         auto file =

@@ -53,6 +53,24 @@ std::string xmsg_bytes(const MessageHeader& h, uint32_t umsgid) {
     return r.bytes();
 }
 
+// Whether the base header `base` fits an area whose files hold `size` and `index_size`
+// bytes: the header says what it is, its end and frames lie inside the data, and the
+// index has an entry for every message.
+bool header_fits(const std::string& base, int64_t size, int64_t index_size) {
+    if (size < int64_t(sqbase::kSize) || index_size < 0) return false;
+    if (get_u16(base, sqbase::kLength) != sqbase::kSize ||
+        get_u16(base, sqbase::kFrameHeaderSize) != sqframe::kSize)
+        return false;
+    const uint32_t count = get_u32(base, sqbase::kNumMsgs);
+    const uint32_t first = get_u32(base, sqbase::kBeginFrame);
+    const uint32_t last = get_u32(base, sqbase::kLastFrame);
+    const uint32_t end = get_u32(base, sqbase::kEndFrame);
+    if (end < sqbase::kSize || end > size) return false;
+    if (index_size < int64_t(count) * int64_t(kIndexEntrySize)) return false;
+    if (count == 0) return first == 0 && last == 0;
+    return first >= sqbase::kSize && last >= sqbase::kSize && last + sqframe::kSize <= end;
+}
+
 // Whether an existing area holds together well enough to add to it: its base header
 // fits its files, and its last frame is one that ends the chain inside the data.
 // Anything else is left for the sysop's tools.
@@ -92,36 +110,12 @@ bool take_back_cut_off_link(DosFile& data, const std::string& base) {
     return data.write_at(last + sqframe::kNext, none.bytes().data(), 4) && data.sync();
 }
 
-// Whether `mark` can be where an area of these sizes stood: its sizes within the
-// files, and its base header one that fits them as an area's header fits its files.
-bool mark_within(const PostingMark& mark, int64_t data_size, int64_t index_size) {
-    if (mark.parts == 0 || mark.sizes.size() != 2 || mark.bytes.size() != sqbase::kSize)
-        return false;
-    const int64_t data = mark.sizes[0], index = mark.sizes[1];
-    return data <= data_size && index <= index_size && header_fits(mark.bytes, data, index);
-}
-
 KitError error_of_open(const dos::Status& failure) {
     if (failure.is(DosError::not_enough_memory)) return KitError::no_memory;
     return KitError::other;
 }
 
 }  // namespace
-
-bool header_fits(const std::string& base, int64_t size, int64_t index_size) {
-    if (size < int64_t(sqbase::kSize) || index_size < 0) return false;
-    if (get_u16(base, sqbase::kLength) != sqbase::kSize ||
-        get_u16(base, sqbase::kFrameHeaderSize) != sqframe::kSize)
-        return false;
-    const uint32_t count = get_u32(base, sqbase::kNumMsgs);
-    const uint32_t first = get_u32(base, sqbase::kBeginFrame);
-    const uint32_t last = get_u32(base, sqbase::kLastFrame);
-    const uint32_t end = get_u32(base, sqbase::kEndFrame);
-    if (end < sqbase::kSize || end > size) return false;
-    if (index_size < int64_t(count) * int64_t(kIndexEntrySize)) return false;
-    if (count == 0) return first == 0 && last == 0;
-    return first >= sqbase::kSize && last >= sqbase::kSize && last + sqframe::kSize <= end;
-}
 
 uint32_t squish_hash(std::string_view to) {
     uint32_t hash = 0;
@@ -232,15 +226,6 @@ OpenedArea SquishArea::open_existing(std::string_view path) {
     if (!index) return index.status();
     area->index_ = std::move(index).take();
     return std::unique_ptr<Area>(std::move(area));
-}
-
-bool SquishArea::mark_fits(std::string_view path, const PostingMark& mark) {
-    const std::string base = strip_separators(path);
-    dos::FileStatus data, index;
-    const bool has_data = bool(dos::file_status(base + ".sqd", data));
-    const bool has_index = bool(dos::file_status(base + ".sqi", index));
-    return mark_within(mark, has_data ? int64_t(data.size) : 0,
-                       has_index ? int64_t(index.size) : 0);
 }
 
 dos::Status SquishArea::mark(PostingMark& mark) {

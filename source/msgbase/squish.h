@@ -27,8 +27,6 @@ class SquishArea : public Area {
     static OpenedArea open(std::string_view path, KitError& error, std::string* refused_link);
     // The area as it is, to take a posting back; see Area::open_existing.
     static OpenedArea open_existing(std::string_view path);
-    // See Area::mark_fits.
-    static bool mark_fits(std::string_view path, const PostingMark& mark);
     ~SquishArea() override;
     [[nodiscard]] dos::Status write_message(const MessageHeader& header, std::string_view control,
                                             std::string_view text) override;

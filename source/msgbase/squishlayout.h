@@ -35,9 +35,4 @@ namespace sqindex {
 constexpr size_t kOffset = 0, kUmsgid = 4, kHash = 8, kSize = 12;
 }  // namespace sqindex
 
-// Whether the base header `base` fits an area whose files hold `size` and `index_size`
-// bytes: the header says what it is, its end and frames lie inside the data, and the
-// index has an entry for every message.
-bool header_fits(const std::string& base, int64_t size, int64_t index_size);
-
 }  // namespace kavrin::msgbase

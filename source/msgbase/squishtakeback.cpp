@@ -52,9 +52,12 @@ dos::Result<bool> read_frame(DosFile& data, int64_t size, int64_t at, Frame& fra
 }
 
 // Whether the message of `frame` is one of the posting's: its control information,
-// read as far as the data holds it, carries one of the posting's MSGIDs.
+// read as far as the data holds it, carries one of the posting's MSGIDs, and its UMSGID
+// is one the area gave out from the posting on (`first_umsgid`: a pack keeps UMSGIDs,
+// and an older message of this board that happens to carry the same MSGID has a lower
+// one).
 dos::Result<bool> posting_frame(DosFile& data, int64_t size, const Frame& frame,
-                                const PostingId& id) {
+                                const PostingId& id, uint32_t first_umsgid) {
     std::string header(sqframe::kSize, '\0');
     if (const Status read = data.read_at(frame.at, header.data(), header.size()); !read)
         return read;
@@ -65,7 +68,8 @@ dos::Result<bool> posting_frame(DosFile& data, int64_t size, const Frame& frame,
     if (length <= int64_t(xmsg::kSize)) return false;
     std::string message(size_t(length), '\0');
     if (const Status read = data.read_at(body, message.data(), message.size()); !read) return read;
-    return id.marks(std::string_view(message).substr(xmsg::kSize));
+    return get_u32(message, xmsg::kUmsgid) >= first_umsgid &&
+           id.marks(std::string_view(message).substr(xmsg::kSize));
 }
 
 std::string u32_bytes(uint32_t value) {
@@ -89,13 +93,13 @@ Status link_chain(DosFile& data, Rewrites& writes, const std::vector<Frame>& cha
     return {};
 }
 
-// The chain that begins at `first`, read frame by frame. A link past the data or to
-// no frame ends it where it comes from one of the posting's frames (a write cut off
-// before it was taken back); anywhere else, and in a loop, the chain does not hold
-// together: false.
+// The chain that begins at `first`, read frame by frame onto `chain`. A link past the
+// data or to no frame ends it where it comes from one of the posting's frames (a write
+// cut off before it was taken back); anywhere else, and in a loop (`seen` holds the
+// frames walked before), the chain does not hold together: false.
 dos::Result<bool> walk_chain(DosFile& data, int64_t size, uint32_t first,
-                             const std::unordered_set<uint32_t>& own, std::vector<Frame>& chain) {
-    std::unordered_set<uint32_t> seen;
+                             const std::unordered_set<uint32_t>& own, std::vector<Frame>& chain,
+                             std::unordered_set<uint32_t>& seen) {
     for (uint32_t at = first; at != 0;) {
         if (!seen.insert(at).second) return false;
         Frame frame;
@@ -139,25 +143,42 @@ dos::Result<TakenBack> take_back_squish(DosFile& data, DosFile& index, const Pos
     if (size < int64_t(sqbase::kSize)) return result;  // no message there at all
     if (const Status read = data.read_at(0, base.data(), base.size()); !read) return read;
 
-    // The frames past the mark, in the order of the file; the scan ends at bytes that are
-    // no frame, or with a frame cut short by the end of the data.
+    // The frames of the area, in the order of the file, from the first after the base
+    // header: the posting's are known by their MSGIDs wherever they stand (a pack between
+    // two runs moves them). The scan ends at bytes that are no frame, or with a frame cut
+    // short by the end of the data.
     std::vector<Frame> scanned;
     std::unordered_set<uint32_t> own;
-    const int64_t from =
-        std::clamp<int64_t>(mark.sizes.empty() ? 0 : mark.sizes[0], int64_t(sqbase::kSize), size);
-    int64_t at = from;
-    while (at < size) {
-        Frame frame;
-        const dos::Result<bool> found = read_frame(data, size, at, frame);
-        if (!found) return found.status();
-        if (!*found) break;
-        const dos::Result<bool> mine = posting_frame(data, size, frame, id);
-        if (!mine) return mine.status();
-        frame.own = *mine;
-        if (frame.own) own.insert(frame.at);
-        scanned.push_back(frame);
-        at = std::min(size, at + int64_t(sqframe::kSize) + int64_t(frame.length));
+    // The UMSGID the area was to give next when the posting began.
+    const uint32_t first_umsgid =
+        mark.bytes.size() == sqbase::kSize ? get_u32(mark.bytes, sqbase::kUid) : 0;
+    // Reads the frames from `from` on; where it ended.
+    auto scan = [&](int64_t from) -> dos::Result<int64_t> {
+        int64_t at = from;
+        while (at < size) {
+            Frame frame;
+            const dos::Result<bool> found = read_frame(data, size, at, frame);
+            if (!found) return found.status();
+            if (!*found) break;
+            const dos::Result<bool> mine = posting_frame(data, size, frame, id, first_umsgid);
+            if (!mine) return mine.status();
+            frame.own = *mine;
+            if (frame.own) own.insert(frame.at);
+            scanned.push_back(frame);
+            at = std::min(size, at + int64_t(sqframe::kSize) + int64_t(frame.length));
+        }
+        return at;
+    };
+    dos::Result<int64_t> scanned_to = scan(int64_t(sqbase::kSize));
+    if (!scanned_to) return scanned_to.status();
+    // Bytes that are no frame stop the scan: the posting's frames past them are found
+    // from where its mark says the data ended.
+    const int64_t from_mark = mark.sizes.empty() ? 0 : mark.sizes[0];
+    if (*scanned_to < size && from_mark > *scanned_to && from_mark < size) {
+        scanned_to = scan(from_mark);
+        if (!scanned_to) return scanned_to.status();
     }
+    const int64_t at = *scanned_to;
     if (own.empty()) return result;
 
     // The message chain, and the numbers the posting's messages have in it.
@@ -167,29 +188,54 @@ dos::Result<TakenBack> take_back_squish(DosFile& data, DosFile& index, const Pos
         return result;
     }
     std::vector<Frame> chain;
-    const dos::Result<bool> walked =
-        walk_chain(data, size, get_u32(base, sqbase::kBeginFrame), own, chain);
+    std::unordered_set<uint32_t> seen;
+    dos::Result<bool> walked =
+        walk_chain(data, size, get_u32(base, sqbase::kBeginFrame), own, chain, seen);
     if (!walked) return walked.status();
-    std::vector<Frame> kept;
-    for (size_t i = 0; i < chain.size(); ++i) {
-        if (chain[i].own)
-            result.left.push_back(uint32_t(i + 1));
-        else
-            kept.push_back(chain[i]);
+    // A take-back that ended after it linked the chain past the posting's last frames,
+    // and another writer that linked its message onto the frame the header still named
+    // last: what follows the posting's frames is walked on from them, after the chain.
+    for (const Frame& frame : scanned) {
+        if (!*walked) break;
+        if (!frame.own || frame.next == 0 || seen.count(frame.next) != 0 ||
+            own.count(frame.next) != 0)
+            continue;
+        walked = walk_chain(data, size, frame.next, own, chain, seen);
+        if (!walked) return walked.status();
     }
-    // Every message the header counts that is not the posting's must be in the chain:
-    // a chain that lost one would lose it for good when the header is made from it.
-    if (!*walked || kept.size() + own.size() < get_u32(base, sqbase::kNumMsgs)) {
-        result.complete = false;
-        return result;
+    std::vector<Frame> kept;
+    std::unordered_set<uint32_t> kept_at;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        if (chain[i].own) {
+            result.left.push_back(uint32_t(i + 1));
+        } else {
+            kept.push_back(chain[i]);
+            kept_at.insert(chain[i].at);
+        }
     }
 
-    // The index of the kept messages, each entry as the index holds it.
+    // The index as it stands.
     std::string old_index(size_t(index_size - index_size % int64_t(sqindex::kSize)), '\0');
     if (!old_index.empty()) {
         if (const Status read = index.read_at(0, old_index.data(), old_index.size()); !read)
             return read;
     }
+    // Every message the header counts by its index that is not the posting's must be in
+    // the chain: a chain that lost one would lose it for good once the header is made
+    // from the chain.
+    bool whole = *walked;
+    const size_t counted = std::min<size_t>(get_u32(base, sqbase::kNumMsgs),
+                                            old_index.size() / sqindex::kSize);
+    for (size_t e = 0; e < counted && whole; ++e) {
+        const uint32_t frame_at = get_u32(old_index, e * sqindex::kSize + sqindex::kOffset);
+        whole = own.count(frame_at) != 0 || kept_at.count(frame_at) != 0;
+    }
+    if (!whole) {
+        result.complete = false;
+        return result;
+    }
+
+    // The index of the kept messages, each entry as the index holds it.
     std::unordered_map<uint32_t, std::string> entries;
     for (size_t e = 0; e + sqindex::kSize <= old_index.size(); e += sqindex::kSize)
         entries.emplace(get_u32(old_index, e + sqindex::kOffset),

@@ -1,5 +1,5 @@
 // Taking a posting's messages out of a Squish area, wherever they stand: the frames
-// its MSGIDs mark, found past the posting's mark, unlinked from the message chain and
+// its MSGIDs mark, found anywhere in the area, unlinked from the message chain and
 // the index, and put on the free chain or cut off with the end of the data.
 #pragma once
 
@@ -18,7 +18,9 @@ namespace kavrin::msgbase {
 // files `data` (.sqd, held locked) and `index` (.sqi) are: see Area::take_back. The
 // message chain, the index and the counts of the base header are made again from the
 // chain without the posting's frames, so that a take-back ended at any step, or a
-// posting cut off at any step, is finished by the next one.
+// posting cut off at any step, is finished by the next one. The posting's frames are
+// found by their MSGIDs wherever they stand; the mark only says where to look on when
+// bytes that are no frame stop the scan.
 dos::Result<TakenBack> take_back_squish(dos::DosFile& data, dos::DosFile& index,
                                         const PostingMark& mark, const PostingId& id);
 

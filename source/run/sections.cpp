@@ -19,8 +19,6 @@
 #include "text/textformat.h"
 
 namespace kavrin {
-namespace {}  // namespace
-
 namespace {
 
 // Bytes read at a time from the announcement text.
@@ -155,19 +153,25 @@ void post_definition(const Config& cfg, Section kind, const std::string& text, R
 void make_text_message(const Config& cfg, RunState& run, PostingLedger& ledger, size_t posting,
                        const std::string& own_text) {
     logprintf(LogLevel::detail, "%s", TXT(creating_text_message));
-    unsigned dropped = 0;
-    const dos::Result<std::string> text = ledger.text_message(posting, own_text, dropped);
-    run.postings_failed += dropped;
+    const std::string& msg_name = cfg.announce_cfg.msg_name;
+    const dos::Result<PostingLedger::TextMessage> text =
+        ledger.text_message(posting, own_text, msg_name);
     if (!text) {
         log_and_notify(file_error_text(TXT(cant_read), own_text, text.status()));
         note_posting(run, ledger, posting, PostResult::failed);
+        return;
+    }
+    run.postings_failed += text->not_carried;
+    if (text->carried == 0) {
+        // Nothing it could carry: nothing to move, and nothing more to count.
+        ledger.end(posting, PostResult::failed);
         return;
     }
     // The announcement text is read by no posting after the text message: the text
     // message takes its place and moves away.
     const std::string& made = run.msg_text_name;
     auto out = dos::DosFile::open(made, "wb", dos::ShareMode::deny_all, dos::LinkRule::refuse);
-    dos::Status written = out ? out->write_text(*text) : out.status();
+    dos::Status written = out ? out->write_text(text->bytes) : out.status();
     if (out) {
         const dos::Status closed = out->close();
         if (written) written = closed;
@@ -178,7 +182,7 @@ void make_text_message(const Config& cfg, RunState& run, PostingLedger& ledger, 
         return;
     }
     // A failed move is reported by the move, to the notify log as well.
-    const bool moved = move_file(made, cfg.announce_cfg.msg_name, MoveReport::log_and_notify);
+    const bool moved = move_file(made, msg_name, MoveReport::log_and_notify);
     note_posting(run, ledger, posting, moved ? PostResult::posted : PostResult::failed);
 }
 
@@ -278,7 +282,15 @@ void make_owed_postings(const Config& cfg, RunState& run, PostingLedger& ledger,
                                 now));
             continue;
         }
-        if (definition.problems != 0) continue;
+        if (definition.problems != 0) {
+            // Its problems were reported as it was read; the posting waits for a run
+            // whose definition has none, and this run did not post it.
+            log_and_notify(with_host_path(
+                format_text(TXT(owed_definition_waits), shown.c_str(), target.number),
+                target.base));
+            ++run.postings_failed;
+            continue;
+        }
         logtext(LogLevel::detail, path_text(TXT(owed_posting), target.base));
         post_definition(definition.cfg, target.kind, ledger.text_of(posting), run, ledger, posting);
     }

@@ -210,3 +210,124 @@ TEST(ForeignWriters, AKillThenAnotherProgramsMessageLeavesNoTornPartAndNoDuplica
         EXPECT_FALSE(testutil::file_exists(board.home + "/kavrin.pst"));
     }
 }
+
+// A Squish area whose data holds bytes past the end its base header gives (a frame left
+// there by a writer whose cut failed): the posting's frames go at the header's end,
+// below where the data ended; a kill between them is taken back all the same.
+TEST(TakeBacks, SquishFramesWrittenBelowTheDataEndAreTakenBack) {
+    Board board("SQUISH", true);
+    foreignwrite::new_squish_area(board.root / "squ", 100);
+    // Part 1: frame, header; part 2: frame, link, header; killed at part 3's frame.
+    ASSERT_EQ(board.go("write@squ.sqd:6:KILL").exit_code, 128 + 9);
+    ASSERT_TRUE(board.bases()[2].cut_off());
+    const RunResult next = board.go("");
+    EXPECT_EQ(settled_problems(board, "SQUISH"), "") << next.output;
+}
+
+// The board's maintenance packs the Hudson base between the killed run and the next:
+// messages before the posting's parts go, the parts move down (their numbers kept),
+// below the mark, even past the sizes the record gives. They are taken back wherever
+// they stand, and no record is refused for it.
+TEST(TakeBacks, HudsonPartsMovedByAPackAreTakenBack) {
+    for (size_t older : {1u, 3u}) {
+        SCOPED_TRACE(older);
+        Board board("ECHO", true);
+        for (size_t i = 0; i < older; ++i)
+            ASSERT_TRUE(foreignwrite::add_hudson_message(board.root / "hudson", "OLD ONE"));
+        ASSERT_EQ(board.go("write@msgtxt.bbs:3:KILL").exit_code, 128 + 9);
+        ASSERT_TRUE(board.bases()[1].cut_off());
+        foreignwrite::pack_hudson_front(board.root / "hudson", older);
+        ASSERT_EQ(board.problems(), "");
+        const RunResult next = board.go("");
+        EXPECT_EQ(next.exit_code, 0) << next.output;
+        EXPECT_EQ(settled_problems(board, "ECHO"), "") << next.output;
+    }
+}
+
+// An editor saves an older message again after the kill, its text now behind the
+// posting's blocks at the end of msgtxt.bbs: the take-back keeps every block a header
+// that stays points at.
+TEST(TakeBacks, AHudsonTakeBackKeepsTheTextOfAnEditedMessage) {
+    Board board("ECHO", true);
+    ASSERT_TRUE(foreignwrite::add_hudson_message(board.root / "hudson", "MESSAGE A"));
+    ASSERT_TRUE(foreignwrite::add_hudson_message(board.root / "hudson", "MESSAGE B"));
+    ASSERT_EQ(board.go("write@msgtxt.bbs:3:KILL").exit_code, 128 + 9);
+    foreignwrite::edit_hudson_message(board.root / "hudson", 0, "MESSAGE A EDITED");
+    ASSERT_EQ(board.problems(), "");
+    const RunResult next = board.go("");
+    EXPECT_EQ(settled_problems(board, "ECHO"), "") << next.output;
+    const testutil::HudsonBase base = testutil::read_hudson_base(board.root / "hudson");
+    ASSERT_FALSE(base.messages.empty());
+    EXPECT_EQ(base.messages[0].text.substr(0, 16), "MESSAGE A EDITED") << next.output;
+}
+
+// A Squish take-back killed between relinking the chain and writing the base header,
+// then another program links its message on from the frame the header still names
+// last (one of the posting's): the next take-back walks on from the posting's frames
+// and keeps it.
+TEST(TakeBacks, ASquishTakeBackKilledThenAnotherWriterIsFinished) {
+    Board board("SQUISH", true);
+    foreignwrite::new_squish_area(board.root / "squ");
+    ASSERT_TRUE(foreignwrite::add_squish_message(board.root / "squ"));
+    // Part 1: frame, link, header; part 2 the same; killed at part 3's frame.
+    ASSERT_EQ(board.go("write@squ.sqd:7:KILL").exit_code, 128 + 9);
+    ASSERT_TRUE(board.bases()[2].cut_off());
+    // The take-back: the chain relinked (write 1), killed at the header (write 2).
+    ASSERT_EQ(board.go("write@squ.sqd:2:KILL").exit_code, 128 + 9);
+    ASSERT_TRUE(foreignwrite::add_squish_message(board.root / "squ"));
+    const RunResult next = board.go("");
+    EXPECT_EQ(board.go("").exit_code, 1);
+    EXPECT_EQ(settled_problems(board, "SQUISH"), "") << next.output;
+    EXPECT_EQ(foreign_messages(board, "SQUISH"), 2u);
+}
+
+// A posting killed in each base, then its take-back killed at a write, fsync or removal
+// of each file of the base, with or without another program's message after that; two
+// clean runs settle every base. The test command kills at the first calls;
+// bench/double_fault_trials.sh at as many as KAVRIN_DOUBLE_FAULT_CALLS asks.
+TEST(TakeBacks, ATakeBackKilledAnywhereIsFinishedByTheNext) {
+    struct Base {
+        const char* type;
+        const char* kill;
+        std::vector<const char*> files;
+    };
+    const Base bases[] = {
+        {"FIDO", "write@netmail:3:KILL", {"netmail"}},
+        {"ECHO",
+         "write@msgtxt.bbs:3:KILL",
+         {"msghdr.bbs", "msgidx.bbs", "msgtoidx.bbs", "msginfo.bbs", "msgtxt.bbs"}},
+        {"SQUISH", "write@squ.sqd:7:KILL", {"squ.sqd", "squ.sqi"}},
+    };
+    unsigned killed = 0;
+    for (const Base& b : bases) {
+        for (const char* file : b.files) {
+            for (const char* op : {"write", "fsync", "remove"}) {
+                for (unsigned call = 1; call <= calls(); ++call) {
+                    for (bool foreign : {false, true}) {
+                        const std::string rule =
+                            std::string(op) + "@" + file + ":" + std::to_string(call) + ":KILL";
+                        SCOPED_TRACE(std::string(b.type) + " " + rule +
+                                     (foreign ? ", another writer after it" : ""));
+                        Board board(b.type, true);
+                        // An older message of another program first, so that the chain
+                        // has a message to keep.
+                        const std::string type = b.type;
+                        if (type == "SQUISH") foreignwrite::new_squish_area(board.root / "squ");
+                        ASSERT_TRUE(foreign_message(board, type));
+                        ASSERT_EQ(board.go(b.kill).exit_code, 128 + 9);
+                        if (board.go(rule).exit_code != 128 + 9) continue;  // not reached
+                        ++killed;
+                        if (foreign) foreign_message(board, type);
+                        const RunResult first = board.go("");
+                        const RunResult second = board.go("");
+                        EXPECT_EQ(second.exit_code, 1) << first.output << second.output;
+                        EXPECT_EQ(settled_problems(board, type), "")
+                            << first.output << second.output;
+                        if (::testing::Test::HasFailure()) return;
+                    }
+                }
+            }
+        }
+    }
+    std::printf("%u take-backs killed\n", killed);
+}

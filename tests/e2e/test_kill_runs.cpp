@@ -332,8 +332,8 @@ TEST(KillRuns, AMessageGivenUpBetweenItsPartsEndsUpOnceAndWhole) {
                      });
 }
 
-// A posting record that names a base its definition does not post into, gives sizes
-// beyond a base's files, holds a line of no record, or cannot be read is refused with
+// A posting record that names a base its definition does not post into, gives a mark
+// of another kind of base, holds a line of no record, or cannot be read is refused with
 // a report naming it: the run makes no messages, writes no old files list, changes no
 // base, leaves the record as it is, and ends with level 2.
 TEST(KillRuns, ARecordThatDoesNotFitIsRefusedAndChangesNothing) {
@@ -351,16 +351,18 @@ TEST(KillRuns, ARecordThatDoesNotFitIsRefusedAndChangesNothing) {
              return spoilt.replace(at, 6, "elsewhere");
          },
          "which is not the base of its message definition."},
-        {"sizes beyond the files",
+        {"a mark of another kind of base",
          [](const std::string& record, const Board&) {
-             // M parts serial count size...: the first size, msghdr.bbs's.
+             // M parts serial count size...: two sizes, as a Squish area's, for the
+             // Hudson base's four.
              std::string spoilt = record;
              size_t at = spoilt.find("\nM ");
-             for (int word = 0; word < 4; ++word) at = spoilt.find(' ', at + 1);
-             const size_t end = spoilt.find(' ', at + 1);
-             return spoilt.replace(at + 1, end - at - 1, "99999999");
+             for (int word = 0; word < 3; ++word) at = spoilt.find(' ', at + 1);
+             size_t end = at;
+             for (int word = 0; word < 5; ++word) end = spoilt.find(' ', end + 1);
+             return spoilt.replace(at + 1, end - at - 1, "2 0 0");
          },
-         "gives sizes beyond the files of"},
+         "gives a mark of no posting into"},
         {"a line of no record",
          [](const std::string& record, const Board&) { return record + "X what\n"; }, ": line"},
         {"a directory", nullptr, "Can't open"},

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -177,4 +178,121 @@ TEST(PostingRecord, TheTextMessageIsOwedLikeABase) {
     EXPECT_EQ(testutil::count_of(both, "LATE.ZIP"), 1u) << both;
     EXPECT_EQ(testutil::count_of(both, "LATER.ZIP"), 1u) << both;
     EXPECT_LT(both.find("LATE.ZIP"), both.find("LATER.ZIP")) << both;
+}
+
+// A record an earlier version left when it was killed in its first posting holds its
+// text message as owed with no saved text ("O 0 T 0 ..."). No posting of that run was
+// made, so its files are new again and this run announces them everywhere, the text
+// message too: nothing was lost, and the run ends with level 0.
+TEST(PostingRecord, AnEarlierVersionsTextMessageLineIsNoLoss) {
+    Board board("FIDO,TEXT");
+    const std::string message = board.root / "announce.txt";
+    board.option("ANNOUNCE", "MSGNAME " + message);
+    ASSERT_EQ(board.go("write@netmail:1:KILL").exit_code, 128 + 9);
+    const std::string path = board.home + "/kavrin.pst";
+    std::string record = read_file(path);
+    const size_t at = record.find("O 1 T 0 ");
+    ASSERT_NE(at, std::string::npos) << record;
+    record.replace(at, 3, "O 0");
+    write_file(path, record);
+    const RunResult next = board.go("");
+    EXPECT_EQ(next.exit_code, 0) << next.output;
+    const std::string text = read_file(message);
+    for (const std::string& file : announceboard::kNewFiles)
+        EXPECT_EQ(testutil::count_of(text, file), 1u) << text;
+    EXPECT_EQ(announceboard::settled_problems(board, "FIDO"), "") << next.output;
+}
+
+// The saved text of an owed text message fails to read: the text message is not made
+// (MSGNAME keeps what it held), the run ends with level 2, and the next run carries the
+// owed announcement.
+TEST(PostingRecord, AnOwedTextThatFailsToReadStaysOwed) {
+    Board board("FIDO,TEXT");
+    const std::string message = board.root / "announce.txt";
+    board.option("ANNOUNCE", "MSGNAME " + message);
+    ASSERT_EQ(board.go("rename@announce.txt:1:KILL").exit_code, 128 + 9);
+    ASSERT_TRUE(testutil::file_exists(board.home + "/kavrin.001"));
+    write_file(message, "THE TEXT MESSAGE BEFORE\r\n");
+    const RunResult failing = board.go("read@kavrin.001:1:EIO:999");
+    EXPECT_EQ(failing.exit_code, 2) << failing.output;
+    EXPECT_EQ(read_file(message), "THE TEXT MESSAGE BEFORE\r\n");
+    EXPECT_EQ(board.go("").exit_code, 0);
+    const std::string text = read_file(message);
+    for (const std::string& file : announceboard::kNewFiles)
+        EXPECT_EQ(testutil::count_of(text, file), 1u) << text;
+    EXPECT_FALSE(testutil::file_exists(board.home + "/kavrin.pst"));
+}
+
+// A text message that carried an owed one, made by a run with UPDATELIST off and killed
+// after the move, before its end went on record: the next run finds MSGNAME holding it
+// (its length and checksum are on record) and does not carry the owed text again.
+TEST(PostingRecord, ATextMessageKilledAfterItsMoveIsNotMadeAgain) {
+    Board board("FIDO,TEXT");
+    const std::string message = board.root / "announce.txt";
+    board.option("ANNOUNCE", "MSGNAME " + message);
+    ASSERT_EQ(board.go("rename@announce.txt:1:KILL").exit_code, 128 + 9);
+    ASSERT_TRUE(testutil::file_exists(board.home + "/kavrin.001"));
+    write_file(board.root / "files/util/LATE.ZIP", std::string(1000, 'x'));
+    // The record is renamed into place at every step: a kill at one of them after the
+    // move, found by trying them in turn on the same record.
+    const std::string record = read_file(board.home + "/kavrin.pst");
+    bool moved = false;
+    for (int rename = 1; rename <= 12 && !moved; ++rename) {
+        write_file(board.home + "/kavrin.pst", record);
+        const RunResult r = board.run(KAVRIN_EXE, {"-U0"},
+                                      {"TMPDIR", "KAVRIN_NOW=733968000",
+                                       "KAVRIN_FAULT=rename@kavrin.pst:" +
+                                           std::to_string(rename) + ":KILL",
+                                       "ASAN_OPTIONS=exitcode=99"});
+        ASSERT_NE(r.exit_code, 99) << r.output;
+        moved = testutil::file_exists(message);
+    }
+    ASSERT_TRUE(moved);
+    ASSERT_EQ(testutil::count_of(read_file(message), "NEW1.ZIP"), 1u);
+    // The next run's text message: its own upload, not the owed text carried already.
+    write_file(board.root / "files/util/LATEST.ZIP", std::string(1000, 'x'));
+    EXPECT_EQ(board.go("").exit_code, 0);
+    const std::string after = read_file(message);
+    EXPECT_EQ(testutil::count_of(after, "LATEST.ZIP"), 1u) << after;
+    EXPECT_EQ(testutil::count_of(after, "NEW1.ZIP"), 0u) << after;
+}
+
+// An owed posting whose message definition has problems now (its directory is gone)
+// waits for a later run; the run says so and ends with level 2.
+TEST(PostingRecord, AnOwedPostingWaitingForItsDefinitionEndsWithLevel2) {
+    Board board("FIDO");
+    testutil::make_dirs(board.root / "n2");
+    // A second definition after the first: MSGNO 2 and its NETPATH.
+    std::string cfg = read_file(board.home + "/kavrin.cfg");
+    const std::string first = "NETPATH " + board.root / "netmail" + "\n";
+    cfg.insert(cfg.find(first) + first.size(), "MSGNO 2\nNETPATH " + board.root / "n2" + "\n");
+    write_file(board.home + "/kavrin.cfg", cfg);
+    ASSERT_EQ(board.go("write@n2:1:ENOSPC").exit_code, 2);
+    ASSERT_TRUE(testutil::file_exists(board.home + "/kavrin.pst"));
+    std::filesystem::remove_all(board.root / "n2");
+    const RunResult next = board.go("");
+    EXPECT_EQ(next.exit_code, 2) << next.output;
+    const std::string log = squeezed(read_file(board.home + "/kavrin.log"));
+    EXPECT_TRUE(contains(log, squeezed("Announcement owed to \"" + board.root / "n2" +
+                                       "\" waits: message definition no 2 has problems.")))
+        << log;
+    EXPECT_TRUE(testutil::file_exists(board.home + "/kavrin.pst"));
+}
+
+// The notify message's posting cut off (its fsync fails, and so does the removal that
+// would take it back): no record keeps it, and the report says so instead of promising
+// a take-back.
+TEST(PostingRecord, ACutOffNotifyMessageIsNotPromisedATakeBack) {
+    Board board("FIDO,SQUISH");
+    testutil::make_dirs(board.root / "notify");
+    board.option("SYSTEM", "NOTIFYMSGTYPE FIDO");
+    board.option("SYSTEM", "NOTIFYMSGAREA " + board.root / "notify");
+    const RunResult faulty =
+        board.go("write@squ.sqd:1:ENOSPC:999,fsync@notify:1:EIO,remove@notify:1:EIO:999");
+    ASSERT_EQ(faulty.exit_code, 2) << faulty.output;
+    const std::string log = squeezed(read_file(board.home + "/kavrin.log"));
+    EXPECT_FALSE(contains(log, squeezed("stays on record"))) << log;
+    EXPECT_TRUE(contains(log, squeezed("\"" + board.root / "notify" +
+                                       "\" stay there: no record keeps them")))
+        << log;
 }

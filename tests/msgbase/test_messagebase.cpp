@@ -242,9 +242,10 @@ TEST_F(MessageBaseTest, AMessageOfAnotherAddressIsNeverTakenBack) {
     }
 }
 
-// A mark with sizes beyond the files, with another number of sizes or without parts
-// cannot be where the base stood.
-TEST_F(MessageBaseTest, AMarkBeyondTheFilesDoesNotFit) {
+// A mark with another number of sizes, a size below 0 or without parts is no mark of a
+// posting into the base; one with sizes beyond the files is (the base was packed since:
+// the take-back finds the posting's messages wherever they stand).
+TEST_F(MessageBaseTest, AMarkOfAnotherShapeDoesNotFit) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         Bench b(c);
@@ -253,8 +254,10 @@ TEST_F(MessageBaseTest, AMarkBeyondTheFilesDoesNotFit) {
         EXPECT_TRUE(b.base->mark_fits(mark));
         PostingMark beyond = mark;
         for (int64_t& size : beyond.sizes) size += 1000000;
-        if (c.kind == Section::netmail) beyond.sizes[0] = 0x100000000LL;
-        EXPECT_FALSE(b.base->mark_fits(beyond));
+        EXPECT_TRUE(b.base->mark_fits(beyond));
+        PostingMark negative = mark;
+        negative.sizes[0] = -1;
+        EXPECT_FALSE(b.base->mark_fits(negative));
         PostingMark more = mark;
         more.sizes.push_back(0);
         EXPECT_FALSE(b.base->mark_fits(more));

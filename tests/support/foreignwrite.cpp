@@ -75,7 +75,7 @@ void add_msg_file(const std::string& dir, uint32_t serial) {
                                                                 "\r" + std::string(1, '\0'));
 }
 
-bool add_hudson_message(const std::string& dir) {
+bool add_hudson_message(const std::string& dir, const std::string& text) {
     const std::string hdr = slurp(dir + "/msghdr.bbs");
     const std::string idx = slurp(dir + "/msgidx.bbs");
     const std::string toidx = slurp(dir + "/msgtoidx.bbs");
@@ -83,14 +83,19 @@ bool add_hudson_message(const std::string& dir) {
     const std::string txt = slurp(dir + "/msgtxt.bbs");
     const size_t count = hdr.size() / 187;
     if (hdr.size() % 187 || idx.size() != count * 3 || toidx.size() != count * 36 ||
-        txt.size() % 256 || (info.size() != 406 && info.size() != 812) || count == 0)
+        txt.size() % 256)
         return false;
+    if (count == 0 && info.empty()) {
+        info.assign(406, '\0');
+        put16(info, 0, 1);
+    }
+    if (info.size() != 406 && info.size() != 812) return false;
     info.resize(406);
     const unsigned number = get16(info, 2) + 1;
     std::string block(256, '\0');
-    const std::string text = kKludge + "\r" + kMark + "\r";
-    block[0] = char(text.size());
-    block.replace(1, text.size(), text);
+    const std::string body = kKludge + "\r" + text + "\r";
+    block[0] = char(body.size());
+    block.replace(1, body.size(), body);
     std::string header(187, '\0');
     put16(header, 0, number);
     put16(header, 8, unsigned(txt.size() / 256));
@@ -115,6 +120,41 @@ bool add_hudson_message(const std::string& dir) {
     spill(dir + "/msgidx.bbs", idx + entry);
     spill(dir + "/msginfo.bbs", info);
     return true;
+}
+
+void pack_hudson_front(const std::string& dir, size_t n) {
+    const std::string hdr = slurp(dir + "/msghdr.bbs");
+    std::string info = slurp(dir + "/msginfo.bbs");
+    spill(dir + "/msghdr.bbs", hdr.substr(n * 187));
+    spill(dir + "/msgidx.bbs", slurp(dir + "/msgidx.bbs").substr(n * 3));
+    spill(dir + "/msgtoidx.bbs", slurp(dir + "/msgtoidx.bbs").substr(n * 36));
+    put16(info, 4, get16(info, 4) - unsigned(n));
+    put16(info, 6 + 2 * 2, get16(info, 6 + 2 * 2) - unsigned(n));
+    if (hdr.size() > n * 187) put16(info, 0, get16(hdr, n * 187));
+    spill(dir + "/msginfo.bbs", info);
+}
+
+void edit_hudson_message(const std::string& dir, size_t position, const std::string& text) {
+    std::string hdr = slurp(dir + "/msghdr.bbs");
+    const std::string txt = slurp(dir + "/msgtxt.bbs");
+    std::string block(256, '\0');
+    block[0] = char(text.size());
+    block.replace(1, text.size(), text);
+    put16(hdr, position * 187 + 8, unsigned(txt.size() / 256));
+    put16(hdr, position * 187 + 10, 1);
+    spill(dir + "/msgtxt.bbs", txt + block);
+    spill(dir + "/msghdr.bbs", hdr);
+}
+
+void new_squish_area(const std::string& base, size_t trailing) {
+    std::string header(256, '\0');
+    put16(header, 0, 256);
+    put32(header, 20, 1);
+    text_at(header, 24, "squ");
+    put32(header, 120, 256);
+    put16(header, 130, 28);
+    spill(base + ".sqd", header + std::string(trailing, '\0'));
+    spill(base + ".sqi", "");
 }
 
 bool add_squish_message(const std::string& base) {
