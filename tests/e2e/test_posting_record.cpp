@@ -49,6 +49,19 @@ std::vector<std::string> words(const std::string& line) {
     return found;
 }
 
+// A board that posts into a *.MSG directory and makes the text message (MSGNAME
+// announce.txt in its root).
+struct TextBoard : Board {
+    TextBoard() : Board("FIDO,TEXT") { option("ANNOUNCE", "MSGNAME " + message); }
+    // A run killed after its *.MSG posting, before its text message was moved into
+    // place: the text message owes the announcement.
+    void owe_text_message() {
+        ASSERT_EQ(go("rename@announce.txt:1:KILL").exit_code, 128 + 9);
+        ASSERT_TRUE(testutil::file_exists(home + "/kavrin.001"));
+    }
+    const std::string message = root / "announce.txt";
+};
+
 }  // namespace
 
 // A *.MSG posting cut off by a kill, and another node's message of the same serial: the
@@ -151,11 +164,9 @@ TEST(PostingRecord, AnOwedPostingThatCannotBeMadeEndsWithLevel2) {
 // A run killed after its first posting leaves its text message owed: the next run,
 // with no new file of its own, makes the text message of it.
 TEST(PostingRecord, TheTextMessageIsOwedLikeABase) {
-    Board board("FIDO,TEXT");
-    const std::string message = board.root / "announce.txt";
-    board.option("ANNOUNCE", "MSGNAME " + message);
-    // Killed after the *.MSG posting was made, before the text message.
-    ASSERT_EQ(board.go("rename@announce.txt:1:KILL").exit_code, 128 + 9);
+    TextBoard board;
+    const std::string& message = board.message;
+    board.owe_text_message();
     ASSERT_EQ(msgread::read_msg_dir(board.root / "netmail").messages.size(), 1u);
     ASSERT_FALSE(testutil::file_exists(message));
     const RunResult next = board.go("");
@@ -185,9 +196,8 @@ TEST(PostingRecord, TheTextMessageIsOwedLikeABase) {
 // made, so its files are new again and this run announces them everywhere, the text
 // message too: nothing was lost, and the run ends with level 0.
 TEST(PostingRecord, AnEarlierVersionsTextMessageLineIsNoLoss) {
-    Board board("FIDO,TEXT");
-    const std::string message = board.root / "announce.txt";
-    board.option("ANNOUNCE", "MSGNAME " + message);
+    TextBoard board;
+    const std::string& message = board.message;
     ASSERT_EQ(board.go("write@netmail:1:KILL").exit_code, 128 + 9);
     const std::string path = board.home + "/kavrin.pst";
     std::string record = read_file(path);
@@ -207,11 +217,9 @@ TEST(PostingRecord, AnEarlierVersionsTextMessageLineIsNoLoss) {
 // (MSGNAME keeps what it held), the run ends with level 2, and the next run carries the
 // owed announcement.
 TEST(PostingRecord, AnOwedTextThatFailsToReadStaysOwed) {
-    Board board("FIDO,TEXT");
-    const std::string message = board.root / "announce.txt";
-    board.option("ANNOUNCE", "MSGNAME " + message);
-    ASSERT_EQ(board.go("rename@announce.txt:1:KILL").exit_code, 128 + 9);
-    ASSERT_TRUE(testutil::file_exists(board.home + "/kavrin.001"));
+    TextBoard board;
+    const std::string& message = board.message;
+    board.owe_text_message();
     write_file(message, "THE TEXT MESSAGE BEFORE\r\n");
     const RunResult failing = board.go("read@kavrin.001:1:EIO:999");
     EXPECT_EQ(failing.exit_code, 2) << failing.output;
@@ -227,11 +235,9 @@ TEST(PostingRecord, AnOwedTextThatFailsToReadStaysOwed) {
 // after the move, before its end went on record: the next run finds MSGNAME holding it
 // (its length and checksum are on record) and does not carry the owed text again.
 TEST(PostingRecord, ATextMessageKilledAfterItsMoveIsNotMadeAgain) {
-    Board board("FIDO,TEXT");
-    const std::string message = board.root / "announce.txt";
-    board.option("ANNOUNCE", "MSGNAME " + message);
-    ASSERT_EQ(board.go("rename@announce.txt:1:KILL").exit_code, 128 + 9);
-    ASSERT_TRUE(testutil::file_exists(board.home + "/kavrin.001"));
+    TextBoard board;
+    const std::string& message = board.message;
+    board.owe_text_message();
     write_file(board.root / "files/util/LATE.ZIP", std::string(1000, 'x'));
     // The record is renamed into place at every step: a kill at one of them after the
     // move, found by trying them in turn on the same record.
