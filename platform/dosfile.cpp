@@ -401,6 +401,16 @@ int DosFile::get_char() {
     return static_cast<unsigned char>(rbuf_[rpos_++]);
 }
 
+Status DosFile::read_rest(std::string& out) {
+    char block[4096];
+    for (;;) {
+        const Result<size_t> n = read(block, sizeof block);
+        if (!n) return n.status();
+        if (*n == 0) return {};
+        out.append(block, *n);
+    }
+}
+
 Result<size_t> DosFile::read(void* buffer, size_t n) {
     if (const Status started = start_reading(); !started) return started;
     char* out = static_cast<char*>(buffer);

@@ -80,6 +80,9 @@ class DosFile {
     // Reads up to n bytes (text mode: CR LF read as LF, stops at Ctrl-Z): the count,
     // fewer than n only at the end of the file; or the error of a failed read.
     Result<size_t> read(void* buffer, size_t n);
+    // Reads the rest of the file onto the end of `out`, as read() reads it; the error of
+    // a read that failed (what was read before it stays in `out`).
+    Status read_rest(std::string& out);
     // The next byte, or EOF: at the end of the file (eof() true) or after a failed
     // read (eof() false; failure() tells).
     int get_char();

@@ -328,6 +328,18 @@ struct PostingLedger::State {
 
     std::string text_path(unsigned text) const { return stem + format_text(".%03u", text); }
 
+    // An owed posting whose saved text is gone or a link: reported, naming its base and
+    // the text, and given up.
+    void drop_without_text(Entry& e) const {
+        const std::string text = text_path(e.text);
+        log_and_notify(with_host_path(
+            with_host_path(format_text(TXT(owed_text_missing), shown_path(e.target.base).c_str(),
+                                       shown_path(text).c_str()),
+                           e.target.base),
+            text));
+        e.standing = Standing::dropped;
+    }
+
     // The first number no saved text has; 0 when all are taken.
     unsigned free_text() const {
         for (unsigned text = 1; text <= kMaxTexts; ++text) {
@@ -459,23 +471,9 @@ dos::Status read_text(const std::string& path, std::string& bytes) {
     bytes.clear();
     auto in = dos::DosFile::open(path, "rb", dos::ShareMode::deny_write, dos::LinkRule::refuse);
     if (!in) return in.status();
-    std::string block(kCopyBlock, '\0');
-    for (;;) {
-        const dos::Result<size_t> n = in->read(block.data(), block.size());
-        if (!n) return n.status();
-        if (*n == 0) break;
-        bytes.append(block.data(), *n);
-    }
+    if (const dos::Status read = in->read_rest(bytes); !read) return read;
     dos::set_aside(in->close(), "only read");
     return {};
-}
-
-// A text that goes out as the text message is taken in as it is, by a mail program
-// too: a byte 1 in it (from a description, a template or a header file) would start a
-// control line there. It shows the stand-in the message bases show in its place.
-std::string shown_as_text(std::string bytes) {
-    std::replace(bytes.begin(), bytes.end(), '\x01', kControlByteStandIn);
-    return bytes;
 }
 
 // The checksum a text message's mark keeps of its bytes (FNV-1a, 32 bits): enough to
@@ -496,9 +494,9 @@ PostingMark text_mark(const std::string& bytes) {
 bool text_message_delivered(const Entry& under_way) {
     if (!under_way.mark || under_way.mark->sizes.size() != 1) return false;
     std::string delivered;
-    return read_text(under_way.target.base, delivered) &&
-           text_mark(delivered).sizes == under_way.mark->sizes &&
-           text_mark(delivered).serial == under_way.mark->serial;
+    if (!read_text(under_way.target.base, delivered)) return false;
+    const PostingMark found = text_mark(delivered);
+    return found.sizes == under_way.mark->sizes && found.serial == under_way.mark->serial;
 }
 
 }  // namespace
@@ -568,6 +566,8 @@ bool PostingLedger::read(const Config& cfg, RunState& run) {
     if (carried) s.settled.insert(s.settled.end(), found.pending.begin(), found.pending.end());
     settle(s.settled);
     if (found.own_text != 0) s.texts.push_back(found.own_text);
+    // A record whose run wrote its old files list: no names and no text of its own.
+    const bool finished = found.pending.empty() && found.own_text == 0;
     for (Entry& e : found.entries) {
         if (e.text != 0 && std::find(s.texts.begin(), s.texts.end(), e.text) == s.texts.end())
             s.texts.push_back(e.text);
@@ -575,7 +575,6 @@ bool PostingLedger::read(const Config& cfg, RunState& run) {
         if (was == Standing::dropped) continue;
         const bool owing =
             was != Standing::done && e.text != 0 && (e.text != found.own_text || carried);
-        const std::string shown = shown_path(e.target.base);
         const auto back = std::find_if(take_backs.begin(), take_backs.end(),
                                        [&e](const TakeBack& t) { return t.entry == &e; });
         if (back != take_backs.end()) {
@@ -590,16 +589,11 @@ bool PostingLedger::read(const Config& cfg, RunState& run) {
             logtext(LogLevel::detail, path_text(TXT(took_back), e.target.base));
         }
         e.mark.reset();
-        if (e.standing == Standing::done) {
-            e.standing = Standing::dropped;
-            continue;
-        }
         e.standing = owing ? Standing::owed : Standing::dropped;
         if (e.standing == Standing::dropped) {
             // An owed posting without a saved text cannot be made: a line no run of this
             // program writes (an earlier version wrote one for the text message; it was
             // owed only when its run carried its files, or the old files list has them).
-            const bool finished = found.pending.empty() && found.own_text == 0;
             if (was == Standing::owed && e.text == 0 && (carried || finished)) {
                 log_and_notify(path_text(TXT(owed_text_none), e.target.base));
                 ++run.postings_failed;
@@ -607,15 +601,10 @@ bool PostingLedger::read(const Config& cfg, RunState& run) {
             continue;
         }
         // A saved text that cannot be read is no announcement to post.
-        const std::string text = s.text_path(e.text);
-        if (!dos::DosFile::open(text, "rb", dos::ShareMode::deny_none, dos::LinkRule::refuse)) {
-            log_and_notify(with_host_path(
-                with_host_path(
-                    format_text(TXT(owed_text_missing), shown.c_str(), shown_path(text).c_str()),
-                    e.target.base),
-                text));
+        if (!dos::DosFile::open(s.text_path(e.text), "rb", dos::ShareMode::deny_none,
+                                dos::LinkRule::refuse)) {
+            s.drop_without_text(e);
             ++run.postings_failed;
-            e.standing = Standing::dropped;
         }
     }
     std::erase_if(found.entries, [](const Entry& e) { return e.standing == Standing::dropped; });
@@ -644,27 +633,28 @@ bool PostingLedger::carried_before(const char* key, size_t key_length) {
     return true;
 }
 
-std::vector<size_t> PostingLedger::owed() const {
+std::vector<size_t> PostingLedger::owed_where(Section kind) const {
     std::vector<size_t> postings;
     for (size_t i = 0; i < state_->entries.size(); ++i) {
         const Entry& e = state_->entries[i];
-        if (!e.own && e.standing == Standing::owed && is_base(e.target.kind)) postings.push_back(i);
-    }
-    return postings;
-}
-
-std::vector<size_t> PostingLedger::owed_text_messages() const {
-    std::vector<size_t> postings;
-    for (size_t i = 0; i < state_->entries.size(); ++i) {
-        const Entry& e = state_->entries[i];
-        if (!e.own && e.standing == Standing::owed && e.target.kind == Section::announce)
+        if (!e.own && e.standing == Standing::owed &&
+            (kind == Section::announce ? e.target.kind == kind : is_base(e.target.kind)))
             postings.push_back(i);
     }
     return postings;
 }
 
+std::vector<size_t> PostingLedger::owed() const {
+    return owed_where(Section::unknown);
+}
+
+std::vector<size_t> PostingLedger::owed_text_messages() const {
+    return owed_where(Section::announce);
+}
+
 bool PostingLedger::owes() const {
-    return !owed().empty() || !owed_text_messages().empty();
+    return std::any_of(state_->entries.begin(), state_->entries.end(),
+                       [](const Entry& e) { return !e.own && e.standing == Standing::owed; });
 }
 
 const PostingTarget& PostingLedger::target(size_t posting) const {
@@ -767,20 +757,17 @@ dos::Result<PostingLedger::TextMessage> PostingLedger::text_message(
     size_t posting, const std::string& own_text, const std::string& msg_name) {
     State& s = *state_;
     TextMessage made;
+    // The text message that goes on record: this run's own, else the first owed one
+    // whose text could be read; the others owed are carried by it.
+    size_t carrier = own_text.empty() ? kNone : posting;
     std::string text;
-    for (size_t handle : owed_text_messages()) {
+    for (size_t handle : owed_where(Section::announce)) {
         Entry& owed = s.entries[handle];
         const std::string path = s.text_path(owed.text);
         if (const dos::Status read = read_text(path, text); !read) {
-            const std::string shown = shown_path(owed.target.base);
             if (read.is(dos::DosError::file_not_found) || read.link_refused()) {
                 // Gone or a link: no text of it to post, ever.
-                log_and_notify(with_host_path(
-                    with_host_path(format_text(TXT(owed_text_missing), shown.c_str(),
-                                               shown_path(path).c_str()),
-                                   owed.target.base),
-                    path));
-                owed.standing = Standing::dropped;
+                s.drop_without_text(owed);
             } else {
                 // A read that failed: owed still, tried again by the next run.
                 log_and_notify(file_error_text(TXT(cant_read), path, read));
@@ -789,29 +776,25 @@ dos::Result<PostingLedger::TextMessage> PostingLedger::text_message(
             continue;
         }
         made.bytes += text;
-        if (handle != posting) owed.standing = Standing::carried;
         ++made.carried;
+        if (carrier == kNone)
+            carrier = handle;
+        else
+            owed.standing = Standing::carried;
     }
     if (!own_text.empty()) {
-        if (const dos::Status read = read_text(own_text, text); !read) {
-            for (Entry& e : s.entries) {
-                if (e.standing == Standing::carried) e.standing = Standing::owed;
-            }
-            return read;
-        }
+        if (const dos::Status read = read_text(own_text, text); !read) return read;
         made.bytes += text;
+        ++made.carried;
     }
-    made.bytes = shown_as_text(std::move(made.bytes));
-    Entry& e = s.entries.at(posting);
-    if (e.standing == Standing::dropped || (own_text.empty() && made.carried == 0)) {
-        s.write();
-        return made;
-    }
-    made.carried += own_text.empty() ? 0 : 1;
+    if (carrier == kNone) return made;
+    show_control_bytes(made.bytes);
+    made.posting = carrier;
+    Entry& e = s.entries.at(carrier);
     e.standing = Standing::under_way;
     e.mark = text_mark(made.bytes);
     e.target.base = msg_name;
-    s.current = posting;
+    s.current = carrier;
     s.write();
     return made;
 }

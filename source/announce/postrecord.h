@@ -90,8 +90,9 @@ class PostingLedger final : public PostingWatch {
     void posting_starts(const PostingMark& mark) override;
     void end(size_t posting, PostResult result);
 
-    // The text of the text message `posting` (this run's own, or the first one earlier
-    // runs owe), to be moved to `msg_name`: the saved texts of the text messages earlier
+    // The text of the text message `posting` (this run's own; or, for none of this run,
+    // the first one earlier runs owe whose text can be read, which it says as
+    // `posting`), to be moved to `msg_name`: the saved texts of the text messages earlier
     // runs owe and then `own_text` (this run's announcement text; empty for none), one
     // after another, each byte 1 shown as the stand-in. The posting goes on record as
     // under way with the length and checksum of its text (a run that ends after the move
@@ -104,6 +105,7 @@ class PostingLedger final : public PostingWatch {
         std::string bytes;
         unsigned carried = 0;      // the texts it holds, its own among them
         unsigned not_carried = 0;  // owed texts it could not take
+        size_t posting = 0;        // the posting under way with it (when carried)
     };
     dos::Result<TextMessage> text_message(size_t posting, const std::string& own_text,
                                           const std::string& msg_name);
@@ -123,6 +125,10 @@ class PostingLedger final : public PostingWatch {
     struct State;
 
   private:
+    // The postings earlier runs owe into message bases, or (Section::announce) the text
+    // messages they owe.
+    std::vector<size_t> owed_where(Section kind) const;
+
     std::unique_ptr<State> state_;
 };
 

@@ -1,6 +1,8 @@
 // A message before it is posted: assembled, split into parts, its header logged.
 #include "msgbase/msgtext.h"
 
+#include <algorithm>
+
 #include "filebase/template.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -110,6 +112,10 @@ dos::Result<std::vector<std::string>> split_parts(dos::DosFile& file, int conver
     }
     if (!file.eof()) return file.failure();
     return parts;
+}
+
+void show_control_bytes(std::string& text) {
+    std::replace(text.begin(), text.end(), '\x01', kControlByteStandIn);
 }
 
 void log_msg_header(const MsgCfg& msg) {

@@ -22,6 +22,10 @@ constexpr size_t kLinePiece = 4095;
 // The byte 1 starts a control line; in message text it is shown as this byte instead,
 // so that no text (an uploaded description, a header file) can forge one.
 constexpr char kControlByteStandIn = '@';
+// Shows every byte 1 of `text` as the stand-in: a text file that goes out as a message
+// (the text message, the notify message as a file) is taken in as it is, by a mail
+// program too, where a byte 1 would start a control line.
+void show_control_bytes(std::string& text);
 
 // Builds the message at `path` from the message text `text_name` between the
 // definition's PRIVHEADER/PRIVFOOTER files (else MSGHEADER/MSGFOOTER) and returns it

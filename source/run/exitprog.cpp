@@ -12,6 +12,7 @@
 #include "files/pathcheck.h"
 #include "files/workdir.h"
 #include "msgbase/messagebase.h"
+#include "msgbase/msgtext.h"
 #include "platform/breaks.h"
 #include "platform/clock.h"
 #include "platform/doserr.h"
@@ -64,18 +65,40 @@ void sound_level(ExitLevel level) {
 
 // Posts the notify message `msg` of `kind` into `where`, unless a cut-off posting
 // waits to be taken back there (then it is not posted, reported: the log holds what it
-// says); true when it was posted.
+// says); true when it was posted. No record keeps it.
 bool post_notify_message(RunState& run, const Config& cfg, Section kind, const MsgCfg& msg,
                          const std::string& where) {
     const std::unique_ptr<MessageBase> base = message_base(kind, where);
-    if (run.postings && run.postings->awaits_take_back(kind, base->where())) {
-        logtext(LogLevel::main, path_text(TXT(posting_waits), base->where()));
+    return post_unless_waiting(*base, cfg, msg, notify_log_path(), run, run.postings, nullptr,
+                               true) == PostResult::posted;
+}
+
+// The notify log sent as a text file shows each byte 1 as the stand-in (a mail program
+// takes the file in as it is). False after a reported failure to read or rewrite it.
+bool replace_control_bytes(const std::string& path) {
+    std::string text;
+    {
+        auto in = dos::DosFile::open(path, "rb", dos::ShareMode::deny_write);
+        if (!in) {
+            logtext(LogLevel::main, file_error_text(TXT(cant_open), path, in.status()));
+            return false;
+        }
+        if (const dos::Status read = in->read_rest(text); !read) {
+            logtext(LogLevel::main, file_error_text(TXT(cant_read), path, read));
+            return false;
+        }
+    }
+    if (text.find('\x01') == std::string::npos) return true;
+    show_control_bytes(text);
+    auto out = dos::ReplaceFile::open(path, "wb");
+    if (!out) {
+        logtext(LogLevel::main, file_error_text(TXT(cant_open), path, out.status()));
         return false;
     }
-    PostingInput in{notify_log_path(), run.work_dir, run.msgid_next};
-    const PostResult result = base->post(cfg, in, msg, true);
-    run.msgid_next = in.msgid_next;
-    return result == PostResult::posted;
+    dos::Status written = out->file().write_text(text);
+    if (written) written = out->commit();
+    if (!written) logtext(LogLevel::main, file_error_text(TXT(cant_write), path, written));
+    return written.ok();
 }
 
 // Delivers the notify log to the sysop by the first type bit set; true when it was
@@ -178,12 +201,8 @@ void report_exit_text(const std::string& text, bool noted) {
 // the notify log as well when `noted`); lines lost by a run that fails anyway are in
 // its summary already.
 ExitLevel account_exit_failures(ExitLevel level, bool notify_lost, bool noted) {
-    const LostLines& lost = output().lost;
     std::string text;
-    if (level < ExitLevel::error) {
-        if (lost.log > 0) text += format_text(TXT(summary_log_lines_lost), lost.log);
-        if (lost.notify > 0) text += format_text(TXT(summary_notify_lines_lost), lost.notify);
-    }
+    if (level < ExitLevel::error) text += lost_lines_summary(output().lost);
     if (notify_lost) text += TXT(summary_notify_not_delivered);
     if (text.empty()) return level;
     report_exit_text(text, noted);

@@ -228,9 +228,7 @@ std::string failure_summary(const RunState& run) {
         text += format_text(TXT(summary_files_not_moved), run.files_not_moved);
     if (run.backups_refused > 0)
         text += format_text(TXT(summary_backups_refused), run.backups_refused);
-    const LostLines& lost = run.output.lost;
-    if (lost.log > 0) text += format_text(TXT(summary_log_lines_lost), lost.log);
-    if (lost.notify > 0) text += format_text(TXT(summary_notify_lines_lost), lost.notify);
+    text += lost_lines_summary(run.output.lost);
     if (run.run_file_unreadable) text += TXT(summary_run_file_unreadable);
     return text;
 }

@@ -21,45 +21,6 @@
 namespace kavrin {
 namespace {
 
-// Bytes read at a time from the announcement text.
-constexpr size_t kReadBlock = 4096;
-
-}  // namespace
-
-bool replace_control_bytes(const std::string& path) {
-    std::string text;
-    {
-        auto in = dos::DosFile::open(path, "rb", dos::ShareMode::deny_write);
-        if (!in) {
-            logtext(LogLevel::main, file_error_text(TXT(cant_open), path, in.status()));
-            return false;
-        }
-        char block[kReadBlock];
-        for (;;) {
-            const dos::Result<size_t> n = in->read(block, sizeof block);
-            if (!n) {
-                logtext(LogLevel::main, file_error_text(TXT(cant_read), path, n.status()));
-                return false;
-            }
-            if (*n == 0) break;
-            text.append(block, *n);
-        }
-    }
-    if (text.find('\x01') == std::string::npos) return true;
-    std::replace(text.begin(), text.end(), '\x01', kControlByteStandIn);
-    auto out = dos::ReplaceFile::open(path, "wb");
-    if (!out) {
-        logtext(LogLevel::main, file_error_text(TXT(cant_open), path, out.status()));
-        return false;
-    }
-    dos::Status written = out->file().write_text(text);
-    if (written) written = out->commit();
-    if (!written) logtext(LogLevel::main, file_error_text(TXT(cant_write), path, written));
-    return written.ok();
-}
-
-namespace {
-
 // The number after a switch's prefix: decimal with an optional sign, read up to the
 // first other character and kept to 16 bits; no digits give 0.
 unsigned switch_number(std::string_view text) {
@@ -131,21 +92,22 @@ void note_posting(RunState& run, PostingLedger& ledger, size_t posting, PostResu
 }
 
 // Posts the message definition `cfg` of `kind` from the text `text` into its base, the
-// posting the ledger knows as `posting`: not into a base where a cut-off posting waits
-// to be taken back (it stays owed).
+// posting the ledger knows as `posting` (it stays owed when a cut-off posting waits
+// there).
 void post_definition(const Config& cfg, Section kind, const std::string& text, RunState& run,
                      PostingLedger& ledger, size_t posting) {
     const std::unique_ptr<MessageBase> base = definition_base(cfg, kind);
-    if (ledger.awaits_take_back(kind, base->where())) {
-        log_and_notify(path_text(TXT(posting_waits), base->where()));
-        note_posting(run, ledger, posting, PostResult::failed);
-        return;
-    }
     ledger.begin(posting);
-    PostingInput in{text, run.work_dir, run.msgid_next};
-    const PostResult result = base->post(cfg, in, *message_definition(cfg, kind), false, &ledger);
-    run.msgid_next = in.msgid_next;
-    note_posting(run, ledger, posting, result);
+    note_posting(run, ledger, posting,
+                 post_unless_waiting(*base, cfg, *message_definition(cfg, kind), text, run,
+                                     &ledger, &ledger, false));
+}
+
+// Gives up the owed posting `posting`, with its report: counted as a message not posted.
+void drop_owed(RunState& run, PostingLedger& ledger, size_t posting, const std::string& report) {
+    log_and_notify(report);
+    ledger.drop(posting);
+    ++run.postings_failed;
 }
 
 // The text message `posting`: the text messages earlier runs owe and this run's
@@ -167,6 +129,7 @@ void make_text_message(const Config& cfg, RunState& run, PostingLedger& ledger, 
         ledger.end(posting, PostResult::failed);
         return;
     }
+    posting = text->posting;
     // The announcement text is read by no posting after the text message: the text
     // message takes its place and moves away.
     const std::string& made = run.msg_text_name;
@@ -193,6 +156,8 @@ int message_type_bit(Section kind) {
             return kMsgFido;
         case Section::echomail:
             return kMsgEcho;
+        case Section::announce:
+            return kMsgText;
         default:
             return kMsgSquish;
     }
@@ -262,9 +227,7 @@ void make_owed_postings(const Config& cfg, RunState& run, PostingLedger& ledger,
         const std::string shown = shown_path(target.base);
         // A dropped posting is reported naming its base, as the host has it too.
         auto drop = [&](const std::string& report) {
-            log_and_notify(with_host_path(report, target.base));
-            ledger.drop(posting);
-            ++run.postings_failed;
+            drop_owed(run, ledger, posting, with_host_path(report, target.base));
         };
         if ((cfg.announce_cfg.msg_type & message_type_bit(target.kind)) == 0) {
             drop(format_text(TXT(owed_type_gone), shown.c_str()));
@@ -298,15 +261,26 @@ void make_owed_postings(const Config& cfg, RunState& run, PostingLedger& ledger,
     // The text messages owed go with this run's text message, or in one of their own.
     const std::vector<size_t> texts = ledger.owed_text_messages();
     if (texts.empty() || text_message_planned) return;
-    if ((cfg.announce_cfg.msg_type & kMsgText) == 0) {
-        for (size_t posting : texts) {
-            log_and_notify(path_text(TXT(owed_type_gone), ledger.target(posting).base));
-            ledger.drop(posting);
-            ++run.postings_failed;
-        }
+    if ((cfg.announce_cfg.msg_type & message_type_bit(Section::announce)) == 0) {
+        for (size_t posting : texts)
+            drop_owed(run, ledger, posting,
+                      path_text(TXT(owed_type_gone), ledger.target(posting).base));
         return;
     }
     make_text_message(cfg, run, ledger, texts.front(), std::string());
+}
+
+PostResult post_unless_waiting(MessageBase& base, const Config& cfg, const MsgCfg& msg,
+                               const std::string& text, RunState& run, const PostingWatch* waits,
+                               PostingWatch* watch, bool notify) {
+    if (waits && waits->awaits_take_back(base.kind(), base.where())) {
+        report_posting_failure(path_text(TXT(posting_waits), base.where()), notify);
+        return PostResult::failed;
+    }
+    PostingInput in{text, run.work_dir, run.msgid_next};
+    const PostResult result = base.post(cfg, in, msg, notify, watch);
+    run.msgid_next = in.msgid_next;
+    return result;
 }
 
 int take_definition(Config& cfg, Definition&& definition) {

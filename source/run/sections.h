@@ -12,6 +12,7 @@
 #include "config/config.h"
 #include "config/readcfg.h"
 #include "filebase/runstate.h"
+#include "msgbase/messagebase.h"
 
 namespace kavrin {
 
@@ -62,11 +63,12 @@ void make_owed_postings(const Config& cfg, RunState& run, PostingLedger& ledger,
 // takes the message settings read last. Returns the definition's problems.
 int take_definition(Config& cfg, Definition&& definition);
 
-// A text file that goes out as a message (the notify message as a text file) is taken
-// in as it is, by a mail program too: a byte 1 in it (from a description, a template
-// or a header file) would start a control line there. It shows the stand-in that the
-// message bases show in its place. False after a reported failure to read or rewrite
-// the file.
-bool replace_control_bytes(const std::string& path);
+// Posts `msg` from the text `text` into `base` as MessageBase::post does (with `watch`
+// and `notify`), moving the run's MSGID serials on past the posting's; unless a posting
+// cut off there waits to be taken back (`waits` tells): then it is reported and not
+// made (`failed`).
+PostResult post_unless_waiting(MessageBase& base, const Config& cfg, const MsgCfg& msg,
+                               const std::string& text, RunState& run, const PostingWatch* waits,
+                               PostingWatch* watch, bool notify);
 
 }  // namespace kavrin

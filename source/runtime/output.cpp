@@ -360,4 +360,11 @@ void show_banner() {
     con::textattr(saved);
 }
 
+std::string lost_lines_summary(const LostLines& lost) {
+    std::string text;
+    if (lost.log > 0) text += format_text(TXT(summary_log_lines_lost), lost.log);
+    if (lost.notify > 0) text += format_text(TXT(summary_notify_lines_lost), lost.notify);
+    return text;
+}
+
 }  // namespace kavrin

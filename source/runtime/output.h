@@ -56,6 +56,8 @@ struct LostLines {
     std::string log_reported;
     std::string notify_reported;
 };
+// The lines of the run's summary that count the lines the logs lost; empty for none.
+std::string lost_lines_summary(const LostLines& lost);
 
 // The output service. `log_stream` is the open log (the start-up log at first, then
 // the log file).

@@ -302,3 +302,29 @@ TEST(PostingRecord, ACutOffNotifyMessageIsNotPromisedATakeBack) {
                                        "\" stay there: no record keeps them")))
         << log;
 }
+
+// Two text messages owed, the older one's saved text failing to read: the run's text
+// message carries the one it can read, and the older stays owed for the next run. No
+// announcement is lost, none goes out twice.
+TEST(PostingRecord, AnOwedTextMessageThatFailsToReadWaitsForTheNextRun) {
+    TextBoard board;
+    const std::string& message = board.message;
+    board.owe_text_message();
+    // A second run, with an upload of its own, killed before its text message too: it
+    // owes its own, and the older one again.
+    write_file(board.root / "files/util/LATE.ZIP", std::string(1000, 'x'));
+    ASSERT_EQ(board.go("rename@announce.txt:1:KILL").exit_code, 128 + 9);
+
+    const RunResult failing = board.go("read@kavrin.001:1:EIO:999");
+    EXPECT_EQ(failing.exit_code, 2) << failing.output;
+    const std::string first = read_file(message);
+    EXPECT_EQ(testutil::count_of(first, "LATE.ZIP"), 1u) << first;
+    EXPECT_EQ(testutil::count_of(first, "NEW1.ZIP"), 0u) << first;
+
+    std::remove(message.c_str());  // taken in by the mail program
+    EXPECT_EQ(board.go("").exit_code, 0);
+    const std::string second = read_file(message);
+    EXPECT_EQ(testutil::count_of(second, "NEW1.ZIP"), 1u) << second;
+    EXPECT_EQ(testutil::count_of(second, "LATE.ZIP"), 0u) << second;
+    EXPECT_FALSE(testutil::file_exists(board.home + "/kavrin.pst"));
+}
