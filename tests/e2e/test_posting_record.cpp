@@ -76,10 +76,8 @@ TEST(PostingRecord, ATakeBackRemovesNoMessageOfAnotherAddress) {
     foreignwrite::add_msg_file(board.root / "netmail", serial);
     const RunResult next = board.go("");
     EXPECT_EQ(next.exit_code, 0) << next.output;
-    unsigned foreign = 0;
-    for (const msgread::Message& m : msgread::read_msg_dir(board.root / "netmail").messages)
-        foreign += contains(m.text, foreignwrite::kMark) ? 1 : 0;
-    EXPECT_EQ(foreign, 1u) << next.output;
+    EXPECT_EQ(board.bases()[announceboard::base_index("FIDO")].naming(foreignwrite::kMark), 1u)
+        << next.output;
     EXPECT_EQ(announceboard::settled_problems(board, "FIDO"), "") << next.output;
 }
 

@@ -62,6 +62,9 @@ struct Board : testutil::ProgramHome {
     bool long_messages;
 };
 
+// Where the base of a MSGTYPE word ("FIDO", "ECHO", "SQUISH") stands in Board::bases().
+size_t base_index(const std::string& type);
+
 // The old files list's line of an announced file of area 1.
 std::string announced_line(const std::string& file);
 
