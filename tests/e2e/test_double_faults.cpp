@@ -21,6 +21,7 @@
 using announceboard::Board;
 using announceboard::settled_problems;
 using testutil::contains;
+using testutil::holds_report;
 using testutil::read_file;
 using testutil::RunResult;
 
@@ -128,11 +129,9 @@ TEST(DoubleFaults, ABaseWaitingForATakeBackGetsNoPostingFromThatRun) {
 
     const RunResult failing = board.go("read@msghdr.bbs:1:EIO:999");
     EXPECT_EQ(failing.exit_code, 2) << failing.output;
-    const std::string log = testutil::squeezed(read_file(board.home + "/kavrin.log"));
-    EXPECT_TRUE(contains(log, testutil::squeezed("stays on record: the next run takes it back")))
-        << log;
-    EXPECT_TRUE(contains(log, testutil::squeezed("Not posted into \"" + board.root / "hudson")))
-        << log;
+    const std::string log = read_file(board.home + "/kavrin.log");
+    EXPECT_TRUE(holds_report(log, "stays on record: the next run takes it back")) << log;
+    EXPECT_TRUE(holds_report(log, "Not posted into \"" + board.root / "hudson")) << log;
     const testutil::HudsonBase untouched = testutil::read_hudson_base(board.root / "hudson");
     EXPECT_EQ(untouched.messages.size(), cut_off.messages.size());
     const std::string record = read_file(board.home + "/kavrin.pst");

@@ -20,9 +20,9 @@
 
 using announceboard::Board;
 using testutil::contains;
+using testutil::holds_report;
 using testutil::read_file;
 using testutil::RunResult;
-using testutil::squeezed;
 using testutil::write_file;
 
 namespace {
@@ -151,9 +151,9 @@ TEST(PostingRecord, AnOwedPostingThatCannotBeMadeEndsWithLevel2) {
         c.spoil(board);
         const RunResult next = board.go("");
         EXPECT_EQ(next.exit_code, 2) << next.output;
-        const std::string log = squeezed(read_file(board.home + "/kavrin.log"));
-        EXPECT_TRUE(contains(log, squeezed("Announcement owed to \"" + board.root / "netmail" +
-                                           "\" dropped: " + c.report)))
+        const std::string log = read_file(board.home + "/kavrin.log");
+        EXPECT_TRUE(holds_report(
+            log, "Announcement owed to \"" + board.root / "netmail" + "\" dropped: " + c.report))
             << log;
         EXPECT_FALSE(testutil::file_exists(board.home + "/kavrin.pst"));
     }
@@ -276,9 +276,9 @@ TEST(PostingRecord, AnOwedPostingWaitingForItsDefinitionEndsWithLevel2) {
     std::filesystem::remove_all(board.root / "n2");
     const RunResult next = board.go("");
     EXPECT_EQ(next.exit_code, 2) << next.output;
-    const std::string log = squeezed(read_file(board.home + "/kavrin.log"));
-    EXPECT_TRUE(contains(log, squeezed("Announcement owed to \"" + board.root / "n2" +
-                                       "\" waits: message definition no 2 has problems.")))
+    const std::string log = read_file(board.home + "/kavrin.log");
+    EXPECT_TRUE(holds_report(log, "Announcement owed to \"" + board.root / "n2" +
+                                      "\" waits: message definition no 2 has problems."))
         << log;
     EXPECT_TRUE(testutil::file_exists(board.home + "/kavrin.pst"));
 }
@@ -294,9 +294,9 @@ TEST(PostingRecord, ACutOffNotifyMessageIsNotPromisedATakeBack) {
     const RunResult faulty =
         board.go("write@squ.sqd:1:ENOSPC:999,fsync@notify:1:EIO,remove@notify:1:EIO:999");
     ASSERT_EQ(faulty.exit_code, 2) << faulty.output;
-    const std::string log = squeezed(read_file(board.home + "/kavrin.log"));
-    EXPECT_FALSE(contains(log, squeezed("stays on record"))) << log;
-    EXPECT_TRUE(contains(log, squeezed("\"" + board.root / "notify" +
-                                       "\" stay there: no record keeps them")))
+    const std::string log = read_file(board.home + "/kavrin.log");
+    EXPECT_FALSE(holds_report(log, "stays on record")) << log;
+    EXPECT_TRUE(
+        holds_report(log, "\"" + board.root / "notify" + "\" stay there: no record keeps them"))
         << log;
 }
