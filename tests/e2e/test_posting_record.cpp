@@ -243,11 +243,8 @@ TEST(PostingRecord, ATextMessageKilledAfterItsMoveIsNotMadeAgain) {
     bool moved = false;
     for (int rename = 1; rename <= 12 && !moved; ++rename) {
         write_file(board.home + "/kavrin.pst", record);
-        const RunResult r = board.run(KAVRIN_EXE, {"-U0"},
-                                      {"TMPDIR", "KAVRIN_NOW=733968000",
-                                       "KAVRIN_FAULT=rename@kavrin.pst:" +
-                                           std::to_string(rename) + ":KILL",
-                                       "ASAN_OPTIONS=exitcode=99"});
+        const RunResult r =
+            board.go("rename@kavrin.pst:" + std::to_string(rename) + ":KILL", {"-U0"});
         ASSERT_NE(r.exit_code, 99) << r.output;
         moved = testutil::file_exists(message);
     }

@@ -38,9 +38,11 @@ struct Board : testutil::ProgramHome {
     explicit Board(const std::string& types, bool long_messages = false);
 
 #ifdef KAVRIN_EXE  // in the end-to-end tests, which know the program
-    // A run of the program with the fault rules `faults` (none: "").
-    testutil::RunResult go(const std::string& faults) const {
-        return run(KAVRIN_EXE, {},
+    // A run of the program with the fault rules `faults` (none: "") and the arguments
+    // `args`.
+    testutil::RunResult go(const std::string& faults,
+                           const std::vector<std::string>& args = {}) const {
+        return run(KAVRIN_EXE, args,
                    {"TMPDIR", "KAVRIN_NOW=733968000", "KAVRIN_FAULT=" + faults,
                     "ASAN_OPTIONS=exitcode=99", "UBSAN_OPTIONS=exitcode=99:halt_on_error=1"});
     }
