@@ -93,8 +93,7 @@ void add_new_files(AreaPass& pass, AreaStreams& streams, AreaDirectory& director
     // them was added.
     std::vector<std::string> added;
 
-    // A file of the area that could not be read ends the adding: the area is passed over.
-    for (size_t k = 0; k < directory.size() && !pass.area_unreadable; ++k) {
+    for (size_t k = 0; k < directory.size(); ++k) {
         const dos::DirEntry& found = directory.at(k);
         const Seen seen = seen_as(found);
         if (seen == Seen::invisible) continue;
@@ -127,6 +126,8 @@ void add_new_files(AreaPass& pass, AreaStreams& streams, AreaDirectory& director
 
         std::string text;
         find_description(pass, streams, entry, text, kDescriptionLen);
+        // A file of the area that could not be read ends the adding: the area is passed
+        // over.
         if (pass.area_unreadable) break;
         dl_counter(text, counter_mode, kKindAreaFile, kDescriptionLen + 1, cfg, pass.board);
         store_description(pass, table.count, text);
