@@ -129,11 +129,12 @@ void index_file_entries(AreaPass& pass) {
 
 // Whether a backup failed because its directory cannot take one: the directory is
 // missing, or it or the older backup is read-only. A symbolic link at the backup's
-// name is refused with "access denied" as well, but is no such directory.
+// name and another open's lock are reported as "access denied" as well, but are no
+// such directory: their own errors are not the one compared here.
 bool directory_takes_no_backup(const dos::Status& failed) {
-    if (failed.link_refused() || failed.lock_conflict()) return false;
-    return failed.is(dos::DosError::path_not_found) || failed.is(dos::DosError::access_denied) ||
-           failed.error() == dos::error_from_errno(EROFS);
+    const dos::DosError error = failed.error();
+    return error == dos::DosError::path_not_found || error == dos::DosError::access_denied ||
+           error == dos::error_from_errno(EROFS);
 }
 
 // Keeps the previous area file as "filesbbs.bak" in the download directory, as a
