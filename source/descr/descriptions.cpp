@@ -224,10 +224,7 @@ void report_unpack_failure(const AreaPass& pass, const std::string& name,
         why = format_text(TXT(unpacker_level), ran->level);
     }
     trim(why);
-    const std::string report =
-        format_text(TXT(unable_unpack), name.c_str(), pass.area.number, why.c_str());
-    logtext(LogLevel::main, report);
-    notify_text(report);
+    log_and_notify(format_text(TXT(unable_unpack), name.c_str(), pass.area.number, why.c_str()));
 }
 
 // Runs the unpacker on `archive` (the file `name`, lower case) and reads the

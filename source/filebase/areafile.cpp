@@ -197,9 +197,7 @@ bool changed_since_read(AreaPass& pass, dos::ReplaceFile& out, std::string_view 
     } else if (now == read.stamp) {
         return false;
     }
-    const std::string report = path_text(TXT(changed_since_read), path);
-    logtext(LogLevel::main, report);
-    notify_text(report);
+    log_and_notify(path_text(TXT(changed_since_read), path));
     return true;
 }
 
@@ -408,9 +406,7 @@ std::string extra_area_file_name(const AreaPass& pass) {
 
 AreaWrite update_area_file(AreaPass& pass) {
     if (pass.area_file_read.unsafe_bytes) {
-        const std::string report = path_text(TXT(not_rewritten_unsafe), pass.area.area_file);
-        logtext(LogLevel::main, report);
-        notify_text(report);
+        log_and_notify(path_text(TXT(not_rewritten_unsafe), pass.area.area_file));
         return AreaWrite::left_alone;
     }
     logprintf(LogLevel::screen, "%s", TXT(updating_listfile));
