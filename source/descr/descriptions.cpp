@@ -224,10 +224,7 @@ void report_unpack_failure(const AreaPass& pass, const std::string& name,
         why = format_text(TXT(unpacker_level), ran->level);
     }
     trim(why);
-    const std::string report =
-        format_text(TXT(unable_unpack), name.c_str(), pass.area.number, why.c_str());
-    logtext(LogLevel::main, report);
-    notify_text(report);
+    log_and_notify(format_text(TXT(unable_unpack), name.c_str(), pass.area.number, why.c_str()));
 }
 
 // Runs the unpacker on `archive` (the file `name`, lower case) and reads the
@@ -261,7 +258,6 @@ std::optional<ArchiveText> unpack_archive(AreaPass& pass, const std::string& arc
         report_unpack_failure(pass, name, ran);
         return got;
     }
-    got.unpacked = true;
     // The first named file the unpacker left; a link or anything but a regular file
     // (an archive can hold them) is never read.
     for (const std::string& file : values.descrfiles) {
@@ -303,7 +299,7 @@ bool description_from_archive(AreaPass& pass, AreaStreams& streams, FileEntry& e
         pass.run.archive_texts.keep(archive, std::move(*got));
         known = pass.run.archive_texts.find(archive);
     }
-    if (!known->unpacked || known->file_name.empty()) return false;
+    if (known->file_name.empty()) return false;
     text = known->text;
     if (known->cut || text.size() > room) {
         if (text.size() > room) text.resize(room);

@@ -9,8 +9,8 @@
 namespace kavrin {
 
 struct ArchiveText {
-    bool unpacked = false;  // the unpacker ended with level 0
-    std::string file_name;  // the description file it left; empty: none
+    std::string file_name;  // the description file the unpacker left; empty: none, or
+                            // the unpacker failed
     std::string text;       // that file's text, as a description takes it
     bool cut = false;       // text was left out to fit
 };

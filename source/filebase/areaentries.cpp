@@ -36,10 +36,8 @@ std::string file_to_change(AreaPass& pass, std::string_view name) {
     JudgedFile judged = judged_file(pass, name);
     if (judged.matches <= 1) return std::move(judged.path);
     const std::string& dir = pass.area.download_dir;
-    const std::string report = with_host_path(
-        format_text(TXT(several_names_left), shown_path(dir).c_str(), lowname(name).c_str()), dir);
-    logtext(LogLevel::main, report);
-    notify_text(report);
+    log_and_notify(with_host_path(
+        format_text(TXT(several_names_left), shown_path(dir).c_str(), lowname(name).c_str()), dir));
     return {};
 }
 

@@ -129,11 +129,12 @@ void index_file_entries(AreaPass& pass) {
 
 // Whether a backup failed because its directory cannot take one: the directory is
 // missing, or it or the older backup is read-only. A symbolic link at the backup's
-// name is refused with "access denied" as well, but is no such directory.
+// name and another open's lock are reported as "access denied" as well, but are no
+// such directory: their own errors are not the one compared here.
 bool directory_takes_no_backup(const dos::Status& failed) {
-    if (failed.link_refused() || failed.lock_conflict()) return false;
-    return failed.is(dos::DosError::path_not_found) || failed.is(dos::DosError::access_denied) ||
-           failed.error() == dos::error_from_errno(EROFS);
+    const dos::DosError error = failed.error();
+    return error == dos::DosError::path_not_found || error == dos::DosError::access_denied ||
+           error == dos::error_from_errno(EROFS);
 }
 
 // Keeps the previous area file as "filesbbs.bak" in the download directory, as a
@@ -196,9 +197,7 @@ bool changed_since_read(AreaPass& pass, dos::ReplaceFile& out, std::string_view 
     } else if (now == read.stamp) {
         return false;
     }
-    const std::string report = path_text(TXT(changed_since_read), path);
-    logtext(LogLevel::main, report);
-    notify_text(report);
+    log_and_notify(path_text(TXT(changed_since_read), path));
     return true;
 }
 
@@ -407,9 +406,7 @@ std::string extra_area_file_name(const AreaPass& pass) {
 
 AreaWrite update_area_file(AreaPass& pass) {
     if (pass.area_file_read.unsafe_bytes) {
-        const std::string report = path_text(TXT(not_rewritten_unsafe), pass.area.area_file);
-        logtext(LogLevel::main, report);
-        notify_text(report);
+        log_and_notify(path_text(TXT(not_rewritten_unsafe), pass.area.area_file));
         return AreaWrite::left_alone;
     }
     logprintf(LogLevel::screen, "%s", TXT(updating_listfile));

@@ -308,13 +308,12 @@ std::string read_wc3_data_path(const std::string& path) {
     const size_t got = *read;
 
     ByteView settings(block.as<uint8_t>(), got);
-    size_t length = settings.u8(wc3::kDataPath);
-    if (got <= wc3::kDataPath || length == 0 || got < wc3::kDataPath + 1 + length) {
-        logtext(LogLevel::main, path_text(TXT(no_data_path), path));
-        return {};
+    const size_t length = settings.u8(wc3::kDataPath);
+    std::string data_path;
+    if (got > wc3::kDataPath && length != 0 && got >= wc3::kDataPath + 1 + length) {
+        data_path = settings.pascal_text(wc3::kDataPath, length);
+        if (data_path.size() > length - 1) data_path.resize(length - 1);
     }
-    std::string data_path = settings.pascal_text(wc3::kDataPath, length);
-    if (data_path.size() > length - 1) data_path.resize(length - 1);
     if (data_path.empty()) {
         logtext(LogLevel::main, path_text(TXT(no_data_path), path));
         return {};

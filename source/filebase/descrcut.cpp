@@ -9,22 +9,16 @@
 
 namespace kavrin {
 
-namespace {
-
-bool holds(const std::vector<std::string>& names, std::string_view name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-}  // namespace
-
 void DescriptionCuts::start_area() {
     noted_.clear();
     noted_comments_ = 0;
     names_.clear();
 }
 
+// A file noted twice is reported once all the same: written_cut passes over a file
+// already reported.
 void DescriptionCuts::description_cut(std::string_view name) {
-    if (!holds(noted_, name)) noted_.emplace_back(name);
+    noted_.emplace_back(name);
 }
 
 void DescriptionCuts::comment_cut() {
@@ -32,7 +26,7 @@ void DescriptionCuts::comment_cut() {
 }
 
 void DescriptionCuts::written_cut(const AreaEntry& area, std::string_view name) {
-    if (holds(names_, name)) return;
+    if (std::find(names_.begin(), names_.end(), name) != names_.end()) return;
     names_.emplace_back(name);
     ++count_;
     const std::string shown = lowname(name);

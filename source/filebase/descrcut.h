@@ -33,7 +33,8 @@ class DescriptionCuts {
     unsigned count() const { return count_; }
 
   private:
-    std::vector<std::string> noted_;  // files of the area cut as read, not yet reported
+    // Files of the area cut as read, not yet reported; a file may stand there twice.
+    std::vector<std::string> noted_;
     unsigned noted_comments_ = 0;     // comment lines of the area cut as read
     std::vector<std::string> names_;  // the files of the area reported so far
     unsigned count_ = 0;

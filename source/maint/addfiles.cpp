@@ -57,6 +57,15 @@ void report_passed_over(std::string text, std::string_view path) {
     log_and_notify(with_host_path(std::move(text), path));
 }
 
+// The names of the files the table lists (comments left out).
+std::unordered_set<std::string> listed_names(const FileTable& table) {
+    std::unordered_set<std::string> names;
+    for (int i = 0; i < table.count; ++i) {
+        if (!table.file[i].is_comment()) names.insert(table.file[i].name);
+    }
+    return names;
+}
+
 // Reports an entry of the directory that the search for new files cannot take.
 void report_unseen(const AreaPass& pass, const dos::DirEntry& found, Seen seen) {
     const std::string path = path_on_disk(pass, found);
@@ -77,18 +86,14 @@ void add_new_files(AreaPass& pass, AreaStreams& streams, AreaDirectory& director
     FileTable& table = pass.table();
     if (!directory.listed()) directory.list(area.download_dir);
 
-    std::unordered_set<std::string> listed;
-    for (int i = 0; i < table.count; ++i) {
-        if (!table.file[i].is_comment()) listed.insert(table.file[i].name);
-    }
+    std::unordered_set<std::string> listed = listed_names(table);
     const std::vector<std::string> patterns = split_list(cfg.maint_cfg.ignore_file);
     // The files added, reported once the adding went through: an upload whose
     // description file cannot be read passes the whole area over, and then none of
     // them was added.
     std::vector<std::string> added;
 
-    // A file of the area that could not be read ends the adding: the area is passed over.
-    for (size_t k = 0; k < directory.size() && !pass.area_unreadable; ++k) {
+    for (size_t k = 0; k < directory.size(); ++k) {
         const dos::DirEntry& found = directory.at(k);
         const Seen seen = seen_as(found);
         if (seen == Seen::invisible) continue;
@@ -121,6 +126,8 @@ void add_new_files(AreaPass& pass, AreaStreams& streams, AreaDirectory& director
 
         std::string text;
         find_description(pass, streams, entry, text, kDescriptionLen);
+        // A file of the area that could not be read ends the adding: the area is passed
+        // over.
         if (pass.area_unreadable) break;
         dl_counter(text, counter_mode, kKindAreaFile, kDescriptionLen + 1, cfg, pass.board);
         store_description(pass, table.count, text);
@@ -150,10 +157,7 @@ void report_case_twins(AreaPass& pass) {
     const AreaDirectory& directory = pass.directory;
     const FileTable& table = pass.table();
     if (!directory.listed()) return;
-    std::unordered_set<std::string> names;
-    for (int i = 0; i < table.count; ++i) {
-        if (!table.file[i].is_comment()) names.insert(table.file[i].name);
-    }
+    const std::unordered_set<std::string> names = listed_names(table);
     for (size_t k = 0; k < directory.size(); ++k) {
         const dos::DirEntry& found = directory.at(k);
         if (seen_as(found) != Seen::file) continue;

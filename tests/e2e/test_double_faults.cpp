@@ -9,18 +9,19 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/announceboard.h"
 #include "support/foreignwrite.h"
 #include "support/hudsonread.h"
-#include "support/msgread.h"
 #include "support/program_home.h"
 #include "support/testutil.h"
 
 using announceboard::Board;
 using announceboard::settled_problems;
 using testutil::contains;
+using testutil::holds_report;
 using testutil::read_file;
 using testutil::RunResult;
 
@@ -38,6 +39,18 @@ unsigned calls() {
     return text != nullptr && std::atoi(text) > 0 ? unsigned(std::atoi(text)) : 1;
 }
 
+// Two clean runs on a board that posts into the bases of `types` (MSGTYPE words): the
+// second finds nothing left to post, and the bases are settled. `before`: the output of
+// the runs before them, shown with a failure.
+std::pair<RunResult, RunResult> two_clean_runs(const Board& board, const std::string& types,
+                                               const std::string& before) {
+    const RunResult first = board.go("");
+    const RunResult second = board.go("");
+    EXPECT_EQ(second.exit_code, 1) << before << first.output << second.output;
+    EXPECT_EQ(settled_problems(board, types), "") << before << first.output << second.output;
+    return {first, second};
+}
+
 // A run with the fault rule `fault`, then two clean runs. After them the bases are
 // settled, the record is gone, and the second clean run found nothing left to post.
 // Whether the failing run ended with level 2.
@@ -47,16 +60,12 @@ bool fault_then_clean_runs(const std::string& fault) {
     Board board(types, true);
     const RunResult faulty = board.go(fault);
     EXPECT_NE(faulty.exit_code, 99) << faulty.output;
-    const RunResult first = board.go("");
-    EXPECT_NE(first.exit_code, 99) << first.output;
-    const RunResult second = board.go("");
-    EXPECT_NE(second.exit_code, 99) << second.output;
+    const auto [first, second] = two_clean_runs(board, types, faulty.output);
     for (const RunResult* clean : {&first, &second}) {
+        EXPECT_NE(clean->exit_code, 99) << clean->output;
         EXPECT_FALSE(contains(clean->output, "wrong size")) << clean->output;
         EXPECT_FALSE(contains(clean->output, "defective")) << clean->output;
     }
-    EXPECT_EQ(second.exit_code, 1) << faulty.output << first.output << second.output;
-    EXPECT_EQ(settled_problems(board, types), "") << faulty.output << first.output << second.output;
     EXPECT_FALSE(testutil::file_exists(board.home + "/kavrin.pst"));
     return faulty.exit_code == 2;
 }
@@ -120,11 +129,9 @@ TEST(DoubleFaults, ABaseWaitingForATakeBackGetsNoPostingFromThatRun) {
 
     const RunResult failing = board.go("read@msghdr.bbs:1:EIO:999");
     EXPECT_EQ(failing.exit_code, 2) << failing.output;
-    const std::string log = testutil::squeezed(read_file(board.home + "/kavrin.log"));
-    EXPECT_TRUE(contains(log, testutil::squeezed("stays on record: the next run takes it back")))
-        << log;
-    EXPECT_TRUE(contains(log, testutil::squeezed("Not posted into \"" + board.root / "hudson")))
-        << log;
+    const std::string log = read_file(board.home + "/kavrin.log");
+    EXPECT_TRUE(holds_report(log, "stays on record: the next run takes it back")) << log;
+    EXPECT_TRUE(holds_report(log, "Not posted into \"" + board.root / "hudson")) << log;
     const testutil::HudsonBase untouched = testutil::read_hudson_base(board.root / "hudson");
     EXPECT_EQ(untouched.messages.size(), cut_off.messages.size());
     const std::string record = read_file(board.home + "/kavrin.pst");
@@ -162,21 +169,7 @@ bool foreign_message(const Board& board, const std::string& type) {
 
 // The live messages of the base of `type` that carry the foreign mark.
 unsigned foreign_messages(const Board& board, const std::string& type) {
-    std::vector<std::string> texts;
-    if (type == "FIDO") {
-        for (const msgread::Message& m : msgread::read_msg_dir(board.root / "netmail").messages)
-            texts.push_back(m.text);
-    } else if (type == "ECHO") {
-        for (const testutil::HudsonMessage& m :
-             testutil::read_hudson_base(board.root / "hudson").messages)
-            texts.push_back(m.text);
-    } else {
-        for (const msgread::Message& m : msgread::read_squish(board.root / "squ").messages)
-            texts.push_back(m.text);
-    }
-    unsigned n = 0;
-    for (const std::string& text : texts) n += contains(text, foreignwrite::kMark) ? 1 : 0;
-    return n;
+    return board.bases()[announceboard::base_index(type)].naming(foreignwrite::kMark);
 }
 
 }  // namespace
@@ -318,11 +311,7 @@ TEST(TakeBacks, ATakeBackKilledAnywhereIsFinishedByTheNext) {
                         if (board.go(rule).exit_code != 128 + 9) continue;  // not reached
                         ++killed;
                         if (foreign) foreign_message(board, type);
-                        const RunResult first = board.go("");
-                        const RunResult second = board.go("");
-                        EXPECT_EQ(second.exit_code, 1) << first.output << second.output;
-                        EXPECT_EQ(settled_problems(board, type), "")
-                            << first.output << second.output;
+                        two_clean_runs(board, type, "");
                         if (::testing::Test::HasFailure()) return;
                     }
                 }

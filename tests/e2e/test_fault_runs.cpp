@@ -267,7 +267,7 @@ TEST(Faults, AFileSizeLimitFailsTheWriteAndIsReported) {
     EXPECT_EQ(r.exit_code, 2) << r.output;
     const std::string report = "Can't write \"d:\\files\\util\\files.bbs\" (" +
                                board.root / Board::kAreaFile + ")! Error no 19: File too large.";
-    EXPECT_TRUE(contains(squeezed(r.output), squeezed(report))) << r.output;
+    EXPECT_TRUE(testutil::holds_report(r.output, report)) << r.output;
     EXPECT_TRUE(contains(r.output, kLevel2)) << r.output;
     EXPECT_EQ(read_file(board.root / Board::kAreaFile), old_area_file);
     EXPECT_EQ(board.leftovers(), std::vector<std::string>{});

@@ -17,8 +17,6 @@
 #include <vector>
 
 #include "support/announceboard.h"
-#include "support/hudsonread.h"
-#include "support/msgread.h"
 #include "support/program_home.h"
 #include "support/testutil.h"
 
@@ -59,9 +57,6 @@ struct Point {
 // three bases at once.
 void kill_trials(bool long_messages, const std::vector<Point>& points, uint32_t seed) {
     const char* const types[] = {"FIDO,ECHO,SQUISH", "ECHO,SQUISH", "SQUISH"};
-    const char* const words[] = {"FIDO", "ECHO", "SQUISH"};
-    std::vector<std::string> files = kNewFiles;
-    if (long_messages) files.insert(files.end(), kMoreNewFiles.begin(), kMoreNewFiles.end());
     std::mt19937 draw(trial_seed(seed));
     const int count = trials();
     int kills = 0;
@@ -88,19 +83,7 @@ void kill_trials(bool long_messages, const std::vector<Point>& points, uint32_t 
         ASSERT_NE(next.exit_code, 99) << next.output;
         ASSERT_NE(next.exit_code, 3) << next.output;
         EXPECT_FALSE(contains(next.output, "wrong size")) << next.output;
-        EXPECT_EQ(board.problems(), "") << killed.output << next.output;
-        const std::vector<Postings> bases = board.bases();
-        const std::string list = read_file(board.home + "/kavrin.old");
-        for (size_t k = 0; k < bases.size(); ++k) {
-            const unsigned wanted = contains(type, words[k]) ? 1 : 0;
-            EXPECT_FALSE(bases[k].cut_off()) << words[k];
-            for (const std::string& file : files) {
-                EXPECT_EQ(bases[k].naming(file), wanted) << file << " in " << words[k] << "\n"
-                                                         << killed.output << next.output;
-            }
-        }
-        for (const std::string& file : files)
-            EXPECT_TRUE(contains(list, announced_line(file))) << file << "\n" << list;
+        EXPECT_EQ(settled_problems(board, type), "") << killed.output << next.output;
         if (::testing::Test::HasFailure()) break;
     }
     // Most kill points are met; some lie past the end of the run.
@@ -250,8 +233,6 @@ struct Row {
     unsigned from, to;
 };
 void fault_rows(bool long_messages, const std::vector<Row>& rows) {
-    std::vector<std::string> files = kNewFiles;
-    if (long_messages) files.insert(files.end(), kMoreNewFiles.begin(), kMoreNewFiles.end());
     for (const Row& row : rows) {
         for (unsigned call = row.from; call <= row.to; ++call) {
             std::string faults = row.rule;
@@ -264,18 +245,8 @@ void fault_rows(bool long_messages, const std::vector<Row>& rows) {
             ASSERT_NE(next.exit_code, 99) << next.output;
             EXPECT_TRUE(next.exit_code == 0 || next.exit_code == 1) << next.output;
             EXPECT_FALSE(contains(next.output, "wrong size")) << next.output;
-            EXPECT_EQ(board.problems(), "") << failed.output << next.output;
-            const std::vector<Postings> bases = board.bases();
-            for (size_t k = 0; k < bases.size(); ++k) {
-                EXPECT_FALSE(bases[k].cut_off()) << "base " << k;
-                for (const std::string& file : files) {
-                    EXPECT_EQ(bases[k].naming(file), 1u) << file << " in base " << k << "\n"
-                                                         << failed.output << next.output;
-                }
-            }
-            const std::string list = read_file(board.home + "/kavrin.old");
-            for (const std::string& file : files)
-                EXPECT_TRUE(contains(list, announced_line(file))) << file << "\n" << list;
+            EXPECT_EQ(settled_problems(board, "FIDO,ECHO,SQUISH"), "")
+                << failed.output << next.output;
 
             const auto settled = announcement_files(board);
             const RunResult last = board.go("");

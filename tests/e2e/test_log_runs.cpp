@@ -17,6 +17,7 @@ using testutil::contains;
 using testutil::count_of;
 using testutil::dos_text;
 using testutil::file_exists;
+using testutil::holds_report;
 using testutil::read_file;
 using testutil::RunResult;
 using testutil::set_mtime;
@@ -154,7 +155,7 @@ TEST(LogRuns, ALinkInPlaceOfAFileTheRunWritesIsLeftAlone) {
             EXPECT_EQ(r.exit_code, c.level) << r.output;
             EXPECT_TRUE(contains(r.output, c.level == 2 ? kLevel2 : kLevel0)) << r.output;
             if (*c.report) {
-                EXPECT_TRUE(contains(squeezed(r.output), squeezed(c.report))) << r.output;
+                EXPECT_TRUE(holds_report(r.output, c.report)) << r.output;
             }
             EXPECT_TRUE(testutil::is_symlink(board.root / c.link));
             EXPECT_EQ(file_exists(target), !dangling);
@@ -295,8 +296,8 @@ TEST(LogRuns, ANotifyMessageNotDeliveredFailsTheRun) {
         EXPECT_TRUE(contains(r.output, kLevel2)) << r.output;
         const std::string log = read_file(board.home + "/kavrin.log");
         for (const std::string& text : {std::string(c.report), lost}) {
-            EXPECT_TRUE(contains(squeezed(r.output), squeezed(text))) << r.output;
-            EXPECT_TRUE(contains(squeezed(log), squeezed(text))) << log;
+            EXPECT_TRUE(holds_report(r.output, text)) << r.output;
+            EXPECT_TRUE(holds_report(log, text)) << log;
         }
         EXPECT_TRUE(contains(log, kLevel2)) << log;
         if (c.link) {

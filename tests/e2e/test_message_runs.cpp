@@ -635,15 +635,11 @@ TEST(MessageRuns, AnOwedPostingWaitsForItsBaseOrIsDroppedWithAReport) {
             EXPECT_EQ(r.exit_code, 2) << r.output;
             EXPECT_EQ(posted, (std::vector<size_t>{1, 0, 0}));
             // Long lines are wrapped in the log.
-            const auto squeezed = [](std::string text) {
-                std::erase_if(text, [](char ch) { return ch == ' ' || ch == '\r' || ch == '\n'; });
-                return text;
-            };
             const std::string log = read_file(b.home + "/kavrin.log");
-            EXPECT_TRUE(contains(squeezed(log), squeezed(c.dropped))) << log;
+            EXPECT_TRUE(testutil::holds_report(log, c.dropped)) << log;
             const msgread::Area notify = msgread::read_msg_dir(b.root / "notify");
             ASSERT_EQ(notify.messages.size(), notified + 1);
-            EXPECT_TRUE(contains(squeezed(notify.messages.back().text), squeezed(c.dropped)))
+            EXPECT_TRUE(testutil::holds_report(notify.messages.back().text, c.dropped))
                 << notify.messages.back().text;
         }
         EXPECT_FALSE(testutil::file_exists(b.home + "/kavrin.pst"));

@@ -20,9 +20,9 @@
 
 using announceboard::Board;
 using testutil::contains;
+using testutil::holds_report;
 using testutil::read_file;
 using testutil::RunResult;
-using testutil::squeezed;
 using testutil::write_file;
 
 namespace {
@@ -76,10 +76,8 @@ TEST(PostingRecord, ATakeBackRemovesNoMessageOfAnotherAddress) {
     foreignwrite::add_msg_file(board.root / "netmail", serial);
     const RunResult next = board.go("");
     EXPECT_EQ(next.exit_code, 0) << next.output;
-    unsigned foreign = 0;
-    for (const msgread::Message& m : msgread::read_msg_dir(board.root / "netmail").messages)
-        foreign += contains(m.text, foreignwrite::kMark) ? 1 : 0;
-    EXPECT_EQ(foreign, 1u) << next.output;
+    EXPECT_EQ(board.bases()[announceboard::base_index("FIDO")].naming(foreignwrite::kMark), 1u)
+        << next.output;
     EXPECT_EQ(announceboard::settled_problems(board, "FIDO"), "") << next.output;
 }
 
@@ -153,9 +151,9 @@ TEST(PostingRecord, AnOwedPostingThatCannotBeMadeEndsWithLevel2) {
         c.spoil(board);
         const RunResult next = board.go("");
         EXPECT_EQ(next.exit_code, 2) << next.output;
-        const std::string log = squeezed(read_file(board.home + "/kavrin.log"));
-        EXPECT_TRUE(contains(log, squeezed("Announcement owed to \"" + board.root / "netmail" +
-                                           "\" dropped: " + c.report)))
+        const std::string log = read_file(board.home + "/kavrin.log");
+        EXPECT_TRUE(holds_report(
+            log, "Announcement owed to \"" + board.root / "netmail" + "\" dropped: " + c.report))
             << log;
         EXPECT_FALSE(testutil::file_exists(board.home + "/kavrin.pst"));
     }
@@ -245,11 +243,8 @@ TEST(PostingRecord, ATextMessageKilledAfterItsMoveIsNotMadeAgain) {
     bool moved = false;
     for (int rename = 1; rename <= 12 && !moved; ++rename) {
         write_file(board.home + "/kavrin.pst", record);
-        const RunResult r = board.run(KAVRIN_EXE, {"-U0"},
-                                      {"TMPDIR", "KAVRIN_NOW=733968000",
-                                       "KAVRIN_FAULT=rename@kavrin.pst:" +
-                                           std::to_string(rename) + ":KILL",
-                                       "ASAN_OPTIONS=exitcode=99"});
+        const RunResult r =
+            board.go("rename@kavrin.pst:" + std::to_string(rename) + ":KILL", {"-U0"});
         ASSERT_NE(r.exit_code, 99) << r.output;
         moved = testutil::file_exists(message);
     }
@@ -278,9 +273,9 @@ TEST(PostingRecord, AnOwedPostingWaitingForItsDefinitionEndsWithLevel2) {
     std::filesystem::remove_all(board.root / "n2");
     const RunResult next = board.go("");
     EXPECT_EQ(next.exit_code, 2) << next.output;
-    const std::string log = squeezed(read_file(board.home + "/kavrin.log"));
-    EXPECT_TRUE(contains(log, squeezed("Announcement owed to \"" + board.root / "n2" +
-                                       "\" waits: message definition no 2 has problems.")))
+    const std::string log = read_file(board.home + "/kavrin.log");
+    EXPECT_TRUE(holds_report(log, "Announcement owed to \"" + board.root / "n2" +
+                                      "\" waits: message definition no 2 has problems."))
         << log;
     EXPECT_TRUE(testutil::file_exists(board.home + "/kavrin.pst"));
 }
@@ -296,10 +291,10 @@ TEST(PostingRecord, ACutOffNotifyMessageIsNotPromisedATakeBack) {
     const RunResult faulty =
         board.go("write@squ.sqd:1:ENOSPC:999,fsync@notify:1:EIO,remove@notify:1:EIO:999");
     ASSERT_EQ(faulty.exit_code, 2) << faulty.output;
-    const std::string log = squeezed(read_file(board.home + "/kavrin.log"));
-    EXPECT_FALSE(contains(log, squeezed("stays on record"))) << log;
-    EXPECT_TRUE(contains(log, squeezed("\"" + board.root / "notify" +
-                                       "\" stay there: no record keeps them")))
+    const std::string log = read_file(board.home + "/kavrin.log");
+    EXPECT_FALSE(holds_report(log, "stays on record")) << log;
+    EXPECT_TRUE(
+        holds_report(log, "\"" + board.root / "notify" + "\" stay there: no record keeps them"))
         << log;
 }
 

@@ -237,9 +237,8 @@ TEST(SampleSetup, TheSampleAnnouncesFromCron) {
     // The descriptions came from the archives, each unpacker given the description
     // file's name alone; nothing was repacked, killed or trashed, the offline file
     // keeps its line and no extra area file was written.
-    EXPECT_TRUE(contains(squeezed(r.output), squeezed(b.unpacker() + " " + b.area("NEWUP.ZIP"))))
-        << r.output;
-    EXPECT_TRUE(contains(squeezed(r.output), squeezed("/ file_id.diz\"..."))) << r.output;
+    EXPECT_TRUE(holds_report(r.output, b.unpacker() + " " + b.area("NEWUP.ZIP"))) << r.output;
+    EXPECT_TRUE(holds_report(r.output, "/ file_id.diz\"...")) << r.output;
     const std::string listed = read_file(b.area("FILES.BBS"));
     EXPECT_TRUE(contains(listed, "A new zip upload")) << listed;
     EXPECT_TRUE(contains(listed, "An arj made on DOS")) << listed;

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <stdexcept>
 
 #include "support/hudsonread.h"
 #include "support/msgread.h"
@@ -126,6 +128,20 @@ std::vector<std::string> Board::files() const {
     return all;
 }
 
+namespace {
+
+// The MSGTYPE words of the bases, in the order of Board::bases().
+const char* const kBaseWords[] = {"FIDO", "ECHO", "SQUISH"};
+
+}  // namespace
+
+size_t base_index(const std::string& type) {
+    for (size_t k = 0; k < std::size(kBaseWords); ++k) {
+        if (type == kBaseWords[k]) return k;
+    }
+    throw std::invalid_argument("no base of MSGTYPE " + type);
+}
+
 std::string announced_line(const std::string& file) {
     std::string name = file.substr(0, file.find('.'));
     name.resize(9, ' ');
@@ -151,16 +167,15 @@ std::map<std::string, std::string> announcement_files(const Board& board) {
 }
 
 std::string settled_problems(const Board& board, const std::string& types) {
-    const char* const words[] = {"FIDO", "ECHO", "SQUISH"};
     std::string found = board.problems();
     const std::vector<Postings> bases = board.bases();
-    for (size_t k = 0; k < bases.size(); ++k) {
-        const unsigned wanted = contains(types, words[k]) ? 1 : 0;
-        if (bases[k].cut_off()) found += std::string(words[k]) + ": a posting cut off; ";
+    for (const std::string word : kBaseWords) {
+        const Postings& base = bases[base_index(word)];
+        const unsigned wanted = contains(types, word) ? 1 : 0;
+        if (base.cut_off()) found += word + ": a posting cut off; ";
         for (const std::string& file : board.files()) {
-            const unsigned n = bases[k].naming(file);
-            if (n != wanted)
-                found += std::string(words[k]) + ": " + file + " " + std::to_string(n) + " times; ";
+            const unsigned n = base.naming(file);
+            if (n != wanted) found += word + ": " + file + " " + std::to_string(n) + " times; ";
         }
     }
     const std::string list = read_file(board.home + "/kavrin.old");

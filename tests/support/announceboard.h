@@ -38,9 +38,11 @@ struct Board : testutil::ProgramHome {
     explicit Board(const std::string& types, bool long_messages = false);
 
 #ifdef KAVRIN_EXE  // in the end-to-end tests, which know the program
-    // A run of the program with the fault rules `faults` (none: "").
-    testutil::RunResult go(const std::string& faults) const {
-        return run(KAVRIN_EXE, {},
+    // A run of the program with the fault rules `faults` (none: "") and the arguments
+    // `args`.
+    testutil::RunResult go(const std::string& faults,
+                           const std::vector<std::string>& args = {}) const {
+        return run(KAVRIN_EXE, args,
                    {"TMPDIR", "KAVRIN_NOW=733968000", "KAVRIN_FAULT=" + faults,
                     "ASAN_OPTIONS=exitcode=99", "UBSAN_OPTIONS=exitcode=99:halt_on_error=1"});
     }
@@ -61,6 +63,9 @@ struct Board : testutil::ProgramHome {
     std::vector<std::string> files() const;
     bool long_messages;
 };
+
+// Where the base of a MSGTYPE word ("FIDO", "ECHO", "SQUISH") stands in Board::bases().
+size_t base_index(const std::string& type);
 
 // The old files list's line of an announced file of area 1.
 std::string announced_line(const std::string& file);
