@@ -22,7 +22,6 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/pathnote.h"
-#include "runtime/runend.h"
 #include "text/charconvert.h"
 #include "text/dospath.h"
 #include "text/textformat.h"
@@ -79,11 +78,6 @@ std::string to_index_bytes(const std::string& to) {
     std::string bytes(kHudsonToIndexSize, '\0');
     put_pascal(bytes, toidx::kName, toidx::kNameRoom, to);
     return bytes;
-}
-
-BaseStatus file_failure(const char* format, std::string_view echo_path, HudsonFile which,
-                        const dos::Status& failure) {
-    return BaseStatus::failed(file_error_text(format, hudson_path(echo_path, which), failure));
 }
 
 // A board number as the configuration gave it: BOARD is kept in a 16-bit field, so
@@ -376,7 +370,7 @@ BaseStatus open_hudson_files(std::string_view echo_path, HudsonFiles& files, boo
         // and waits for another gets it.
         for (auto& file : opened.file) file.reset();
         if (locked && wait_locked(failed, counter) == 1) continue;
-        return BaseStatus::failed(file_error_text(TXT(cant_open), failed, failure));
+        return BaseStatus::of_file(TXT(cant_open), failed, failure);
     }
 }
 

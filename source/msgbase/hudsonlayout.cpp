@@ -46,6 +46,11 @@ std::string base_record_bytes(const BaseRecord& record) {
     return bytes;
 }
 
+BaseStatus file_failure(const char* format, std::string_view echo_path, HudsonFile which,
+                        const dos::Status& failure) {
+    return BaseStatus::of_file(format, hudson_path(echo_path, which), failure);
+}
+
 bool sizes_fit(const BaseSizes& sizes) {
     const int64_t header = sizes.of(HudsonFile::header);
     const int64_t index = sizes.of(HudsonFile::index);

@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "msgbase/hudson.h"
+#include "msgbase/openbase.h"
+#include "platform/doserr.h"
 
 namespace kavrin::hudson {
 
@@ -83,6 +85,10 @@ struct BaseRecord {
 };
 BaseRecord read_base_record(const std::string& bytes);
 std::string base_record_bytes(const BaseRecord& record);
+
+// A step on the file `which` of the base in `echo_path` that failed, named by its file.
+BaseStatus file_failure(const char* format, std::string_view echo_path, HudsonFile which,
+                        const dos::Status& failure);
 
 // The sizes of the five files, taken while msginfo.bbs is held.
 struct BaseSizes {

@@ -21,7 +21,6 @@
 #include "platform/dosfile.h"
 #include "runtime/messages.h"
 #include "runtime/pathnote.h"
-#include "runtime/runend.h"
 #include "text/dospath.h"
 #include "text/textformat.h"
 
@@ -52,7 +51,7 @@ class TakeBack {
 
     dos::DosFile& file(HudsonFile which) { return files_[which]; }
     BaseStatus failed(const char* format, HudsonFile which, const dos::Status& failure) const {
-        return BaseStatus::failed(file_error_text(format, hudson_path(echo_path_, which), failure));
+        return file_failure(format, echo_path_, which, failure);
     }
     // A write or a cut of the take-back: false (after putting back what was done) when
     // it fails, with the failure in `failure`.

@@ -79,7 +79,7 @@ class KitOpenBase final : public OpenBase {
   private:
     BaseStatus failed_with(const char* format, const dos::Status& status) const {
         if (status) return {};
-        return BaseStatus::failed(file_error_text(format, where_, status));
+        return BaseStatus::of_file(format, where_, status);
     }
 
     std::unique_ptr<kit::Area> area_;
@@ -130,7 +130,7 @@ class KitBase final : public MessageBase {
         const dos::LineRead got = file->read_line(line, kOriginFileLine, truncated);
         dos::set_aside(file->close(), "only read");
         if (got.failed())
-            return BaseStatus::failed(file_error_text(TXT(cant_read), name, got.failure()));
+            return BaseStatus::of_file(TXT(cant_read), name, got.failure());
         if (line.size() > kOriginLen) line.resize(kOriginLen);
         trim(line);
         msg.origin = line;

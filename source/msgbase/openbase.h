@@ -10,6 +10,7 @@
 #include "filebase/postingmark.h"
 #include "msgbase/kludges.h"
 #include "msgbase/msgrecord.h"
+#include "platform/doserr.h"
 
 namespace kavrin {
 
@@ -24,6 +25,10 @@ class [[nodiscard]] BaseStatus {
         status.report_ = report.empty() ? std::string("?") : std::move(report);
         return status;
     }
+    // A step on the file `path` that failed: the file error format `format` filled with
+    // the path and the host's error.
+    static BaseStatus of_file(const char* format, std::string_view path,
+                              const dos::Status& failure);
     bool ok() const { return report_.empty(); }
     explicit operator bool() const { return ok(); }
     const std::string& report() const { return report_; }
