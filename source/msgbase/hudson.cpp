@@ -183,12 +183,7 @@ struct Standing {
 // Where the held base stands, into `at`; the failure when a file cannot be measured or
 // read, when the files do not fit together, or when the text file is full.
 BaseStatus read_standing(HudsonFiles& files, std::string_view echo_path, Standing& at) {
-    for (int i = 0; i < kHudsonFileCount; ++i) {
-        at.sizes.bytes[size_t(i)] = files.file[size_t(i)]->size();
-        if (at.sizes.bytes[size_t(i)] < 0)
-            return file_failure(TXT(cant_read), echo_path, static_cast<HudsonFile>(i),
-                                files.file[size_t(i)]->failure());
-    }
+    if (BaseStatus measured = measure(files, echo_path, at.sizes); !measured) return measured;
     if (!sizes_fit(at.sizes)) return BaseStatus::failed(TXT(hudson_wrong_size));
     if (at.sizes.blocks() > int64_t(kHudsonMaxBlocks))
         return BaseStatus::failed(TXT(hudson_too_large));

@@ -5,6 +5,8 @@
 #include <iterator>
 
 #include "model/byteview.h"
+#include "platform/dosfile.h"
+#include "runtime/messages.h"
 
 namespace kavrin::hudson {
 
@@ -49,6 +51,16 @@ std::string base_record_bytes(const BaseRecord& record) {
 BaseStatus file_failure(const char* format, std::string_view echo_path, HudsonFile which,
                         const dos::Status& failure) {
     return BaseStatus::of_file(format, hudson_path(echo_path, which), failure);
+}
+
+BaseStatus measure(HudsonFiles& files, std::string_view echo_path, BaseSizes& sizes) {
+    for (int i = 0; i < kHudsonFileCount; ++i) {
+        const auto which = static_cast<HudsonFile>(i);
+        sizes.bytes[size_t(i)] = files[which].size();
+        if (sizes.bytes[size_t(i)] < 0)
+            return file_failure(TXT(cant_read), echo_path, which, files[which].failure());
+    }
+    return {};
 }
 
 bool sizes_fit(const BaseSizes& sizes) {

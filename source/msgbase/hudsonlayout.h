@@ -98,6 +98,10 @@ struct BaseSizes {
     int64_t blocks() const { return of(HudsonFile::text) / int64_t(kHudsonBlockSize); }
 };
 
+// The sizes of the five held `files` of the base in `echo_path`, into `sizes`; the
+// failure of the first that cannot be measured.
+BaseStatus measure(HudsonFiles& files, std::string_view echo_path, BaseSizes& sizes);
+
 // Whether the files fit together: whole records, one message count in the three
 // message files, a base record file of a size it may have, and a base record beside
 // any messages (without one, numbering would start again at 1).

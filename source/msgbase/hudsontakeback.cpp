@@ -130,12 +130,7 @@ BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path,
                             const PostingMark& mark, const PostingId& id) {
     TakeBack back(files, echo_path);
     BaseSizes sizes;
-    for (int i = 0; i < kHudsonFileCount; ++i) {
-        const auto which = static_cast<HudsonFile>(i);
-        sizes.bytes[size_t(i)] = back.file(which).size();
-        if (sizes.bytes[size_t(i)] < 0)
-            return back.failed(TXT(cant_read), which, back.file(which).failure());
-    }
+    if (BaseStatus measured = measure(files, echo_path, sizes); !measured) return measured;
     const int64_t headers = sizes.messages();
     const int64_t indexed = sizes.of(HudsonFile::index) / int64_t(kHudsonIndexSize);
     const int64_t addressed = sizes.of(HudsonFile::to_index) / int64_t(kHudsonToIndexSize);
