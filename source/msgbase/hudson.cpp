@@ -14,7 +14,6 @@
 #include "msgbase/hudsontakeback.h"
 #include "msgbase/kludges.h"
 #include "msgbase/msgtext.h"
-#include "msgbase/rewrites.h"
 #include "platform/clock.h"
 #include "platform/doserr.h"
 #include "platform/dosfile.h"
@@ -104,62 +103,6 @@ dos::OpenedFile open_in_place(const std::string& path) {
     }
 }
 
-// The writes of one part, in their order, and the way back when one fails: the
-// appended files are cut to the sizes they had, the base record file gets its old
-// contents again.
-class PartWriter {
-  public:
-    PartWriter(HudsonFiles& files, std::string_view echo_path, const BaseSizes& sizes,
-               std::string old_info)
-        : files_(files), echo_path_(echo_path), sizes_(sizes), old_info_(std::move(old_info)) {}
-
-    // Each write goes onto the disk before the next one refers to it, and the part
-    // counts as posted only once the base record that counts it is there too.
-    BaseStatus append(HudsonFile which, const std::string& bytes) {
-        dos::DosFile& file = files_[which];
-        touched_[static_cast<int>(which)] = true;
-        if (file.write(bytes.data(), bytes.size()) == bytes.size() && file.sync()) return {};
-        return fail(which);
-    }
-
-    // The base record is rewritten where it is, so that a node waiting for the lock
-    // reads the new record; a second record behind it is dropped.
-    BaseStatus rewrite_info(const std::string& bytes) {
-        dos::DosFile& file = files_[HudsonFile::info];
-        touched_[static_cast<int>(HudsonFile::info)] = true;
-        if (file.write_at(0, bytes.data(), bytes.size()) && file.truncate(int64_t(bytes.size())) &&
-            file.sync()) {
-            return {};
-        }
-        return fail(HudsonFile::info);
-    }
-
-  private:
-    BaseStatus fail(HudsonFile which) {
-        const BaseStatus failure =
-            file_failure(TXT(cant_write), echo_path_, which, files_[which].failure());
-        // As far as the disk lets it: what stays of the part is what the posting's
-        // take-back finds.
-        for (int i = 0; i < kHudsonFileCount; ++i) {
-            if (!touched_[i]) continue;
-            dos::DosFile& file = *files_.file[i];
-            if (static_cast<HudsonFile>(i) == HudsonFile::info) {
-                if (file.write_at(0, old_info_.data(), old_info_.size()))
-                    dos::set_aside(file.truncate(int64_t(old_info_.size())), kAsFarAsItGoes);
-            } else {
-                dos::set_aside(file.truncate(sizes_.bytes[i]), kAsFarAsItGoes);
-            }
-        }
-        return failure;
-    }
-
-    HudsonFiles& files_;
-    std::string_view echo_path_;
-    const BaseSizes& sizes_;
-    std::string old_info_;
-    std::array<bool, kHudsonFileCount> touched_{};
-};
-
 // The text of one part in blocks: the control lines, the part's text (converted when
 // it was split) with control bytes shown as a stand-in, the lines after it.
 TextBlocks part_blocks(std::string_view kludges, std::string_view part_text,
@@ -198,7 +141,7 @@ BaseStatus read_standing(HudsonFiles& files, std::string_view echo_path, Standin
 // Writes a part of `board`, `conversion` its definition's CONVERSION, into the held
 // base that stands `at`.
 BaseStatus write_part_locked(const MessagePart& part, unsigned board, int conversion,
-                             std::string_view echo_path, HudsonFiles& files, Standing at) {
+                             std::string_view echo_path, HudsonFiles& files, const Standing& at) {
     const BaseSizes& sizes = at.sizes;
     const bool new_base = sizes.messages() == 0;
     BaseRecord base = new_base ? BaseRecord{} : read_base_record(at.info);
@@ -216,15 +159,27 @@ BaseStatus write_part_locked(const MessagePart& part, unsigned board, int conver
     ++base.active[board - 1];
     const uint16_t number = base.highest;
 
-    PartWriter writer(files, echo_path, sizes, std::move(at.info));
-    BaseStatus written = writer.append(HudsonFile::text, blocks.blocks);
-    if (written)
-        written = writer.append(HudsonFile::header, header_bytes(part.header, board, number,
-                                                                 first_block, blocks.count));
-    if (written) written = writer.append(HudsonFile::to_index, to_index_bytes(part.header.to));
-    if (written) written = writer.append(HudsonFile::index, index_bytes(number, board));
-    if (written) written = writer.rewrite_info(base_record_bytes(base));
-    if (!written) return written;
+    // Each write goes onto the disk before the next one refers to it, and the part counts
+    // as posted only once the base record that counts it is there too. When one fails,
+    // the appended files are cut to the sizes they had and the base record file gets its
+    // old contents again.
+    HudsonWrites writes(files, echo_path);
+    BaseStatus failure;
+    auto appended = [&](HudsonFile which, const std::string& bytes) {
+        return writes.append(which, bytes, failure) && writes.sync(which, failure);
+    };
+    // The base record is rewritten where it is, so that a node waiting for the lock reads
+    // the new record; a second record behind it is dropped.
+    if (!appended(HudsonFile::text, blocks.blocks) ||
+        !appended(HudsonFile::header,
+                  header_bytes(part.header, board, number, first_block, blocks.count)) ||
+        !appended(HudsonFile::to_index, to_index_bytes(part.header.to)) ||
+        !appended(HudsonFile::index, index_bytes(number, board)) ||
+        !writes.put(HudsonFile::info, 0, base_record_bytes(base), failure) ||
+        !writes.cut(HudsonFile::info, int64_t(kHudsonInfoSize), failure) ||
+        !writes.sync(HudsonFile::info, failure))
+        return failure;
+    writes.keep();
     if (new_base) {
         const std::string path(echo_path);
         const std::string report = path_text(TXT(hudson_created), path);
@@ -273,7 +228,7 @@ class HudsonOpenBase final : public OpenBase {
     BaseStatus write_part(const MessagePart& part) override {
         Standing at;
         if (BaseStatus read = read_standing(files_, echo_path_, at); !read) return read;
-        return write_part_locked(part, board_, conversion_, echo_path_, files_, std::move(at));
+        return write_part_locked(part, board_, conversion_, echo_path_, files_, at);
     }
     BaseStatus take_back(const PostingMark& mark, const PostingId& id) override {
         return take_back_hudson(files_, echo_path_, mark, id);
@@ -417,7 +372,7 @@ PostResult write_hudson_part(const MsgCfg& msg, std::string_view echo_path, cons
         done = read_standing(files, echo_path, at);
         if (done)
             done = write_part_locked({header, part.kludges, part.text, part.trailer}, msg.board,
-                                     msg.conversion, echo_path, files, std::move(at));
+                                     msg.conversion, echo_path, files, at);
         const BaseStatus closed = close_files(files, echo_path);
         if (done) done = closed;
     }

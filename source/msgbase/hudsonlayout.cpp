@@ -85,4 +85,37 @@ bool sizes_fit(const BaseSizes& sizes) {
     return !(info_size == 0 && messages > 0);
 }
 
+bool HudsonWrites::append(HudsonFile which, const std::string& bytes, BaseStatus& failure) {
+    return done(TXT(cant_write), which, writes_.append(files_[which], bytes), failure);
+}
+
+bool HudsonWrites::put(HudsonFile which, int64_t offset, const std::string& bytes,
+                       BaseStatus& failure) {
+    return done(TXT(cant_write), which, writes_.put(files_[which], offset, bytes), failure);
+}
+
+bool HudsonWrites::cut(HudsonFile which, int64_t size, BaseStatus& failure) {
+    return done(TXT(cant_write), which, writes_.cut(files_[which], size), failure);
+}
+
+bool HudsonWrites::sync(HudsonFile which, BaseStatus& failure) {
+    return done(TXT(cant_write), which, files_[which].sync(), failure);
+}
+
+bool HudsonWrites::read(HudsonFile which, int64_t offset, size_t count, std::string& bytes,
+                        BaseStatus& failure) {
+    bytes.assign(count, '\0');
+    if (count == 0) return true;
+    return done(TXT(cant_read), which, files_[which].read_at(offset, bytes.data(), bytes.size()),
+                failure);
+}
+
+bool HudsonWrites::done(const char* format, HudsonFile which, const dos::Status& status,
+                        BaseStatus& failure) {
+    if (status) return true;
+    failure = file_failure(format, echo_path_, which, status);
+    writes_.undo();
+    return false;
+}
+
 }  // namespace kavrin::hudson

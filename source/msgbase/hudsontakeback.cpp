@@ -17,7 +17,6 @@
 
 #include "model/byteview.h"
 #include "msgbase/hudsonlayout.h"
-#include "msgbase/rewrites.h"
 #include "platform/dosfile.h"
 #include "runtime/messages.h"
 #include "runtime/pathnote.h"
@@ -41,54 +40,6 @@ struct Header {
     ByteView view() const {
         return ByteView(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
-};
-
-// The failures of a take-back, named by the file they happened in.
-class TakeBack {
-  public:
-    TakeBack(HudsonFiles& files, std::string_view echo_path)
-        : files_(files), echo_path_(echo_path) {}
-
-    dos::DosFile& file(HudsonFile which) { return files_[which]; }
-    BaseStatus failed(const char* format, HudsonFile which, const dos::Status& failure) const {
-        return file_failure(format, echo_path_, which, failure);
-    }
-    // A write or a cut of the take-back: false (after putting back what was done) when
-    // it fails, with the failure in `failure`.
-    bool put(HudsonFile which, int64_t offset, const std::string& bytes, BaseStatus& failure) {
-        return done(which, writes_.put(file(which), offset, bytes), failure);
-    }
-    bool cut(HudsonFile which, int64_t size, BaseStatus& failure) {
-        return done(which, writes_.cut(file(which), size), failure);
-    }
-    bool sync(HudsonFile which, BaseStatus& failure) {
-        return done(which, file(which).sync(), failure);
-    }
-    // Reads `count` bytes at `offset` into `bytes`; false (after putting back what was
-    // done) when the read fails.
-    bool read(HudsonFile which, int64_t offset, size_t count, std::string& bytes,
-              BaseStatus& failure) {
-        bytes.assign(count, '\0');
-        if (count == 0) return true;
-        const dos::Status got = file(which).read_at(offset, bytes.data(), bytes.size());
-        if (got) return true;
-        failure = failed(TXT(cant_read), which, got);
-        writes_.undo();
-        return false;
-    }
-    void keep() { writes_.keep(); }
-
-  private:
-    bool done(HudsonFile which, const dos::Status& status, BaseStatus& failure) {
-        if (status) return true;
-        failure = failed(TXT(cant_write), which, status);
-        writes_.undo();
-        return false;
-    }
-
-    HudsonFiles& files_;
-    std::string_view echo_path_;
-    Rewrites writes_;
 };
 
 // The base record the index gives: the live entries counted per board, the lowest of
@@ -126,9 +77,9 @@ std::string numbers_text(const std::vector<Header>& headers) {
 
 }  // namespace
 
-BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path,
-                            const PostingMark& mark, const PostingId& id) {
-    TakeBack back(files, echo_path);
+BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path, const PostingMark& mark,
+                            const PostingId& id) {
+    HudsonWrites back(files, echo_path);
     BaseSizes sizes;
     if (BaseStatus measured = measure(files, echo_path, sizes); !measured) return measured;
     const int64_t headers = sizes.messages();
@@ -158,8 +109,8 @@ BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path,
                            block, failure))
                 return failure;
             const size_t length = std::min<size_t>(uint8_t(block[0]), kHudsonBlockText);
-            h.own = h.number() > first_number &&
-                    id.marks(std::string_view(block).substr(1, length));
+            h.own =
+                h.number() > first_number && id.marks(std::string_view(block).substr(1, length));
         }
         past.push_back(std::move(h));
     }

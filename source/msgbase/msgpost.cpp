@@ -129,8 +129,7 @@ class KitBase final : public MessageBase {
         bool truncated = false;
         const dos::LineRead got = file->read_line(line, kOriginFileLine, truncated);
         dos::set_aside(file->close(), "only read");
-        if (got.failed())
-            return BaseStatus::of_file(TXT(cant_read), name, got.failure());
+        if (got.failed()) return BaseStatus::of_file(TXT(cant_read), name, got.failure());
         if (line.size() > kOriginLen) line.resize(kOriginLen);
         trim(line);
         msg.origin = line;
