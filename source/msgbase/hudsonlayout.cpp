@@ -26,7 +26,7 @@ void put_pascal(std::string& record, size_t offset, size_t room, std::string_vie
 }
 
 BaseRecord read_base_record(const std::string& bytes) {
-    ByteView view(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    const ByteView view(bytes);
     BaseRecord record;
     record.lowest = view.u16(info::kLowest);
     record.highest = view.u16(info::kHighest);

@@ -38,7 +38,7 @@ struct Header {
         return int64_t(view().u16(hdr::kFirstBlock)) + view().u16(hdr::kBlockCount);
     }
     ByteView view() const {
-        return ByteView(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        return ByteView(bytes);
     }
 };
 
@@ -51,7 +51,7 @@ BaseRecord counted_record(const std::string& index, uint16_t last_number, uint16
     record.highest = last_number;
     bool live = false;
     for (size_t at = 0; at + kHudsonIndexSize <= index.size(); at += kHudsonIndexSize) {
-        const ByteView entry(reinterpret_cast<const uint8_t*>(index.data()) + at, kHudsonIndexSize);
+        const ByteView entry(std::string_view(index).substr(at, kHudsonIndexSize));
         const uint16_t number = entry.u16(idx::kNumber);
         if (number == idx::kDeleted) continue;
         const unsigned board = entry.u8(idx::kBoard);
@@ -166,7 +166,7 @@ BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path, cons
     for (int64_t position = 0; position < keep; ++position)
         text_end = std::max(text_end, past[size_t(position)].text_end());
     const std::string last = keep > 0 ? past[size_t(keep - 1)].bytes : std::string();
-    const ByteView last_view(reinterpret_cast<const uint8_t*>(last.data()), last.size());
+    const ByteView last_view(last);
     if (text_end < blocks &&
         !back.cut(HudsonFile::text, text_end * int64_t(kHudsonBlockSize), failure))
         return failure;
