@@ -37,9 +37,7 @@ struct Header {
     int64_t text_end() const {
         return int64_t(view().u16(hdr::kFirstBlock)) + view().u16(hdr::kBlockCount);
     }
-    ByteView view() const {
-        return ByteView(bytes);
-    }
+    ByteView view() const { return ByteView(bytes); }
 };
 
 // The base record the index gives: the live entries counted per board, the lowest of
@@ -129,19 +127,27 @@ BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path, cons
                 with_host_path(format_text(TXT(take_back_left), numbers_text(past).c_str(),
                                            shown_path(echo_path).c_str()),
                                echo_path));
+    } else if (!sizes_fit(sizes)) {
+        // Nothing of the posting is there, and the files do not fit together: no state
+        // the posting left. The base is the sysop's to mend.
+        return {};
+    }
+
+    // The index as it stands, changed below as the file is: msginfo.bbs is counted from it.
+    std::string index;
+    if (!back.read(HudsonFile::index, 0, size_t(indexed) * kHudsonIndexSize, index, failure))
+        return failure;
+    if (any_own) {
         // The posting's messages another one follows are deleted where they stand.
         std::string to_index(kHudsonToIndexSize, '\0');
         put_pascal(to_index, toidx::kName, toidx::kNameRoom, toidx::kDeleted);
         for (const Header& h : past) {
             if (!h.own || h.position >= keep) continue;
-            std::string entry;
-            if (!back.read(HudsonFile::index, h.position * int64_t(kHudsonIndexSize),
-                           kHudsonIndexSize, entry, failure))
-                return failure;
-            put_u16(entry, idx::kNumber, idx::kDeleted);
+            const size_t at = size_t(h.position) * kHudsonIndexSize;
+            put_u16(index, at + idx::kNumber, idx::kDeleted);
             std::string header = h.bytes;
             put_u8(header, hdr::kAttributes, h.view().u8(hdr::kAttributes) | hdr::kAttrDeleted);
-            if (!back.put(HudsonFile::index, h.position * int64_t(kHudsonIndexSize), entry,
+            if (!back.put(HudsonFile::index, int64_t(at), index.substr(at, kHudsonIndexSize),
                           failure) ||
                 !back.put(HudsonFile::to_index, h.position * int64_t(kHudsonToIndexSize), to_index,
                           failure) ||
@@ -154,34 +160,27 @@ BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path, cons
             !back.cut(HudsonFile::to_index, keep * int64_t(kHudsonToIndexSize), failure) ||
             !back.cut(HudsonFile::header, keep * int64_t(kHudsonHeaderSize), failure))
             return failure;
-    } else if (!sizes_fit(sizes)) {
-        // Nothing of the posting is there, and the files do not fit together: no state
-        // the posting left. The base is the sysop's to mend.
-        return {};
     }
+    index.resize(size_t(std::min(indexed, keep)) * kHudsonIndexSize);
 
     // The text blocks past those of every header that stays belong to no message (a
     // message saved again by an editor may have its text at the end).
     int64_t text_end = 0;
     for (int64_t position = 0; position < keep; ++position)
         text_end = std::max(text_end, past[size_t(position)].text_end());
-    const std::string last = keep > 0 ? past[size_t(keep - 1)].bytes : std::string();
-    const ByteView last_view(last);
     if (text_end < blocks &&
         !back.cut(HudsonFile::text, text_end * int64_t(kHudsonBlockSize), failure))
         return failure;
 
     // msginfo.bbs from the index as it now stands, where it counts otherwise.
-    std::string index, info;
+    std::string info;
     const int64_t info_size = sizes.of(HudsonFile::info);
-    if (!back.read(HudsonFile::index, 0, size_t(std::min(indexed, keep)) * kHudsonIndexSize, index,
-                   failure) ||
-        !back.read(HudsonFile::info, 0,
+    if (!back.read(HudsonFile::info, 0,
                    size_t(std::min<int64_t>(info_size, int64_t(kHudsonInfoSize))), info, failure))
         return failure;
     const BaseRecord now = info.size() == kHudsonInfoSize ? read_base_record(info) : BaseRecord{};
     const BaseRecord counted =
-        counted_record(index, last.empty() ? 0 : last_view.u16(hdr::kNumber), now.lowest);
+        counted_record(index, keep > 0 ? past[size_t(keep - 1)].number() : 0, now.lowest);
     const std::string counted_bytes = base_record_bytes(counted);
     // Without a message of the posting, the record is made again only where it counts
     // messages the base does not hold (a take-back that ended before it): a record that
