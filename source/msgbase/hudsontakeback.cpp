@@ -13,15 +13,11 @@
 #include "msgbase/hudsontakeback.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "model/byteview.h"
 #include "msgbase/hudsonlayout.h"
-#include "platform/dosfile.h"
-#include "runtime/messages.h"
-#include "runtime/pathnote.h"
-#include "text/dospath.h"
-#include "text/textformat.h"
 
 namespace kavrin {
 namespace {
@@ -63,12 +59,11 @@ BaseRecord counted_record(const std::string& index, uint16_t last_number, uint16
     return record;
 }
 
-std::string numbers_text(const std::vector<Header>& headers) {
-    std::string numbers;
+// The numbers of the posting's messages among `headers`.
+std::vector<uint32_t> own_numbers(const std::vector<Header>& headers) {
+    std::vector<uint32_t> numbers;
     for (const Header& h : headers) {
-        if (!h.own) continue;
-        if (!numbers.empty()) numbers += ", ";
-        numbers += std::to_string(h.number());
+        if (h.own) numbers.push_back(h.number());
     }
     return numbers;
 }
@@ -123,10 +118,7 @@ BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path, cons
         // header that stays: a base cut off by the take-back itself has its index files
         // cut first. Anything else is no state a posting or a take-back leaves.
         if (indexed > headers || addressed > headers || indexed < keep || addressed < keep)
-            return BaseStatus::failed(
-                with_host_path(format_text(TXT(take_back_left), numbers_text(past).c_str(),
-                                           shown_path(echo_path).c_str()),
-                               echo_path));
+            return left_in_base(own_numbers(past), echo_path);
     } else if (!sizes_fit(sizes)) {
         // Nothing of the posting is there, and the files do not fit together: no state
         // the posting left. The base is the sysop's to mend.

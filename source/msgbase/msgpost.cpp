@@ -41,18 +41,6 @@ std::string area_error_text(kit::KitError error, const std::string& path, const 
     }
 }
 
-// The report of the messages of a posting a take-back had to leave in `where`.
-std::string left_text(const kit::TakenBack& taken, const std::string& where) {
-    std::string numbers;
-    for (uint32_t number : taken.left) {
-        if (!numbers.empty()) numbers += ", ";
-        numbers += std::to_string(number);
-    }
-    if (numbers.empty()) numbers = "?";
-    return with_host_path(
-        format_text(TXT(take_back_left), numbers.c_str(), shown_path(where).c_str()), where);
-}
-
 // An area of the kit, open for a posting or a take-back: each failure of the kit
 // becomes its report, naming the area as the definition gives it.
 class KitOpenBase final : public OpenBase {
@@ -71,7 +59,7 @@ class KitOpenBase final : public OpenBase {
     BaseStatus take_back(const PostingMark& mark, const PostingId& id) override {
         const dos::Result<kit::TakenBack> taken = area_->take_back(mark, id);
         if (!taken) return failed_with(TXT(cant_write), taken.status());
-        if (!taken->complete) return BaseStatus::failed(left_text(*taken, where_));
+        if (!taken->complete) return left_in_base(taken->left, where_);
         return {};
     }
     BaseStatus close() override { return failed_with(TXT(cant_write), area_->close()); }

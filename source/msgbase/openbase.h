@@ -3,9 +3,11 @@
 // each done or failed with the report of its failure.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "filebase/postingmark.h"
 #include "msgbase/kludges.h"
@@ -36,6 +38,10 @@ class [[nodiscard]] BaseStatus {
   private:
     std::string report_;
 };
+
+// The failure of a take-back that had to leave the posting's messages `numbers` ("?"
+// when it cannot tell them) in the base at `where`.
+BaseStatus left_in_base(const std::vector<uint32_t>& numbers, std::string_view where);
 
 // One part of a message as the posting flow hands it to a base: its header, the control
 // lines before its text (each beginning with the byte 1, ended by LF, CR or nothing),
