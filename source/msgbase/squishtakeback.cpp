@@ -33,7 +33,8 @@ using dos::Status;
 struct Frame {
     uint32_t at = 0;
     uint32_t next = 0, prev = 0;
-    uint32_t length = 0;  // the bytes after the frame header
+    uint32_t length = 0;   // the bytes after the frame header
+    uint32_t control = 0;  // the bytes of the control information
     bool own = false;
 };
 
@@ -48,6 +49,7 @@ dos::Result<bool> read_frame(DosFile& data, int64_t size, int64_t at, Frame& fra
     frame.next = get_u32(header, sqframe::kNext);
     frame.prev = get_u32(header, sqframe::kPrev);
     frame.length = get_u32(header, sqframe::kFrameLength);
+    frame.control = get_u32(header, sqframe::kControlLength);
     return true;
 }
 
@@ -58,12 +60,9 @@ dos::Result<bool> read_frame(DosFile& data, int64_t size, int64_t at, Frame& fra
 // one).
 dos::Result<bool> posting_frame(DosFile& data, int64_t size, const Frame& frame,
                                 const PostingId& id, uint32_t first_umsgid) {
-    std::string header(sqframe::kSize, '\0');
-    if (const Status read = data.read_at(frame.at, header.data(), header.size()); !read)
-        return read;
     const int64_t body = int64_t(frame.at) + int64_t(sqframe::kSize);
-    const int64_t wanted = std::min<int64_t>(
-        frame.length, int64_t(xmsg::kSize) + get_u32(header, sqframe::kControlLength));
+    const int64_t wanted =
+        std::min<int64_t>(frame.length, int64_t(xmsg::kSize) + int64_t(frame.control));
     const int64_t length = std::min(wanted, size - body);
     if (length <= int64_t(xmsg::kSize)) return false;
     std::string message(size_t(length), '\0');
@@ -93,19 +92,27 @@ Status link_chain(DosFile& data, Rewrites& writes, const std::vector<Frame>& cha
     return {};
 }
 
-// The chain that begins at `first`, read frame by frame onto `chain`. A link past the
-// data or to no frame ends it where it comes from one of the posting's frames (a write
-// cut off before it was taken back); anywhere else, and in a loop (`seen` holds the
-// frames walked before), the chain does not hold together: false.
-dos::Result<bool> walk_chain(DosFile& data, int64_t size, uint32_t first,
+// The frames the scan read, by where they are.
+using KnownFrames = std::unordered_map<uint32_t, Frame>;
+
+// The chain that begins at `first`, frame by frame onto `chain`: each frame as the scan
+// found it (`known`), or read where the scan did not reach. A link past the data or to
+// no frame ends it where it comes from one of the posting's frames (a write cut off
+// before it was taken back); anywhere else, and in a loop (`seen` holds the frames
+// walked before), the chain does not hold together: false.
+dos::Result<bool> walk_chain(DosFile& data, int64_t size, uint32_t first, const KnownFrames& known,
                              const std::unordered_set<uint32_t>& own, std::vector<Frame>& chain,
                              std::unordered_set<uint32_t>& seen) {
     for (uint32_t at = first; at != 0;) {
         if (!seen.insert(at).second) return false;
         Frame frame;
-        const dos::Result<bool> found = read_frame(data, size, at, frame);
-        if (!found) return found.status();
-        if (!*found) return !chain.empty() && chain.back().own;
+        if (const auto found = known.find(at); found != known.end()) {
+            frame = found->second;
+        } else {
+            const dos::Result<bool> read = read_frame(data, size, at, frame);
+            if (!read) return read.status();
+            if (!*read) return !chain.empty() && chain.back().own;
+        }
         frame.own = own.count(at) != 0;
         chain.push_back(frame);
         at = frame.next;
@@ -187,10 +194,12 @@ dos::Result<TakenBack> take_back_squish(DosFile& data, DosFile& index, const Pos
         result.complete = false;
         return result;
     }
+    KnownFrames known;
+    for (const Frame& frame : scanned) known.emplace(frame.at, frame);
     std::vector<Frame> chain;
     std::unordered_set<uint32_t> seen;
     dos::Result<bool> walked =
-        walk_chain(data, size, get_u32(base, sqbase::kBeginFrame), own, chain, seen);
+        walk_chain(data, size, get_u32(base, sqbase::kBeginFrame), known, own, chain, seen);
     if (!walked) return walked.status();
     // A take-back that ended after it linked the chain past the posting's last frames,
     // and another writer that linked its message onto the frame the header still named
@@ -200,7 +209,7 @@ dos::Result<TakenBack> take_back_squish(DosFile& data, DosFile& index, const Pos
         if (!frame.own || frame.next == 0 || seen.count(frame.next) != 0 ||
             own.count(frame.next) != 0)
             continue;
-        walked = walk_chain(data, size, frame.next, own, chain, seen);
+        walked = walk_chain(data, size, frame.next, known, own, chain, seen);
         if (!walked) return walked.status();
     }
     std::vector<Frame> kept;
