@@ -273,28 +273,22 @@ dos::Result<TakenBack> take_back_squish(DosFile& data, DosFile& index, const Pos
     // frames another message follows are added to it (a frame already on it from an
     // earlier take-back stays where it is). A free chain that does not hold together
     // is left as it is.
-    std::vector<Frame> free_chain;
+    std::vector<Frame> free_found;
     std::unordered_set<uint32_t> on_free;
-    bool free_whole = true;
-    size_t free_found = 0;
-    for (uint32_t at_free = get_u32(base, sqbase::kFreeFrame); at_free != 0;) {
-        Frame frame;
-        const dos::Result<bool> found = read_frame(data, size, at_free, frame);
-        if (!found) return found.status();
-        if (!*found || !on_free.insert(at_free).second) {
-            free_whole = false;
-            break;
-        }
-        ++free_found;
+    const dos::Result<bool> free_whole = walk_chain(data, size, get_u32(base, sqbase::kFreeFrame),
+                                                    known, {}, free_found, on_free);
+    if (!free_whole) return free_whole.status();
+    std::vector<Frame> free_chain;
+    for (const Frame& frame : free_found) {
         if (cut < 0 || int64_t(frame.at) < cut) free_chain.push_back(frame);
-        at_free = frame.next;
     }
     std::vector<Frame> added;
     for (const Frame& frame : scanned) {
         if (frame.own && (cut < 0 || int64_t(frame.at) < cut) && on_free.count(frame.at) == 0)
             added.push_back(frame);
     }
-    const bool free_changes = free_whole && (!added.empty() || free_chain.size() != free_found);
+    const bool free_changes =
+        *free_whole && (!added.empty() || free_chain.size() != free_found.size());
 
     Rewrites writes;
     Status step = link_chain(data, writes, kept);
