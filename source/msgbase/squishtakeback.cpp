@@ -19,7 +19,6 @@
 
 #include "msgbase/msgrecord.h"
 #include "msgbase/rewrites.h"
-#include "msgbase/squish.h"
 #include "msgbase/squishlayout.h"
 #include "platform/dosfile.h"
 
@@ -71,12 +70,6 @@ dos::Result<bool> posting_frame(DosFile& data, int64_t size, const Frame& frame,
            id.marks(std::string_view(message).substr(xmsg::kSize));
 }
 
-std::string u32_bytes(uint32_t value) {
-    RecordBytes r(4);
-    r.u32(0, value);
-    return r.bytes();
-}
-
 // The links of the frames of `chain` made to run from the first to the last: each
 // frame's next and previous frame written where they differ from `frames`.
 Status link_chain(DosFile& data, Rewrites& writes, const std::vector<Frame>& chain) {
@@ -84,8 +77,11 @@ Status link_chain(DosFile& data, Rewrites& writes, const std::vector<Frame>& cha
         const uint32_t prev = i == 0 ? 0 : chain[i - 1].at;
         const uint32_t next = i + 1 == chain.size() ? 0 : chain[i + 1].at;
         if (chain[i].next == next && chain[i].prev == prev) continue;
-        if (const Status linked = writes.put(data, int64_t(chain[i].at) + int64_t(sqframe::kNext),
-                                             u32_bytes(next) + u32_bytes(prev));
+        RecordBytes links(sqframe::kPrev + 4 - sqframe::kNext);
+        links.u32(0, next);
+        links.u32(sqframe::kPrev - sqframe::kNext, prev);
+        if (const Status linked =
+                writes.put(data, int64_t(chain[i].at) + int64_t(sqframe::kNext), links.bytes());
             !linked)
             return linked;
     }
@@ -130,11 +126,7 @@ dos::Result<std::string> index_entry_of(DosFile& data, const Frame& frame) {
         return read;
     std::string to = message.substr(xmsg::kTo, kToSize);
     to.resize(std::min(to.find('\0'), kToSize - 1));
-    RecordBytes entry(sqindex::kSize);
-    entry.u32(sqindex::kOffset, frame.at);
-    entry.u32(sqindex::kUmsgid, get_u32(message, xmsg::kUmsgid));
-    entry.u32(sqindex::kHash, squish_hash(to));
-    return entry.bytes();
+    return index_entry(frame.at, get_u32(message, xmsg::kUmsgid), to);
 }
 
 }  // namespace
@@ -189,8 +181,7 @@ dos::Result<TakenBack> take_back_squish(DosFile& data, DosFile& index, const Pos
     if (own.empty()) return result;
 
     // The message chain, and the numbers the posting's messages have in it.
-    if (get_u16(base, sqbase::kLength) != sqbase::kSize ||
-        get_u16(base, sqbase::kFrameHeaderSize) != sqframe::kSize) {
+    if (!base_header_known(base)) {
         result.complete = false;
         return result;
     }
@@ -233,8 +224,8 @@ dos::Result<TakenBack> take_back_squish(DosFile& data, DosFile& index, const Pos
     // the chain: a chain that lost one would lose it for good once the header is made
     // from the chain.
     bool whole = *walked;
-    const size_t counted = std::min<size_t>(get_u32(base, sqbase::kNumMsgs),
-                                            old_index.size() / sqindex::kSize);
+    const size_t counted =
+        std::min<size_t>(get_u32(base, sqbase::kNumMsgs), old_index.size() / sqindex::kSize);
     for (size_t e = 0; e < counted && whole; ++e) {
         const uint32_t frame_at = get_u32(old_index, e * sqindex::kSize + sqindex::kOffset);
         whole = own.count(frame_at) != 0 || kept_at.count(frame_at) != 0;
@@ -275,8 +266,8 @@ dos::Result<TakenBack> take_back_squish(DosFile& data, DosFile& index, const Pos
     // is left as it is.
     std::vector<Frame> free_found;
     std::unordered_set<uint32_t> on_free;
-    const dos::Result<bool> free_whole = walk_chain(data, size, get_u32(base, sqbase::kFreeFrame),
-                                                    known, {}, free_found, on_free);
+    const dos::Result<bool> free_whole =
+        walk_chain(data, size, get_u32(base, sqbase::kFreeFrame), known, {}, free_found, on_free);
     if (!free_whole) return free_whole.status();
     std::vector<Frame> free_chain;
     for (const Frame& frame : free_found) {
@@ -295,14 +286,13 @@ dos::Result<TakenBack> take_back_squish(DosFile& data, DosFile& index, const Pos
     if (step && !new_index.empty()) step = writes.put(index, 0, new_index);
     if (step) step = index.sync();
     if (step) step = data.sync();
-    std::string header = base;
-    auto put = [&header](size_t offset, uint32_t v) { header.replace(offset, 4, u32_bytes(v)); };
-    put(sqbase::kNumMsgs, uint32_t(kept.size()));
-    put(sqbase::kHighMsg, uint32_t(kept.size()));
-    put(sqbase::kBeginFrame, kept.empty() ? 0 : kept.front().at);
-    put(sqbase::kLastFrame, kept.empty() ? 0 : kept.back().at);
-    put(sqbase::kEndFrame, end);
-    if (step) step = writes.put(data, 0, header);
+    RecordBytes header(base);
+    header.u32(sqbase::kNumMsgs, uint32_t(kept.size()));
+    header.u32(sqbase::kHighMsg, uint32_t(kept.size()));
+    header.u32(sqbase::kBeginFrame, kept.empty() ? 0 : kept.front().at);
+    header.u32(sqbase::kLastFrame, kept.empty() ? 0 : kept.back().at);
+    header.u32(sqbase::kEndFrame, end);
+    if (step) step = writes.put(data, 0, header.bytes());
     if (step) step = data.sync();
     if (!step) {
         writes.undo();
@@ -329,9 +319,9 @@ dos::Result<TakenBack> take_back_squish(DosFile& data, DosFile& index, const Pos
         step = writes.put(data, int64_t(free_chain[i].at) + int64_t(sqframe::kType), type.bytes());
     if (step) step = link_chain(data, writes, free_chain);
     if (step) step = data.sync();
-    put(sqbase::kFreeFrame, free_chain.empty() ? 0 : free_chain.front().at);
-    put(sqbase::kLastFreeFrame, free_chain.empty() ? 0 : free_chain.back().at);
-    if (step) step = writes.put(data, 0, header);
+    header.u32(sqbase::kFreeFrame, free_chain.empty() ? 0 : free_chain.front().at);
+    header.u32(sqbase::kLastFreeFrame, free_chain.empty() ? 0 : free_chain.back().at);
+    if (step) step = writes.put(data, 0, header.bytes());
     if (step) step = data.sync();
     if (!step) {
         writes.undo();
