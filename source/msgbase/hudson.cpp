@@ -213,7 +213,16 @@ class HudsonOpenBase final : public OpenBase {
   public:
     HudsonOpenBase(std::string echo_path, unsigned board, int conversion)
         : echo_path_(std::move(echo_path)), board_(board), conversion_(conversion) {}
-    HudsonFiles& files() { return files_; }
+
+    // The base in `echo_path` opened for parts of `board`, or for a take-back
+    // (`in_place`): see open_hudson_files.
+    static OpenedBase open(std::string echo_path, unsigned board, int conversion, bool in_place) {
+        auto base = std::make_unique<HudsonOpenBase>(std::move(echo_path), board, conversion);
+        if (BaseStatus opened = open_hudson_files(base->echo_path_, base->files_, in_place);
+            !opened)
+            return {nullptr, opened};
+        return {std::move(base), {}};
+    }
 
     // Where the held base stands before the first part: the sizes of the appended files
     // and the base record file's bytes.
@@ -262,11 +271,8 @@ class HudsonBase final : public MessageBase {
     }
     BaseStatus prepare(MsgCfg& msg) const override { return board_in_table(msg.board); }
     OpenedBase open(const MsgCfg* msg) const override {
-        auto base = std::make_unique<HudsonOpenBase>(where(), msg ? msg->board : 0,
-                                                     msg ? msg->conversion : kConvertNone);
-        if (BaseStatus opened = open_hudson_files(where(), base->files(), msg == nullptr); !opened)
-            return {nullptr, opened};
-        return {std::move(base), {}};
+        return HudsonOpenBase::open(where(), msg ? msg->board : 0,
+                                    msg ? msg->conversion : kConvertNone, msg == nullptr);
     }
     void show_posting(const MsgCfg& msg) const override {
         logprintf(LogLevel::detail, TXT(hudson_posting), board_as_given(msg.board));
@@ -365,16 +371,15 @@ PostResult write_hudson_part(const MsgCfg& msg, std::string_view echo_path, cons
     header.dest = {msg.dest_addr.zone, msg.dest_addr.net, msg.dest_addr.node, msg.dest_addr.point};
     header.written = dos::local_time(dos::now());
     BaseStatus done = board_in_table(msg.board);
-    HudsonFiles files;
-    if (done) done = open_hudson_files(echo_path, files);
     if (done) {
-        Standing at;
-        done = read_standing(files, echo_path, at);
-        if (done)
-            done = write_part_locked({header, part.kludges, part.text, part.trailer}, msg.board,
-                                     msg.conversion, echo_path, files, at);
-        const BaseStatus closed = close_files(files, echo_path);
-        if (done) done = closed;
+        OpenedBase opened =
+            HudsonOpenBase::open(std::string(echo_path), msg.board, msg.conversion, false);
+        done = opened.status;
+        if (opened.base) {
+            done = opened.base->write_part({header, part.kludges, part.text, part.trailer});
+            const BaseStatus closed = opened.base->close();
+            if (done) done = closed;
+        }
     }
     if (done) return PostResult::posted;
     report_posting_failure(done.report(), notify);
