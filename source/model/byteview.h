@@ -6,12 +6,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kavrin {
 
 class ByteView {
   public:
     ByteView(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    // The bytes of a record read into a string.
+    explicit ByteView(std::string_view bytes)
+        : ByteView(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) {}
 
     size_t size() const { return size_; }
 

@@ -14,7 +14,6 @@
 #include "msgbase/hudsontakeback.h"
 #include "msgbase/kludges.h"
 #include "msgbase/msgtext.h"
-#include "msgbase/rewrites.h"
 #include "platform/clock.h"
 #include "platform/doserr.h"
 #include "platform/dosfile.h"
@@ -22,7 +21,6 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/pathnote.h"
-#include "runtime/runend.h"
 #include "text/charconvert.h"
 #include "text/dospath.h"
 #include "text/textformat.h"
@@ -81,11 +79,6 @@ std::string to_index_bytes(const std::string& to) {
     return bytes;
 }
 
-BaseStatus file_failure(const char* format, std::string_view echo_path, HudsonFile which,
-                        const dos::Status& failure) {
-    return BaseStatus::failed(file_error_text(format, hudson_path(echo_path, which), failure));
-}
-
 // A board number as the configuration gave it: BOARD is kept in a 16-bit field, so
 // BOARD -3 is 65533 there and is shown as -3.
 int board_as_given(unsigned board) {
@@ -110,62 +103,6 @@ dos::OpenedFile open_in_place(const std::string& path) {
     }
 }
 
-// The writes of one part, in their order, and the way back when one fails: the
-// appended files are cut to the sizes they had, the base record file gets its old
-// contents again.
-class PartWriter {
-  public:
-    PartWriter(HudsonFiles& files, std::string_view echo_path, const BaseSizes& sizes,
-               std::string old_info)
-        : files_(files), echo_path_(echo_path), sizes_(sizes), old_info_(std::move(old_info)) {}
-
-    // Each write goes onto the disk before the next one refers to it, and the part
-    // counts as posted only once the base record that counts it is there too.
-    BaseStatus append(HudsonFile which, const std::string& bytes) {
-        dos::DosFile& file = files_[which];
-        touched_[static_cast<int>(which)] = true;
-        if (file.write(bytes.data(), bytes.size()) == bytes.size() && file.sync()) return {};
-        return fail(which);
-    }
-
-    // The base record is rewritten where it is, so that a node waiting for the lock
-    // reads the new record; a second record behind it is dropped.
-    BaseStatus rewrite_info(const std::string& bytes) {
-        dos::DosFile& file = files_[HudsonFile::info];
-        touched_[static_cast<int>(HudsonFile::info)] = true;
-        if (file.write_at(0, bytes.data(), bytes.size()) && file.truncate(int64_t(bytes.size())) &&
-            file.sync()) {
-            return {};
-        }
-        return fail(HudsonFile::info);
-    }
-
-  private:
-    BaseStatus fail(HudsonFile which) {
-        const BaseStatus failure =
-            file_failure(TXT(cant_write), echo_path_, which, files_[which].failure());
-        // As far as the disk lets it: what stays of the part is what the posting's
-        // take-back finds.
-        for (int i = 0; i < kHudsonFileCount; ++i) {
-            if (!touched_[i]) continue;
-            dos::DosFile& file = *files_.file[i];
-            if (static_cast<HudsonFile>(i) == HudsonFile::info) {
-                if (file.write_at(0, old_info_.data(), old_info_.size()))
-                    dos::set_aside(file.truncate(int64_t(old_info_.size())), kAsFarAsItGoes);
-            } else {
-                dos::set_aside(file.truncate(sizes_.bytes[i]), kAsFarAsItGoes);
-            }
-        }
-        return failure;
-    }
-
-    HudsonFiles& files_;
-    std::string_view echo_path_;
-    const BaseSizes& sizes_;
-    std::string old_info_;
-    std::array<bool, kHudsonFileCount> touched_{};
-};
-
 // The text of one part in blocks: the control lines, the part's text (converted when
 // it was split) with control bytes shown as a stand-in, the lines after it.
 TextBlocks part_blocks(std::string_view kludges, std::string_view part_text,
@@ -189,12 +126,7 @@ struct Standing {
 // Where the held base stands, into `at`; the failure when a file cannot be measured or
 // read, when the files do not fit together, or when the text file is full.
 BaseStatus read_standing(HudsonFiles& files, std::string_view echo_path, Standing& at) {
-    for (int i = 0; i < kHudsonFileCount; ++i) {
-        at.sizes.bytes[size_t(i)] = files.file[size_t(i)]->size();
-        if (at.sizes.bytes[size_t(i)] < 0)
-            return file_failure(TXT(cant_read), echo_path, static_cast<HudsonFile>(i),
-                                files.file[size_t(i)]->failure());
-    }
+    if (BaseStatus measured = measure(files, echo_path, at.sizes); !measured) return measured;
     if (!sizes_fit(at.sizes)) return BaseStatus::failed(TXT(hudson_wrong_size));
     if (at.sizes.blocks() > int64_t(kHudsonMaxBlocks))
         return BaseStatus::failed(TXT(hudson_too_large));
@@ -209,7 +141,7 @@ BaseStatus read_standing(HudsonFiles& files, std::string_view echo_path, Standin
 // Writes a part of `board`, `conversion` its definition's CONVERSION, into the held
 // base that stands `at`.
 BaseStatus write_part_locked(const MessagePart& part, unsigned board, int conversion,
-                             std::string_view echo_path, HudsonFiles& files, Standing at) {
+                             std::string_view echo_path, HudsonFiles& files, const Standing& at) {
     const BaseSizes& sizes = at.sizes;
     const bool new_base = sizes.messages() == 0;
     BaseRecord base = new_base ? BaseRecord{} : read_base_record(at.info);
@@ -227,15 +159,27 @@ BaseStatus write_part_locked(const MessagePart& part, unsigned board, int conver
     ++base.active[board - 1];
     const uint16_t number = base.highest;
 
-    PartWriter writer(files, echo_path, sizes, std::move(at.info));
-    BaseStatus written = writer.append(HudsonFile::text, blocks.blocks);
-    if (written)
-        written = writer.append(HudsonFile::header, header_bytes(part.header, board, number,
-                                                                 first_block, blocks.count));
-    if (written) written = writer.append(HudsonFile::to_index, to_index_bytes(part.header.to));
-    if (written) written = writer.append(HudsonFile::index, index_bytes(number, board));
-    if (written) written = writer.rewrite_info(base_record_bytes(base));
-    if (!written) return written;
+    // Each write goes onto the disk before the next one refers to it, and the part counts
+    // as posted only once the base record that counts it is there too. When one fails,
+    // the appended files are cut to the sizes they had and the base record file gets its
+    // old contents again.
+    HudsonWrites writes(files, echo_path);
+    BaseStatus failure;
+    auto appended = [&](HudsonFile which, const std::string& bytes) {
+        return writes.append(which, bytes, failure) && writes.sync(which, failure);
+    };
+    // The base record is rewritten where it is, so that a node waiting for the lock reads
+    // the new record; a second record behind it is dropped.
+    if (!appended(HudsonFile::text, blocks.blocks) ||
+        !appended(HudsonFile::header,
+                  header_bytes(part.header, board, number, first_block, blocks.count)) ||
+        !appended(HudsonFile::to_index, to_index_bytes(part.header.to)) ||
+        !appended(HudsonFile::index, index_bytes(number, board)) ||
+        !writes.put(HudsonFile::info, 0, base_record_bytes(base), failure) ||
+        !writes.cut(HudsonFile::info, int64_t(kHudsonInfoSize), failure) ||
+        !writes.sync(HudsonFile::info, failure))
+        return failure;
+    writes.keep();
     if (new_base) {
         const std::string path(echo_path);
         const std::string report = path_text(TXT(hudson_created), path);
@@ -269,7 +213,16 @@ class HudsonOpenBase final : public OpenBase {
   public:
     HudsonOpenBase(std::string echo_path, unsigned board, int conversion)
         : echo_path_(std::move(echo_path)), board_(board), conversion_(conversion) {}
-    HudsonFiles& files() { return files_; }
+
+    // The base in `echo_path` opened for parts of `board`, or for a take-back
+    // (`in_place`): see open_hudson_files.
+    static OpenedBase open(std::string echo_path, unsigned board, int conversion, bool in_place) {
+        auto base = std::make_unique<HudsonOpenBase>(std::move(echo_path), board, conversion);
+        if (BaseStatus opened = open_hudson_files(base->echo_path_, base->files_, in_place);
+            !opened)
+            return {nullptr, opened};
+        return {std::move(base), {}};
+    }
 
     // Where the held base stands before the first part: the sizes of the appended files
     // and the base record file's bytes.
@@ -284,7 +237,7 @@ class HudsonOpenBase final : public OpenBase {
     BaseStatus write_part(const MessagePart& part) override {
         Standing at;
         if (BaseStatus read = read_standing(files_, echo_path_, at); !read) return read;
-        return write_part_locked(part, board_, conversion_, echo_path_, files_, std::move(at));
+        return write_part_locked(part, board_, conversion_, echo_path_, files_, at);
     }
     BaseStatus take_back(const PostingMark& mark, const PostingId& id) override {
         return take_back_hudson(files_, echo_path_, mark, id);
@@ -318,11 +271,8 @@ class HudsonBase final : public MessageBase {
     }
     BaseStatus prepare(MsgCfg& msg) const override { return board_in_table(msg.board); }
     OpenedBase open(const MsgCfg* msg) const override {
-        auto base = std::make_unique<HudsonOpenBase>(where(), msg ? msg->board : 0,
-                                                     msg ? msg->conversion : kConvertNone);
-        if (BaseStatus opened = open_hudson_files(where(), base->files(), msg == nullptr); !opened)
-            return {nullptr, opened};
-        return {std::move(base), {}};
+        return HudsonOpenBase::open(where(), msg ? msg->board : 0,
+                                    msg ? msg->conversion : kConvertNone, msg == nullptr);
     }
     void show_posting(const MsgCfg& msg) const override {
         logprintf(LogLevel::detail, TXT(hudson_posting), board_as_given(msg.board));
@@ -376,7 +326,7 @@ BaseStatus open_hudson_files(std::string_view echo_path, HudsonFiles& files, boo
         // and waits for another gets it.
         for (auto& file : opened.file) file.reset();
         if (locked && wait_locked(failed, counter) == 1) continue;
-        return BaseStatus::failed(file_error_text(TXT(cant_open), failed, failure));
+        return BaseStatus::of_file(TXT(cant_open), failed, failure);
     }
 }
 
@@ -421,16 +371,15 @@ PostResult write_hudson_part(const MsgCfg& msg, std::string_view echo_path, cons
     header.dest = {msg.dest_addr.zone, msg.dest_addr.net, msg.dest_addr.node, msg.dest_addr.point};
     header.written = dos::local_time(dos::now());
     BaseStatus done = board_in_table(msg.board);
-    HudsonFiles files;
-    if (done) done = open_hudson_files(echo_path, files);
     if (done) {
-        Standing at;
-        done = read_standing(files, echo_path, at);
-        if (done)
-            done = write_part_locked({header, part.kludges, part.text, part.trailer}, msg.board,
-                                     msg.conversion, echo_path, files, std::move(at));
-        const BaseStatus closed = close_files(files, echo_path);
-        if (done) done = closed;
+        OpenedBase opened =
+            HudsonOpenBase::open(std::string(echo_path), msg.board, msg.conversion, false);
+        done = opened.status;
+        if (opened.base) {
+            done = opened.base->write_part({header, part.kludges, part.text, part.trailer});
+            const BaseStatus closed = opened.base->close();
+            if (done) done = closed;
+        }
     }
     if (done) return PostResult::posted;
     report_posting_failure(done.report(), notify);

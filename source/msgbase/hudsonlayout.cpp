@@ -5,6 +5,8 @@
 #include <iterator>
 
 #include "model/byteview.h"
+#include "platform/dosfile.h"
+#include "runtime/messages.h"
 
 namespace kavrin::hudson {
 
@@ -24,7 +26,7 @@ void put_pascal(std::string& record, size_t offset, size_t room, std::string_vie
 }
 
 BaseRecord read_base_record(const std::string& bytes) {
-    ByteView view(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    const ByteView view(bytes);
     BaseRecord record;
     record.lowest = view.u16(info::kLowest);
     record.highest = view.u16(info::kHighest);
@@ -44,6 +46,21 @@ std::string base_record_bytes(const BaseRecord& record) {
         put_u16(bytes, info::kActive + 2 * board, record.active[board]);
     }
     return bytes;
+}
+
+BaseStatus file_failure(const char* format, std::string_view echo_path, HudsonFile which,
+                        const dos::Status& failure) {
+    return BaseStatus::of_file(format, hudson_path(echo_path, which), failure);
+}
+
+BaseStatus measure(HudsonFiles& files, std::string_view echo_path, BaseSizes& sizes) {
+    for (int i = 0; i < kHudsonFileCount; ++i) {
+        const auto which = static_cast<HudsonFile>(i);
+        sizes.bytes[size_t(i)] = files[which].size();
+        if (sizes.bytes[size_t(i)] < 0)
+            return file_failure(TXT(cant_read), echo_path, which, files[which].failure());
+    }
+    return {};
 }
 
 bool sizes_fit(const BaseSizes& sizes) {
@@ -66,6 +83,39 @@ bool sizes_fit(const BaseSizes& sizes) {
         return false;
     }
     return !(info_size == 0 && messages > 0);
+}
+
+bool HudsonWrites::append(HudsonFile which, const std::string& bytes, BaseStatus& failure) {
+    return done(TXT(cant_write), which, writes_.append(files_[which], bytes), failure);
+}
+
+bool HudsonWrites::put(HudsonFile which, int64_t offset, const std::string& bytes,
+                       BaseStatus& failure) {
+    return done(TXT(cant_write), which, writes_.put(files_[which], offset, bytes), failure);
+}
+
+bool HudsonWrites::cut(HudsonFile which, int64_t size, BaseStatus& failure) {
+    return done(TXT(cant_write), which, writes_.cut(files_[which], size), failure);
+}
+
+bool HudsonWrites::sync(HudsonFile which, BaseStatus& failure) {
+    return done(TXT(cant_write), which, files_[which].sync(), failure);
+}
+
+bool HudsonWrites::read(HudsonFile which, int64_t offset, size_t count, std::string& bytes,
+                        BaseStatus& failure) {
+    bytes.assign(count, '\0');
+    if (count == 0) return true;
+    return done(TXT(cant_read), which, files_[which].read_at(offset, bytes.data(), bytes.size()),
+                failure);
+}
+
+bool HudsonWrites::done(const char* format, HudsonFile which, const dos::Status& status,
+                        BaseStatus& failure) {
+    if (status) return true;
+    failure = file_failure(format, echo_path_, which, status);
+    writes_.undo();
+    return false;
 }
 
 }  // namespace kavrin::hudson

@@ -1,7 +1,8 @@
 // The record layouts of the Hudson base, shared by its writer and its take-back: the
 // base record of msginfo.bbs, the header of msghdr.bbs, the entries of msgidx.bbs and
-// msgtoidx.bbs, each field at its offset, little-endian; and the sizes the five files
-// must have to fit together.
+// msgtoidx.bbs, each field at its offset, little-endian; the sizes the five files
+// must have to fit together; and the steps on the held files both take, each failure
+// named by its file and each write kept with its way back.
 #pragma once
 
 #include <array>
@@ -11,6 +12,9 @@
 #include <string_view>
 
 #include "msgbase/hudson.h"
+#include "msgbase/openbase.h"
+#include "msgbase/rewrites.h"
+#include "platform/doserr.h"
 
 namespace kavrin::hudson {
 
@@ -84,6 +88,10 @@ struct BaseRecord {
 BaseRecord read_base_record(const std::string& bytes);
 std::string base_record_bytes(const BaseRecord& record);
 
+// A step on the file `which` of the base in `echo_path` that failed, named by its file.
+BaseStatus file_failure(const char* format, std::string_view echo_path, HudsonFile which,
+                        const dos::Status& failure);
+
 // The sizes of the five files, taken while msginfo.bbs is held.
 struct BaseSizes {
     std::array<int64_t, kHudsonFileCount> bytes{};
@@ -92,9 +100,44 @@ struct BaseSizes {
     int64_t blocks() const { return of(HudsonFile::text) / int64_t(kHudsonBlockSize); }
 };
 
+// The sizes of the five held `files` of the base in `echo_path`, into `sizes`; the
+// failure of the first that cannot be measured.
+BaseStatus measure(HudsonFiles& files, std::string_view echo_path, BaseSizes& sizes);
+
 // Whether the files fit together: whole records, one message count in the three
 // message files, a base record file of a size it may have, and a base record beside
 // any messages (without one, numbering would start again at 1).
 bool sizes_fit(const BaseSizes& sizes);
+
+// The reads and writes of one part or one take-back on the held files of the base in
+// `echo_path`. Each write is kept with what it replaced: a step that fails gives false
+// and its failure, named by its file, after what the steps before it did is put back
+// (as far as the disk lets it: what stays, a take-back of the posting finds).
+class HudsonWrites {
+  public:
+    HudsonWrites(HudsonFiles& files, std::string_view echo_path)
+        : files_(files), echo_path_(echo_path) {}
+
+    // Adds `bytes` at the end of a file opened for appending; put back by a cut.
+    bool append(HudsonFile which, const std::string& bytes, BaseStatus& failure);
+    // Writes `bytes` at `offset` unless they are there.
+    bool put(HudsonFile which, int64_t offset, const std::string& bytes, BaseStatus& failure);
+    // Cuts the file to `size` bytes unless it is no longer.
+    bool cut(HudsonFile which, int64_t size, BaseStatus& failure);
+    // Puts the file onto the disk.
+    bool sync(HudsonFile which, BaseStatus& failure);
+    // Reads `count` bytes at `offset` into `bytes`.
+    bool read(HudsonFile which, int64_t offset, size_t count, std::string& bytes,
+              BaseStatus& failure);
+    // The writes stay: nothing is put back.
+    void keep() { writes_.keep(); }
+
+  private:
+    bool done(const char* format, HudsonFile which, const dos::Status& status, BaseStatus& failure);
+
+    HudsonFiles& files_;
+    std::string_view echo_path_;
+    Rewrites writes_;
+};
 
 }  // namespace kavrin::hudson

@@ -13,17 +13,11 @@
 #include "msgbase/hudsontakeback.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "model/byteview.h"
 #include "msgbase/hudsonlayout.h"
-#include "msgbase/rewrites.h"
-#include "platform/dosfile.h"
-#include "runtime/messages.h"
-#include "runtime/pathnote.h"
-#include "runtime/runend.h"
-#include "text/dospath.h"
-#include "text/textformat.h"
 
 namespace kavrin {
 namespace {
@@ -39,57 +33,7 @@ struct Header {
     int64_t text_end() const {
         return int64_t(view().u16(hdr::kFirstBlock)) + view().u16(hdr::kBlockCount);
     }
-    ByteView view() const {
-        return ByteView(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    }
-};
-
-// The failures of a take-back, named by the file they happened in.
-class TakeBack {
-  public:
-    TakeBack(HudsonFiles& files, std::string_view echo_path)
-        : files_(files), echo_path_(echo_path) {}
-
-    dos::DosFile& file(HudsonFile which) { return files_[which]; }
-    BaseStatus failed(const char* format, HudsonFile which, const dos::Status& failure) const {
-        return BaseStatus::failed(file_error_text(format, hudson_path(echo_path_, which), failure));
-    }
-    // A write or a cut of the take-back: false (after putting back what was done) when
-    // it fails, with the failure in `failure`.
-    bool put(HudsonFile which, int64_t offset, const std::string& bytes, BaseStatus& failure) {
-        return done(which, writes_.put(file(which), offset, bytes), failure);
-    }
-    bool cut(HudsonFile which, int64_t size, BaseStatus& failure) {
-        return done(which, writes_.cut(file(which), size), failure);
-    }
-    bool sync(HudsonFile which, BaseStatus& failure) {
-        return done(which, file(which).sync(), failure);
-    }
-    // Reads `count` bytes at `offset` into `bytes`; false (after putting back what was
-    // done) when the read fails.
-    bool read(HudsonFile which, int64_t offset, size_t count, std::string& bytes,
-              BaseStatus& failure) {
-        bytes.assign(count, '\0');
-        if (count == 0) return true;
-        const dos::Status got = file(which).read_at(offset, bytes.data(), bytes.size());
-        if (got) return true;
-        failure = failed(TXT(cant_read), which, got);
-        writes_.undo();
-        return false;
-    }
-    void keep() { writes_.keep(); }
-
-  private:
-    bool done(HudsonFile which, const dos::Status& status, BaseStatus& failure) {
-        if (status) return true;
-        failure = failed(TXT(cant_write), which, status);
-        writes_.undo();
-        return false;
-    }
-
-    HudsonFiles& files_;
-    std::string_view echo_path_;
-    Rewrites writes_;
+    ByteView view() const { return ByteView(bytes); }
 };
 
 // The base record the index gives: the live entries counted per board, the lowest of
@@ -101,7 +45,7 @@ BaseRecord counted_record(const std::string& index, uint16_t last_number, uint16
     record.highest = last_number;
     bool live = false;
     for (size_t at = 0; at + kHudsonIndexSize <= index.size(); at += kHudsonIndexSize) {
-        const ByteView entry(reinterpret_cast<const uint8_t*>(index.data()) + at, kHudsonIndexSize);
+        const ByteView entry(std::string_view(index).substr(at, kHudsonIndexSize));
         const uint16_t number = entry.u16(idx::kNumber);
         if (number == idx::kDeleted) continue;
         const unsigned board = entry.u8(idx::kBoard);
@@ -115,28 +59,22 @@ BaseRecord counted_record(const std::string& index, uint16_t last_number, uint16
     return record;
 }
 
-std::string numbers_text(const std::vector<Header>& headers) {
-    std::string numbers;
+// The numbers of the posting's messages among `headers`.
+std::vector<uint32_t> own_numbers(const std::vector<Header>& headers) {
+    std::vector<uint32_t> numbers;
     for (const Header& h : headers) {
-        if (!h.own) continue;
-        if (!numbers.empty()) numbers += ", ";
-        numbers += std::to_string(h.number());
+        if (h.own) numbers.push_back(h.number());
     }
     return numbers;
 }
 
 }  // namespace
 
-BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path,
-                            const PostingMark& mark, const PostingId& id) {
-    TakeBack back(files, echo_path);
+BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path, const PostingMark& mark,
+                            const PostingId& id) {
+    HudsonWrites back(files, echo_path);
     BaseSizes sizes;
-    for (int i = 0; i < kHudsonFileCount; ++i) {
-        const auto which = static_cast<HudsonFile>(i);
-        sizes.bytes[size_t(i)] = back.file(which).size();
-        if (sizes.bytes[size_t(i)] < 0)
-            return back.failed(TXT(cant_read), which, back.file(which).failure());
-    }
+    if (BaseStatus measured = measure(files, echo_path, sizes); !measured) return measured;
     const int64_t headers = sizes.messages();
     const int64_t indexed = sizes.of(HudsonFile::index) / int64_t(kHudsonIndexSize);
     const int64_t addressed = sizes.of(HudsonFile::to_index) / int64_t(kHudsonToIndexSize);
@@ -164,8 +102,8 @@ BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path,
                            block, failure))
                 return failure;
             const size_t length = std::min<size_t>(uint8_t(block[0]), kHudsonBlockText);
-            h.own = h.number() > first_number &&
-                    id.marks(std::string_view(block).substr(1, length));
+            h.own =
+                h.number() > first_number && id.marks(std::string_view(block).substr(1, length));
         }
         past.push_back(std::move(h));
     }
@@ -180,23 +118,28 @@ BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path,
         // header that stays: a base cut off by the take-back itself has its index files
         // cut first. Anything else is no state a posting or a take-back leaves.
         if (indexed > headers || addressed > headers || indexed < keep || addressed < keep)
-            return BaseStatus::failed(
-                with_host_path(format_text(TXT(take_back_left), numbers_text(past).c_str(),
-                                           shown_path(echo_path).c_str()),
-                               echo_path));
+            return left_in_base(own_numbers(past), echo_path);
+    } else if (!sizes_fit(sizes)) {
+        // Nothing of the posting is there, and the files do not fit together: no state
+        // the posting left. The base is the sysop's to mend.
+        return {};
+    }
+
+    // The index as it stands, changed below as the file is: msginfo.bbs is counted from it.
+    std::string index;
+    if (!back.read(HudsonFile::index, 0, size_t(indexed) * kHudsonIndexSize, index, failure))
+        return failure;
+    if (any_own) {
         // The posting's messages another one follows are deleted where they stand.
         std::string to_index(kHudsonToIndexSize, '\0');
         put_pascal(to_index, toidx::kName, toidx::kNameRoom, toidx::kDeleted);
         for (const Header& h : past) {
             if (!h.own || h.position >= keep) continue;
-            std::string entry;
-            if (!back.read(HudsonFile::index, h.position * int64_t(kHudsonIndexSize),
-                           kHudsonIndexSize, entry, failure))
-                return failure;
-            put_u16(entry, idx::kNumber, idx::kDeleted);
+            const size_t at = size_t(h.position) * kHudsonIndexSize;
+            put_u16(index, at + idx::kNumber, idx::kDeleted);
             std::string header = h.bytes;
             put_u8(header, hdr::kAttributes, h.view().u8(hdr::kAttributes) | hdr::kAttrDeleted);
-            if (!back.put(HudsonFile::index, h.position * int64_t(kHudsonIndexSize), entry,
+            if (!back.put(HudsonFile::index, int64_t(at), index.substr(at, kHudsonIndexSize),
                           failure) ||
                 !back.put(HudsonFile::to_index, h.position * int64_t(kHudsonToIndexSize), to_index,
                           failure) ||
@@ -209,34 +152,27 @@ BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path,
             !back.cut(HudsonFile::to_index, keep * int64_t(kHudsonToIndexSize), failure) ||
             !back.cut(HudsonFile::header, keep * int64_t(kHudsonHeaderSize), failure))
             return failure;
-    } else if (!sizes_fit(sizes)) {
-        // Nothing of the posting is there, and the files do not fit together: no state
-        // the posting left. The base is the sysop's to mend.
-        return {};
     }
+    index.resize(size_t(std::min(indexed, keep)) * kHudsonIndexSize);
 
     // The text blocks past those of every header that stays belong to no message (a
     // message saved again by an editor may have its text at the end).
     int64_t text_end = 0;
     for (int64_t position = 0; position < keep; ++position)
         text_end = std::max(text_end, past[size_t(position)].text_end());
-    const std::string last = keep > 0 ? past[size_t(keep - 1)].bytes : std::string();
-    const ByteView last_view(reinterpret_cast<const uint8_t*>(last.data()), last.size());
     if (text_end < blocks &&
         !back.cut(HudsonFile::text, text_end * int64_t(kHudsonBlockSize), failure))
         return failure;
 
     // msginfo.bbs from the index as it now stands, where it counts otherwise.
-    std::string index, info;
+    std::string info;
     const int64_t info_size = sizes.of(HudsonFile::info);
-    if (!back.read(HudsonFile::index, 0, size_t(std::min(indexed, keep)) * kHudsonIndexSize, index,
-                   failure) ||
-        !back.read(HudsonFile::info, 0,
+    if (!back.read(HudsonFile::info, 0,
                    size_t(std::min<int64_t>(info_size, int64_t(kHudsonInfoSize))), info, failure))
         return failure;
     const BaseRecord now = info.size() == kHudsonInfoSize ? read_base_record(info) : BaseRecord{};
     const BaseRecord counted =
-        counted_record(index, last.empty() ? 0 : last_view.u16(hdr::kNumber), now.lowest);
+        counted_record(index, keep > 0 ? past[size_t(keep - 1)].number() : 0, now.lowest);
     const std::string counted_bytes = base_record_bytes(counted);
     // Without a message of the posting, the record is made again only where it counts
     // messages the base does not hold (a take-back that ended before it): a record that

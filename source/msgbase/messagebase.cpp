@@ -48,6 +48,11 @@ msgbase::MessageHeader part_header(const MsgCfg& msg, const PartStyle& style, un
     return h;
 }
 
+// The messages of the posting that began at `mark`, from the origin address `orig`.
+PostingId posting_id(const PostingMark& mark, const fido_addr& orig) {
+    return {msgid_address(orig), mark.serial, mark.parts};
+}
+
 // A step of a base that failed, reported; the posting is given up.
 PostResult given_up(const BaseStatus& failure, bool notify) {
     report_posting_failure(failure.report(), notify);
@@ -134,8 +139,7 @@ PostResult MessageBase::write_parts(OpenBase& base, std::vector<std::string> par
     // A message given up leaves none of its parts: it goes out whole when it is posted
     // again. Parts that cannot be taken back now are taken back from the same mark by
     // the next run, before anything else is posted into this base.
-    const PostingId id{msgid_address(msg.orig_addr), mark.serial, mark.parts};
-    if (const BaseStatus taken = base.take_back(mark, id); !taken) {
+    if (const BaseStatus taken = base.take_back(mark, posting_id(mark, msg.orig_addr)); !taken) {
         report_posting_failure(taken.report(), notify);
         // Without a record of the posting nothing takes its parts back later: the
         // sysop is told where they stay.
@@ -157,8 +161,7 @@ bool MessageBase::mark_fits(const PostingMark& mark) const {
 BaseStatus MessageBase::take_back(const PostingMark& mark, const fido_addr& orig) {
     OpenedBase opened = open(nullptr);
     if (!opened.base) return opened.status;
-    const BaseStatus taken =
-        opened.base->take_back(mark, PostingId{msgid_address(orig), mark.serial, mark.parts});
+    const BaseStatus taken = opened.base->take_back(mark, posting_id(mark, orig));
     const BaseStatus closed = opened.base->close();
     return taken ? closed : taken;
 }

@@ -41,18 +41,6 @@ std::string area_error_text(kit::KitError error, const std::string& path, const 
     }
 }
 
-// The report of the messages of a posting a take-back had to leave in `where`.
-std::string left_text(const kit::TakenBack& taken, const std::string& where) {
-    std::string numbers;
-    for (uint32_t number : taken.left) {
-        if (!numbers.empty()) numbers += ", ";
-        numbers += std::to_string(number);
-    }
-    if (numbers.empty()) numbers = "?";
-    return with_host_path(
-        format_text(TXT(take_back_left), numbers.c_str(), shown_path(where).c_str()), where);
-}
-
 // An area of the kit, open for a posting or a take-back: each failure of the kit
 // becomes its report, naming the area as the definition gives it.
 class KitOpenBase final : public OpenBase {
@@ -71,7 +59,7 @@ class KitOpenBase final : public OpenBase {
     BaseStatus take_back(const PostingMark& mark, const PostingId& id) override {
         const dos::Result<kit::TakenBack> taken = area_->take_back(mark, id);
         if (!taken) return failed_with(TXT(cant_write), taken.status());
-        if (!taken->complete) return BaseStatus::failed(left_text(*taken, where_));
+        if (!taken->complete) return left_in_base(taken->left, where_);
         return {};
     }
     BaseStatus close() override { return failed_with(TXT(cant_write), area_->close()); }
@@ -79,7 +67,7 @@ class KitOpenBase final : public OpenBase {
   private:
     BaseStatus failed_with(const char* format, const dos::Status& status) const {
         if (status) return {};
-        return BaseStatus::failed(file_error_text(format, where_, status));
+        return BaseStatus::of_file(format, where_, status);
     }
 
     std::unique_ptr<kit::Area> area_;
@@ -129,8 +117,7 @@ class KitBase final : public MessageBase {
         bool truncated = false;
         const dos::LineRead got = file->read_line(line, kOriginFileLine, truncated);
         dos::set_aside(file->close(), "only read");
-        if (got.failed())
-            return BaseStatus::failed(file_error_text(TXT(cant_read), name, got.failure()));
+        if (got.failed()) return BaseStatus::of_file(TXT(cant_read), name, got.failure());
         if (line.size() > kOriginLen) line.resize(kOriginLen);
         trim(line);
         msg.origin = line;

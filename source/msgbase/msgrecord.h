@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kavrin::msgbase {
@@ -44,6 +45,8 @@ struct MessageHeader {
 class RecordBytes {
   public:
     explicit RecordBytes(size_t size) : data_(size, '\0') {}
+    // A record read before, its fields to be changed.
+    explicit RecordBytes(std::string bytes) : data_(std::move(bytes)) {}
     void u16(size_t offset, uint16_t v) {
         data_[offset] = char(v & 0xFF);
         data_[offset + 1] = char(v >> 8);

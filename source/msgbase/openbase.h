@@ -3,13 +3,16 @@
 // each done or failed with the report of its failure.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "filebase/postingmark.h"
 #include "msgbase/kludges.h"
 #include "msgbase/msgrecord.h"
+#include "platform/doserr.h"
 
 namespace kavrin {
 
@@ -24,6 +27,10 @@ class [[nodiscard]] BaseStatus {
         status.report_ = report.empty() ? std::string("?") : std::move(report);
         return status;
     }
+    // A step on the file `path` that failed: the file error format `format` filled with
+    // the path and the host's error.
+    static BaseStatus of_file(const char* format, std::string_view path,
+                              const dos::Status& failure);
     bool ok() const { return report_.empty(); }
     explicit operator bool() const { return ok(); }
     const std::string& report() const { return report_; }
@@ -31,6 +38,10 @@ class [[nodiscard]] BaseStatus {
   private:
     std::string report_;
 };
+
+// The failure of a take-back that had to leave the posting's messages `numbers` ("?"
+// when it cannot tell them) in the base at `where`.
+BaseStatus left_in_base(const std::vector<uint32_t>& numbers, std::string_view where);
 
 // One part of a message as the posting flow hands it to a base: its header, the control
 // lines before its text (each beginning with the byte 1, ended by LF, CR or nothing),

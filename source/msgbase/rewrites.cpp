@@ -22,6 +22,14 @@ dos::Status Rewrites::put(dos::DosFile& file, int64_t offset, const std::string&
     return written;
 }
 
+dos::Status Rewrites::append(dos::DosFile& file, const std::string& bytes) {
+    const int64_t size = file.size();
+    if (size < 0) return file.failure();
+    done_.push_back({&file, size, std::string(), size});
+    if (file.write(bytes.data(), bytes.size()) != bytes.size()) return file.failure();
+    return {};
+}
+
 dos::Status Rewrites::cut(dos::DosFile& file, int64_t size) {
     const int64_t now = file.size();
     if (now < 0) return file.failure();

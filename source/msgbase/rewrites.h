@@ -1,6 +1,6 @@
-// The writes of a take-back, each kept with what it replaced, so that a take-back that
-// fails part-way can put the base back as it found it: bytes written in place, and
-// files cut shorter.
+// The writes of a take-back or of a message's part, each kept with what it replaced,
+// so that one that fails part-way can put the base back as it found it: bytes written
+// in place, files appended to, and files cut shorter.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,9 @@ class Rewrites {
   public:
     // Writes `bytes` at `offset` of `file`, unless they are there.
     [[nodiscard]] dos::Status put(dos::DosFile& file, int64_t offset, const std::string& bytes);
+    // Adds `bytes` at the end of `file`, through its stream: a file opened for
+    // appending writes nowhere else. Put back by cutting the file to its size before.
+    [[nodiscard]] dos::Status append(dos::DosFile& file, const std::string& bytes);
     // Cuts `file` to `size` bytes, unless it is no longer.
     [[nodiscard]] dos::Status cut(dos::DosFile& file, int64_t size);
     // Puts back what the writes and cuts replaced, the last first, each file onto the
@@ -36,7 +39,7 @@ class Rewrites {
         dos::DosFile* file;
         int64_t offset;
         std::string old;      // the bytes at `offset` before
-        int64_t size_before;  // the file's size before a write past its end, else -1
+        int64_t size_before;  // the size before an append or a write past the end, else -1
     };
     std::vector<Done> done_;
 };

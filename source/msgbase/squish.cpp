@@ -58,9 +58,7 @@ std::string xmsg_bytes(const MessageHeader& h, uint32_t umsgid) {
 // index has an entry for every message.
 bool header_fits(const std::string& base, int64_t size, int64_t index_size) {
     if (size < int64_t(sqbase::kSize) || index_size < 0) return false;
-    if (get_u16(base, sqbase::kLength) != sqbase::kSize ||
-        get_u16(base, sqbase::kFrameHeaderSize) != sqframe::kSize)
-        return false;
+    if (!base_header_known(base)) return false;
     const uint32_t count = get_u32(base, sqbase::kNumMsgs);
     const uint32_t first = get_u32(base, sqbase::kBeginFrame);
     const uint32_t last = get_u32(base, sqbase::kLastFrame);
@@ -116,6 +114,19 @@ KitError error_of_open(const dos::Status& failure) {
 }
 
 }  // namespace
+
+bool base_header_known(const std::string& base) {
+    return get_u16(base, sqbase::kLength) == sqbase::kSize &&
+           get_u16(base, sqbase::kFrameHeaderSize) == sqframe::kSize;
+}
+
+std::string index_entry(uint32_t frame, uint32_t umsgid, std::string_view to) {
+    RecordBytes entry(sqindex::kSize);
+    entry.u32(sqindex::kOffset, frame);
+    entry.u32(sqindex::kUmsgid, umsgid);
+    entry.u32(sqindex::kHash, squish_hash(to.substr(0, kToSize - 1)));
+    return entry.bytes();
+}
 
 uint32_t squish_hash(std::string_view to) {
     uint32_t hash = 0;
@@ -325,12 +336,9 @@ dos::Status SquishArea::write_message(const MessageHeader& header, std::string_v
     if (const dos::Status written = data_->write_at(end, bytes.data(), bytes.size()); !written)
         return undo(written);
 
-    RecordBytes entry(kIndexEntrySize);
-    entry.u32(0, end);
-    entry.u32(4, umsgid);
-    entry.u32(8, squish_hash(header.to.substr(0, kToSize - 1)));
-    dos::Status entered = index_->write_at(int64_t(count) * int64_t(kIndexEntrySize),
-                                           entry.bytes().data(), kIndexEntrySize);
+    const std::string entry = index_entry(end, umsgid, header.to);
+    dos::Status entered =
+        index_->write_at(int64_t(count) * int64_t(kIndexEntrySize), entry.data(), entry.size());
     if (entered) entered = index_->sync();
     if (entered) entered = data_->sync();
     if (!entered) return undo(entered);
@@ -343,17 +351,14 @@ dos::Status SquishArea::write_message(const MessageHeader& header, std::string_v
             !linked_on)
             return undo(linked_on);
     }
-    std::string new_base = base;
-    auto put = [&new_base](size_t offset, uint32_t v) {
-        for (int i = 0; i < 4; ++i) new_base[offset + size_t(i)] = char((v >> (8 * i)) & 0xFF);
-    };
-    put(sqbase::kNumMsgs, count + 1);
-    put(sqbase::kHighMsg, count + 1);
-    put(sqbase::kUid, umsgid + 1);
-    if (get_u32(base, sqbase::kBeginFrame) == 0) put(sqbase::kBeginFrame, end);
-    put(sqbase::kLastFrame, end);
-    put(sqbase::kEndFrame, end + uint32_t(bytes.size()));
-    dos::Status headed = data_->write_at(0, new_base.data(), new_base.size());
+    RecordBytes new_base(base);
+    new_base.u32(sqbase::kNumMsgs, count + 1);
+    new_base.u32(sqbase::kHighMsg, count + 1);
+    new_base.u32(sqbase::kUid, umsgid + 1);
+    if (get_u32(base, sqbase::kBeginFrame) == 0) new_base.u32(sqbase::kBeginFrame, end);
+    new_base.u32(sqbase::kLastFrame, end);
+    new_base.u32(sqbase::kEndFrame, end + uint32_t(bytes.size()));
+    dos::Status headed = data_->write_at(0, new_base.bytes().data(), new_base.bytes().size());
     if (headed) headed = data_->sync();
     if (!headed) return undo(headed);
     last_number_ = count + 1;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kavrin::msgbase {
 
@@ -34,5 +35,12 @@ namespace xmsg {
 namespace sqindex {
 constexpr size_t kOffset = 0, kUmsgid = 4, kHash = 8, kSize = 12;
 }  // namespace sqindex
+
+// Whether the base header `base` is of these layouts: its own length and the size of
+// the frame headers it gives are theirs.
+bool base_header_known(const std::string& base);
+// The index entry of the message in the frame at `frame`: its UMSGID and the hash of
+// its addressee `to` as the message header holds it (cut to its field).
+std::string index_entry(uint32_t frame, uint32_t umsgid, std::string_view to);
 
 }  // namespace kavrin::msgbase

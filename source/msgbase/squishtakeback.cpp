@@ -19,7 +19,6 @@
 
 #include "msgbase/msgrecord.h"
 #include "msgbase/rewrites.h"
-#include "msgbase/squish.h"
 #include "msgbase/squishlayout.h"
 #include "platform/dosfile.h"
 
@@ -33,7 +32,8 @@ using dos::Status;
 struct Frame {
     uint32_t at = 0;
     uint32_t next = 0, prev = 0;
-    uint32_t length = 0;  // the bytes after the frame header
+    uint32_t length = 0;   // the bytes after the frame header
+    uint32_t control = 0;  // the bytes of the control information
     bool own = false;
 };
 
@@ -48,6 +48,7 @@ dos::Result<bool> read_frame(DosFile& data, int64_t size, int64_t at, Frame& fra
     frame.next = get_u32(header, sqframe::kNext);
     frame.prev = get_u32(header, sqframe::kPrev);
     frame.length = get_u32(header, sqframe::kFrameLength);
+    frame.control = get_u32(header, sqframe::kControlLength);
     return true;
 }
 
@@ -58,24 +59,15 @@ dos::Result<bool> read_frame(DosFile& data, int64_t size, int64_t at, Frame& fra
 // one).
 dos::Result<bool> posting_frame(DosFile& data, int64_t size, const Frame& frame,
                                 const PostingId& id, uint32_t first_umsgid) {
-    std::string header(sqframe::kSize, '\0');
-    if (const Status read = data.read_at(frame.at, header.data(), header.size()); !read)
-        return read;
     const int64_t body = int64_t(frame.at) + int64_t(sqframe::kSize);
-    const int64_t wanted = std::min<int64_t>(
-        frame.length, int64_t(xmsg::kSize) + get_u32(header, sqframe::kControlLength));
+    const int64_t wanted =
+        std::min<int64_t>(frame.length, int64_t(xmsg::kSize) + int64_t(frame.control));
     const int64_t length = std::min(wanted, size - body);
     if (length <= int64_t(xmsg::kSize)) return false;
     std::string message(size_t(length), '\0');
     if (const Status read = data.read_at(body, message.data(), message.size()); !read) return read;
     return get_u32(message, xmsg::kUmsgid) >= first_umsgid &&
            id.marks(std::string_view(message).substr(xmsg::kSize));
-}
-
-std::string u32_bytes(uint32_t value) {
-    RecordBytes r(4);
-    r.u32(0, value);
-    return r.bytes();
 }
 
 // The links of the frames of `chain` made to run from the first to the last: each
@@ -85,27 +77,38 @@ Status link_chain(DosFile& data, Rewrites& writes, const std::vector<Frame>& cha
         const uint32_t prev = i == 0 ? 0 : chain[i - 1].at;
         const uint32_t next = i + 1 == chain.size() ? 0 : chain[i + 1].at;
         if (chain[i].next == next && chain[i].prev == prev) continue;
-        if (const Status linked = writes.put(data, int64_t(chain[i].at) + int64_t(sqframe::kNext),
-                                             u32_bytes(next) + u32_bytes(prev));
+        RecordBytes links(sqframe::kPrev + 4 - sqframe::kNext);
+        links.u32(0, next);
+        links.u32(sqframe::kPrev - sqframe::kNext, prev);
+        if (const Status linked =
+                writes.put(data, int64_t(chain[i].at) + int64_t(sqframe::kNext), links.bytes());
             !linked)
             return linked;
     }
     return {};
 }
 
-// The chain that begins at `first`, read frame by frame onto `chain`. A link past the
-// data or to no frame ends it where it comes from one of the posting's frames (a write
-// cut off before it was taken back); anywhere else, and in a loop (`seen` holds the
-// frames walked before), the chain does not hold together: false.
-dos::Result<bool> walk_chain(DosFile& data, int64_t size, uint32_t first,
+// The frames the scan read, by where they are.
+using KnownFrames = std::unordered_map<uint32_t, Frame>;
+
+// The chain that begins at `first`, frame by frame onto `chain`: each frame as the scan
+// found it (`known`), or read where the scan did not reach. A link past the data or to
+// no frame ends it where it comes from one of the posting's frames (a write cut off
+// before it was taken back); anywhere else, and in a loop (`seen` holds the frames
+// walked before), the chain does not hold together: false.
+dos::Result<bool> walk_chain(DosFile& data, int64_t size, uint32_t first, const KnownFrames& known,
                              const std::unordered_set<uint32_t>& own, std::vector<Frame>& chain,
                              std::unordered_set<uint32_t>& seen) {
     for (uint32_t at = first; at != 0;) {
         if (!seen.insert(at).second) return false;
         Frame frame;
-        const dos::Result<bool> found = read_frame(data, size, at, frame);
-        if (!found) return found.status();
-        if (!*found) return !chain.empty() && chain.back().own;
+        if (const auto found = known.find(at); found != known.end()) {
+            frame = found->second;
+        } else {
+            const dos::Result<bool> read = read_frame(data, size, at, frame);
+            if (!read) return read.status();
+            if (!*read) return !chain.empty() && chain.back().own;
+        }
         frame.own = own.count(at) != 0;
         chain.push_back(frame);
         at = frame.next;
@@ -123,11 +126,7 @@ dos::Result<std::string> index_entry_of(DosFile& data, const Frame& frame) {
         return read;
     std::string to = message.substr(xmsg::kTo, kToSize);
     to.resize(std::min(to.find('\0'), kToSize - 1));
-    RecordBytes entry(sqindex::kSize);
-    entry.u32(sqindex::kOffset, frame.at);
-    entry.u32(sqindex::kUmsgid, get_u32(message, xmsg::kUmsgid));
-    entry.u32(sqindex::kHash, squish_hash(to));
-    return entry.bytes();
+    return index_entry(frame.at, get_u32(message, xmsg::kUmsgid), to);
 }
 
 }  // namespace
@@ -182,15 +181,16 @@ dos::Result<TakenBack> take_back_squish(DosFile& data, DosFile& index, const Pos
     if (own.empty()) return result;
 
     // The message chain, and the numbers the posting's messages have in it.
-    if (get_u16(base, sqbase::kLength) != sqbase::kSize ||
-        get_u16(base, sqbase::kFrameHeaderSize) != sqframe::kSize) {
+    if (!base_header_known(base)) {
         result.complete = false;
         return result;
     }
+    KnownFrames known;
+    for (const Frame& frame : scanned) known.emplace(frame.at, frame);
     std::vector<Frame> chain;
     std::unordered_set<uint32_t> seen;
     dos::Result<bool> walked =
-        walk_chain(data, size, get_u32(base, sqbase::kBeginFrame), own, chain, seen);
+        walk_chain(data, size, get_u32(base, sqbase::kBeginFrame), known, own, chain, seen);
     if (!walked) return walked.status();
     // A take-back that ended after it linked the chain past the posting's last frames,
     // and another writer that linked its message onto the frame the header still named
@@ -200,7 +200,7 @@ dos::Result<TakenBack> take_back_squish(DosFile& data, DosFile& index, const Pos
         if (!frame.own || frame.next == 0 || seen.count(frame.next) != 0 ||
             own.count(frame.next) != 0)
             continue;
-        walked = walk_chain(data, size, frame.next, own, chain, seen);
+        walked = walk_chain(data, size, frame.next, known, own, chain, seen);
         if (!walked) return walked.status();
     }
     std::vector<Frame> kept;
@@ -224,8 +224,8 @@ dos::Result<TakenBack> take_back_squish(DosFile& data, DosFile& index, const Pos
     // the chain: a chain that lost one would lose it for good once the header is made
     // from the chain.
     bool whole = *walked;
-    const size_t counted = std::min<size_t>(get_u32(base, sqbase::kNumMsgs),
-                                            old_index.size() / sqindex::kSize);
+    const size_t counted =
+        std::min<size_t>(get_u32(base, sqbase::kNumMsgs), old_index.size() / sqindex::kSize);
     for (size_t e = 0; e < counted && whole; ++e) {
         const uint32_t frame_at = get_u32(old_index, e * sqindex::kSize + sqindex::kOffset);
         whole = own.count(frame_at) != 0 || kept_at.count(frame_at) != 0;
@@ -264,42 +264,35 @@ dos::Result<TakenBack> take_back_squish(DosFile& data, DosFile& index, const Pos
     // frames another message follows are added to it (a frame already on it from an
     // earlier take-back stays where it is). A free chain that does not hold together
     // is left as it is.
-    std::vector<Frame> free_chain;
+    std::vector<Frame> free_found;
     std::unordered_set<uint32_t> on_free;
-    bool free_whole = true;
-    size_t free_found = 0;
-    for (uint32_t at_free = get_u32(base, sqbase::kFreeFrame); at_free != 0;) {
-        Frame frame;
-        const dos::Result<bool> found = read_frame(data, size, at_free, frame);
-        if (!found) return found.status();
-        if (!*found || !on_free.insert(at_free).second) {
-            free_whole = false;
-            break;
-        }
-        ++free_found;
+    const dos::Result<bool> free_whole =
+        walk_chain(data, size, get_u32(base, sqbase::kFreeFrame), known, {}, free_found, on_free);
+    if (!free_whole) return free_whole.status();
+    std::vector<Frame> free_chain;
+    for (const Frame& frame : free_found) {
         if (cut < 0 || int64_t(frame.at) < cut) free_chain.push_back(frame);
-        at_free = frame.next;
     }
     std::vector<Frame> added;
     for (const Frame& frame : scanned) {
         if (frame.own && (cut < 0 || int64_t(frame.at) < cut) && on_free.count(frame.at) == 0)
             added.push_back(frame);
     }
-    const bool free_changes = free_whole && (!added.empty() || free_chain.size() != free_found);
+    const bool free_changes =
+        *free_whole && (!added.empty() || free_chain.size() != free_found.size());
 
     Rewrites writes;
     Status step = link_chain(data, writes, kept);
     if (step && !new_index.empty()) step = writes.put(index, 0, new_index);
     if (step) step = index.sync();
     if (step) step = data.sync();
-    std::string header = base;
-    auto put = [&header](size_t offset, uint32_t v) { header.replace(offset, 4, u32_bytes(v)); };
-    put(sqbase::kNumMsgs, uint32_t(kept.size()));
-    put(sqbase::kHighMsg, uint32_t(kept.size()));
-    put(sqbase::kBeginFrame, kept.empty() ? 0 : kept.front().at);
-    put(sqbase::kLastFrame, kept.empty() ? 0 : kept.back().at);
-    put(sqbase::kEndFrame, end);
-    if (step) step = writes.put(data, 0, header);
+    RecordBytes header(base);
+    header.u32(sqbase::kNumMsgs, uint32_t(kept.size()));
+    header.u32(sqbase::kHighMsg, uint32_t(kept.size()));
+    header.u32(sqbase::kBeginFrame, kept.empty() ? 0 : kept.front().at);
+    header.u32(sqbase::kLastFrame, kept.empty() ? 0 : kept.back().at);
+    header.u32(sqbase::kEndFrame, end);
+    if (step) step = writes.put(data, 0, header.bytes());
     if (step) step = data.sync();
     if (!step) {
         writes.undo();
@@ -326,9 +319,9 @@ dos::Result<TakenBack> take_back_squish(DosFile& data, DosFile& index, const Pos
         step = writes.put(data, int64_t(free_chain[i].at) + int64_t(sqframe::kType), type.bytes());
     if (step) step = link_chain(data, writes, free_chain);
     if (step) step = data.sync();
-    put(sqbase::kFreeFrame, free_chain.empty() ? 0 : free_chain.front().at);
-    put(sqbase::kLastFreeFrame, free_chain.empty() ? 0 : free_chain.back().at);
-    if (step) step = writes.put(data, 0, header);
+    header.u32(sqbase::kFreeFrame, free_chain.empty() ? 0 : free_chain.front().at);
+    header.u32(sqbase::kLastFreeFrame, free_chain.empty() ? 0 : free_chain.back().at);
+    if (step) step = writes.put(data, 0, header.bytes());
     if (step) step = data.sync();
     if (!step) {
         writes.undo();

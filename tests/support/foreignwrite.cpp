@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "support/msgread.h"
 #include "support/testutil.h"
@@ -19,15 +17,6 @@ std::string msgid(uint32_t serial) {
     return line;
 }
 const std::string kKludge = msgid(0xabcd);
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-void spill(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 void put16(std::string& b, size_t at, unsigned v) {
     b[at] = char(v & 0xFF);
@@ -70,17 +59,17 @@ void add_msg_file(const std::string& dir, uint32_t serial) {
     put16(header, 168, 99);
     put16(header, 172, 240);
     put16(header, 174, 240);
-    spill(dir + "/" + std::to_string(highest + 1) + ".msg", header + "\x01INTL 2:240/5 2:240/99\r" +
-                                                                msgid(serial) + "\r" + kMark +
-                                                                "\r" + std::string(1, '\0'));
+    testutil::write_file(dir + "/" + std::to_string(highest + 1) + ".msg",
+                         header + "\x01INTL 2:240/5 2:240/99\r" + msgid(serial) + "\r" + kMark +
+                             "\r" + std::string(1, '\0'));
 }
 
 bool add_hudson_message(const std::string& dir, const std::string& text) {
-    const std::string hdr = slurp(dir + "/msghdr.bbs");
-    const std::string idx = slurp(dir + "/msgidx.bbs");
-    const std::string toidx = slurp(dir + "/msgtoidx.bbs");
-    std::string info = slurp(dir + "/msginfo.bbs");
-    const std::string txt = slurp(dir + "/msgtxt.bbs");
+    const std::string hdr = testutil::read_file(dir + "/msghdr.bbs");
+    const std::string idx = testutil::read_file(dir + "/msgidx.bbs");
+    const std::string toidx = testutil::read_file(dir + "/msgtoidx.bbs");
+    std::string info = testutil::read_file(dir + "/msginfo.bbs");
+    const std::string txt = testutil::read_file(dir + "/msgtxt.bbs");
     const size_t count = hdr.size() / 187;
     if (hdr.size() % 187 || idx.size() != count * 3 || toidx.size() != count * 36 ||
         txt.size() % 256)
@@ -114,36 +103,38 @@ bool add_hudson_message(const std::string& dir, const std::string& text) {
     put16(info, 2, number);
     put16(info, 4, get16(info, 4) + 1);
     put16(info, 6 + 2 * 2, get16(info, 6 + 2 * 2) + 1);
-    spill(dir + "/msgtxt.bbs", txt + block);
-    spill(dir + "/msghdr.bbs", hdr + header);
-    spill(dir + "/msgtoidx.bbs", toidx + to);
-    spill(dir + "/msgidx.bbs", idx + entry);
-    spill(dir + "/msginfo.bbs", info);
+    testutil::write_file(dir + "/msgtxt.bbs", txt + block);
+    testutil::write_file(dir + "/msghdr.bbs", hdr + header);
+    testutil::write_file(dir + "/msgtoidx.bbs", toidx + to);
+    testutil::write_file(dir + "/msgidx.bbs", idx + entry);
+    testutil::write_file(dir + "/msginfo.bbs", info);
     return true;
 }
 
 void pack_hudson_front(const std::string& dir, size_t n) {
-    const std::string hdr = slurp(dir + "/msghdr.bbs");
-    std::string info = slurp(dir + "/msginfo.bbs");
-    spill(dir + "/msghdr.bbs", hdr.substr(n * 187));
-    spill(dir + "/msgidx.bbs", slurp(dir + "/msgidx.bbs").substr(n * 3));
-    spill(dir + "/msgtoidx.bbs", slurp(dir + "/msgtoidx.bbs").substr(n * 36));
+    const std::string hdr = testutil::read_file(dir + "/msghdr.bbs");
+    std::string info = testutil::read_file(dir + "/msginfo.bbs");
+    testutil::write_file(dir + "/msghdr.bbs", hdr.substr(n * 187));
+    testutil::write_file(dir + "/msgidx.bbs",
+                         testutil::read_file(dir + "/msgidx.bbs").substr(n * 3));
+    testutil::write_file(dir + "/msgtoidx.bbs",
+                         testutil::read_file(dir + "/msgtoidx.bbs").substr(n * 36));
     put16(info, 4, get16(info, 4) - unsigned(n));
     put16(info, 6 + 2 * 2, get16(info, 6 + 2 * 2) - unsigned(n));
     if (hdr.size() > n * 187) put16(info, 0, get16(hdr, n * 187));
-    spill(dir + "/msginfo.bbs", info);
+    testutil::write_file(dir + "/msginfo.bbs", info);
 }
 
 void edit_hudson_message(const std::string& dir, size_t position, const std::string& text) {
-    std::string hdr = slurp(dir + "/msghdr.bbs");
-    const std::string txt = slurp(dir + "/msgtxt.bbs");
+    std::string hdr = testutil::read_file(dir + "/msghdr.bbs");
+    const std::string txt = testutil::read_file(dir + "/msgtxt.bbs");
     std::string block(256, '\0');
     block[0] = char(text.size());
     block.replace(1, text.size(), text);
     put16(hdr, position * 187 + 8, unsigned(txt.size() / 256));
     put16(hdr, position * 187 + 10, 1);
-    spill(dir + "/msgtxt.bbs", txt + block);
-    spill(dir + "/msghdr.bbs", hdr);
+    testutil::write_file(dir + "/msgtxt.bbs", txt + block);
+    testutil::write_file(dir + "/msghdr.bbs", hdr);
 }
 
 void new_squish_area(const std::string& base, size_t trailing) {
@@ -153,13 +144,13 @@ void new_squish_area(const std::string& base, size_t trailing) {
     text_at(header, 24, "squ");
     put32(header, 120, 256);
     put16(header, 130, 28);
-    spill(base + ".sqd", header + std::string(trailing, '\0'));
-    spill(base + ".sqi", "");
+    testutil::write_file(base + ".sqd", header + std::string(trailing, '\0'));
+    testutil::write_file(base + ".sqi", "");
 }
 
 bool add_squish_message(const std::string& base) {
-    std::string sqd = slurp(base + ".sqd");
-    std::string sqi = slurp(base + ".sqi");
+    std::string sqd = testutil::read_file(base + ".sqd");
+    std::string sqi = testutil::read_file(base + ".sqi");
     if (sqd.size() < 256) return false;
     const uint32_t count = get32(sqd, 4), uid = get32(sqd, 20), first = get32(sqd, 104),
                    last = get32(sqd, 108), end = get32(sqd, 120);
@@ -198,8 +189,8 @@ bool add_squish_message(const std::string& base) {
     if (first == 0) put32(sqd, 104, end);
     put32(sqd, 108, end);
     put32(sqd, 120, end + uint32_t(bytes.size()));
-    spill(base + ".sqd", sqd);
-    spill(base + ".sqi", sqi);
+    testutil::write_file(base + ".sqd", sqd);
+    testutil::write_file(base + ".sqi", sqi);
     return true;
 }
 
