@@ -285,16 +285,20 @@ void exit_program(RunState& run, const Config& cfg, ExitLevel level, const std::
     // The notify log is delivered or lost: what fails from here is reported in the log.
     level = account_exit_failures(level, notify_lost, false);
 
-    sound_level(level);
-    const std::string exit_line = exit_line_of(level);
-
-    // Two lines of their own, so that the screen's 80-column wrap never splits them.
-    logtext(LogLevel::screen, time_line);
-    logtext(LogLevel::screen, exit_line);
+    // The log's closing lines are its last write. One that fails ends the run as a
+    // failed one, as every line a log lost before does: the exit level is settled once
+    // it was tried. The exit line in the log was made before and cannot say so; the
+    // exit line on the screen, shown after the write, and the exit level do.
     std::tm tm = dos::local_time(dos::now());
-    log_plain("\n" + time_line + "\n" + exit_line + "\n" +
+    log_plain("\n" + time_line + "\n" + exit_line_of(level) + "\n" +
               format_text(TXT(terminated), tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900, tm.tm_hour,
                           tm.tm_min, tm.tm_sec));
+    if (level < ExitLevel::error && output().lost.log > 0) level = ExitLevel::error;
+
+    sound_level(level);
+    // Two lines of their own, so that the screen's 80-column wrap never splits them.
+    logtext(LogLevel::screen, time_line);
+    logtext(LogLevel::screen, exit_line_of(level));
 
     free_lists(run);
     freeall(run.buffers);

@@ -265,6 +265,37 @@ TEST(LogRuns, AFailedWriteOfALogIsReportedOnceAndFailsTheRun) {
     }
 }
 
+// Every write of the log counts, its last one too (the time used, the exit line and
+// the closing line): a run that would have ended well but whose log fails any write
+// from the first after its summary to its last ends with level 2, and the exit line on
+// the screen says so. The run stops trying writes where the rule no longer fails one.
+TEST(LogRuns, TheLogsLastWritesFailTheRunToo) {
+    for (const bool announce : {true, false}) {
+        SCOPED_TRACE(announce ? "messages made" : "no messages");
+        const unsigned first = first_write_after_summary(announce, false);
+        ASSERT_GT(first, 0u);
+        unsigned write = first;
+        for (; write < first + 20; ++write) {
+            SCOPED_TRACE(write);
+            Board board;
+            board.announce = announce;
+            const RunResult r = board.go("write@kavrin.log:" + std::to_string(write) + ":ENOSPC");
+            if (!contains(r.output, "Can't write")) {
+                // Past the log's last write: the run ends as it would have.
+                EXPECT_EQ(r.exit_code, announce ? 0 : 1) << r.output;
+                EXPECT_TRUE(contains(read_file(board.home + "/kavrin.log"), "** Terminated"));
+                break;
+            }
+            EXPECT_EQ(r.exit_code, 2) << r.output;
+            EXPECT_TRUE(contains(r.output, kLevel2)) << r.output;
+            EXPECT_FALSE(contains(r.output, "No errors")) << r.output;
+        }
+        // The log's closing lines were among the writes tried.
+        EXPECT_GT(write, first);
+        EXPECT_LT(write, first + 20);
+    }
+}
+
 // A notify message that cannot be delivered (its file NOTIFYMSGAREA a link, to a file
 // or to none, or the move into it failing) fails a run that would have ended well,
 // and the log says why.
