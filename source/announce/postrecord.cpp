@@ -32,6 +32,7 @@
 #include "announce/oldfiles.h"
 #include "files/filemove.h"
 #include "msgbase/messagebase.h"
+#include "platform/dirscan.h"
 #include "platform/doserr.h"
 #include "platform/dosfile.h"
 #include "platform/dosfs.h"
@@ -40,6 +41,7 @@
 #include "runtime/pathnote.h"
 #include "runtime/runend.h"
 #include "text/dospath.h"
+#include "text/textcase.h"
 #include "text/textedit.h"
 #include "text/textformat.h"
 
@@ -318,6 +320,10 @@ struct PostingLedger::State {
     std::string path;  // the record; empty without LISTFILE
     std::string stem;  // the record's path without its extension
     bool on_disk = false;
+    // The record on disk was emptied in place of its removal, which failed.
+    bool emptied = false;
+    // The run's count of its files that could not be removed.
+    unsigned* not_removed = nullptr;
     std::vector<std::string> settled;  // sorted keys carried by earlier runs
     std::vector<bool> honoured;        // per settled key: a read area's file took it
     std::vector<std::string> pending;  // this run's keys
@@ -327,6 +333,42 @@ struct PostingLedger::State {
     std::vector<unsigned> texts;       // saved texts this run knows of
 
     std::string text_path(unsigned text) const { return stem + format_text(".%03u", text); }
+
+    // The saved texts beside the record: files (no link, no directory) named as the
+    // record names them, its stem with the extension 001 to 999, none else. Nothing
+    // owes one this run does not know of: it goes with the next write().
+    void find_saved_texts() {
+        const size_t name_at = stem.find_last_of("\\/:") + 1;
+        const std::string_view name = std::string_view(stem).substr(name_at);
+        dos::DirScan scan;
+        for (dos::Status found = scan.first(stem + ".???", 0); found; found = scan.next()) {
+            const dos::DirEntry& entry = scan.entry();
+            const std::string_view host = entry.name;
+            uint64_t text = 0;
+            if (entry.is_symlink || host.size() != name.size() + 4 || host[name.size()] != '.' ||
+                !equal_ignore_case(host.substr(0, name.size()), name) ||
+                !number_of(host.substr(name.size() + 1), kMaxTexts, text) || text == 0)
+                continue;
+            if (std::find(texts.begin(), texts.end(), unsigned(text)) == texts.end())
+                texts.push_back(unsigned(text));
+        }
+    }
+
+    // A file of the record that could not be removed: reported, and counted for the
+    // run's end.
+    void not_removed_report(const std::string& file, const dos::Status& removed) const {
+        logtext(LogLevel::main, file_error_text(TXT(unable_remove), file, removed));
+        if (not_removed) ++*not_removed;
+    }
+
+    // Replaces the record on disk by `text`; a failure ends the run.
+    void replace_record(const std::string& text) const {
+        auto out = dos::ReplaceFile::open(path, "wt");
+        if (!out) end_run_file(ExitLevel::error, TXT(cant_open), path, out.status());
+        dos::Status written = out->file().write_text(text);
+        if (written) written = out->commit();
+        if (!written) end_run_file(ExitLevel::error, TXT(cant_write), path, written);
+    }
 
     // An owed posting whose saved text is gone or a link: reported, naming its base and
     // the text, and given up.
@@ -397,24 +439,27 @@ struct PostingLedger::State {
         if (path.empty()) return;
         const std::string text = lines();
         if (text.empty()) {
-            if (on_disk) {
-                if (const dos::Status removed = remove_if_present(path); !removed)
-                    logtext(LogLevel::main, file_error_text(TXT(unable_remove), path, removed));
+            if (on_disk && !emptied) {
+                if (const dos::Status removed = remove_if_present(path); !removed) {
+                    not_removed_report(path, removed);
+                    // A record left behind says nothing: what it held is no longer so.
+                    replace_record(text);
+                    emptied = true;
+                } else {
+                    on_disk = false;
+                }
             }
-            on_disk = false;
         } else {
-            auto out = dos::ReplaceFile::open(path, "wt");
-            if (!out) end_run_file(ExitLevel::error, TXT(cant_open), path, out.status());
-            dos::Status written = out->file().write_text(text);
-            if (written) written = out->commit();
-            if (!written) end_run_file(ExitLevel::error, TXT(cant_write), path, written);
+            replace_record(text);
             on_disk = true;
+            emptied = false;
         }
+        // One that cannot be removed is found again by the next run.
         std::erase_if(texts, [this](unsigned text) {
             if (owes_text(text)) return false;
             const std::string saved = text_path(text);
             if (const dos::Status removed = remove_if_present(saved); !removed)
-                logtext(LogLevel::main, file_error_text(TXT(unable_remove), saved, removed));
+                not_removed_report(saved, removed);
             return true;
         });
     }
@@ -507,14 +552,32 @@ bool PostingLedger::read(const Config& cfg, RunState& run) {
     if (cfg.announce_cfg.list_file.empty()) return true;
     s.path = posting_record_path(cfg);
     s.stem = record_stem(cfg);
+    s.not_removed = &run.run_files_left;
     // A link in the record's place is a record too: one that is refused.
     dos::FileStatus status;
     if (const dos::Status looked = dos::file_status(s.path, status, true);
         !looked &&
-        (looked.is(dos::DosError::file_not_found) || looked.is(dos::DosError::path_not_found)))
+        (looked.is(dos::DosError::file_not_found) || looked.is(dos::DosError::path_not_found))) {
+        // Without a record nothing owes a saved text: one left behind goes.
+        s.find_saved_texts();
+        s.write();
         return true;
+    }
     Found found;
     if (!read_record(s.path, found)) return false;
+
+    // Why the record is refused: a format naming the record and the file of a posting.
+    auto refuse = [&s](const char* format, const Entry& e) {
+        const std::string text = format_text(format, shown_path(s.path).c_str(),
+                                             shown_path(e.target.base).c_str());
+        return refused(with_host_path(with_host_path(text, s.path), e.target.base), s.path);
+    };
+    // The text message's file is MSGNAME: a line naming another file is no record of
+    // this board's text message, and that file is never read.
+    for (const Entry& e : found.entries) {
+        if (e.target.kind == Section::announce && e.target.base != cfg.announce_cfg.msg_name)
+            return refuse(TXT(record_other_text_file), e);
+    }
 
     // Each posting an ended run had under way is taken back in the base its definition
     // names now, and only there: a record naming another path, or sizes its base's files
@@ -531,14 +594,8 @@ bool PostingLedger::read(const Config& cfg, RunState& run) {
             read_definition(cfg, run.home_dir, e.target.kind, e.target.number);
         std::unique_ptr<MessageBase> base;
         if (definition.defined) base = definition_base(definition.cfg, e.target.kind);
-        // Why the record is refused: a format naming the record and the base.
-        auto refuse = [&](const char* format) {
-            const std::string text = format_text(format, shown_path(s.path).c_str(),
-                                                 shown_path(e.target.base).c_str());
-            return refused(with_host_path(with_host_path(text, s.path), e.target.base), s.path);
-        };
-        if (!base || base->where() != e.target.base) return refuse(TXT(record_unknown_base));
-        if (!base->mark_fits(*e.mark)) return refuse(TXT(record_bad_mark));
+        if (!base || base->where() != e.target.base) return refuse(TXT(record_unknown_base), e);
+        if (!base->mark_fits(*e.mark)) return refuse(TXT(record_bad_mark), e);
         take_backs.push_back(
             {&e, std::move(base), message_definition(definition.cfg, e.target.kind)->orig_addr});
     }
@@ -609,6 +666,7 @@ bool PostingLedger::read(const Config& cfg, RunState& run) {
     }
     std::erase_if(found.entries, [](const Entry& e) { return e.standing == Standing::dropped; });
     s.entries = std::move(found.entries);
+    s.find_saved_texts();
     if (!s.settled.empty()) {
         logtext(LogLevel::detail,
                 with_host_path(format_text(TXT(posted_before), unsigned(s.settled.size()),

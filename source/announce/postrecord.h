@@ -45,12 +45,16 @@ class PostingLedger final : public PostingWatch {
     // into owe its announcement (unless no posting of it was made at all: then its files
     // are new again). A posting that was under way when that run ended is taken back
     // and owed again; the record must name for it the base that the message definition
-    // of that number posts into, and sizes within the base's files. False when the
-    // record cannot be read or is refused (reported): then nothing was changed, and the
-    // run makes no messages and leaves the record and the old files list as they are. A
-    // take-back that fails is reported and counted as a posting not made; the posting
-    // stays under way, and nothing is posted into its base before the take-back of a
-    // later run. An owed posting whose text is gone is dropped, reported and counted.
+    // of that number posts into, and sizes within the base's files; a line of the text
+    // message must name MSGNAME. False when the record cannot be read or is refused
+    // (reported): then nothing was changed, and the run makes no messages and leaves the
+    // record and the old files list as they are. A take-back that fails is reported and
+    // counted as a posting not made; the posting stays under way, and nothing is posted
+    // into its base before the take-back of a later run. An owed posting whose text is
+    // gone is dropped, reported and counted. Saved texts beside the record that nothing
+    // owes (a removal that failed left them) are removed. A record or saved text that
+    // cannot be removed, now or later in the run, is reported and counted in
+    // `run.run_files_left`.
     [[nodiscard]] bool read(const Config& cfg, RunState& run);
 
     // Whether an earlier run's message carried the file of `key` (its FileKey),

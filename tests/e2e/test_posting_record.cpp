@@ -323,3 +323,96 @@ TEST(PostingRecord, AnOwedTextMessageThatFailsToReadWaitsForTheNextRun) {
     EXPECT_EQ(testutil::count_of(second, "LATE.ZIP"), 0u) << second;
     EXPECT_FALSE(testutil::file_exists(board.home + "/kavrin.pst"));
 }
+
+// A saved text or the record that cannot be removed once nothing owes it is reported
+// and fails the run; the record is never left saying what is no longer so (here that
+// an owed posting, made since, is under way: a later run would take it back). A later
+// run, with nothing to announce, removes what was left: only names of the record's own
+// form (the old files list's name with an extension of three digits, 001 to 999, a
+// file and no link), never another file beside it.
+TEST(PostingRecord, ARunFileLeftBehindFailsTheRunAndALaterRunRemovesIt) {
+    struct Case {
+        const char* types;
+        const char* owing;  // the faults of a run before, which leaves a posting owed
+        const char* faults;
+        const char* left;  // in the home directory
+    } cases[] = {
+        {"FIDO", "", "remove@kavrin.001:1:EIO", "kavrin.001"},
+        {"FIDO", "", "remove@kavrin.pst:1:EIO", "kavrin.pst"},
+        {"FIDO,SQUISH", "write@squ.sqd:1:ENOSPC:999", "remove@kavrin.pst:1:EIO", "kavrin.pst"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.owing) + " " + c.faults);
+        Board board(c.types);
+        if (*c.owing) {
+            ASSERT_EQ(board.go(c.owing).exit_code, 2);
+        }
+        const std::string outside = board.root / "outside.txt";
+        write_file(outside, "not the record's\r\n");
+        ASSERT_EQ(symlink(outside.c_str(), (board.home + "/kavrin.003").c_str()), 0);
+        const std::vector<std::string> others = {"kavrin.000", "kavrin.01", "kavrin.1000",
+                                                 "kavrin.abc", "other.001"};
+        for (const std::string& name : others) write_file(board.home + "/" + name, name);
+        testutil::make_dirs(board.home + "/kavrin.004");
+
+        const RunResult failing = board.go(c.faults);
+        EXPECT_EQ(failing.exit_code, 2) << failing.output;
+        const std::string path = board.home + "/" + c.left;
+        const std::string log = read_file(board.home + "/kavrin.log");
+        EXPECT_TRUE(holds_report(log, "Unable to remove \"" + path +
+                                          "\"! Error no 19: Input/output error."))
+            << log;
+        EXPECT_TRUE(holds_report(log, "* 1 file(s) of the run not removed, named in the log."))
+            << log;
+        const std::string record = board.home + "/kavrin.pst";
+        EXPECT_EQ(testutil::file_exists(record) ? read_file(record) : "", "");
+
+        // Nothing new: no message, and what was left goes.
+        const RunResult later = board.go("");
+        EXPECT_EQ(later.exit_code, 1) << later.output;
+        EXPECT_FALSE(testutil::file_exists(board.home + "/kavrin.001"));
+        EXPECT_FALSE(testutil::file_exists(board.home + "/kavrin.pst"));
+        for (const std::string& name : others)
+            EXPECT_EQ(read_file(board.home + "/" + name), name) << name;
+        EXPECT_TRUE(testutil::is_symlink(board.home + "/kavrin.003"));
+        EXPECT_EQ(read_file(outside), "not the record's\r\n");
+        EXPECT_TRUE(std::filesystem::is_directory(board.home + "/kavrin.004"));
+        EXPECT_EQ(announceboard::settled_problems(board, c.types), "") << later.output;
+    }
+}
+
+// The text message's line in the record names MSGNAME, the file its run moved the text
+// message to. A line naming any other file is no record of this board's text message:
+// the record is reported and left alone, nothing is posted or moved, the old files list
+// stays, and the run ends with level 2; the other file is only named, never read.
+TEST(PostingRecord, ATextMessageLineNamingAnotherFileIsRefused) {
+    for (const char* standing : {"U", "O", "D", "W"}) {
+        SCOPED_TRACE(standing);
+        TextBoard board;
+        // An earlier run's saved text is there for the record to name.
+        board.owe_text_message();
+        const std::string other = board.root / "other.txt";
+        write_file(other, "NOT AN ANNOUNCEMENT\r\n");
+        const std::string record = std::string(standing) + " 1 T 0 " + other + "\n";
+        write_file(board.home + "/kavrin.pst", record);
+        write_file(board.root / "files/util/LATE.ZIP", std::string(1000, 'x'));
+        const std::string list = read_file(board.home + "/kavrin.old");
+        const size_t netmail = msgread::read_msg_dir(board.root / "netmail").messages.size();
+
+        const RunResult next = board.go("");
+        EXPECT_EQ(next.exit_code, 2) << next.output;
+        const std::string log = read_file(board.home + "/kavrin.log");
+        EXPECT_TRUE(holds_report(log, "\"" + board.home + "/kavrin.pst\" names \"" + other +
+                                          "\", which is not MSGNAME, the text message's file."))
+            << log;
+        EXPECT_TRUE(holds_report(log, "Posting record \"" + board.home +
+                                          "/kavrin.pst\" left as it is"))
+            << log;
+        EXPECT_EQ(read_file(board.home + "/kavrin.pst"), record);
+        EXPECT_TRUE(testutil::file_exists(board.home + "/kavrin.001"));
+        EXPECT_FALSE(testutil::file_exists(board.message));
+        EXPECT_EQ(read_file(other), "NOT AN ANNOUNCEMENT\r\n");
+        EXPECT_EQ(read_file(board.home + "/kavrin.old"), list);
+        EXPECT_EQ(msgread::read_msg_dir(board.root / "netmail").messages.size(), netmail);
+    }
+}
