@@ -29,6 +29,8 @@ namespace {
 // Reads and writes go to the host in blocks of this size.
 constexpr size_t kBlockSize = 64 * 1024;
 constexpr char kCtrlZ = 0x1A;
+// Bytes read at a time while the bytes behind a Ctrl-Z are looked at.
+constexpr size_t kTailChunk = 4096;
 // Attempts at a free temporary name before giving up.
 constexpr int kTempNameAttempts = 100;
 
@@ -386,6 +388,20 @@ int DosFile::next_text_char() {
     if (rbuf_[rpos_] != '\n') return '\r';  // a lone CR is kept
     ++rpos_;
     return '\n';
+}
+
+bool DosFile::stopped_before_end() {
+    int64_t at = tell();
+    const int64_t end = size();
+    if (at < 0 || end < 0) return true;
+    char chunk[kTailChunk];
+    while (at < end) {
+        const size_t n = static_cast<size_t>(std::min<int64_t>(end - at, int64_t{kTailChunk}));
+        if (!read_at(at, chunk, n)) return true;
+        if (std::any_of(chunk, chunk + n, [](char c) { return c != kCtrlZ; })) return true;
+        at += static_cast<int64_t>(n);
+    }
+    return false;
 }
 
 int DosFile::get_char() {

@@ -93,6 +93,10 @@ class DosFile {
     LineRead read_line(std::string& line, size_t max_chars, bool& truncated);
     // Whether the text the last read_line gave holds a NUL byte.
     bool line_held_nul() const { return line_held_nul_; }
+    // Once a text-mode read met the end: whether it stopped early, at a Ctrl-Z followed
+    // by anything but more Ctrl-Z bytes (a DOS editor pads the end with them). True as
+    // well when the bytes behind it cannot be looked at.
+    bool stopped_before_end();
 
     // Writes (text mode: LF written as CR LF). Returns the bytes taken (before
     // translation); short on error (failure() tells).

@@ -394,13 +394,35 @@ std::unique_ptr<dos::DosFile> open_list(const std::string& path) {
 // has reported.
 enum class ListRead { line, end, failed };
 
-// A line of a text file, with the report of a cut line. A line that fills all
-// kLineLen characters leaves no room for its line end and counts as cut.
-ListRead read_list_line(dos::DosFile& in, std::string& line, const std::string& path) {
+// Whether a line holds a byte no list holds: a control byte other than TAB and CR (NUL
+// from a block the disk lost, the control bytes of random ones). A Ctrl-Z ends the text
+// before it is read; the CP437 bytes from 0x80 on are letters of names.
+bool holds_control_byte(std::string_view line) {
+    return std::any_of(line.begin(), line.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r';
+    });
+}
+
+// A line of a list, with the report of a cut line; `number` counts the lines read. A
+// line that fills all kLineLen characters leaves no room for its line end and counts
+// as cut. A list holding a control byte, or text behind a Ctrl-Z (the DOS end of a
+// file), is damaged: reported with the line, as a list that cannot be read.
+ListRead read_list_line(dos::DosFile& in, std::string& line, const std::string& path,
+                        unsigned& number) {
     bool truncated = false;
     const dos::LineRead got = in.read_line(line, kLineLen, truncated);
     if (got.failed()) {
         logtext(LogLevel::main, file_error_text(TXT(cant_read), path, got.failure()));
+        return ListRead::failed;
+    }
+    // The Ctrl-Z that ended the text stands in this line, or begins the next one.
+    const bool ended = !got || in.eof();
+    if (got) ++number;
+    if ((got && holds_control_byte(line)) || (ended && in.stopped_before_end())) {
+        logtext(LogLevel::main,
+                with_host_path(format_text(TXT(list_damaged), shown_path(path).c_str(),
+                                           got ? number : number + 1),
+                               path));
         return ListRead::failed;
     }
     if (!got) return ListRead::end;
@@ -511,8 +533,9 @@ uint32_t read_oldfiles(OldFilesList& list, const Config& cfg, RunState& run,
     const std::unique_ptr<dos::DosFile> in = open_list(path);
 
     std::string line;
+    unsigned number = 0;
     for (;;) {
-        const ListRead got = read_list_line(*in, line, path);
+        const ListRead got = read_list_line(*in, line, path, number);
         // What was read gives the areas their entries' flags; nothing is announced,
         // and the list is not written again from it.
         if (got == ListRead::failed) run.run_file_unreadable = true;
@@ -560,8 +583,9 @@ bool load_worklist(const RunState& run, RecordStore& store) {
     const std::unique_ptr<dos::DosFile> in = open_list(path);
     uint16_t area = 0;
     std::string line;
+    unsigned number = 0;
     for (;;) {
-        const ListRead got = read_list_line(*in, line, path);
+        const ListRead got = read_list_line(*in, line, path, number);
         if (got == ListRead::failed) return false;
         if (got == ListRead::end) break;
         if (line.compare(0, kAreaMark.size(), kAreaMark) == 0) {
@@ -592,8 +616,9 @@ bool carry_over_unread(const Config& cfg, RecordStore& store, const std::vector<
     if (areas.empty() || !dos::path_exists(path)) return true;
     const std::unique_ptr<dos::DosFile> in = open_list(path);
     std::string line;
+    unsigned number = 0;
     for (;;) {
-        const ListRead got = read_list_line(*in, line, path);
+        const ListRead got = read_list_line(*in, line, path, number);
         if (got == ListRead::failed) return false;
         if (got == ListRead::end) break;
         rtrim(line);

@@ -30,9 +30,6 @@ namespace kavrin {
 
 namespace {
 
-constexpr char kCtrlZ = 0x1A;
-// Bytes read at a time while the bytes behind a Ctrl-Z are looked at.
-constexpr size_t kTailChunk = 4096;
 
 // A WME record: the file name, empty in the records of further description lines,
 // and one description line; both zero-terminated and zero-padded.
@@ -168,22 +165,6 @@ void back_up_area_file(AreaPass& pass, dos::ReplaceFile& out) {
     ++pass.run.backups_refused;
 }
 
-// Whether a text stream that stopped reading stopped early: at a Ctrl-Z followed by
-// anything but more Ctrl-Z bytes (a DOS editor pads the end with them).
-bool stopped_before_end(dos::DosFile& stream) {
-    int64_t at = stream.tell();
-    const int64_t size = stream.size();
-    if (at < 0 || size < 0) return true;
-    char chunk[kTailChunk];
-    while (at < size) {
-        const size_t n = static_cast<size_t>(std::min<int64_t>(size - at, int64_t{kTailChunk}));
-        if (!stream.read_at(at, chunk, n)) return true;
-        if (std::any_of(chunk, chunk + n, [](char c) { return c != kCtrlZ; })) return true;
-        at += static_cast<int64_t>(n);
-    }
-    return false;
-}
-
 // Whether the area file on disk is no longer the one that was read, as it was read:
 // lines another program added in between would be lost by the rewrite. Asked while
 // the replace holds the file's write lock, so nobody writes it until the rename. A
@@ -287,7 +268,7 @@ bool read_text_line(AreaFile& file, std::string& line) {
     if (const dos::LineRead got = file.stream->read_line(line, kAreaLineLen, truncated); !got) {
         if (got.failed()) {
             file.failure = got.failure();
-        } else if (stopped_before_end(*file.stream)) {
+        } else if (file.stream->stopped_before_end()) {
             file.read.unsafe_bytes = true;
         }
         return false;

@@ -264,6 +264,59 @@ TEST_F(OldFiles, AListThatCannotBeReadMarksTheRun) {
     EXPECT_EQ(old_files.flags("F10000.ZIP"), kIn | kAnn | kRep);
 }
 
+// A list holding a byte no list holds (a block the disk lost, zeros or random bytes; a
+// control byte in a line; text behind a Ctrl-Z, the DOS end of a file) is damaged: it
+// is treated as a list that cannot be read, reported with the line, wherever its table
+// lives. A Ctrl-Z at its end (more of them as padding), TAB and CR, and the CP437
+// letters of names are no damage.
+TEST_F(OldFiles, ADamagedListIsAListThatCannotBeRead) {
+    const std::string good = dos_lines({"FOO      ZIP  1", "BAR      ZIP AR 1"});
+    struct Case {
+        const char* what;
+        std::string list;
+        unsigned line;  // the damaged line; 0: no damage
+    } cases[] = {
+        {"zeros", std::string(4096, '\0'), 1},
+        {"zeros after two lines", good + std::string(512, '\0'), 3},
+        {"random bytes", testutil::garbled_bytes(4096, 12345), 1},
+        {"a NUL inside a line", dos_lines({"FOO      ZIP  1", std::string("BAR  \0   ZIP  1", 15)}), 2},
+        {"an escape", dos_lines({"FOO      ZIP  1", "B\x1b[2JR     ZIP  1"}), 2},
+        {"a byte 1", dos_lines({"FOO      ZIP \x01 1"}), 1},
+        {"text behind a Ctrl-Z", good + "\x1a" + "QUX      ZIP  1\r\n", 3},
+        {"a Ctrl-Z in a line", dos_lines({"FOO      ZIP  1"}) + "BAR  \x1a   ZIP  1\r\n", 2},
+        {"a Ctrl-Z at the end", good + "\x1a", 0},
+        {"padding of Ctrl-Z", good + std::string(100, '\x1a'), 0},
+        {"a last line without its end", "FOO      ZIP  1\r\nBAR      ZIP AR 1\x1a", 0},
+        {"TAB, CR and CP437", dos_lines({"\tFOO      ZIP  1\t", "BAR      ZIP AR 1\r",
+                                        "M\x84RCHEN  ZIP  1", "\x9b\xe1\xfe      ZIP  1"}),
+         0},
+    };
+    for (const Store& store : {kStores[0], kStores[3]}) {
+        use(store);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(store.what) + ": " + c.what);
+            free_oldfiles(old_files);
+            run.run_file_unreadable = false;
+            write_file(cfg.announce_cfg.list_file, c.list);
+            const std::string before = capture.logged();
+            read_oldfiles(old_files, cfg, run, caps);
+            const std::string reported = capture.logged().substr(before.size());
+            EXPECT_EQ(run.run_file_unreadable, c.line != 0) << reported;
+            if (c.line != 0) {
+                EXPECT_NE(reported.find("\"" + cfg.announce_cfg.list_file + "\": line " +
+                                        std::to_string(c.line) +
+                                        " holds a control byte: the list is damaged."),
+                          std::string::npos)
+                    << reported;
+                EXPECT_EQ(reported.find("Line too long"), std::string::npos) << reported;
+            } else {
+                EXPECT_EQ(old_files.flags("FOO.ZIP"), kIn | kAnn | kRep);
+                EXPECT_EQ(old_files.flags("BAR.ZIP"), kIn);
+            }
+        }
+    }
+}
+
 TEST_F(OldFiles, MinfilesIsOneUnsignedComparison) {
     struct Case {
         unsigned min_files;

@@ -312,6 +312,34 @@ TEST(Announce, TheDiskPathGivesTheSameListAsMemory) {
     EXPECT_FALSE(contains(large.second, "Switching over to disk")) << large.second;
 }
 
+// An old files list the disk damaged (a block lost to zeros, or random bytes) holds
+// none of the board's files: it is no list to announce the whole board by. The run
+// reports it, keeps the areas, makes no message, leaves the list as it is and ends
+// with level 2.
+TEST(Announce, ADamagedOldFilesListAnnouncesNothing) {
+    for (const std::string& damage : {std::string(600, '\0'), testutil::garbled_bytes(600, 4711)}) {
+        Board b;
+        b.cfg["MAINTENANCE"] = {"UPDATEAREAFILE YES", "ADDNEWFILES YES"};
+        Board::Area& util = b.area("Utilities");
+        b.upload(util, "OLD.ZIP", "An old tool", kOldTime);
+        b.upload(util, "TOOL.ZIP", "A tool");
+        ASSERT_EQ(b.go().exit_code, 1);
+        write_file(b.home + "/kavrin.old", damage);
+        b.upload(util, "NEW.ZIP", "A new tool");
+        b.upload(util, "GO.ZIP", "The game of go");
+        write_file(util.dir + "/EXTRA.ZIP", "an upload the area file does not list");
+
+        const RunResult r = b.go();
+        EXPECT_EQ(r.exit_code, 2) << r.output;
+        EXPECT_TRUE(testutil::holds_report(read_file(b.home + "/kavrin.log"),
+                                           "holds a control byte: the list is damaged."))
+            << r.output;
+        EXPECT_FALSE(file_exists(b.home + "/message.txt"));
+        EXPECT_EQ(b.in_home("kavrin.old"), damage);
+        EXPECT_TRUE(contains(read_file(util.dir + "/FILES.BBS"), "EXTRA.ZIP"));
+    }
+}
+
 TEST(Announce, WithoutAnnounceSectionNoListIsKept) {
     Board b;
     b.cfg.erase("ANNOUNCE");

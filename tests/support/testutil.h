@@ -52,6 +52,8 @@ std::string squeezed(const std::string& text);
 bool holds_report(const std::string& text, const std::string& report);
 // How often `part` occurs in `text`, overlaps counted.
 size_t count_of(const std::string& text, const std::string& part);
+// `size` bytes of every value, the same for the same `seed`: a block a disk garbled.
+std::string garbled_bytes(size_t size, uint32_t seed);
 
 // Sets (or, with a null value, clears) an environment variable for the life of the
 // object; the old value comes back at its end.
