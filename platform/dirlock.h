@@ -2,6 +2,7 @@
 // directory itself, so that no lock file is ever made or left behind.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -18,16 +19,21 @@ class DirectoryLock {
     };
     // One try, never waiting; on `taken` the lock is in `lock` until it goes or the
     // process ends. Children never inherit it.
-    // `failure` is the error when it is not taken (5 while another holds it).
+    // `failure` is the error when it is not taken (5, a lock conflict, while another
+    // holds it, this process too).
     static Result try_take(std::string_view dos_path, std::unique_ptr<DirectoryLock>& lock,
                            Status& failure);
+    // Whether this process holds the lock of the directory `dos_path` (under any name).
+    static bool held_here(std::string_view dos_path);
     ~DirectoryLock();
     DirectoryLock(const DirectoryLock&) = delete;
     DirectoryLock& operator=(const DirectoryLock&) = delete;
 
   private:
-    explicit DirectoryLock(int fd) : fd_(fd) {}
+    DirectoryLock(int fd, uint64_t device, uint64_t inode)
+        : fd_(fd), device_(device), inode_(inode) {}
     int fd_;
+    uint64_t device_, inode_;
 };
 
 }  // namespace dos

@@ -43,10 +43,11 @@ constexpr Named kOps[] = {
 
 // The host errors the layer tells apart, by name; others are given by number.
 constexpr Named kErrors[] = {
-    {"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT},       {"EACCES", EACCES},
-    {"EPERM", EPERM},   {"EROFS", EROFS},   {"EXDEV", EXDEV},         {"EMLINK", EMLINK},
-    {"ENOENT", ENOENT}, {"EEXIST", EEXIST}, {"EBUSY", EBUSY},         {"ENXIO", ENXIO},
-    {"ENODEV", ENODEV}, {"EMFILE", EMFILE}, {"ENOMEDIUM", ENOMEDIUM}, {"KILL", kKillProcess},
+    {"EIO", EIO},           {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT},       {"EACCES", EACCES},
+    {"EPERM", EPERM},       {"EROFS", EROFS},   {"EXDEV", EXDEV},         {"EMLINK", EMLINK},
+    {"ENOENT", ENOENT},     {"EEXIST", EEXIST}, {"EBUSY", EBUSY},         {"ENXIO", ENXIO},
+    {"ENODEV", ENODEV},     {"EMFILE", EMFILE}, {"ENOMEDIUM", ENOMEDIUM}, {"KILL", kKillProcess},
+    {"STOP", kStopProcess},
 };
 
 // A positive decimal number below 100000.
@@ -129,6 +130,12 @@ bool hit(Op op, std::string_view host_path) {
     // A test of what a killed run leaves behind: the process ends here, before the
     // call, as if the power had gone.
     if (failing->error == kKillProcess) std::raise(SIGKILL);
+    // A test of two processes at once: this one waits here until it is continued, then
+    // makes the call.
+    if (failing->error == kStopProcess) {
+        std::raise(SIGSTOP);
+        return false;
+    }
     ++failed_calls;
     errno = failing->error;
     return true;

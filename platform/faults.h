@@ -39,11 +39,14 @@ unsigned failures();
 
 // The error of a rule that kills the process (SIGKILL) at the call instead of failing it.
 constexpr int kKillProcess = -9;
+// The error of a rule that stops the process (SIGSTOP) at the call, which goes on as
+// usual once the process is continued (SIGCONT): another process can act meanwhile.
+constexpr int kStopProcess = -19;
 
 // Reads rules from a text: rules separated by commas, each "OP[@NAME]:N:ERROR[:TIMES]"
 // with OP one of open, read, write, fsync, rename, link, remove; ERROR a host error's
-// name (ENOSPC, EIO, EXDEV, ...) or number, or KILL to kill the process there. False
-// when any part is not understood.
+// name (ENOSPC, EIO, EXDEV, ...) or number, KILL to kill the process there, or STOP to
+// stop it there. False when any part is not understood.
 bool parse(std::string_view text, std::vector<Rule>& rules);
 // Arms the rules of the environment variable KAVRIN_FAULT when it is set; a text
 // that is not understood arms nothing.

@@ -9,6 +9,9 @@
 //   M parts serial count size... bytes
 //                             where its base stood before it: the sizes, and the bytes
 //                             of a record the posting rewrites (hex digits, "-" none)
+//   S length:checksum...      the texts of its parts, in order, over as many lines as
+//                             they take (checksum in hex digits); records of earlier
+//                             versions have none
 //   D n kind number base      a posting of this run made
 //   W n kind number base      an owed text message that the text message under way
 //                             carries (made with it, owed again without it)
@@ -31,6 +34,7 @@
 
 #include "announce/oldfiles.h"
 #include "files/filemove.h"
+#include "model/checksum.h"
 #include "msgbase/messagebase.h"
 #include "platform/dirscan.h"
 #include "platform/doserr.h"
@@ -55,6 +59,7 @@ constexpr unsigned kMaxTexts = 999;        // saved texts: extensions 001 to 999
 constexpr unsigned kMaxNumber = 0xFFFF;    // definition numbers and parts
 constexpr size_t kMaxMarkSizes = 8;        // sizes of a mark
 constexpr size_t kMaxMarkBytes = 1024;     // bytes of a mark (msginfo.bbs: at most 812)
+constexpr size_t kPartTextsPerLine = 100;  // part texts on one line S
 constexpr uint64_t kMaxSize = 1ull << 53;  // a file size or number of a mark
 constexpr size_t kCopyBlock = 4096;
 constexpr size_t kNone = SIZE_MAX;
@@ -65,6 +70,7 @@ constexpr char kOwnText = 'T';
 constexpr char kOwed = 'O';
 constexpr char kUnderWay = 'U';
 constexpr char kMark = 'M';
+constexpr char kPartTexts = 'S';
 constexpr char kDone = 'D';
 constexpr char kWithText = 'W';
 constexpr char kOlderCarried = 'C';
@@ -219,6 +225,29 @@ bool mark_of(std::string_view rest, PostingMark& mark) {
     return rest.empty() && bytes_of(bytes, mark.bytes);
 }
 
+// "length:checksum..." of the line S, added to `texts`; false past `parts` texts.
+bool part_texts_of(std::string_view rest, unsigned parts, std::vector<PartText>& texts) {
+    if (rest.empty()) return false;
+    while (!rest.empty()) {
+        const std::string_view word = next_word(rest);
+        const size_t colon = word.find(':');
+        const std::string_view sum =
+            colon == std::string_view::npos ? std::string_view() : word.substr(colon + 1);
+        uint64_t length = 0;
+        uint32_t checksum = 0;
+        if (texts.size() >= parts || !number_of(word.substr(0, colon), UINT32_MAX, length) ||
+            sum.empty() || sum.size() > 8)
+            return false;
+        for (char c : sum) {
+            const int digit = hex_digit(c);
+            if (digit < 0) return false;
+            checksum = checksum << 4 | uint32_t(digit);
+        }
+        texts.push_back({uint32_t(length), checksum});
+    }
+    return true;
+}
+
 // One line of the record; false when it is no line of a record.
 bool take_line(std::string_view line, Found& found) {
     if (line.empty()) return true;
@@ -263,6 +292,14 @@ bool take_line(std::string_view line, Found& found) {
             if (!mark_of(value, mark)) return false;
             entry.mark = std::move(mark);
             return true;
+        }
+        case kPartTexts: {
+            // The texts follow the mark of a posting into a message base.
+            if (found.entries.empty() || !found.entries.back().mark ||
+                found.entries.back().target.kind == Section::announce)
+                return false;
+            PostingMark& mark = *found.entries.back().mark;
+            return part_texts_of(value, mark.parts, mark.texts);
         }
         case kOlderCarried:
             found.carried = true;
@@ -428,6 +465,15 @@ struct PostingLedger::State {
                 for (int64_t size : mark.sizes)
                     text += format_text(" %llu", static_cast<unsigned long long>(size));
                 text += " " + hex_of(mark.bytes) + "\n";
+                for (size_t i = 0; i < mark.texts.size(); ++i) {
+                    if (i % kPartTextsPerLine == 0) text += kPartTexts;
+                    text +=
+                        format_text(" %lu:%08lx", static_cast<unsigned long>(mark.texts[i].length),
+                                    static_cast<unsigned long>(mark.texts[i].checksum));
+                    if (i % kPartTextsPerLine == kPartTextsPerLine - 1 ||
+                        i + 1 == mark.texts.size())
+                        text += "\n";
+                }
             }
         }
         return text;
@@ -521,17 +567,14 @@ dos::Status read_text(const std::string& path, std::string& bytes) {
     return {};
 }
 
-// The checksum a text message's mark keeps of its bytes (FNV-1a, 32 bits): enough to
-// tell the text message a run moved into place from another file there.
-uint32_t text_checksum(std::string_view bytes) {
-    uint32_t hash = 2166136261u;
-    for (char c : bytes) hash = (hash ^ uint8_t(c)) * 16777619u;
-    return hash;
-}
-
-// The mark of a text message: its length and its checksum.
+// The mark of a text message: its length and its checksum, enough to tell the text
+// message a run moved into place from another file there.
 PostingMark text_mark(const std::string& bytes) {
-    return PostingMark{1, text_checksum(bytes), {int64_t(bytes.size())}, {}};
+    PostingMark mark;
+    mark.parts = 1;
+    mark.serial = text_checksum(bytes);
+    mark.sizes = {int64_t(bytes.size())};
+    return mark;
 }
 
 // Whether the text message under way `under_way` was moved into place before its run

@@ -13,11 +13,23 @@
 
 namespace kavrin {
 
+// The text of one part of a posting, as the base holds it behind the part's control
+// lines: its length and checksum (model/checksum.h).
+struct PartText {
+    uint32_t length = 0;
+    uint32_t checksum = 0;
+    bool operator==(const PartText&) const = default;
+};
+
 struct PostingMark {
     unsigned parts = 0;          // the messages the posting writes
     uint32_t serial = 0;         // the MSGID serial of its first message; each next one + 1
     std::vector<int64_t> sizes;  // the base's file sizes (or highest number) before it
     std::string bytes;           // a record of the base the posting rewrites, as it was
+    // Each part's text, known before the first is written, so that a take-back tells
+    // the posting's messages from others with the same MSGID (another copy of the
+    // program posting with this address). None in a record of an older version.
+    std::vector<PartText> texts;
 };
 
 // The run's postings as the message step and the exit routine see them: told of a

@@ -208,6 +208,9 @@ BaseStatus close_files(HudsonFiles& files, std::string_view echo_path) {
 constexpr HudsonFile kAppended[] = {HudsonFile::header, HudsonFile::index, HudsonFile::to_index,
                                     HudsonFile::text};
 
+// The text blocks of a message that hold its control lines.
+constexpr int64_t kControlBlocks = 2;
+
 // The base held for one posting or one take-back.
 class HudsonOpenBase final : public OpenBase {
   public:
@@ -232,6 +235,24 @@ class HudsonOpenBase final : public OpenBase {
         mark.sizes.clear();
         for (HudsonFile which : kAppended) mark.sizes.push_back(at.sizes.of(which));
         mark.bytes = at.info;
+        return {};
+    }
+    // The start of the last header's text, where its control lines stand.
+    BaseStatus last_control(std::string& control) override {
+        control.clear();
+        BaseSizes sizes;
+        if (BaseStatus measured = measure(files_, echo_path_, sizes); !measured) return measured;
+        if (sizes.messages() == 0) return {};
+        HudsonWrites read(files_, echo_path_);
+        BaseStatus failure;
+        std::string header;
+        if (!read.read(HudsonFile::header, (sizes.messages() - 1) * int64_t(kHudsonHeaderSize),
+                       kHudsonHeaderSize, header, failure) ||
+            !read.read_text(
+                ByteView(header).u16(hdr::kFirstBlock),
+                std::min<int64_t>(ByteView(header).u16(hdr::kBlockCount), kControlBlocks),
+                sizes.blocks(), control, failure))
+            return failure;
         return {};
     }
     BaseStatus write_part(const MessagePart& part) override {

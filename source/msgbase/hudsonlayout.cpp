@@ -110,6 +110,21 @@ bool HudsonWrites::read(HudsonFile which, int64_t offset, size_t count, std::str
                 failure);
 }
 
+bool HudsonWrites::read_text(int64_t first, int64_t count, int64_t blocks, std::string& text,
+                             BaseStatus& failure) {
+    text.clear();
+    const int64_t held = std::clamp<int64_t>(blocks - first, 0, count);
+    std::string read;
+    if (!this->read(HudsonFile::text, first * int64_t(kHudsonBlockSize),
+                    size_t(held) * kHudsonBlockSize, read, failure))
+        return false;
+    for (size_t at = 0; at < read.size(); at += kHudsonBlockSize) {
+        const size_t length = std::min<size_t>(uint8_t(read[at]), kHudsonBlockText);
+        text.append(read, at + 1, length);
+    }
+    return true;
+}
+
 bool HudsonWrites::done(const char* format, HudsonFile which, const dos::Status& status,
                         BaseStatus& failure) {
     if (status) return true;

@@ -129,6 +129,10 @@ class HudsonWrites {
     // Reads `count` bytes at `offset` into `bytes`.
     bool read(HudsonFile which, int64_t offset, size_t count, std::string& bytes,
               BaseStatus& failure);
+    // Reads the characters of the text blocks `first` to `first` + `count` - 1 of a
+    // message into `text`, as far as msgtxt.bbs holds them (`blocks` whole blocks).
+    bool read_text(int64_t first, int64_t count, int64_t blocks, std::string& text,
+                   BaseStatus& failure);
     // The writes stay: nothing is put back.
     void keep() { writes_.keep(); }
 

@@ -2,18 +2,20 @@
 //
 // The posting's messages are found by what they carry, not by where the posting
 // remembers them: every header of the base whose text begins with one of the
-// posting's MSGIDs. Those that another message follows are marked deleted in place
-// (each file keeps its size, so the base fits together at every step); those at the
-// end of the base are cut off, the index files first and msghdr.bbs last, so that the
-// headers a cut leaves behind can still be told apart by their texts. The text blocks
-// that no header refers to any more go with the end of msgtxt.bbs. msginfo.bbs is
-// made again from the index, never taken from the posting record. A step that fails
-// puts back what the steps before it changed; whatever step a take-back ends in, the
-// next one finds what is left and finishes.
+// posting's MSGIDs and holds the text of the part that MSGID names. Those that another
+// message follows are marked deleted in place (each file keeps its size, so the base
+// fits together at every step); those at the end of the base are cut off, the index
+// files first and msghdr.bbs last, so that the headers a cut leaves behind can still
+// be told apart by their texts. The text blocks that no header refers to any more go
+// with the end of msgtxt.bbs. msginfo.bbs is made again from the index, never taken
+// from the posting record. A step that fails puts back what the steps before it
+// changed; whatever step a take-back ends in, the next one finds what is left and
+// finishes.
 #include "msgbase/hudsontakeback.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "model/byteview.h"
@@ -89,21 +91,22 @@ BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path, cons
         mark.bytes.size() >= kHudsonInfoSize ? read_base_record(mark.bytes).highest : 0;
     BaseStatus failure;
     std::vector<Header> past;
-    std::string all, block;
+    std::string all, head, text;
     if (!back.read(HudsonFile::header, 0, size_t(headers) * kHudsonHeaderSize, all, failure))
         return failure;
     for (int64_t position = 0; position < headers; ++position) {
         Header h;
         h.position = position;
         h.bytes = all.substr(size_t(position) * kHudsonHeaderSize, kHudsonHeaderSize);
+        // Its MSGID in the first block; the text of the part it names in all of them.
         const int64_t first = h.view().u16(hdr::kFirstBlock);
-        if (first < blocks) {
-            if (!back.read(HudsonFile::text, first * int64_t(kHudsonBlockSize), kHudsonBlockSize,
-                           block, failure))
-                return failure;
-            const size_t length = std::min<size_t>(uint8_t(block[0]), kHudsonBlockText);
-            h.own =
-                h.number() > first_number && id.marks(std::string_view(block).substr(1, length));
+        if (h.number() > first_number) {
+            if (!back.read_text(first, 1, blocks, head, failure)) return failure;
+            if (const std::optional<unsigned> part = id.part_of(head)) {
+                const int64_t count = h.view().u16(hdr::kBlockCount);
+                if (!back.read_text(first, count, blocks, text, failure)) return failure;
+                h.own = id.holds(*part, text, first + count > blocks);
+            }
         }
         past.push_back(std::move(h));
     }

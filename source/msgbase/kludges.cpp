@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <ctime>
 
+#include "model/checksum.h"
 #include "platform/clock.h"
 #include "runtime/buildinfo.h"
+#include "text/decimal.h"
 #include "text/textedit.h"
 #include "text/textformat.h"
 
@@ -26,8 +28,8 @@ uint32_t msgid_serial(int64_t hundredths) {
            uint32_t(tm.tm_min) * 6000u + uint32_t(tm.tm_sec) * 100u + uint32_t(hundredths % 100);
 }
 
-uint32_t first_message_serial(uint32_t next_unused, int64_t hundredths) {
-    return std::max(msgid_serial(hundredths), next_unused);
+uint32_t first_message_serial(uint32_t next_unused, int64_t hundredths, uint32_t base_next) {
+    return std::max({msgid_serial(hundredths), next_unused, base_next});
 }
 
 std::string make_kludges(unsigned part, unsigned parts, unsigned extra_flags, const fido_addr& orig,
@@ -81,14 +83,48 @@ std::string msgid_address(const fido_addr& orig) {
     return address;
 }
 
-bool find_msgid(std::string_view text, std::string& address, uint32_t& serial) {
-    // A control line: the byte 1 before it, so that no text of a message passes for one.
-    constexpr std::string_view kMsgid = "\x01MSGID: ";
-    constexpr size_t kDigits = 8;
-    const size_t at = text.find(kMsgid);
+namespace {
+
+// The value of the first control line `name` (the byte 1 and the name before it, so
+// that no text of a message passes for one) in `text`, up to its end; false without one.
+bool control_value(std::string_view text, std::string_view name, std::string_view& value) {
+    const size_t at = text.find(name);
     if (at == std::string_view::npos) return false;
-    std::string_view line = text.substr(at + kMsgid.size());
-    line = line.substr(0, line.find_first_of(std::string_view("\r\n\x01\0", 4)));
+    value = text.substr(at + name.size());
+    value = value.substr(0, value.find_first_of(std::string_view("\r\n\x01\0", 4)));
+    return true;
+}
+
+// A number of the SPLIT line: digits alone, as many as a part number has at most.
+bool split_number(std::string_view text, uint32_t& value) {
+    constexpr size_t kMostDigits = 5;
+    return !text.empty() && text.size() <= kMostDigits && is_digit(text[0]) &&
+           scan_decimal(text, value) == text.size();
+}
+
+// The parts of its message that follow the part whose control lines are `control`, as
+// its SPLIT line gives them ("... 02/03 +++++++++++"); 0 without one.
+uint32_t parts_after(std::string_view control) {
+    std::string_view line;
+    if (!control_value(control, "\x01SPLIT: ", line)) return 0;
+    const size_t tail = line.rfind(" +");
+    if (tail == std::string_view::npos) return 0;
+    line = line.substr(0, tail);
+    const std::string_view numbers = line.substr(line.rfind(' ') + 1);
+    const size_t slash = numbers.find('/');
+    uint32_t part = 0, parts = 0;
+    if (slash == std::string_view::npos || !split_number(numbers.substr(0, slash), part) ||
+        !split_number(numbers.substr(slash + 1), parts) || part > parts)
+        return 0;
+    return parts - part;
+}
+
+}  // namespace
+
+bool find_msgid(std::string_view text, std::string& address, uint32_t& serial) {
+    constexpr size_t kDigits = 8;
+    std::string_view line;
+    if (!control_value(text, "\x01MSGID: ", line)) return false;
     if (line.size() < kDigits + 1 || line[line.size() - kDigits - 1] != ' ') return false;
     uint32_t value = 0;
     for (char c : line.substr(line.size() - kDigits)) {
@@ -101,12 +137,46 @@ bool find_msgid(std::string_view text, std::string& address, uint32_t& serial) {
     return true;
 }
 
-bool PostingId::marks(std::string_view text) const {
+uint32_t serial_after(std::string_view control, std::string_view address) {
+    std::string found;
+    uint32_t serial = 0;
+    if (!find_msgid(control, found, serial) || found != address) return 0;
+    // Serials that would run past 0xFFFFFFFF start again from the clock's.
+    const uint64_t next = uint64_t(serial) + 1 + parts_after(control);
+    return next > UINT32_MAX ? 0 : uint32_t(next);
+}
+
+std::string_view text_behind_control(std::string_view text) {
+    while (!text.empty() && text[0] == '\x01') {
+        const size_t end = text.find_first_of("\r\n");
+        if (end == std::string_view::npos) return {};
+        text.remove_prefix(end + 1);
+    }
+    return text;
+}
+
+std::optional<unsigned> PostingId::part_of(std::string_view control) const {
     std::string found;
     uint32_t serial = 0;
     // Serials run on past 0xFFFFFFFF as make_kludges counts them: the difference is
     // taken in 32 bits.
-    return find_msgid(text, found, serial) && found == address && serial - first_serial < parts;
+    if (!find_msgid(control, found, serial) || found != address || serial - first_serial >= parts)
+        return std::nullopt;
+    return unsigned(serial - first_serial);
+}
+
+bool PostingId::holds(unsigned part, std::string_view text, bool cut_short) const {
+    if (texts.empty() || cut_short) return true;
+    if (part >= texts.size()) return false;
+    const std::string_view behind = text_behind_control(text);
+    const PartText& own = texts[part];
+    return behind.size() >= own.length &&
+           text_checksum(behind.substr(0, own.length)) == own.checksum;
+}
+
+bool PostingId::marks(std::string_view text) const {
+    const std::optional<unsigned> part = part_of(text);
+    return part && holds(*part, text);
 }
 
 }  // namespace kavrin

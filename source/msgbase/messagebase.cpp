@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "model/checksum.h"
 #include "msgbase/hudson.h"
 #include "msgbase/kludges.h"
 #include "msgbase/msgpost.h"
@@ -50,7 +51,16 @@ msgbase::MessageHeader part_header(const MsgCfg& msg, const PartStyle& style, un
 
 // The messages of the posting that began at `mark`, from the origin address `orig`.
 PostingId posting_id(const PostingMark& mark, const fido_addr& orig) {
-    return {msgid_address(orig), mark.serial, mark.parts};
+    return {msgid_address(orig), mark.serial, mark.parts, mark.texts};
+}
+
+// The texts of the parts as the base holds them behind their control lines.
+std::vector<PartText> part_texts(const std::vector<std::string>& parts) {
+    std::vector<PartText> texts;
+    texts.reserve(parts.size());
+    for (const std::string& part : parts)
+        texts.push_back({uint32_t(part.size()), text_checksum(part)});
+    return texts;
 }
 
 // A step of a base that failed, reported; the posting is given up.
@@ -108,18 +118,29 @@ PostResult MessageBase::write_parts(OpenBase& base, std::vector<std::string> par
     const PartStyle how = style();
     const int64_t now = dos::now();
     const std::tm written = dos::local_time(now);
-    uint32_t serial = first_message_serial(in.msgid_next, dos::now_hundredths());
-    SplitRandom random;
-    random.seed(serial);
     std::string trailer;
     if (how.trailer) {
         trailer = make_trailer(msg.origin, msg.orig_addr);
         if (trailer.size() >= kTrailerRoom) trailer.resize(kTrailerRoom - 1);
     }
 
+    // Where the held base stands, and the serials: above those of the base's last
+    // message when it is this address's (another copy of the program may have posted
+    // it within the same hundredth, or cut off a posting of its own after it).
     const unsigned count = unsigned(parts.size());
-    PostingMark mark{count, serial, {}, {}};
-    if (const BaseStatus marked = base.mark(mark); !marked) return given_up(marked, notify);
+    PostingMark mark;
+    std::string last_control;
+    BaseStatus ready = base.mark(mark);
+    if (ready) ready = base.last_control(last_control);
+    if (!ready) return given_up(ready, notify);
+    uint32_t serial =
+        first_message_serial(in.msgid_next, dos::now_hundredths(),
+                             serial_after(last_control, msgid_address(msg.orig_addr)));
+    SplitRandom random;
+    random.seed(serial);
+    mark.parts = count;
+    mark.serial = serial;
+    mark.texts = part_texts(parts);
     if (watch) watch->posting_starts(mark);
     show_start(msg, count);
     BaseStatus failure;
@@ -154,6 +175,7 @@ PostResult MessageBase::write_parts(OpenBase& base, std::vector<std::string> par
 
 bool MessageBase::mark_fits(const PostingMark& mark) const {
     return mark.parts > 0 && mark.sizes.size() == mark_sizes() &&
+           (mark.texts.empty() || mark.texts.size() == mark.parts) &&
            std::all_of(mark.sizes.begin(), mark.sizes.end(),
                        [](int64_t size) { return size >= 0; });
 }

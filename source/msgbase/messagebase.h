@@ -54,13 +54,15 @@ class MessageBase {
     [[nodiscard]] PostResult post(const Config& cfg, PostingInput& in, const MsgCfg& msg,
                                   bool notify, PostingWatch* watch = nullptr);
 
-    // Whether `mark` is one a posting into this kind of base gives: its parts, and a
-    // size for each file the kind weighs (a *.MSG directory: its highest number). A
+    // Whether `mark` is one a posting into this kind of base gives: its parts, a text
+    // for each part (or none, from an older version), and a size for each file the kind
+    // weighs (a *.MSG directory: its highest number). A
     // take-back finds the posting's messages by their MSGIDs wherever they stand, so
     // sizes beyond the files (a base packed since) are no reason to refuse one.
     bool mark_fits(const PostingMark& mark) const;
     // Takes back the messages of a posting that began at `mark` and was cut off, known
-    // by their MSGID (the address `orig` and the mark's serials), through the same locks
+    // by their MSGID (the address `orig` and the mark's serials) and by the texts of its
+    // parts (when the mark has them), through the same locks
     // as a posting: see OpenBase::take_back. Not reported here: the failure's report
     // comes back.
     [[nodiscard]] BaseStatus take_back(const PostingMark& mark, const fido_addr& orig);

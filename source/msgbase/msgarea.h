@@ -47,15 +47,17 @@ class Area {
     // Opens an area, creating it when it is missing: a *.MSG directory (trailing
     // separators ignored), or the Squish area `path`.sqd/.sqi. A Squish area stays
     // write-locked from here to close(), so that another writer waits and every
-    // message is added whole; while another holds it, the open fails with a lock
-    // conflict. A Squish area that does not hold together is never written into:
-    // KitError::damaged. A file of the area that is a symbolic link is never opened
-    // through it: KitError::link, failing with link_refused(), and the link's path in
-    // `refused_link` when one is given.
+    // message is added whole; a *.MSG directory is held by one copy of this program at
+    // a time, by a lock on the directory itself (other programs do not look at it),
+    // so that two copies posting with one address never give out one MSGID twice.
+    // While another holds it, the open fails with a lock conflict. A Squish area that
+    // does not hold together is never written into: KitError::damaged. A file of the
+    // area that is a symbolic link is never opened through it: KitError::link, failing
+    // with link_refused(), and the link's path in `refused_link` when one is given.
     static OpenedArea open(std::string_view path, AreaType type, KitError& error,
                            std::string* refused_link = nullptr);
     // Opens an area that exists, to take back a posting cut off in it: nothing is made
-    // and nothing mended, links are refused, a Squish area is held write-locked.
+    // and nothing mended, links are refused, the area held as for a posting.
     static OpenedArea open_existing(std::string_view path, AreaType type);
     virtual ~Area() = default;
     Area(const Area&) = delete;
@@ -72,6 +74,11 @@ class Area {
     // directory its highest number, a Squish area the sizes of its files and its base
     // header.
     [[nodiscard]] virtual dos::Status mark(PostingMark& mark) = 0;
+    // The control lines of the area's last message, into `control`: in a *.MSG
+    // directory the text (from its start, where they stand) of the highest-numbered
+    // file that holds a message, in a Squish area the control information of the last
+    // frame; empty when the area holds no message.
+    [[nodiscard]] virtual dos::Status last_control(std::string& control) = 0;
     // Takes out the messages of the posting `id` written since `mark`, wherever they
     // stand: a *.MSG directory loses their files (and a file claimed and never
     // written); a Squish area has them unlinked from the message chain and the index,

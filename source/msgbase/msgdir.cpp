@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "msgbase/kludges.h"
@@ -25,17 +28,43 @@ constexpr int kNameTries = 1000;
 constexpr size_t kTakeBackScan = 1024;
 }  // namespace msg
 
-// The highest message number in a directory, names matched in any case, read as the
-// directory stands now.
-dos::Status highest_msg_number(const std::string& dir, uint32_t& highest) {
+// The *.MSG files of a directory, names matched in any case, with their numbers, read
+// as the directory stands now.
+using NumberedNames = std::vector<std::pair<uint32_t, std::string>>;
+dos::Status numbered_names(const std::string& dir, NumberedNames& numbered) {
     std::vector<std::string> names;
     if (const dos::Status read = dos::read_directory_names(dir, names); !read) return read;
-    highest = 0;
-    for (const std::string& name : names) {
-        uint32_t n = 0;
-        if (msg_file_number(name, n) && n > highest) highest = n;
+    numbered.clear();
+    for (std::string& name : names) {
+        uint32_t number = 0;
+        if (msg_file_number(name, number)) numbered.emplace_back(number, std::move(name));
     }
     return {};
+}
+
+// The highest message number in a directory.
+dos::Status highest_msg_number(const std::string& dir, uint32_t& highest) {
+    NumberedNames numbered;
+    if (const dos::Status read = numbered_names(dir, numbered); !read) return read;
+    highest = 0;
+    for (const auto& [number, name] : numbered) highest = std::max(highest, number);
+    return {};
+}
+
+// A *.MSG file opened to be read, sharing as `share` says, into `file`: none, and no
+// failure, for a link, a file another writer holds and one gone since, which hold no
+// message to read.
+dos::Status open_message(const std::string& path, dos::ShareMode share,
+                         std::unique_ptr<dos::DosFile>& file) {
+    dos::OpenedFile opened = dos::DosFile::open(path, "rb", share, dos::LinkRule::refuse);
+    file.reset();
+    if (opened) {
+        file = std::move(opened).take();
+        return {};
+    }
+    if (opened.link_refused() || opened.lock_conflict() || opened.is(dos::DosError::file_not_found))
+        return {};
+    return opened.status();
 }
 
 std::string msg_header_bytes(const MessageHeader& h) {
@@ -106,13 +135,28 @@ OpenedArea MsgDirArea::open(std::string_view path, KitError& error) {
             return made;
         }
     }
+    if (const dos::Status held = area->hold(); !held) {
+        error = KitError::other;
+        return held;
+    }
     return std::unique_ptr<Area>(std::move(area));
 }
 
 OpenedArea MsgDirArea::open_existing(std::string_view path) {
     std::unique_ptr<MsgDirArea> area(new MsgDirArea);
     area->path_ = strip_separators(path);
+    if (const dos::Status held = area->hold(); !held) return held;
     return std::unique_ptr<Area>(std::move(area));
+}
+
+dos::Status MsgDirArea::hold() {
+    // The run holds its home directory the same way: a *.MSG directory that is the home
+    // is held already.
+    if (dos::DirectoryLock::held_here(path_)) return {};
+    dos::Status failure;
+    if (dos::DirectoryLock::try_take(path_, lock_, failure) == dos::DirectoryLock::Result::held)
+        return failure;
+    return {};
 }
 
 dos::Status MsgDirArea::mark(PostingMark& mark) {
@@ -123,38 +167,70 @@ dos::Status MsgDirArea::mark(PostingMark& mark) {
     return {};
 }
 
+// The highest-numbered file that holds a message: a file claimed and never written
+// (empty), one another writer holds, a link and one gone since are passed over.
+dos::Status MsgDirArea::last_control(std::string& control) {
+    control.clear();
+    NumberedNames numbered;
+    if (const dos::Status read = numbered_names(path_, numbered); !read) return read;
+    std::sort(numbered.begin(), numbered.end(), std::greater<>());
+    for (const auto& [number, name] : numbered) {
+        std::unique_ptr<dos::DosFile> opened;
+        if (const dos::Status open =
+                open_message(path_ + "\\" + name, dos::ShareMode::deny_write, opened);
+            !open)
+            return open;
+        if (!opened) continue;
+        const int64_t size = opened->size();
+        if (size < 0) return opened->failure();
+        if (size <= int64_t(msg::kSize)) continue;
+        std::string head(size_t(std::min<int64_t>(size, int64_t(msg::kTakeBackScan))), '\0');
+        if (const dos::Status read = opened->read_at(0, head.data(), head.size()); !read)
+            return read;
+        dos::set_aside(opened->close(), "only read");
+        control = head.substr(msg::kSize);
+        return {};
+    }
+    return {};
+}
+
 // A message is the posting's when its number lies past the mark's highest and its
 // MSGID is one of the posting's (an older message of this board that happens to carry
-// the same MSGID has a lower number); a file past the mark that was claimed and never
-// written (empty) holds no message and goes too. A link is never the posting's (its
-// files are created, never linked), nor is a file another writer holds: its own message
-// being written. Any other file that cannot be read fails the take-back.
+// the same MSGID has a lower number), with the text of the part that MSGID names; a
+// file past the mark that was claimed and never written (empty) holds no message and
+// goes too. A link is never the posting's (its files are created, never linked), nor
+// is a file another writer holds: its own message being written. Any other file that
+// cannot be read fails the take-back.
 dos::Result<TakenBack> MsgDirArea::take_back(const PostingMark& mark, const PostingId& id) {
     const int64_t highest = mark.sizes.size() == 1 ? mark.sizes[0] : int64_t(0xFFFFFFFF);
-    std::vector<std::string> names;
-    if (const dos::Status read = dos::read_directory_names(path_, names); !read) return read;
-    std::string head(msg::kTakeBackScan, '\0');
-    for (const std::string& name : names) {
-        uint32_t number = 0;
-        if (!msg_file_number(name, number) || int64_t(number) <= highest) continue;
+    NumberedNames numbered;
+    if (const dos::Status read = numbered_names(path_, numbered); !read) return read;
+    std::string head(msg::kTakeBackScan, '\0'), whole;
+    for (const auto& [number, name] : numbered) {
+        if (int64_t(number) <= highest) continue;
         const std::string path = path_ + "\\" + name;
-        dos::OpenedFile opened =
-            dos::DosFile::open(path, "rb", dos::ShareMode::deny_all, dos::LinkRule::refuse);
-        if (!opened) {
-            if (opened.link_refused() || opened.lock_conflict() ||
-                opened.is(dos::DosError::file_not_found))
-                continue;
-            return opened.status();
-        }
+        std::unique_ptr<dos::DosFile> opened;
+        if (const dos::Status open = open_message(path, dos::ShareMode::deny_all, opened); !open)
+            return open;
+        if (!opened) continue;
         const int64_t size = opened->size();
         if (size < 0) return opened->failure();
         bool own = size == 0;
-        if (size > 0) {
+        if (size > int64_t(msg::kSize)) {
             const size_t length = size_t(std::min<int64_t>(size, int64_t(head.size())));
             if (const dos::Status read = opened->read_at(0, head.data(), length); !read)
                 return read;
-            own = length > msg::kSize &&
-                  id.marks(std::string_view(head).substr(msg::kSize, length - msg::kSize));
+            if (const std::optional<unsigned> part =
+                    id.part_of(std::string_view(head).substr(msg::kSize, length - msg::kSize))) {
+                whole.assign(size_t(size) - msg::kSize, '\0');
+                if (const dos::Status read =
+                        opened->read_at(int64_t(msg::kSize), whole.data(), whole.size());
+                    !read)
+                    return read;
+                // Every message ends with a zero byte: a file without it was being
+                // written when its writer ended.
+                own = id.holds(*part, whole, whole.back() != '\0');
+            }
         }
         dos::set_aside(opened->close(), "only read");
         if (!own) continue;

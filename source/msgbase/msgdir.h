@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "msgbase/msgarea.h"
+#include "platform/dirlock.h"
 
 namespace kavrin::msgbase {
 
@@ -25,11 +26,20 @@ class MsgDirArea : public Area {
     [[nodiscard]] dos::Status write_message(const MessageHeader& header, std::string_view control,
                                             std::string_view text) override;
     dos::Status mark(PostingMark& mark) override;
+    dos::Status last_control(std::string& control) override;
     dos::Result<TakenBack> take_back(const PostingMark& mark, const PostingId& id) override;
-    dos::Status close() override { return {}; }
+    dos::Status close() override {
+        lock_.reset();
+        return {};
+    }
 
   private:
+    // Holds the directory for this copy of the program; a lock conflict while another
+    // copy holds it. A directory that cannot be locked at all is written without.
+    dos::Status hold();
+
     std::string path_;  // the directory
+    std::unique_ptr<dos::DirectoryLock> lock_;
 };
 
 }  // namespace kavrin::msgbase

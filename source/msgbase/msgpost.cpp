@@ -51,6 +51,9 @@ class KitOpenBase final : public OpenBase {
     BaseStatus mark(PostingMark& mark) override {
         return failed_with(TXT(cant_read), area_->mark(mark));
     }
+    BaseStatus last_control(std::string& control) override {
+        return failed_with(TXT(cant_read), area_->last_control(control));
+    }
     BaseStatus write_part(const MessagePart& part) override {
         std::string body(part.text);
         body += part.trailer;

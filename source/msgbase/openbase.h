@@ -65,6 +65,10 @@ class OpenBase {
     // its files (a *.MSG directory: its highest number) and the bytes of a record the
     // posting rewrites.
     virtual BaseStatus mark(PostingMark& mark) = 0;
+    // The control lines of the base's last message, into `control` (in the Hudson base
+    // and a *.MSG file, the start of its text, where they stand); empty when the base
+    // holds no message.
+    virtual BaseStatus last_control(std::string& control) = 0;
     // Adds a part as the next message of the base, onto the disk. A part that fails
     // leaves nothing of itself that the base counts.
     virtual BaseStatus write_part(const MessagePart& part) = 0;

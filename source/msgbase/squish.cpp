@@ -2,6 +2,8 @@
 // by field at their offsets, little-endian.
 #include "msgbase/squish.h"
 
+#include <algorithm>
+
 #include "msgbase/kludges.h"
 #include "msgbase/squishlayout.h"
 #include "msgbase/squishtakeback.h"
@@ -18,6 +20,8 @@ using dos::LinkRule;
 using dos::ShareMode;
 
 constexpr size_t kIndexEntrySize = sqindex::kSize;
+// The bytes of a message's control information read for its MSGID and SPLIT lines.
+constexpr uint32_t kControlRead = 1024;
 
 void put_address(RecordBytes& r, size_t offset, const Address& a) {
     r.u16(offset, a.zone);
@@ -249,6 +253,24 @@ dos::Status SquishArea::mark(PostingMark& mark) {
     if (index_size < 0) return index_->failure();
     mark.sizes = {data_size, index_size};
     return {};
+}
+
+dos::Status SquishArea::last_control(std::string& control) {
+    control.clear();
+    std::string base(sqbase::kSize, '\0');
+    if (const dos::Status read = data_->read_at(0, base.data(), base.size()); !read) return read;
+    const uint32_t last = get_u32(base, sqbase::kLastFrame);
+    if (get_u32(base, sqbase::kNumMsgs) == 0 || last == 0) return {};
+    std::string frame(sqframe::kSize, '\0');
+    if (const dos::Status read = data_->read_at(last, frame.data(), frame.size()); !read)
+        return read;
+    // The area was found whole when it was opened: the last frame lies inside the data.
+    const uint32_t length = get_u32(frame, sqframe::kFrameLength);
+    const int64_t control_at = int64_t(last) + int64_t(sqframe::kSize) + int64_t(xmsg::kSize);
+    const uint32_t room = length > xmsg::kSize ? length - uint32_t(xmsg::kSize) : 0;
+    control.assign(std::min({get_u32(frame, sqframe::kControlLength), room, kControlRead}), '\0');
+    if (control.empty()) return {};
+    return data_->read_at(control_at, control.data(), control.size());
 }
 
 dos::Result<TakenBack> SquishArea::take_back(const PostingMark& mark, const PostingId& id) {

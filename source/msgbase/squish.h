@@ -31,6 +31,7 @@ class SquishArea : public Area {
     [[nodiscard]] dos::Status write_message(const MessageHeader& header, std::string_view control,
                                             std::string_view text) override;
     dos::Status mark(PostingMark& mark) override;
+    dos::Status last_control(std::string& control) override;
     dos::Result<TakenBack> take_back(const PostingMark& mark, const PostingId& id) override;
     dos::Status close() override;
 

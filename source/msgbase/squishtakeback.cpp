@@ -13,6 +13,7 @@
 #include "msgbase/squishtakeback.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -53,21 +54,29 @@ dos::Result<bool> read_frame(DosFile& data, int64_t size, int64_t at, Frame& fra
 }
 
 // Whether the message of `frame` is one of the posting's: its control information,
-// read as far as the data holds it, carries one of the posting's MSGIDs, and its UMSGID
-// is one the area gave out from the posting on (`first_umsgid`: a pack keeps UMSGIDs,
-// and an older message of this board that happens to carry the same MSGID has a lower
-// one).
+// read as far as the data holds it, carries one of the posting's MSGIDs, its text the
+// text of the part that MSGID names, and its UMSGID is one the area gave out from the
+// posting on (`first_umsgid`: a pack keeps UMSGIDs, and an older message of this board
+// that happens to carry the same MSGID has a lower one).
 dos::Result<bool> posting_frame(DosFile& data, int64_t size, const Frame& frame,
                                 const PostingId& id, uint32_t first_umsgid) {
     const int64_t body = int64_t(frame.at) + int64_t(sqframe::kSize);
-    const int64_t wanted =
-        std::min<int64_t>(frame.length, int64_t(xmsg::kSize) + int64_t(frame.control));
-    const int64_t length = std::min(wanted, size - body);
+    const int64_t held = std::min<int64_t>(frame.length, size - body);
+    const int64_t length = std::min(held, int64_t(xmsg::kSize) + int64_t(frame.control));
     if (length <= int64_t(xmsg::kSize)) return false;
     std::string message(size_t(length), '\0');
     if (const Status read = data.read_at(body, message.data(), message.size()); !read) return read;
-    return get_u32(message, xmsg::kUmsgid) >= first_umsgid &&
-           id.marks(std::string_view(message).substr(xmsg::kSize));
+    if (get_u32(message, xmsg::kUmsgid) < first_umsgid) return false;
+    const std::optional<unsigned> part = id.part_of(std::string_view(message).substr(xmsg::kSize));
+    if (!part) return false;
+    // The text behind the control information; a frame the end of the data cuts short
+    // was being written when its writer ended.
+    std::string text(size_t(held - length), '\0');
+    if (!text.empty()) {
+        if (const Status read = data.read_at(body + length, text.data(), text.size()); !read)
+            return read;
+    }
+    return id.holds(*part, text, held < int64_t(frame.length));
 }
 
 // The links of the frames of `chain` made to run from the first to the last: each

@@ -336,6 +336,13 @@ TEST(KillRuns, ARecordThatDoesNotFitIsRefusedAndChangesNothing) {
          "gives a mark of no posting into"},
         {"a line of no record",
          [](const std::string& record, const Board&) { return record + "X what\n"; }, ": line"},
+        {"more part texts than parts",
+         [](const std::string& record, const Board&) {
+             // S length:checksum..., one for each part.
+             std::string spoilt = record;
+             return spoilt.insert(spoilt.find('\n', spoilt.find("\nS ") + 1), " 12:0000abcd");
+         },
+         ": line"},
         {"a directory", nullptr, "Can't open"},
     };
     for (const Case& c : cases) {

@@ -81,6 +81,33 @@ TEST(PostingRecord, ATakeBackRemovesNoMessageOfAnotherAddress) {
     EXPECT_EQ(announceboard::settled_problems(board, "FIDO"), "") << next.output;
 }
 
+// A posting of more parts than one line of the record holds the texts of (a long
+// message header): its mark's texts go on as many lines as they take, and the next run
+// takes its cut-off parts back by them.
+TEST(PostingRecord, TheTextsOfManyPartsGoOnSeveralLines) {
+    Board board("FIDO", true);
+    std::string head;
+    for (int line = 0; line < 1500; ++line)
+        head +=
+            "Line " + std::to_string(line) + " of a long header, " + std::string(40, '-') + "\r\n";
+    write_file(board.home + "/msghead.txt", head);
+    const RunResult killed = board.go("write@netmail:120:KILL");
+    ASSERT_EQ(killed.exit_code, 128 + 9) << killed.output;
+    const std::string record = read_file(board.home + "/kavrin.pst");
+    const std::vector<std::string> mark = words(record_line(record, 'M'));
+    ASSERT_FALSE(mark.empty()) << record;
+    // M parts ..., then S length:checksum ... over several lines, one for each part.
+    const unsigned parts = unsigned(std::stoul(mark[1]));
+    EXPECT_GT(parts, 120u);
+    EXPECT_GT(testutil::count_of(record, "\nS "), 1u) << record;
+    EXPECT_EQ(testutil::count_of(record, ":"), parts) << record;
+
+    const RunResult next = board.go("");
+    EXPECT_EQ(next.exit_code, 0) << next.output;
+    EXPECT_EQ(announceboard::settled_problems(board, "FIDO"), "") << next.output;
+    EXPECT_EQ(board.bases()[announceboard::base_index("FIDO")].naming("Line 1499 of"), 1u);
+}
+
 // A Hudson mark whose sizes match the base but whose bytes of msginfo.bbs say other
 // counts: the take-back counts the base from its index, never from the record.
 TEST(PostingRecord, ATakeBackCountsTheHudsonBaseFromTheBase) {

@@ -91,7 +91,7 @@ std::vector<BoardPosting> post_into_board(const std::string& dir, const kavrin::
     return postings;
 }
 
-std::string under_way_lines(const BoardPosting& posting, const std::string& dir) {
+std::string under_way_lines(const BoardPosting& posting, const std::string& dir, bool texts) {
     std::string base = posting.base;
     if (base.rfind(dir, 0) == 0) base = "@" + base.substr(dir.size());
     const kavrin::PostingMark& mark = posting.mark;
@@ -101,7 +101,15 @@ std::string under_way_lines(const BoardPosting& posting, const std::string& dir)
     for (int64_t size : mark.sizes) lines += " " + std::to_string(size);
     std::string bytes;
     for (char c : mark.bytes) bytes += kavrin::format_text("%02x", unsigned(uint8_t(c)));
-    return lines + " " + (bytes.empty() ? "-" : bytes) + "\n";
+    lines += " " + (bytes.empty() ? "-" : bytes) + "\n";
+    if (texts && !mark.texts.empty()) {
+        lines += "S";
+        for (const kavrin::PartText& text : mark.texts)
+            lines += kavrin::format_text(" %lu:%08lx", static_cast<unsigned long>(text.length),
+                                         static_cast<unsigned long>(text.checksum));
+        lines += "\n";
+    }
+    return lines;
 }
 
 }  // namespace fuzz

@@ -30,7 +30,8 @@ struct BoardPosting {
 };
 std::vector<BoardPosting> post_into_board(const std::string& dir, const kavrin::Config& cfg);
 
-// The record's line of a posting under way and its mark, with `dir` written as "@".
-std::string under_way_lines(const BoardPosting& posting, const std::string& dir);
+// The record's line of a posting under way and its mark, with `dir` written as "@":
+// with the texts of its parts, or (`texts` false) as an earlier version wrote it.
+std::string under_way_lines(const BoardPosting& posting, const std::string& dir, bool texts = true);
 
 }  // namespace fuzz

@@ -6,9 +6,10 @@
 //   2 *.MSG:  ORIGIN (the origin file), then names of files in the directory
 // An announcement is then posted into the base as a run posts it; or, with the selector's
 // bit 0x40, a posting is taken back from the base, its mark read from the rest of the
-// input (parts, serial, the sizes of the kind, the bytes), as a posting record that no
-// run wrote would give it. A run that the program ends (RunEnd) is a rejected input;
-// anything else thrown, and every sanitizer report, is a finding.
+// input (parts, serial, the sizes of the kind, the bytes, the texts of the parts or
+// none), as a posting record that no run wrote would give it. A run that the program
+// ends (RunEnd) is a rejected input; anything else thrown, and every sanitizer report,
+// is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -130,6 +131,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 mark.sizes.push_back(size);
             }
             mark.bytes = std::string(next_file(input));
+            // The texts of its parts, or none (a record of an earlier version).
+            if (input.byte() & 1) {
+                for (unsigned part = 0; part < mark.parts; ++part) {
+                    kavrin::PartText text;
+                    for (int b = 0; b < 2; ++b) text.length = text.length << 8 | input.byte();
+                    for (int b = 0; b < 4; ++b) text.checksum = text.checksum << 8 | input.byte();
+                    mark.texts.push_back(text);
+                }
+            }
             dos::set_aside(target->take_back(mark, msg.orig_addr), "a finding is a crash");
         } else {
             dos::set_aside(target->post(cfg, in, msg, false), "a finding is a crash");

@@ -329,6 +329,9 @@ void postrecord_seeds(const std::string& out) {
     // The same with the bases gone, and with areas left unread.
     seeds.add(selector({1}) + fuzz::under_way_lines(postings[1], dir));
     seeds.add(selector({2}) + run + fuzz::under_way_lines(postings[2], dir));
+    // A posting under way as an earlier version recorded it: without the texts of its
+    // parts.
+    seeds.add(selector({0}) + run + fuzz::under_way_lines(postings[0], dir, false));
     // Owed postings of earlier runs, and a record of an earlier version.
     seeds.add(selector({0}) + "O 2 S 1 @squ\nO 2 M 2 @netmail2\nO 3 H 1 @hudson\\\n");
     seeds.add(selector({2}) + "K OLD     ZIP \nP NEW     ZIP \nC -\nB H 187 @hudson\\\nN 3\n");

@@ -2,8 +2,10 @@
 // the lines before the text of each part and the lines after it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "model/checksum.h"
 #include "msgbase/kludges.h"
 
 namespace kavrin {
@@ -52,6 +54,86 @@ TEST(Kludges, SerialsOfOneRunOnlyGoUp) {
     // A clock that went back never repeats a serial either.
     EXPECT_EQ(first_message_serial(serial, now - 100), first + 3);
     EXPECT_EQ(first_message_serial(serial, now + 1000), msgid_serial(now + 1000));
+}
+
+// The base's last message moves the serials on when it is this address's: past its own
+// serial and past those of the parts its SPLIT line says follow it (its posting may have
+// been cut off before them), as the control lines stand in the Hudson base's text and
+// in the kit's control information.
+TEST(Kludges, SerialsAboveThoseOfTheBasesLastMessage) {
+    const std::string board = msgid_address(address(2, 240, 5, 0));
+    const std::string split = "SPLIT: 09 Mar 24 13:45:58 @240/5       01234 ";
+    struct Case {
+        const char* what;
+        std::string control;
+        uint32_t next;
+    } cases[] = {
+        {"one part", "\x01MSGID: 2:240/5.0 0000abcd\r\x01PID: x\r", 0xabce},
+        {"part 1 of 3", "\x01MSGID: 2:240/5.0 0000abcd\r\x01" + split + "01/03 +++++++++++\r",
+         0xabd0},
+        {"part 3 of 3, as the kit holds them",
+         "\x01MSGID: 2:240/5.0 0000abcd\x01" + split + "03/03 +++++++++++\x01" + "FLAGS DIR",
+         0xabce},
+        {"part 2 of 120", "\x01MSGID: 2:240/5.0 0000abcd\r\x01" + split + "02/120 +++++++++++\r",
+         0xabce + 118},
+        {"a SPLIT line without numbers", "\x01MSGID: 2:240/5.0 0000abcd\r\x01SPLIT: 02/xx +\r",
+         0xabce},
+        {"another address", "\x01MSGID: 2:240/6.0 0000abcd\r", 0},
+        {"another domain", "\x01MSGID: 2:240/5.0@fidonet 0000abcd\r", 0},
+        {"no MSGID", "\x01PID: x\r", 0},
+        {"the last serial there is", "\x01MSGID: 2:240/5.0 ffffffff\r", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(serial_after(c.control, board), c.next);
+    }
+    const int64_t now = kMar9 * 100;
+    EXPECT_EQ(first_message_serial(0, now, 0xabd0), std::max(msgid_serial(now), 0xabd0u));
+    EXPECT_EQ(first_message_serial(0, now, msgid_serial(now) + 5), msgid_serial(now) + 5);
+    EXPECT_EQ(first_message_serial(msgid_serial(now) + 9, now, msgid_serial(now) + 5),
+              msgid_serial(now) + 9);
+}
+
+// A message is a posting's when its MSGID names one of the posting's parts and its text
+// behind the control lines begins with that part's text; a posting of an older record
+// (no texts) is known by its MSGID alone, and a message cut short while it was written
+// has no text to compare.
+TEST(Kludges, APostingsMessagesByTheirMsgidAndText) {
+    const std::string part2 = "NEW.ZIP a file\r";
+    PostingId id{msgid_address(address(2, 240, 5, 0)),
+                 0xfffffffe,
+                 3,
+                 {{4, 0}, {uint32_t(part2.size()), text_checksum(part2)}, {0, text_checksum("")}}};
+    const std::string control = "\x01MSGID: 2:240/5.0 ffffffff\r\x01PID: x\r";
+    ASSERT_EQ(id.part_of(control), 1u);
+    // Serials run on past 0xFFFFFFFF.
+    EXPECT_EQ(id.part_of("\x01MSGID: 2:240/5.0 00000000\r"), 2u);
+    EXPECT_EQ(id.part_of("\x01MSGID: 2:240/5.0 00000001\r"), std::nullopt);
+    EXPECT_EQ(id.part_of("\x01MSGID: 2:240/5.0 fffffffd\r"), std::nullopt);
+    EXPECT_EQ(id.part_of("\x01MSGID: 2:240/7.0 ffffffff\r"), std::nullopt);
+    struct Case {
+        const char* what;
+        std::string text;
+        bool cut_short, held;
+    } cases[] = {
+        {"the part's text and the trailer", control + part2 + "\r--- tear\r", false, true},
+        {"its text alone, as a Squish frame's", part2, false, true},
+        {"another text", control + "OLD.ZIP a file\r", false, false},
+        {"the text cut", control + part2.substr(0, 5), false, false},
+        {"the message cut short", control + part2.substr(0, 5), true, true},
+        {"control lines only", control, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(id.holds(1, c.text, c.cut_short), c.held);
+    }
+    EXPECT_TRUE(id.marks(cases[0].text));
+    EXPECT_FALSE(id.marks(cases[2].text));
+    // Part 3 has an empty text; no part 4 is the posting's.
+    EXPECT_TRUE(id.holds(2, control));
+    EXPECT_FALSE(id.holds(3, control + part2));
+    id.texts.clear();
+    EXPECT_TRUE(id.marks(control + "OLD.ZIP a file\r"));
 }
 
 TEST(Kludges, LinesBeforeTheText) {

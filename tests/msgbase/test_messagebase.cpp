@@ -84,7 +84,10 @@ struct Bench {
         base = message_base(c.kind, dir.path() + c.where);
     }
     PostResult post(bool long_text, const std::string& file = "FOO.ZIP") {
-        testutil::write_file(in.text_path, announcement(long_text, file));
+        return post_text(announcement(long_text, file));
+    }
+    PostResult post_text(const std::string& text) {
+        testutil::write_file(in.text_path, text);
         return base->post(cfg, in, msg, false, &watch);
     }
     // The report of a take-back of this board's posting that began at `mark`; empty when
@@ -242,9 +245,47 @@ TEST_F(MessageBaseTest, AMessageOfAnotherAddressIsNeverTakenBack) {
     }
 }
 
-// A mark with another number of sizes, a size below 0 or without parts is no mark of a
-// posting into the base; one with sizes beyond the files is (the base was packed since:
-// the take-back finds the posting's messages wherever they stand).
+// Another copy of the program posting with this address may give its messages the
+// MSGIDs of a posting of this one: a message is the posting's only when it holds the
+// text of the part its MSGID names. A mark of an older version, without the texts,
+// knows the posting by its MSGIDs alone.
+TEST_F(MessageBaseTest, AMessageWithThePostingsMsgidButAnotherTextIsNotTakenBack) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Bench b(c);
+        // Every line names the upload, so that no part of one text is a part of the other.
+        for (const std::string file : {"OWN.ZIP", "OTHER.ZIP"}) {
+            std::string text = announcement(c.long_text, file);
+            for (size_t at = text.find("\r\n"); at != std::string::npos;
+                 at = text.find("\r\n", at + file.size() + 3))
+                text.insert(at, " " + file);
+            ASSERT_EQ(b.post_text(text), PostResult::posted);
+        }
+        const PostingMark& own = b.watch.marks[0];
+        const PostingMark& other = b.watch.marks[1];
+        ASSERT_EQ(own.texts.size(), own.parts);
+        EXPECT_TRUE(b.base->mark_fits(own));
+        // The posting that began at the first mark, as if its serials were the other's.
+        PostingMark same_msgids = own;
+        same_msgids.serial = other.serial;
+        const auto before = b.files();
+        EXPECT_EQ(b.take_back(same_msgids), "");
+        EXPECT_EQ(b.files(), before);
+
+        PostingMark older = other;
+        older.texts.clear();
+        EXPECT_TRUE(b.base->mark_fits(older));
+        EXPECT_EQ(b.take_back(older), "");
+        EXPECT_EQ(b.naming("OTHER.ZIP"), 0u);
+        EXPECT_EQ(b.naming("OWN.ZIP"), own.parts);
+        EXPECT_EQ(b.problems(), "");
+    }
+}
+
+// A mark with another number of sizes, a size below 0, without parts or with texts of
+// another number of parts is no mark of a posting into the base; one with sizes beyond
+// the files is (the base was packed since: the take-back finds the posting's messages
+// wherever they stand).
 TEST_F(MessageBaseTest, AMarkOfAnotherShapeDoesNotFit) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -264,6 +305,14 @@ TEST_F(MessageBaseTest, AMarkOfAnotherShapeDoesNotFit) {
         PostingMark no_parts = mark;
         no_parts.parts = 0;
         EXPECT_FALSE(b.base->mark_fits(no_parts));
+        PostingMark texts_more = mark;
+        texts_more.texts.push_back({});
+        EXPECT_FALSE(b.base->mark_fits(texts_more));
+        if (mark.parts > 1) {
+            PostingMark texts_missing = mark;
+            texts_missing.texts.pop_back();
+            EXPECT_FALSE(b.base->mark_fits(texts_missing));
+        }
     }
 }
 

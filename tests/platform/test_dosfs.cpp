@@ -369,7 +369,8 @@ TEST_F(DosFsTest, MissingFilesAndDirectoriesHaveTheirNumbers) {
 
 // The listings behind the lookup and the directory lock give the error they failed
 // with: a missing directory (or a file in its place) is 3 to a listing; a directory
-// another open holds locked is 5, a missing one 2.
+// another open holds locked is 5, a missing one 2. The process knows the directories it
+// holds.
 TEST_F(DosFsTest, ListingsAndDirectoryLocksGiveTheirError) {
     write_file(at("files/a.txt"), "a");
     for (const std::string& dir : {at("nodir"), at("files/a.txt")}) {
@@ -394,6 +395,12 @@ TEST_F(DosFsTest, ListingsAndDirectoryLocksGiveTheirError) {
     EXPECT_EQ(dos::DirectoryLock::try_take("c:\\FILES", second, failure),
               dos::DirectoryLock::Result::held);
     EXPECT_EQ(failure.number(), 5);
+    EXPECT_TRUE(failure.lock_conflict());
+    // This process holds it, under either name; a *.MSG directory that is the home is
+    // held already.
+    EXPECT_TRUE(dos::DirectoryLock::held_here("c:\\FILES\\"));
+    EXPECT_FALSE(dos::DirectoryLock::held_here("c:\\"));
+    EXPECT_FALSE(dos::DirectoryLock::held_here("c:\\nodir"));
     EXPECT_EQ(dos::DirectoryLock::try_take("c:\\nodir", second, failure),
               dos::DirectoryLock::Result::unavailable);
     EXPECT_EQ(failure.number(), 2);
@@ -401,6 +408,8 @@ TEST_F(DosFsTest, ListingsAndDirectoryLocksGiveTheirError) {
               dos::DirectoryLock::Result::unavailable);
     EXPECT_EQ(failure.number(), 15);
     EXPECT_EQ(second, nullptr);
+    lock.reset();
+    EXPECT_FALSE(dos::DirectoryLock::held_here("c:\\files"));
 }
 
 TEST_F(DosFsTest, SuccessCarriesNoErrorNumber) {

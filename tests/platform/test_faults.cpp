@@ -78,6 +78,7 @@ TEST_F(FaultsTest, RulesAreReadFromText) {
         {"link:1:EXDEV", faults::Op::link, "", 1, 1, EXDEV},
         {"open@a:1:EMFILE", faults::Op::open, "a", 1, 1, EMFILE},
         {"write@kavrin.pst:2:KILL", faults::Op::write, "kavrin.pst", 2, 1, faults::kKillProcess},
+        {"write@netmail:1:STOP", faults::Op::write, "netmail", 1, 1, faults::kStopProcess},
         {"read@descript.ion:2:EIO:999", faults::Op::read, "descript.ion", 2, 999, EIO},
     };
     for (const Case& c : cases) {

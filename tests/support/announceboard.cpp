@@ -25,10 +25,14 @@ void Postings::add(const std::string& text, const std::vector<std::string>& cont
     texts.push_back(text);
     unsigned part = 1, parts = 1;
     for (const std::string& line : control) {
+        const size_t msgid = line.find("MSGID: ");
+        if (msgid != std::string::npos)
+            msgids.push_back(line.substr(msgid + 7, line.find_first_of("\r\n", msgid) - msgid - 7));
+        // "... 02/03 +++++++++++": the numbers have two digits or more.
         const size_t split = line.find("SPLIT:");
         const size_t end = line.find(" +++", split);
-        if (split != std::string::npos && end != std::string::npos && end >= 5)
-            std::sscanf(line.c_str() + end - 5, "%2u/%2u", &part, &parts);
+        if (split != std::string::npos && end != std::string::npos)
+            std::sscanf(line.c_str() + line.rfind(' ', end - 1) + 1, "%u/%u", &part, &parts);
     }
     begun += part == 1 ? 1 : 0;
     completed += part == parts ? 1 : 0;

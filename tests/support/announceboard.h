@@ -22,6 +22,7 @@ extern const std::vector<std::string> kMoreNewFiles;
 // between its parts (its run killed) has its first part in the base but not its last.
 struct Postings {
     std::vector<std::string> texts;
+    std::vector<std::string> msgids;  // each message's MSGID ("2:240/5.0 0000abcd")
     unsigned begun = 0;
     unsigned completed = 0;
 
