@@ -25,6 +25,7 @@ struct AreaFileRead {
     // A Ctrl-Z before its end, or a NUL: the text behind it never reached the table,
     // and a rewrite would lose it.
     bool unsafe_bytes = false;
+    unsigned unsafe_line = 0;  // the line that holds the first such byte, from 1
 };
 
 // The outputs of a pass that makes a file list: the complete list, the new-files list
@@ -71,6 +72,21 @@ struct AreaPass {
     std::vector<unsigned> announced_records;
     TemplateBuffers buffers;  // reused for every line written
     ListStreams lists;        // open while the pass makes a file list
+
+    // Lines of missing files dropped from the table (REMOVEMISSING), reported once the
+    // area file is written without them.
+    std::vector<std::string> missing_dropped;
+
+    // Whether the area file is written from the table: updating is on, the board's
+    // file database is not its board program's, and the file holds no byte its
+    // rewrite would lose.
+    bool area_file_rewritten() const {
+        return !skip_update && board.area_file.form != AreaFileForm::wc3_database &&
+               !area_file_read.unsafe_bytes;
+    }
+    // An area file that updating would rewrite but that is left as it is for the bytes
+    // it holds.
+    bool left_alone_for_bytes() const { return !skip_update && area_file_read.unsafe_bytes; }
 
     FileTable& table() { return run.buffers.table; }
     Progress& progress() const { return run.progress(); }

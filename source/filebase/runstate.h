@@ -73,6 +73,7 @@ struct RunState {
     unsigned postings_made = 0;    // messages (and the text message) posted
     unsigned files_not_moved = 0;  // files due for the trash that stayed in their area
     unsigned backups_refused = 0;  // area files rewritten without their backup
+    unsigned areas_waiting = 0;    // areas whose new files wait: their area file is left alone
     // Descriptions and comment lines cut to fit an area file: a warning of the summary,
     // which leaves the exit level as it is.
     DescriptionCuts description_cuts;

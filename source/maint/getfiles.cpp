@@ -518,6 +518,7 @@ AreaRead getactdir(AreaPass& pass) {
     pass.descript_ion_open = false;
     pass.area_unreadable = false;
     pass.directory.clear();
+    pass.missing_dropped.clear();
     // What is cut as the area is read is reported once an area file is written from it.
     pass.run.description_cuts.start_area();
     AreaFile file;
@@ -593,7 +594,9 @@ AreaRead getactdir(AreaPass& pass) {
     streams.comment_list.reset();
     shown.reading_advanced_by(kStepShare);
 
-    if (!pass.list_only && !pass.skip_killtrash) {
+    // An area file left as it is for the bytes it holds would go on naming what is
+    // killed or trashed: nothing is (the pass reports it).
+    if (!pass.list_only && !pass.skip_killtrash && !pass.left_alone_for_bytes()) {
         killtrash_dldatetime(pass, streams);
         if (pass.area_unreadable) return pass_over_unread();
     }

@@ -64,11 +64,12 @@ struct Board : testutil::ProgramHome {
         write_file(home + "/" + name, text);
     }
     RunResult go() {
-        write_file(area + "/FILES.BBS", dos_text(lines));
+        if (!keep_area_file) write_file(area + "/FILES.BBS", dos_text(lines));
         write_file(root / "board/flsearch.ctl", area + " 10 Utilities\r\n");
         std::string cfg = "[SYSTEM]\nLOGLEVEL DEBUG\nBBSTYPE QBBS\nAREALISTPATH " + root.path() +
-                          "/board\nTEXTWINDOW NO\n[MAINTENANCE]\nUPDATEAREAFILE YES\n"
-                          "BACKUPAREAFILE NO\n";
+                          "/board\nTEXTWINDOW NO\n";
+        for (const std::string& line : system) cfg += line + "\n";
+        cfg += "[MAINTENANCE]\nUPDATEAREAFILE YES\nBACKUPAREAFILE NO\n";
         for (const std::string& line : maint) cfg += line + "\n";
         cfg += "[REPACK]\n";
         for (const std::string& line : repack) cfg += line + "\n";
@@ -77,8 +78,14 @@ struct Board : testutil::ProgramHome {
         std::vector<std::string> environment{"TMPDIR", "ASAN_OPTIONS=exitcode=99",
                                              "UBSAN_OPTIONS=exitcode=99:halt_on_error=1"};
         environment.insert(environment.end(), env.begin(), env.end());
-        return run(KAVRIN_EXE, {}, environment);
+        return run(KAVRIN_EXE, args, environment);
     }
+    // The notify message goes to "notify.txt" in the home directory.
+    void notify_to_file() {
+        system = {"SYSOPNAME Joe Sysop", "BBSNAME Joe's Place", "BBSADDRESS 2:240/5",
+                  "NOTIFYMSGTYPE TEXT", "NOTIFYMSGAREA " + home + "/notify.txt"};
+    }
+    std::string notify() const { return read_file(home + "/notify.txt"); }
     // A file on disk only, `days` old.
     void unlisted(const std::string& name, int days, const char* contents = "x") {
         const std::string path = area + "/" + name;
@@ -117,6 +124,9 @@ struct Board : testutil::ProgramHome {
     std::vector<std::string> repack;
     std::vector<std::string> lines;
     std::vector<std::string> env;  // added to the run's environment
+    std::vector<std::string> args;    // the command line
+    bool keep_area_file = false;      // a run finds the area file as the last one left it
+    std::vector<std::string> system;  // lines of [SYSTEM]
 };
 
 struct Listed {
@@ -228,6 +238,127 @@ TEST(KillTrash, FilesGoByAgeDownloadsListsAndMaxcount) {
         EXPECT_EQ(names_in(b.trash), c.trashed);
         EXPECT_EQ(b.on_disk(), c.on_disk);
         EXPECT_TRUE(contains(b.log(), c.logged)) << b.log();
+    }
+}
+
+// An area whose area file the run does not rewrite (SKIPUPDATE, UPDATEAREAFILE NO,
+// -A0) still loses the files its rules kill, but keeps the line of a missing file:
+// REMOVEMISSING reports no removal that the area file does not show, run after run.
+// An area file left alone for a NUL or Ctrl-Z byte keeps every file, killed or
+// trashed by no rule, and the log and the notify message say so once a run, naming
+// the byte's line. Only where the area file is written is the missing file dropped.
+TEST(KillTrash, AnAreaFileLeftAsItIsGoesOnNamingWhatIsOnDisk) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> maint;
+        std::vector<std::string> args;
+        std::string odd_line;  // a line with a byte that keeps the area file as it is
+        Names on_disk;         // after each run
+        bool file_kept;        // the area file stays byte for byte
+        const char* held;      // the report of work held back, once a run
+    } const cases[] = {
+        {"SKIPUPDATE", {"SKIPUPDATE \"Utilities\""}, {}, "", {"HERE.ZIP"}, true, nullptr},
+        {"UPDATEAREAFILE NO", {"UPDATEAREAFILE NO"}, {}, "", {"HERE.ZIP"}, true, nullptr},
+        {"-A0", {}, {"-A0"}, "", {"HERE.ZIP"}, true, nullptr},
+        {"a NUL byte",
+         {},
+         {},
+         std::string("ODD.TXT Odd\0text", 16),
+         {"DEL.TXT", "HERE.ZIP", "ODD.TXT", "OLD.ZIP"},
+         true,
+         "Skipping killing/trashing area no 1: its area file holds a Ctrl-Z or NUL byte before "
+         "its end (line 5) and is not rewritten!"},
+        {"a Ctrl-Z byte",
+         {},
+         {},
+         "ODD.TXT Odd\x1atext",
+         {"DEL.TXT", "HERE.ZIP", "ODD.TXT", "OLD.ZIP"},
+         true,
+         "Skipping killing/trashing area no 1: its area file holds a Ctrl-Z or NUL byte before "
+         "its end (line 5) and is not rewritten!"},
+        {"an area file that is rewritten", {}, {}, "", {"HERE.ZIP"}, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Board b;
+        b.notify_to_file();
+        b.maint.push_back("KILLFILE DAYS 30, REMOVEMISSING");
+        for (const std::string& line : c.maint) b.maint.push_back(line);
+        b.args = c.args;
+        b.rule("killall.lst", "DEL.TXT\r\n");
+        b.file("GONE.ZIP", 1, "Gone", nullptr);
+        b.file("DEL.TXT", 1, "Del");
+        b.file("OLD.ZIP", 40, "Old");
+        b.file("HERE.ZIP", 1, "Here");
+        if (!c.odd_line.empty()) {
+            b.lines.push_back(c.odd_line);
+            b.unlisted("ODD.TXT", 1);
+        }
+        const std::string area_file = dos_text(b.lines);
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            const size_t logged = b.log().size();
+            unlink((b.home + "/notify.txt").c_str());
+            RunResult r = b.go();
+            EXPECT_EQ(r.exit_code, 1) << r.output;
+            const std::string log = unwrapped(b.log().substr(logged));
+            const std::string notify = b.notify();
+            EXPECT_EQ(b.on_disk(), c.on_disk) << log;
+            EXPECT_EQ(read_file(b.area + "/FILES.BBS") == area_file, c.file_kept) << log;
+            const bool dropped = !c.file_kept && run == 1;
+            for (const std::string& text : {log, notify}) {
+                EXPECT_EQ(contains(text, "Removed \"gone.zip\". (Area no 1)"), dropped) << text;
+                EXPECT_EQ(contains(text, "Reason: File missing in base.."), dropped) << text;
+                if (c.held != nullptr) {
+                    EXPECT_EQ(testutil::count_of(text, c.held), 1u) << text;
+                }
+            }
+            if (!c.file_kept) {
+                EXPECT_EQ(b.listed(), Names{"HERE.ZIP"});
+            }
+            b.keep_area_file = true;
+        }
+    }
+}
+
+// Uploads of an area whose area file is left alone for a NUL or Ctrl-Z byte wait for a
+// run that can write them into it. Each such run ends with level 2, and the log and the
+// notify message say once which area's files wait and in which line the byte is, beside
+// the report of the killing it holds back there.
+TEST(KillTrash, UploadsWaitingForTheirAreaFileEndTheRunWithLevel2) {
+    const std::string wait =
+        "New files of area no 1 wait: its area file holds a Ctrl-Z or NUL byte before its end "
+        "(line 2) and is not rewritten!";
+    const std::string held =
+        "Skipping killing/trashing area no 1: its area file holds a Ctrl-Z or NUL byte before "
+        "its end (line 2) and is not rewritten!";
+    for (const std::string& odd : {std::string("ODD.TXT Odd\0text", 16), std::string("\x1a\x1a.")}) {
+        SCOPED_TRACE(odd);
+        Board b;
+        b.notify_to_file();
+        b.maint.push_back("KILLFILE DAYS 30");
+        b.maint.push_back("ADDNEWFILES YES");
+        b.maint.push_back("IGNOREFILE files.bbs");
+        b.file("FOO.ZIP", 1, "Foo");
+        b.lines.push_back(odd);
+        b.unlisted("ODD.TXT", 1);
+        b.unlisted("NEW.ZIP", 40);
+        const std::string area_file = dos_text(b.lines);
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            const size_t logged = b.log().size();
+            unlink((b.home + "/notify.txt").c_str());
+            RunResult r = b.go();
+            EXPECT_EQ(r.exit_code, 2) << r.output;
+            const std::string log = unwrapped(b.log().substr(logged));
+            for (const std::string& text : {log, b.notify()}) {
+                EXPECT_EQ(testutil::count_of(text, wait), 1u) << text;
+                EXPECT_EQ(testutil::count_of(text, held), 1u) << text;
+            }
+            EXPECT_TRUE(contains(log, "* 1 area(s) whose new files wait")) << log;
+            EXPECT_EQ(read_file(b.area + "/FILES.BBS"), area_file);
+            EXPECT_EQ(b.on_disk(), (Names{"FOO.ZIP", "NEW.ZIP", "ODD.TXT"}));
+        }
     }
 }
 
@@ -664,7 +795,7 @@ TEST(Repack, AnAreaWhoseAreaFileIsLeftAloneIsNotRepacked) {
          "No area is repacked: the area files are not rewritten (UPDATEAREAFILE NO)."},
         {"UPDATEAREAFILE YES", std::string("BAR.TXT Bar\0x", 13),
          "Skipping repacking area no 1: its area file holds a Ctrl-Z or NUL byte before its "
-         "end and is not rewritten!"},
+         "end (line 2) and is not rewritten!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.maint);
