@@ -2,6 +2,7 @@
 // and the writing of its area files share, and the board's profile they work by.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,19 @@ struct AreaFileRead {
     // and a rewrite would lose it.
     bool unsafe_bytes = false;
     unsigned unsafe_line = 0;  // the line that holds the first such byte, from 1
+};
+
+// An archive of the area in work handed to the archiver in this run. Its original is
+// kept aside until the area file that names the new archive is in place.
+struct RepackedArchive {
+    std::string old_name;  // the entry's name before the repack, upper case
+    std::string new_name;  // with REPACKEXTENSION
+    std::string source;    // the original's path, named as on disk
+    uint32_t old_size = 0;
+    uint32_t new_size = 0;
+    bool converted = false;   // the entry carries the new name
+    bool taken_back = false;  // the area file was not written: the entry has its old name
+    int record = -1;          // its record in the new-files table, once made
 };
 
 // The outputs of a pass that makes a file list: the complete list, the new-files list
@@ -76,6 +90,9 @@ struct AreaPass {
     // Lines of missing files dropped from the table (REMOVEMISSING), reported once the
     // area file is written without them.
     std::vector<std::string> missing_dropped;
+    // The area's archives handed to the archiver, settled once its area file is
+    // written or not.
+    std::vector<RepackedArchive> repacked;
 
     // Whether the area file is written from the table: updating is on, the board's
     // file database is not its board program's, and the file holds no byte its

@@ -11,6 +11,7 @@
 #include "files/filemove.h"
 #include "maint/getfiles.h"
 #include "maint/killtrash.h"
+#include "maint/repackkeep.h"
 #include "platform/doserr.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
@@ -163,17 +164,25 @@ void process_area(AreaPass& pass) {
     if (!pass.list_only && pass.left_alone_for_bytes()) held_back = hold_back_for_bytes(pass);
 
     progress.area_started(pass.area);
-    if (!pass.list_only) main_pass_area(pass);
-    progress.area_advanced_by(20);
-    if (!pass.skip_list) {
-        write_area_lists(pass);
-        write_area_info(pass);
-    }
-    progress.area_advanced_to(60);
     AreaWrite written = AreaWrite::written;
-    if (!pass.skip_update && !pass.area.unchanged) written = update_area_file(pass);
+    try {
+        if (!pass.list_only) main_pass_area(pass);
+        progress.area_advanced_by(20);
+        if (!pass.skip_list) {
+            write_area_lists(pass);
+            write_area_info(pass);
+        }
+        progress.area_advanced_to(60);
+        if (!pass.skip_update && !pass.area.unchanged) written = update_area_file(pass);
+    } catch (const RunEnd&) {
+        // The archives converted in the area stay converted only where the area file
+        // that names them is in place.
+        settle_repacks_at_end(pass);
+        throw;
+    }
     if (written == AreaWrite::failed && !pass.list_only) ++pass.run.areas_skipped;
     if (!pass.list_only) {
+        settle_repacks(pass, written == AreaWrite::written);
         report_missing_dropped(pass, written == AreaWrite::written);
         if (pass.left_alone_for_bytes())
             report_left_alone(pass, held_back, written == AreaWrite::left_alone);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <cctype>
 #include <map>
 #include <regex>
 #include <string>
@@ -820,5 +821,85 @@ TEST(Repack, AnAreaWhoseAreaFileIsLeftAloneIsNotRepacked) {
             EXPECT_EQ(b.on_disk(), (Names{"BAR.TXT", "FOO.ARJ"}));
             EXPECT_EQ(b.listed(), (Names{"FOO.ARJ", "BAR.TXT"}));
         }
+    }
+}
+
+// A repack whose area file is then not written is taken back: the original archive
+// comes back under its name, the new one goes, and the old files list records the
+// original as not repacked. A run killed at any step from keeping the original aside
+// to putting the area file in place leaves what the next run finishes or takes back
+// by what the area file names. After every run the area file names what is on disk,
+// and the next run converts the archive once at most, adds nothing as an upload and
+// keeps its description.
+TEST(Repack, AnAreaFileThatIsNotWrittenLeavesTheOriginalInPlace) {
+    const std::string killed_by_archiver = std::string(kToZip) + "kill -KILL $PPID\n";
+    constexpr int kKilled = 128 + 9;  // the exit level of a run killed by SIGKILL
+    const char* const kTakenBack =
+        "Repack of \"foo.arj\" to \"foo.zip\" taken back: the area file was not written. (Area "
+        "no 1)";
+    const char* const kLaterTakenBack =
+        "Repack of \"foo.arj\" to \"foo.zip\", left open by an earlier run, taken back. (Area no 1)";
+    const char* const kLaterFinished =
+        "Repack of \"foo.arj\" to \"foo.zip\", left open by an earlier run, finished. (Area no 1)";
+    struct Case {
+        const char* what;
+        std::string faults;        // KAVRIN_FAULT of the first run
+        std::string script;        // the archiver of the first run
+        int level;                 // the first run's exit level
+        const char* listed;        // the area file after the first run
+        const char* old_list;      // kavrin.old after the first run
+        bool repacked_next;        // the next run converts the archive
+        const char* told;          // what became of the repack, in the log of either run
+    } const cases[] = {
+        {"the area file cannot be opened for writing", "open@files.bbs:2:EACCES", kToZip, 2,
+         "FOO.ARJ A foo tool\r\n", "FOO      ARJ AR 1\r\n", true, kTakenBack},
+        {"the disk is full", "write@files.bbs:1:ENOSPC", kToZip, 2, "FOO.ARJ A foo tool\r\n", "",
+         true, kTakenBack},
+        {"killed as the repack is noted", "write@.kavrin-repack:1:KILL", kToZip, kKilled,
+         "FOO.ARJ A foo tool\r\n", "", true, ""},
+        {"killed as the archiver ends", "", killed_by_archiver, kKilled, "FOO.ARJ A foo tool\r\n", "",
+         true, kLaterTakenBack},
+        {"killed as the area file is put in place", "rename@files.bbs:1:KILL", kToZip, kKilled,
+         "FOO.ARJ A foo tool\r\n", "", true, kLaterTakenBack},
+        // (The copy's name is removed once before the copy is made.)
+        {"killed once the area file is in place", "remove@.kavrin-keep.FOO.ARJ:2:KILL", kToZip,
+         kKilled, "FOO.ZIP      A foo tool\r\n", "", false, kLaterFinished},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RepackBoard b;
+        b.maint.push_back("ADDNEWFILES YES");
+        b.maint.push_back("IGNOREFILE files.bbs");
+        b.repack = {"REPACKCOMMAND " + b.script("tozip", c.script) + " %s", "REPACKEXTENSION ZIP"};
+        b.archive("FOO.ARJ", "readme.txt", "the readme\n");
+        b.lines.push_back("FOO.ARJ A foo tool");
+        b.env = {"KAVRIN_FAULT=" + c.faults};
+        RunResult first = b.go();
+        EXPECT_EQ(first.exit_code, c.level) << first.output << b.log();
+        EXPECT_EQ(read_file(b.area + "/FILES.BBS"), c.listed);
+        EXPECT_EQ(read_file(b.home + "/kavrin.old"), c.old_list);
+        // A run that ends by itself leaves the area file naming what is on disk, and
+        // nothing else there; a killed one leaves that to the next run.
+        if (c.level != kKilled) {
+            Names on_disk = b.on_disk();
+            for (std::string& name : on_disk) {
+                for (char& ch : name) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+            }
+            EXPECT_EQ(on_disk, b.listed()) << b.log();
+        }
+
+        b.keep_area_file = true;
+        b.env.clear();
+        b.script("tozip", kToZip);
+        const size_t logged = b.log().size();
+        RunResult next = b.go();
+        EXPECT_EQ(next.exit_code, 1) << next.output;
+        const std::string log = b.log().substr(logged);
+        EXPECT_EQ(contains(log, "Repacking \"foo.arj\""), c.repacked_next) << log;
+        EXPECT_FALSE(contains(log, "File added")) << log;
+        EXPECT_EQ(read_file(b.area + "/FILES.BBS"), "FOO.ZIP      A foo tool\r\n") << log;
+        EXPECT_EQ(names_in(b.area), (Names{"FILES.BBS", "FOO.zip"}));
+        EXPECT_EQ(read_file(b.home + "/kavrin.old"), "FOO      ZIP A 1\r\n");
+        EXPECT_TRUE(contains(unwrapped(b.log()), c.told)) << b.log();
     }
 }
