@@ -87,6 +87,21 @@ struct Board : testutil::ProgramHome {
                   "NOTIFYMSGTYPE TEXT", "NOTIFYMSGAREA " + home + "/notify.txt"};
     }
     std::string notify() const { return read_file(home + "/notify.txt"); }
+    // A run that finds the area file as the run before left it: its exit level, its own
+    // lines of the log, unwrapped, and its notify message.
+    struct Seen {
+        RunResult result;
+        std::string log, notify;
+    };
+    Seen next_run() {
+        const size_t logged = log().size();
+        unlink((home + "/notify.txt").c_str());
+        Seen seen{go(), "", ""};
+        seen.log = unwrapped(log().substr(logged));
+        seen.notify = notify();
+        keep_area_file = true;
+        return seen;
+    }
     // A file on disk only, `days` old.
     void unlisted(const std::string& name, int days, const char* contents = "x") {
         const std::string path = area + "/" + name;
@@ -298,16 +313,13 @@ TEST(KillTrash, AnAreaFileLeftAsItIsGoesOnNamingWhatIsOnDisk) {
         const std::string area_file = dos_text(b.lines);
         for (int run = 1; run <= 2; ++run) {
             SCOPED_TRACE(run);
-            const size_t logged = b.log().size();
-            unlink((b.home + "/notify.txt").c_str());
-            RunResult r = b.go();
-            EXPECT_EQ(r.exit_code, 1) << r.output;
-            const std::string log = unwrapped(b.log().substr(logged));
-            const std::string notify = b.notify();
+            const Board::Seen seen = b.next_run();
+            const std::string& log = seen.log;
+            EXPECT_EQ(seen.result.exit_code, 1) << seen.result.output;
             EXPECT_EQ(b.on_disk(), c.on_disk) << log;
             EXPECT_EQ(read_file(b.area + "/FILES.BBS") == area_file, c.file_kept) << log;
             const bool dropped = !c.file_kept && run == 1;
-            for (const std::string& text : {log, notify}) {
+            for (const std::string& text : {log, seen.notify}) {
                 EXPECT_EQ(contains(text, "Removed \"gone.zip\". (Area no 1)"), dropped) << text;
                 EXPECT_EQ(contains(text, "Reason: File missing in base.."), dropped) << text;
                 if (c.held != nullptr) {
@@ -317,7 +329,6 @@ TEST(KillTrash, AnAreaFileLeftAsItIsGoesOnNamingWhatIsOnDisk) {
             if (!c.file_kept) {
                 EXPECT_EQ(b.listed(), Names{"HERE.ZIP"});
             }
-            b.keep_area_file = true;
         }
     }
 }
@@ -347,12 +358,10 @@ TEST(KillTrash, UploadsWaitingForTheirAreaFileEndTheRunWithLevel2) {
         const std::string area_file = dos_text(b.lines);
         for (int run = 1; run <= 2; ++run) {
             SCOPED_TRACE(run);
-            const size_t logged = b.log().size();
-            unlink((b.home + "/notify.txt").c_str());
-            RunResult r = b.go();
-            EXPECT_EQ(r.exit_code, 2) << r.output;
-            const std::string log = unwrapped(b.log().substr(logged));
-            for (const std::string& text : {log, b.notify()}) {
+            const Board::Seen seen = b.next_run();
+            const std::string& log = seen.log;
+            EXPECT_EQ(seen.result.exit_code, 2) << seen.result.output;
+            for (const std::string& text : {log, seen.notify}) {
                 EXPECT_EQ(testutil::count_of(text, wait), 1u) << text;
                 EXPECT_EQ(testutil::count_of(text, held), 1u) << text;
             }
