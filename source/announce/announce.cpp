@@ -120,6 +120,7 @@ int seekfile_get_newfiles(AreaPass& pass, FileEntry& entry) {
         switch (repack_file(pass, entry)) {
             case RepackResult::converted:
                 set_record_key(records, index, entry);
+                pass.repacked.back().record = int(index);
                 break;
             case RepackResult::trashed:
                 --records.count;
@@ -188,6 +189,16 @@ unsigned decide_newfiles(AreaPass& pass) {
 }
 
 void record_newfiles(AreaPass& pass, bool withheld) {
+    // An archive whose repack was taken back is recorded under its old name and as not
+    // repacked, so that a later run repacks it.
+    for (const RepackedArchive& archive : pass.repacked) {
+        if (!archive.taken_back || archive.record < 0) continue;
+        const NewFilesTable& records = pass.run.buffers.new_files;
+        const unsigned index = unsigned(archive.record);
+        put_file_key(archive.old_name.c_str(), reinterpret_cast<char*>(record_at(records, index)));
+        set_record_flags(records, index,
+                         static_cast<uint16_t>(record_flags(records, index) & ~kFlagRepacked));
+    }
     if (withheld) {
         // The files stay waiting: a later run announces them once the area file
         // holds them.

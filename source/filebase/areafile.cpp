@@ -262,6 +262,25 @@ bool read_area_line(AreaPass& pass, AreaFile& file, std::string& line) {
     return read_text_line(file, line);
 }
 
+namespace {
+
+void note_unsafe_byte(AreaFile& file, unsigned line) {
+    if (file.read.unsafe_bytes) return;
+    file.read.unsafe_bytes = true;
+    file.read.unsafe_line = line;
+}
+
+// The line of the Ctrl-Z the reading stopped at: the last line read when the Ctrl-Z
+// ended it, else the next one.
+unsigned ctrl_z_line(AreaFile& file) {
+    const int64_t at = file.stream->tell();
+    char before = '\n';
+    if (at > 0 && !file.stream->read_at(at - 1, &before, 1)) before = '\n';
+    return before == '\n' ? file.lines + 1 : file.lines;
+}
+
+}  // namespace
+
 bool read_text_line(AreaFile& file, std::string& line) {
     if (!file.stream) return false;
     bool truncated = false;
@@ -269,12 +288,13 @@ bool read_text_line(AreaFile& file, std::string& line) {
         if (got.failed()) {
             file.failure = got.failure();
         } else if (file.stream->stopped_before_end()) {
-            file.read.unsafe_bytes = true;
+            note_unsafe_byte(file, ctrl_z_line(file));
         }
         return false;
     }
+    ++file.lines;
     // The table holds texts up to their first NUL.
-    if (file.stream->line_held_nul()) file.read.unsafe_bytes = true;
+    if (file.stream->line_held_nul()) note_unsafe_byte(file, file.lines);
     file.line_cut = truncated;
     if (truncated) logtext(LogLevel::main, path_text(TXT(line_too_long), file.path));
     return true;

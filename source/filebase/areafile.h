@@ -29,6 +29,7 @@ struct AreaFile {
     int64_t position = 0;                    // WC3.x: the read position behind the last record
     AreaFileRead read;                       // its stamp and what the reading found
     bool line_cut = false;                   // the last line read was cut to 1022 characters
+    unsigned lines = 0;                      // text: the lines read so far
     dos::Status failure;                     // a read that failed: the reading ended there
     // WC3.x: the run's index of the database, for the reading.
     const AllfilesIndex* allfiles = nullptr;

@@ -2,6 +2,7 @@
 // and the writing of its area files share, and the board's profile they work by.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,20 @@ struct AreaFileRead {
     // A Ctrl-Z before its end, or a NUL: the text behind it never reached the table,
     // and a rewrite would lose it.
     bool unsafe_bytes = false;
+    unsigned unsafe_line = 0;  // the line that holds the first such byte, from 1
+};
+
+// An archive of the area in work handed to the archiver in this run. Its original is
+// kept aside until the area file that names the new archive is in place.
+struct RepackedArchive {
+    std::string old_name;  // the entry's name before the repack, upper case
+    std::string new_name;  // with REPACKEXTENSION
+    std::string source;    // the original's path, named as on disk
+    uint32_t old_size = 0;
+    uint32_t new_size = 0;
+    bool converted = false;   // the entry carries the new name
+    bool taken_back = false;  // the area file was not written: the entry has its old name
+    int record = -1;          // its record in the new-files table, once made
 };
 
 // The outputs of a pass that makes a file list: the complete list, the new-files list
@@ -71,6 +86,24 @@ struct AreaPass {
     std::vector<unsigned> announced_records;
     TemplateBuffers buffers;  // reused for every line written
     ListStreams lists;        // open while the pass makes a file list
+
+    // Lines of missing files dropped from the table (REMOVEMISSING), reported once the
+    // area file is written without them.
+    std::vector<std::string> missing_dropped;
+    // The area's archives handed to the archiver, settled once its area file is
+    // written or not.
+    std::vector<RepackedArchive> repacked;
+
+    // Whether the area file is written from the table: updating is on, the board's
+    // file database is not its board program's, and the file holds no byte its
+    // rewrite would lose.
+    bool area_file_rewritten() const {
+        return !skip_update && board.area_file.form != AreaFileForm::wc3_database &&
+               !area_file_read.unsafe_bytes;
+    }
+    // An area file that updating would rewrite but that is left as it is for the bytes
+    // it holds.
+    bool left_alone_for_bytes() const { return !skip_update && area_file_read.unsafe_bytes; }
 
     FileTable& table() { return run.buffers.table; }
     Progress& progress() const { return run.progress(); }

@@ -74,6 +74,7 @@ struct RunState {
     unsigned files_not_moved = 0;  // files due for the trash that stayed in their area
     unsigned backups_refused = 0;  // area files rewritten without their backup
     unsigned run_files_left = 0;   // the posting record or a saved text not removed
+    unsigned areas_waiting = 0;    // areas whose new files wait: their area file is left alone
     // Descriptions and comment lines cut to fit an area file: a warning of the summary,
     // which leaves the exit level as it is.
     DescriptionCuts description_cuts;

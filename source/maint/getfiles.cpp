@@ -11,6 +11,7 @@
 #include "files/pathcheck.h"
 #include "maint/addfiles.h"
 #include "maint/killtrash.h"
+#include "maint/repackkeep.h"
 #include "platform/asciicase.h"
 #include "platform/clock.h"
 #include "platform/doserr.h"
@@ -236,7 +237,6 @@ class AreaReader {
     void continue_entry(std::string_view line, char c, size_t white);
     void start_comment(std::string_view line);
     void start_file(std::string_view line, size_t name_end);
-    void find_on_disk(FileEntry& entry);
     void set_text(std::string_view text);
     void clean_from(size_t start);
 
@@ -424,28 +424,12 @@ void AreaReader::start_file(std::string_view line, size_t name_end) {
         size_from_line = entry.size != 0;
     }
     ++area_.counters.rated;
-    if (!size_from_line) find_on_disk(entry);
+    if (!size_from_line) find_on_disk(pass_, entry);
     set_text(description);
     clean_from(0);
     pending_ = true;
 }
 
-// The file is looked up by the entry's name, as every later step that works on the
-// file finds it (judged_file).
-void AreaReader::find_on_disk(FileEntry& entry) {
-    AreaDirectory& directory = pass_.directory;
-    if (!directory.listed()) directory.list(area_.download_dir);
-    const dos::DirEntry* found = directory.find(entry.name);
-    if (found == nullptr) {
-        entry.size = kMissingMarker;
-        return;
-    }
-    entry.mtime = found->mtime;
-    entry.tm = to_dos_tm(dos::local_time(found->mtime));
-    entry.size = found->size;
-    area_.counters.size += found->size;
-    ++area_.counters.files;
-}
 
 void AreaReader::set_text(std::string_view text) {
     text_len_ = std::min(text.size(), kDescrMax);
@@ -505,6 +489,24 @@ void AreaReader::store_pending() {
 
 // ---- Reading an area ----
 
+// The file is looked up by the entry's name, as every later step that works on the
+// file finds it (judged_file).
+void find_on_disk(AreaPass& pass, FileEntry& entry) {
+    AreaDirectory& directory = pass.directory;
+    AreaEntry& area = pass.area;
+    if (!directory.listed()) directory.list(area.download_dir);
+    const dos::DirEntry* found = directory.find(entry.name);
+    if (found == nullptr) {
+        entry.size = kMissingMarker;
+        return;
+    }
+    entry.mtime = found->mtime;
+    entry.tm = to_dos_tm(dos::local_time(found->mtime));
+    entry.size = found->size;
+    area.counters.size += found->size;
+    ++area.counters.files;
+}
+
 AreaRead getactdir(AreaPass& pass) {
     const Config& cfg = pass.cfg;
     const MaintCfg& maint = cfg.maint_cfg;
@@ -518,6 +520,8 @@ AreaRead getactdir(AreaPass& pass) {
     pass.descript_ion_open = false;
     pass.area_unreadable = false;
     pass.directory.clear();
+    pass.missing_dropped.clear();
+    pass.repacked.clear();
     // What is cut as the area is read is reported once an area file is written from it.
     pass.run.description_cuts.start_area();
     AreaFile file;
@@ -580,6 +584,9 @@ AreaRead getactdir(AreaPass& pass) {
 
     shown.reading_advanced_by(kStepShare);
     if (panel) shown.files_counted(area, pass.run.totals, table.count);
+    // Repacks a killed run left open, settled by what the area file names before the
+    // directory is searched for new files.
+    if (!pass.list_only) recover_repacks(pass);
 
     if (maint.add_new_files != 0 && (area.kind != 1 || maint.add_from_cdrom != 0) &&
         !pass.list_only) {
@@ -593,7 +600,9 @@ AreaRead getactdir(AreaPass& pass) {
     streams.comment_list.reset();
     shown.reading_advanced_by(kStepShare);
 
-    if (!pass.list_only && !pass.skip_killtrash) {
+    // An area file left as it is for the bytes it holds would go on naming what is
+    // killed or trashed: nothing is (the pass reports it).
+    if (!pass.list_only && !pass.skip_killtrash && !pass.left_alone_for_bytes()) {
         killtrash_dldatetime(pass, streams);
         if (pass.area_unreadable) return pass_over_unread();
     }

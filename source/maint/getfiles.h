@@ -23,6 +23,11 @@ enum class AreaRead {
 // Reads the area in work into the file table.
 [[nodiscard]] AreaRead getactdir(AreaPass& pass);
 
+// Looks the file of `entry` up in the area's directory (listed on first use): its
+// size and times, counted in the area's size and present files; the missing marker
+// when it is not there.
+void find_on_disk(AreaPass& pass, FileEntry& entry);
+
 // Reads the size and the date that follow the name in a ProBoard list kept apart from
 // its files ("800 24/12/93 ..."): 1 with the entry's size and times filled and the
 // area's present files and size counted; else 0 with the size 0. The date is read as

@@ -232,6 +232,15 @@ void remove_entry(AreaPass& pass, int index) {
     pass.area.unchanged = false;
 }
 
+// Drops the line of a missing file; the removal is reported once the area file is
+// written without it.
+void drop_missing_entry(AreaPass& pass, AreaStreams* streams, int index) {
+    const std::string name = pass.table().file[index].name;
+    pass.missing_dropped.push_back(name);
+    drop_descript_line(pass, streams, name);
+    remove_entry(pass, index);
+}
+
 void remove_file_entry(AreaPass& pass, AreaStreams* streams, int index, const std::string& reason) {
     const std::string name = pass.table().file[index].name;
     report_removal(pass, TXT(removed_file), name, reason);
@@ -384,14 +393,29 @@ bool parse_rule_line(std::string_view text, RuleLine& rule) {
     return true;
 }
 
+bool killtrash_configured(const Config& cfg) {
+    const MaintCfg& maint = cfg.maint_cfg;
+    const RuleFiles& files = cfg.rule_files;
+    return !files.trash_all.empty() || !files.no_trash.empty() || !files.kill_all.empty() ||
+           !files.no_kill.empty() || maint.kill_days != 0 || maint.kill_dlds != 0 ||
+           maint.remove_missing != 0 || maint.trash_days != 0 || maint.trash_dlds != 0;
+}
+
+void report_missing_dropped(AreaPass& pass, bool written) {
+    if (written) {
+        for (const std::string& name : pass.missing_dropped)
+            report_removal(pass, TXT(removed_file), name, TXT(reason_missing));
+    }
+    pass.missing_dropped.clear();
+}
+
 void killtrash_dldatetime(AreaPass& pass, AreaStreams& streams) {
     const MaintCfg& maint = pass.cfg.maint_cfg;
     const RuleFiles& files = pass.cfg.rule_files;
-    if (files.trash_all.empty() && files.no_trash.empty() && files.kill_all.empty() &&
-        files.no_kill.empty() && maint.kill_days == 0 && maint.kill_dlds == 0 &&
-        maint.remove_missing == 0 && maint.trash_days == 0 && maint.trash_dlds == 0) {
-        return;
-    }
+    if (!killtrash_configured(pass.cfg)) return;
+    // A missing file's line goes only where the area file is written from the table;
+    // elsewhere the area file would go on naming it after its removal was reported.
+    const bool drop_missing = maint.remove_missing != 0 && pass.area_file_rewritten();
     logprintf(LogLevel::screen, "%s", TXT(killing_trashing));
     Rules rules;
     rules.trash_all = read_rule_file(files.trash_all);
@@ -409,8 +433,8 @@ void killtrash_dldatetime(AreaPass& pass, AreaStreams& streams) {
             continue;
         }
         if (entry.size == kMissingMarker) {
-            if (maint.remove_missing != 0) {
-                remove_file_entry(pass, &streams, index, TXT(reason_missing));
+            if (drop_missing) {
+                drop_missing_entry(pass, &streams, index);
             } else {
                 ++index;
             }

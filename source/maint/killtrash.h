@@ -26,9 +26,19 @@ struct RuleLine {
 // an empty line).
 bool parse_rule_line(std::string_view text, RuleLine& rule);
 
+// Whether any rule can kill, trash or drop a file: a rule file, or a limit or
+// REMOVEMISSING of KILLFILE and TRASHFILE.
+bool killtrash_configured(const Config& cfg);
+
 // Applies every rule to the entries of the area in work, as read by getactdir with
-// its streams still open.
+// its streams still open. A missing file's line is dropped (REMOVEMISSING) only where
+// the area file is rewritten, and reported by report_missing_dropped.
 void killtrash_dldatetime(AreaPass& pass, AreaStreams& streams);
+
+// Reports the lines of missing files the area's kill/trash pass dropped, once the area
+// file was `written` without them; after a write that did not happen nothing is
+// reported, and a later run drops them again.
+void report_missing_dropped(AreaPass& pass, bool written);
 
 // Moves entry `index` of the file table to TRASHPATH (under a free numbered name
 // where the trash holds one of its name already), records it in the trash

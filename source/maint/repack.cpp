@@ -11,6 +11,7 @@
 #include "filebase/fileline.h"
 #include "maint/getfiles.h"
 #include "maint/killtrash.h"
+#include "maint/repackkeep.h"
 #include "platform/dirscan.h"
 #include "platform/doserr.h"
 #include "platform/dosfile.h"
@@ -200,20 +201,27 @@ RepackResult convert(AreaPass& pass, FileEntry& entry, const std::string& source
         return fail(pass, entry,
                     refused(old_lower, format_text(TXT(repack_target_exists), new_lower.c_str())));
     }
+    // The original stays until the area file names the new archive (settle_repacks);
+    // its DESCRIPT.ION line follows it then.
+    if (!keep_original(pass, old_name, new_name, source))
+        return fail(pass, entry, refused(old_lower, TXT(repack_not_kept)));
     const RepackOutcome outcome = run_repacker(pass, entry, source);
-    if (!outcome.converted) return fail(pass, entry, outcome);
-
     uint32_t new_size = 0;
-    if (!repacked_size(pass.area.download_dir + new_lower, new_size)) {
+    const bool made =
+        outcome.converted && repacked_size(pass.area.download_dir + new_lower, new_size);
+    if (!made) drop_failed_repack(pass);
+    if (!outcome.converted) return fail(pass, entry, outcome);
+    if (!made) {
         return fail(pass, entry,
                     refused(old_lower, format_text(TXT(repack_result_missing), new_lower.c_str())));
     }
+    RepackedArchive& kept = pass.repacked.back();
+    kept.converted = true;
+    kept.old_size = entry.size;
+    kept.new_size = new_size;
     std::memset(entry.name, 0, sizeof entry.name);
     new_name.copy(entry.name, kNameLen);
     notify_log(TXT(repacked_notify), old_lower.c_str(), extension.c_str(), pass.area.number);
-    if (cfg.maint_cfg.update_4dos_descr != 0 && pass.descript_ion_open) {
-        rename_descript_entry(pass, old_name, new_name, pass.table().filedescr(entry));
-    }
     logprintf(LogLevel::detail, TXT(repack_success), new_lower.c_str());
     logprintf(LogLevel::detail, TXT(repack_sizes), static_cast<unsigned long>(entry.size),
               static_cast<unsigned long>(new_size));

@@ -10,6 +10,8 @@
 #include "filebase/areafile.h"
 #include "files/filemove.h"
 #include "maint/getfiles.h"
+#include "maint/killtrash.h"
+#include "maint/repackkeep.h"
 #include "platform/doserr.h"
 #include "platform/dosfs.h"
 #include "platform/process.h"
@@ -111,6 +113,35 @@ bool area_files_written(const Config& cfg, const BoardProfile& board) {
     return area_files_not_written(cfg, board) == nullptr;
 }
 
+// Holds repacking back in an area whose area file is left alone for the bytes it holds
+// (getactdir held killing and trashing back): the words of the tasks held back, or
+// null when none would have done anything.
+const char* hold_back_for_bytes(AreaPass& pass) {
+    const bool repack = !pass.skip_repack;
+    const bool killtrash = !pass.skip_killtrash && killtrash_configured(pass.cfg);
+    pass.skip_repack = true;
+    pass.skip_killtrash = true;
+    if (repack && killtrash) return TXT(task_repacking_killing);
+    if (repack) return TXT(task_repacking);
+    if (killtrash) return TXT(task_killing);
+    return nullptr;
+}
+
+// Says once for an area whose area file is left alone for the bytes it holds what it
+// held back there, and, when the run would have written it (`not_written`), that its
+// new files wait for a run that can write them into it, which fails the run; each with
+// the line of the byte.
+void report_left_alone(AreaPass& pass, const char* held_back, bool not_written) {
+    const AreaEntry& area = pass.area;
+    const unsigned line = pass.area_file_read.unsafe_line;
+    if (held_back != nullptr)
+        log_and_notify(format_text(TXT(skip_unsafe), held_back, area.number, line));
+    if (not_written && (area.counters.added > 0 || !pass.announced_records.empty())) {
+        log_and_notify(format_text(TXT(new_files_wait_unsafe), area.number, line));
+        ++pass.run.areas_waiting;
+    }
+}
+
 void process_area(AreaPass& pass) {
     Progress& progress = pass.progress();
     if (!pass.list_only)
@@ -127,24 +158,36 @@ void process_area(AreaPass& pass) {
     }
     add_area_to_totals(pass);
     // An area file that is not rewritten for the bytes it holds keeps its archives
-    // under the names it gives them.
-    if (!pass.skip_repack && pass.area_file_read.unsafe_bytes) {
-        pass.skip_repack = true;
-        logprintf(LogLevel::main, TXT(skip_repack_unsafe), pass.area.number);
-    }
+    // under the names it gives them, and its files (getactdir held killing and
+    // trashing back).
+    const char* held_back = nullptr;
+    if (!pass.list_only && pass.left_alone_for_bytes()) held_back = hold_back_for_bytes(pass);
 
     progress.area_started(pass.area);
-    if (!pass.list_only) main_pass_area(pass);
-    progress.area_advanced_by(20);
-    if (!pass.skip_list) {
-        write_area_lists(pass);
-        write_area_info(pass);
-    }
-    progress.area_advanced_to(60);
     AreaWrite written = AreaWrite::written;
-    if (!pass.skip_update && !pass.area.unchanged) written = update_area_file(pass);
+    try {
+        if (!pass.list_only) main_pass_area(pass);
+        progress.area_advanced_by(20);
+        if (!pass.skip_list) {
+            write_area_lists(pass);
+            write_area_info(pass);
+        }
+        progress.area_advanced_to(60);
+        if (!pass.skip_update && !pass.area.unchanged) written = update_area_file(pass);
+    } catch (const RunEnd&) {
+        // The archives converted in the area stay converted only where the area file
+        // that names them is in place.
+        settle_repacks_at_end(pass);
+        throw;
+    }
     if (written == AreaWrite::failed && !pass.list_only) ++pass.run.areas_skipped;
-    if (!pass.list_only) record_main_pass_area(pass, written != AreaWrite::written);
+    if (!pass.list_only) {
+        settle_repacks(pass, written == AreaWrite::written);
+        report_missing_dropped(pass, written == AreaWrite::written);
+        if (pass.left_alone_for_bytes())
+            report_left_alone(pass, held_back, written == AreaWrite::left_alone);
+        record_main_pass_area(pass, written != AreaWrite::written);
+    }
     progress.area_advanced_to(80);
     if (!pass.list_only && pass.cfg.maint_cfg.extra_area_file_type != BoardType::none)
         write_extra_area_file(pass);
@@ -256,7 +299,9 @@ void decide_tasks(AreaPass& pass) {
         }
     }
 
-    // Killing and trashing: likewise.
+    // Killing and trashing: also where the area file is not rewritten, which then
+    // goes on naming the files that go; an area file left alone for the bytes it
+    // holds holds them back once it is read (getactdir).
     pass.skip_killtrash = true;
     if (area.kind != 1 && main_pass) {
         if (area_in_list(cfg.maint_cfg.skip_kill_trash, "SKIPKILLTRASH", area))

@@ -230,6 +230,7 @@ std::string failure_summary(const RunState& run) {
         text += format_text(TXT(summary_backups_refused), run.backups_refused);
     if (run.run_files_left > 0)
         text += format_text(TXT(summary_run_files_left), run.run_files_left);
+    if (run.areas_waiting > 0) text += format_text(TXT(summary_areas_waiting), run.areas_waiting);
     text += lost_lines_summary(run.output.lost);
     if (run.run_file_unreadable) text += TXT(summary_run_file_unreadable);
     return text;

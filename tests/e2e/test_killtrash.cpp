@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <cctype>
 #include <map>
 #include <regex>
 #include <string>
@@ -64,11 +65,12 @@ struct Board : testutil::ProgramHome {
         write_file(home + "/" + name, text);
     }
     RunResult go() {
-        write_file(area + "/FILES.BBS", dos_text(lines));
+        if (!keep_area_file) write_file(area + "/FILES.BBS", dos_text(lines));
         write_file(root / "board/flsearch.ctl", area + " 10 Utilities\r\n");
         std::string cfg = "[SYSTEM]\nLOGLEVEL DEBUG\nBBSTYPE QBBS\nAREALISTPATH " + root.path() +
-                          "/board\nTEXTWINDOW NO\n[MAINTENANCE]\nUPDATEAREAFILE YES\n"
-                          "BACKUPAREAFILE NO\n";
+                          "/board\nTEXTWINDOW NO\n";
+        for (const std::string& line : system) cfg += line + "\n";
+        cfg += "[MAINTENANCE]\nUPDATEAREAFILE YES\nBACKUPAREAFILE NO\n";
         for (const std::string& line : maint) cfg += line + "\n";
         cfg += "[REPACK]\n";
         for (const std::string& line : repack) cfg += line + "\n";
@@ -77,7 +79,28 @@ struct Board : testutil::ProgramHome {
         std::vector<std::string> environment{"TMPDIR", "ASAN_OPTIONS=exitcode=99",
                                              "UBSAN_OPTIONS=exitcode=99:halt_on_error=1"};
         environment.insert(environment.end(), env.begin(), env.end());
-        return run(KAVRIN_EXE, {}, environment);
+        return run(KAVRIN_EXE, args, environment);
+    }
+    // The notify message goes to "notify.txt" in the home directory.
+    void notify_to_file() {
+        system = {"SYSOPNAME Joe Sysop", "BBSNAME Joe's Place", "BBSADDRESS 2:240/5",
+                  "NOTIFYMSGTYPE TEXT", "NOTIFYMSGAREA " + home + "/notify.txt"};
+    }
+    std::string notify() const { return read_file(home + "/notify.txt"); }
+    // A run that finds the area file as the run before left it: its exit level, its own
+    // lines of the log, unwrapped, and its notify message.
+    struct Seen {
+        RunResult result;
+        std::string log, notify;
+    };
+    Seen next_run() {
+        const size_t logged = log().size();
+        unlink((home + "/notify.txt").c_str());
+        Seen seen{go(), "", ""};
+        seen.log = unwrapped(log().substr(logged));
+        seen.notify = notify();
+        keep_area_file = true;
+        return seen;
     }
     // A file on disk only, `days` old.
     void unlisted(const std::string& name, int days, const char* contents = "x") {
@@ -117,6 +140,9 @@ struct Board : testutil::ProgramHome {
     std::vector<std::string> repack;
     std::vector<std::string> lines;
     std::vector<std::string> env;  // added to the run's environment
+    std::vector<std::string> args;    // the command line
+    bool keep_area_file = false;      // a run finds the area file as the last one left it
+    std::vector<std::string> system;  // lines of [SYSTEM]
 };
 
 struct Listed {
@@ -228,6 +254,121 @@ TEST(KillTrash, FilesGoByAgeDownloadsListsAndMaxcount) {
         EXPECT_EQ(names_in(b.trash), c.trashed);
         EXPECT_EQ(b.on_disk(), c.on_disk);
         EXPECT_TRUE(contains(b.log(), c.logged)) << b.log();
+    }
+}
+
+// An area whose area file the run does not rewrite (SKIPUPDATE, UPDATEAREAFILE NO,
+// -A0) still loses the files its rules kill, but keeps the line of a missing file:
+// REMOVEMISSING reports no removal that the area file does not show, run after run.
+// An area file left alone for a NUL or Ctrl-Z byte keeps every file, killed or
+// trashed by no rule, and the log and the notify message say so once a run, naming
+// the byte's line. Only where the area file is written is the missing file dropped.
+TEST(KillTrash, AnAreaFileLeftAsItIsGoesOnNamingWhatIsOnDisk) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> maint;
+        std::vector<std::string> args;
+        std::string odd_line;  // a line with a byte that keeps the area file as it is
+        Names on_disk;         // after each run
+        bool file_kept;        // the area file stays byte for byte
+        const char* held;      // the report of work held back, once a run
+    } const cases[] = {
+        {"SKIPUPDATE", {"SKIPUPDATE \"Utilities\""}, {}, "", {"HERE.ZIP"}, true, nullptr},
+        {"UPDATEAREAFILE NO", {"UPDATEAREAFILE NO"}, {}, "", {"HERE.ZIP"}, true, nullptr},
+        {"-A0", {}, {"-A0"}, "", {"HERE.ZIP"}, true, nullptr},
+        {"a NUL byte",
+         {},
+         {},
+         std::string("ODD.TXT Odd\0text", 16),
+         {"DEL.TXT", "HERE.ZIP", "ODD.TXT", "OLD.ZIP"},
+         true,
+         "Skipping killing/trashing area no 1: its area file holds a Ctrl-Z or NUL byte before "
+         "its end (line 5) and is not rewritten!"},
+        {"a Ctrl-Z byte",
+         {},
+         {},
+         "ODD.TXT Odd\x1atext",
+         {"DEL.TXT", "HERE.ZIP", "ODD.TXT", "OLD.ZIP"},
+         true,
+         "Skipping killing/trashing area no 1: its area file holds a Ctrl-Z or NUL byte before "
+         "its end (line 5) and is not rewritten!"},
+        {"an area file that is rewritten", {}, {}, "", {"HERE.ZIP"}, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Board b;
+        b.notify_to_file();
+        b.maint.push_back("KILLFILE DAYS 30, REMOVEMISSING");
+        for (const std::string& line : c.maint) b.maint.push_back(line);
+        b.args = c.args;
+        b.rule("killall.lst", "DEL.TXT\r\n");
+        b.file("GONE.ZIP", 1, "Gone", nullptr);
+        b.file("DEL.TXT", 1, "Del");
+        b.file("OLD.ZIP", 40, "Old");
+        b.file("HERE.ZIP", 1, "Here");
+        if (!c.odd_line.empty()) {
+            b.lines.push_back(c.odd_line);
+            b.unlisted("ODD.TXT", 1);
+        }
+        const std::string area_file = dos_text(b.lines);
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            const Board::Seen seen = b.next_run();
+            const std::string& log = seen.log;
+            EXPECT_EQ(seen.result.exit_code, 1) << seen.result.output;
+            EXPECT_EQ(b.on_disk(), c.on_disk) << log;
+            EXPECT_EQ(read_file(b.area + "/FILES.BBS") == area_file, c.file_kept) << log;
+            const bool dropped = !c.file_kept && run == 1;
+            for (const std::string& text : {log, seen.notify}) {
+                EXPECT_EQ(contains(text, "Removed \"gone.zip\". (Area no 1)"), dropped) << text;
+                EXPECT_EQ(contains(text, "Reason: File missing in base.."), dropped) << text;
+                if (c.held != nullptr) {
+                    EXPECT_EQ(testutil::count_of(text, c.held), 1u) << text;
+                }
+            }
+            if (!c.file_kept) {
+                EXPECT_EQ(b.listed(), Names{"HERE.ZIP"});
+            }
+        }
+    }
+}
+
+// Uploads of an area whose area file is left alone for a NUL or Ctrl-Z byte wait for a
+// run that can write them into it. Each such run ends with level 2, and the log and the
+// notify message say once which area's files wait and in which line the byte is, beside
+// the report of the killing it holds back there.
+TEST(KillTrash, UploadsWaitingForTheirAreaFileEndTheRunWithLevel2) {
+    const std::string wait =
+        "New files of area no 1 wait: its area file holds a Ctrl-Z or NUL byte before its end "
+        "(line 2) and is not rewritten!";
+    const std::string held =
+        "Skipping killing/trashing area no 1: its area file holds a Ctrl-Z or NUL byte before "
+        "its end (line 2) and is not rewritten!";
+    for (const std::string& odd : {std::string("ODD.TXT Odd\0text", 16), std::string("\x1a\x1a.")}) {
+        SCOPED_TRACE(odd);
+        Board b;
+        b.notify_to_file();
+        b.maint.push_back("KILLFILE DAYS 30");
+        b.maint.push_back("ADDNEWFILES YES");
+        b.maint.push_back("IGNOREFILE files.bbs");
+        b.file("FOO.ZIP", 1, "Foo");
+        b.lines.push_back(odd);
+        b.unlisted("ODD.TXT", 1);
+        b.unlisted("NEW.ZIP", 40);
+        const std::string area_file = dos_text(b.lines);
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            const Board::Seen seen = b.next_run();
+            const std::string& log = seen.log;
+            EXPECT_EQ(seen.result.exit_code, 2) << seen.result.output;
+            for (const std::string& text : {log, seen.notify}) {
+                EXPECT_EQ(testutil::count_of(text, wait), 1u) << text;
+                EXPECT_EQ(testutil::count_of(text, held), 1u) << text;
+            }
+            EXPECT_TRUE(contains(log, "* 1 area(s) whose new files wait")) << log;
+            EXPECT_EQ(read_file(b.area + "/FILES.BBS"), area_file);
+            EXPECT_EQ(b.on_disk(), (Names{"FOO.ZIP", "NEW.ZIP", "ODD.TXT"}));
+        }
     }
 }
 
@@ -664,7 +805,7 @@ TEST(Repack, AnAreaWhoseAreaFileIsLeftAloneIsNotRepacked) {
          "No area is repacked: the area files are not rewritten (UPDATEAREAFILE NO)."},
         {"UPDATEAREAFILE YES", std::string("BAR.TXT Bar\0x", 13),
          "Skipping repacking area no 1: its area file holds a Ctrl-Z or NUL byte before its "
-         "end and is not rewritten!"},
+         "end (line 2) and is not rewritten!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.maint);
@@ -689,5 +830,85 @@ TEST(Repack, AnAreaWhoseAreaFileIsLeftAloneIsNotRepacked) {
             EXPECT_EQ(b.on_disk(), (Names{"BAR.TXT", "FOO.ARJ"}));
             EXPECT_EQ(b.listed(), (Names{"FOO.ARJ", "BAR.TXT"}));
         }
+    }
+}
+
+// A repack whose area file is then not written is taken back: the original archive
+// comes back under its name, the new one goes, and the old files list records the
+// original as not repacked. A run killed at any step from keeping the original aside
+// to putting the area file in place leaves what the next run finishes or takes back
+// by what the area file names. After every run the area file names what is on disk,
+// and the next run converts the archive once at most, adds nothing as an upload and
+// keeps its description.
+TEST(Repack, AnAreaFileThatIsNotWrittenLeavesTheOriginalInPlace) {
+    const std::string killed_by_archiver = std::string(kToZip) + "kill -KILL $PPID\n";
+    constexpr int kKilled = 128 + 9;  // the exit level of a run killed by SIGKILL
+    const char* const kTakenBack =
+        "Repack of \"foo.arj\" to \"foo.zip\" taken back: the area file was not written. (Area "
+        "no 1)";
+    const char* const kLaterTakenBack =
+        "Repack of \"foo.arj\" to \"foo.zip\", left open by an earlier run, taken back. (Area no 1)";
+    const char* const kLaterFinished =
+        "Repack of \"foo.arj\" to \"foo.zip\", left open by an earlier run, finished. (Area no 1)";
+    struct Case {
+        const char* what;
+        std::string faults;        // KAVRIN_FAULT of the first run
+        std::string script;        // the archiver of the first run
+        int level;                 // the first run's exit level
+        const char* listed;        // the area file after the first run
+        const char* old_list;      // kavrin.old after the first run
+        bool repacked_next;        // the next run converts the archive
+        const char* told;          // what became of the repack, in the log of either run
+    } const cases[] = {
+        {"the area file cannot be opened for writing", "open@files.bbs:2:EACCES", kToZip, 2,
+         "FOO.ARJ A foo tool\r\n", "FOO      ARJ AR 1\r\n", true, kTakenBack},
+        {"the disk is full", "write@files.bbs:1:ENOSPC", kToZip, 2, "FOO.ARJ A foo tool\r\n", "",
+         true, kTakenBack},
+        {"killed as the repack is noted", "write@.kavrin-repack:1:KILL", kToZip, kKilled,
+         "FOO.ARJ A foo tool\r\n", "", true, ""},
+        {"killed as the archiver ends", "", killed_by_archiver, kKilled, "FOO.ARJ A foo tool\r\n", "",
+         true, kLaterTakenBack},
+        {"killed as the area file is put in place", "rename@files.bbs:1:KILL", kToZip, kKilled,
+         "FOO.ARJ A foo tool\r\n", "", true, kLaterTakenBack},
+        // (The copy's name is removed once before the copy is made.)
+        {"killed once the area file is in place", "remove@.kavrin-keep.FOO.ARJ:2:KILL", kToZip,
+         kKilled, "FOO.ZIP      A foo tool\r\n", "", false, kLaterFinished},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RepackBoard b;
+        b.maint.push_back("ADDNEWFILES YES");
+        b.maint.push_back("IGNOREFILE files.bbs");
+        b.repack = {"REPACKCOMMAND " + b.script("tozip", c.script) + " %s", "REPACKEXTENSION ZIP"};
+        b.archive("FOO.ARJ", "readme.txt", "the readme\n");
+        b.lines.push_back("FOO.ARJ A foo tool");
+        b.env = {"KAVRIN_FAULT=" + c.faults};
+        RunResult first = b.go();
+        EXPECT_EQ(first.exit_code, c.level) << first.output << b.log();
+        EXPECT_EQ(read_file(b.area + "/FILES.BBS"), c.listed);
+        EXPECT_EQ(read_file(b.home + "/kavrin.old"), c.old_list);
+        // A run that ends by itself leaves the area file naming what is on disk, and
+        // nothing else there; a killed one leaves that to the next run.
+        if (c.level != kKilled) {
+            Names on_disk = b.on_disk();
+            for (std::string& name : on_disk) {
+                for (char& ch : name) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+            }
+            EXPECT_EQ(on_disk, b.listed()) << b.log();
+        }
+
+        b.keep_area_file = true;
+        b.env.clear();
+        b.script("tozip", kToZip);
+        const size_t logged = b.log().size();
+        RunResult next = b.go();
+        EXPECT_EQ(next.exit_code, 1) << next.output;
+        const std::string log = b.log().substr(logged);
+        EXPECT_EQ(contains(log, "Repacking \"foo.arj\""), c.repacked_next) << log;
+        EXPECT_FALSE(contains(log, "File added")) << log;
+        EXPECT_EQ(read_file(b.area + "/FILES.BBS"), "FOO.ZIP      A foo tool\r\n") << log;
+        EXPECT_EQ(names_in(b.area), (Names{"FILES.BBS", "FOO.zip"}));
+        EXPECT_EQ(read_file(b.home + "/kavrin.old"), "FOO      ZIP A 1\r\n");
+        EXPECT_TRUE(contains(unwrapped(b.log()), c.told)) << b.log();
     }
 }

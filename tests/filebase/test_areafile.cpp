@@ -400,6 +400,7 @@ struct UnsafeBytesCase {
     std::string contents;
     bool rewritten;
     const char* table;
+    unsigned line = 0;  // the line that holds the first such byte, reported by the pass
 };
 
 // Text behind a Ctrl-Z never reaches the table, and the table keeps texts up to a NUL:
@@ -411,12 +412,15 @@ TEST_F(AreaFiles, AnAreaFileWithCtrlZOrNulBeforeItsEndIsNotRewritten) {
     const std::string tail = "B1.ZIP second\r\nC1.ZIP third\r\n";
     const UnsafeBytesCase cases[] = {
         {"a Ctrl-Z inside a description", "A1.ZIP first \x1a arrow\r\n" + tail, false,
-         "A1.ZIP missing|first\n"},
+         "A1.ZIP missing|first\n", 1},
         {"a NUL inside a description", "A1.ZIP first " + std::string(1, '\0') + " nul\r\n" + tail,
-         false, "A1.ZIP missing|first \nB1.ZIP missing|second\nC1.ZIP missing|third\n"},
-        {"a Ctrl-Z before a line end", "A1.ZIP first\r\n\x1a\r\n", false, "A1.ZIP missing|first\n"},
+         false, "A1.ZIP missing|first \nB1.ZIP missing|second\nC1.ZIP missing|third\n", 1},
+        {"a NUL in the third line", tail + "C2.ZIP " + std::string(1, '\0') + "\r\n", false,
+         "B1.ZIP missing|second\nC1.ZIP missing|third\nC2.ZIP missing|\n", 3},
+        {"a Ctrl-Z before a line end", "A1.ZIP first\r\n\x1a\r\n", false, "A1.ZIP missing|first\n",
+         2},
         {"text behind a long padding", "A1.ZIP first\r\n" + std::string(5000, '\x1a') + "x", false,
-         "A1.ZIP missing|first\n"},
+         "A1.ZIP missing|first\n", 2},
         {"one Ctrl-Z at the end", "A1.ZIP first\r\n\x1a", true, "A1.ZIP missing|first\n"},
         {"a long padding at the end", "A1.ZIP first\r\n" + std::string(5000, '\x1a'), true,
          "A1.ZIP missing|first\n"},
@@ -427,6 +431,7 @@ TEST_F(AreaFiles, AnAreaFileWithCtrlZOrNulBeforeItsEndIsNotRewritten) {
         write_area_file(c.contents);
         ASSERT_EQ(read_area(), AreaRead::read);
         EXPECT_EQ(dump(), c.table);
+        EXPECT_EQ(pass().area_file_read.unsafe_line, c.line);
         const std::string report =
             "\"" + testutil::slashed(area().area_file) +
             "\" not rewritten: it holds a Ctrl-Z or NUL byte before its end.";
