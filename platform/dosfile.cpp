@@ -165,8 +165,8 @@ OpenedFile DosFile::open_host(const std::string& host_path, const char* mode, Sh
     // Text appended to a regular file that has bytes first has its last byte looked at
     // (Ctrl-Z, below): the file is opened for reading too where it may be, so that the
     // look needs no second descriptor. A FIFO met instead is opened again as asked.
-    bool widened = m.append && m.text && !m.read && existed && S_ISREG(before.st_mode) &&
-                   before.st_size > 0;
+    bool widened =
+        m.append && m.text && !m.read && existed && S_ISREG(before.st_mode) && before.st_size > 0;
     int fd = -1;
     struct stat st;
     bool have_status = false;
@@ -835,7 +835,8 @@ void keep_owner_and_mode(int fd, const struct stat& old) {
         // The directory's group stays.
     }
     // After the owner: a change of owner clears permission bits.
-    if (!same_owner || (made.st_mode & 07777) != (old.st_mode & 0777)) fchmod(fd, old.st_mode & 0777);
+    if (!same_owner || (made.st_mode & 07777) != (old.st_mode & 0777))
+        fchmod(fd, old.st_mode & 0777);
 }
 
 }  // namespace
@@ -920,15 +921,77 @@ Status ReplaceFile::commit() {
         hostfs::forget_parent_directory(temp_host_);
         temp_host_.clear();
         lock_.reset();
+        watching_ = false;
         return done;
     }
+    faults::replaced(target_host_);
     // The rename itself reaches the disk with the directory.
     hostfs::sync_parent_directory(target_host_);
     hostfs::forget_parent_directory(target_host_);
     temp_host_.clear();
     committed_ = true;
-    lock_.reset();  // the old file is gone from the directory; let the waiting go on
+    // The old file is gone from the directory; let the waiting go on, unless a last
+    // look at it is still to come.
+    if (!watching_) lock_.reset();
     return {};
+}
+
+namespace {
+
+// A digest of the first `length` bytes of `file`, to tell later whether they changed
+// (within one run: std::hash is the process's own).
+constexpr uint64_t kDigestSeed = 14695981039346656037ull;
+constexpr uint64_t kDigestPrime = 1099511628211ull;
+
+Result<uint64_t> digest_of(DosFile& file, uint64_t length) {
+    std::string block(size_t(std::min<uint64_t>(length, kBlockSize)), '\0');
+    uint64_t digest = kDigestSeed;
+    for (uint64_t at = 0; at < length;) {
+        const size_t n = size_t(std::min<uint64_t>(length - at, block.size()));
+        if (const Status read = file.read_at(int64_t(at), block.data(), n); !read) return read;
+        digest = (digest ^ std::hash<std::string_view>{}(std::string_view(block.data(), n))) *
+                 kDigestPrime;
+        at += n;
+    }
+    return digest;
+}
+
+}  // namespace
+
+Status ReplaceFile::watch_old(uint64_t length) {
+    if (!lock_) return DosError::file_not_found;  // there is no old file
+    const Result<uint64_t> digest = digest_of(*lock_, length);
+    if (!digest) return digest.status();
+    watching_ = true;
+    watched_length_ = length;
+    watched_digest_ = *digest;
+    return {};
+}
+
+Result<OldFileGain> ReplaceFile::last_look() {
+    OldFileGain gain;
+    if (!watching_ || !committed_ || !lock_) return gain;
+    watching_ = false;
+    // The old file is let go whatever the look finds.
+    const std::unique_ptr<DosFile> old = std::move(lock_);
+    const int64_t size = old->size();
+    if (size < 0) return old->failure();
+    if (uint64_t(size) < watched_length_) {
+        gain.overwritten = true;
+        return gain;
+    }
+    const Result<uint64_t> digest = digest_of(*old, watched_length_);
+    if (!digest) return digest.status();
+    if (*digest != watched_digest_) {
+        gain.overwritten = true;
+        return gain;
+    }
+    gain.appended.resize(size_t(uint64_t(size) - watched_length_));
+    if (const Status read =
+            old->read_at(int64_t(watched_length_), gain.appended.data(), gain.appended.size());
+        !read)
+        return read;
+    return gain;
 }
 
 Status ReplaceFile::old_stamp(FileStamp& out) {

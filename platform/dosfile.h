@@ -204,6 +204,12 @@ class DosFile {
     }
 };
 
+// What the old file of a replacement gained while it was replaced.
+struct OldFileGain {
+    std::string appended;      // its bytes past the length watched
+    bool overwritten = false;  // it shrank or its first bytes changed: nothing is taken
+};
+
 // Writes a file the program rewrites as a whole: the new contents go into a temporary
 // file beside the target (same directory, same owner, group and permissions as the
 // old file when there is one) and commit() flushes it to disk and renames it over the
@@ -227,6 +233,17 @@ class ReplaceFile {
     // The stamp of the old file, taken under the write lock held on it; 2 when there
     // is no old file.
     Status old_stamp(FileStamp& out);
+    // Watches the old file for what another program (one that takes no lock) appends to
+    // it while it is replaced: its first `length` bytes are what the new contents were
+    // made from, as the caller has made sure. The old file is then held past commit(),
+    // until last_look(). Fails when there is no old file or it cannot be read.
+    Status watch_old(uint64_t length);
+    // After commit(): what the watched old file gained past its length, read through
+    // the descriptor held on it, so also what a program that opened it before the
+    // rename wrote into it since. `overwritten` when it did not keep its first bytes
+    // (it was written over rather than appended to). Nothing when nothing was watched.
+    // The old file is let go.
+    Result<OldFileGain> last_look();
 
   private:
     ReplaceFile() = default;
@@ -235,6 +252,9 @@ class ReplaceFile {
     std::string target_host_;
     std::string temp_host_;
     bool committed_ = false;
+    bool watching_ = false;
+    uint64_t watched_length_ = 0;  // the old file's bytes the new contents were made from
+    uint64_t watched_digest_ = 0;  // and their digest
 };
 
 }  // namespace dos

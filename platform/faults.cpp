@@ -12,6 +12,7 @@ namespace dos::faults {
 
 namespace detail {
 bool armed = false;
+ReplacedHook replaced;
 }  // namespace detail
 
 namespace {
@@ -142,6 +143,10 @@ bool hit(Op op, std::string_view host_path) {
 }
 
 }  // namespace detail
+
+void on_replaced(ReplacedHook act) {
+    detail::replaced = std::move(act);
+}
 
 void arm(const Rule& rule) {
     rules().push_back({rule, 0});

@@ -1,10 +1,12 @@
 // Failures on demand, for tests: the layer's opens, reads, writes, fsyncs, renames,
 // links and removes can be made to fail with a chosen host error, so that the
-// program's answers to a full disk, a failing device or a refused rename can be tried.
+// program's answers to a full disk, a failing device or a refused rename can be tried;
+// and another program can be made to write just after a replacement's rename.
 // Nothing fails until a test arms a rule (or the environment variable KAVRIN_FAULT
 // does at the start of a run); until then each call site costs one test of a flag.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,15 +54,27 @@ bool parse(std::string_view text, std::vector<Rule>& rules);
 // that is not understood arms nothing.
 void arm_from_environment();
 
+// Another program's write at a moment no timing could reach: `act` runs with the host
+// path of the file a replacement replaces, each time one is renamed over its target.
+// An empty `act` takes it away again (disarm() does not).
+using ReplacedHook = std::function<void(const std::string& host_path)>;
+void on_replaced(ReplacedHook act);
+
 namespace detail {
 extern bool armed;
 bool hit(Op op, std::string_view host_path);
+extern ReplacedHook replaced;
 }  // namespace detail
 
 // At a call site, before the host call: true when the call is to fail as if the host
 // had failed it; errno is then the rule's error.
 inline bool fail(Op op, std::string_view host_path) {
     return detail::armed && detail::hit(op, host_path);
+}
+
+// At the call site of a rename over a replaced file, just after it.
+inline void replaced(const std::string& host_path) {
+    if (detail::replaced) detail::replaced(host_path);
 }
 
 }  // namespace dos::faults

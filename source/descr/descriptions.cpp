@@ -8,6 +8,7 @@
 
 #include "descr/childcmd.h"
 #include "descr/graphinfo.h"
+#include "filebase/areafile.h"
 #include "filebase/fileline.h"
 #include "files/workdir.h"
 #include "platform/doserr.h"
@@ -364,17 +365,24 @@ RewriteLine rewrite_line(std::string line) {
     return out;
 }
 
-// Reads DESCRIPT.ION from where `file` stands to its end into `lines`, each line as a
-// rewrite writes it. Fails when the file could not be read to its end.
-dos::Status read_rewrite_lines(dos::DosFile& file, std::vector<RewriteLine>& lines) {
+// Reads DESCRIPT.ION from its start to its end into `lines`, each line as a rewrite
+// writes it, and notes in `read` the file as it was read. Fails when the file could not
+// be read to its end.
+dos::Status read_rewrite_lines(dos::DosFile& file, std::vector<RewriteLine>& lines,
+                               ListRead& read) {
+    read = ListRead();
+    if (const dos::Status at = file.seek(0); !at) return at;
+    read.stamped = file.stamp(read.stamp).ok();
     std::string line;
     bool truncated = false;
     for (;;) {
         const dos::LineRead got = file.read_line(line, kWholeLine, truncated);
         if (got.failed()) return got.failure();
-        if (!got) return {};
+        if (!got) break;
         lines.push_back(rewrite_line(line));
     }
+    read.text_end = file.tell();
+    return {};
 }
 
 void write_rewrite_line(dos::DosFile& file, const std::string& path, const RewriteLine& line) {
@@ -391,9 +399,14 @@ std::unique_ptr<dos::ReplaceFile> open_rewrite(const std::string& path) {
     return std::move(out).take();
 }
 
+// Puts the rewritten DESCRIPT.ION in place, with the lines another program appended to
+// the old one meanwhile.
 void commit_rewrite(dos::ReplaceFile& out, const std::string& path) {
-    if (const dos::Status committed = out.commit(); !committed)
+    if (const dos::Status committed = out.commit(); !committed) {
         logtext(LogLevel::main, file_error_text(TXT(unable_move), path, committed));
+        return;
+    }
+    keep_appended_lines(out, path, AreaFileForm::text);
 }
 
 }  // namespace
@@ -513,9 +526,8 @@ dos::Status descript_ion_remove(AreaPass& pass, AreaStreams& streams, std::strin
     const std::string path = descript_ion_path(pass);
     dos::DosFile& old = *streams.descript_ion;
     std::vector<RewriteLine> kept;
-    dos::Status read = old.seek(0);
-    if (read) read = read_rewrite_lines(old, kept);
-    if (!read) {
+    ListRead was_read;
+    if (const dos::Status read = read_rewrite_lines(old, kept, was_read); !read) {
         // A file read in part is never written back: it stays as it is.
         stop_using_descript_ion(streams);
         return read;
@@ -525,6 +537,8 @@ dos::Status descript_ion_remove(AreaPass& pass, AreaStreams& streams, std::strin
     if (dropped == 0) return {};
 
     std::unique_ptr<dos::ReplaceFile> out = open_rewrite(path);
+    // Changed by another program since it was read, it keeps the line.
+    if (changed_since_read(*out, path, was_read)) return {};
     for (const RewriteLine& l : kept) write_rewrite_line(out->file(), path, l);
     streams.descript_ion.reset();
     commit_rewrite(*out, path);
@@ -544,9 +558,10 @@ void rename_descript_entry(AreaPass& pass, std::string_view old_name, std::strin
     if (!opened) end_run_file(ExitLevel::error, TXT(cant_open), path, opened.status());
     std::unique_ptr<dos::DosFile> old = std::move(opened).take();
     std::vector<RewriteLine> lines;
+    ListRead was_read;
     // A file read in part is never written back: the run ends as when it cannot be
     // opened.
-    if (const dos::Status read = read_rewrite_lines(*old, lines); !read)
+    if (const dos::Status read = read_rewrite_lines(*old, lines, was_read); !read)
         end_run_file(ExitLevel::error, TXT(cant_read), path, read);
     const auto is_old = [old_name](const RewriteLine& l) {
         return equal_ignore_case(l.name, old_name);
@@ -563,6 +578,8 @@ void rename_descript_entry(AreaPass& pass, std::string_view old_name, std::strin
     }
     old.reset();  // its lock would keep the replacement from locking the file
     std::unique_ptr<dos::ReplaceFile> out = open_rewrite(path);
+    // Changed by another program since it was read, it keeps the old name's line.
+    if (changed_since_read(*out, path, was_read)) return;
     for (const RewriteLine& l : lines) write_rewrite_line(out->file(), path, l);
     commit_rewrite(*out, path);
 }

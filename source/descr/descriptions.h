@@ -35,15 +35,19 @@ void descript_ion_append(AreaPass& pass, AreaStreams& streams, const FileEntry& 
                          std::string_view description);
 
 // Rewrites the open DESCRIPT.ION without the lines of `name`; the file is replaced
-// only when a line went. Fails when the file could not be read to its end: it then
-// stays as it is and is not used any more for the area.
+// only when a line went, and not when another program changed it since it was read
+// (reported); lines appended to it while it is replaced are kept. Fails when the file
+// could not be read to its end: it then stays as it is and is not used any more for
+// the area.
 [[nodiscard]] dos::Status descript_ion_remove(AreaPass& pass, AreaStreams& streams,
                                               std::string_view name);
 
 // Rewrites the area's DESCRIPT.ION with the first line of `old_name` under
 // `new_name` (later lines of the old name dropped); without such a line, a line of
-// the new name with `description` when that is a real one. A DESCRIPT.ION that
-// cannot be opened or read ends the run (level 2).
+// the new name with `description` when that is a real one. One that another program
+// changed since it was read is left as it is (reported); lines appended to it while it
+// is replaced are kept. A DESCRIPT.ION that cannot be opened or read ends the run
+// (level 2).
 void rename_descript_entry(AreaPass& pass, std::string_view old_name, std::string_view new_name,
                            std::string_view description);
 

@@ -30,6 +30,7 @@ namespace kavrin {
 
 namespace {
 
+constexpr char kCtrlZ = 0x1A;
 
 // A WME record: the file name, empty in the records of further description lines,
 // and one description line; both zero-terminated and zero-padded.
@@ -165,24 +166,62 @@ void back_up_area_file(AreaPass& pass, dos::ReplaceFile& out) {
     ++pass.run.backups_refused;
 }
 
-// Whether the area file on disk is no longer the one that was read, as it was read:
-// lines another program added in between would be lost by the rewrite. Asked while
-// the replace holds the file's write lock, so nobody writes it until the rename. A
-// file gone in between holds nothing to lose.
-bool changed_since_read(AreaPass& pass, dos::ReplaceFile& out, std::string_view path) {
-    const AreaFileRead& read = pass.area_file_read;
+}  // namespace
+
+bool changed_since_read(dos::ReplaceFile& out, std::string_view path, const ListRead& read) {
+    // Asked while the replace holds the file's write lock, so that no node of this
+    // program writes it until the rename. A file gone in between holds nothing to lose.
     if (!read.stamped) return false;
     dos::FileStamp now;
     if (const dos::Status stamped = out.old_stamp(now); !stamped) {
         if (stamped.is(dos::DosError::file_not_found)) return false;
     } else if (now == read.stamp) {
-        return false;
+        if (read.text_end < 0) return false;
+        const dos::Status watched = out.watch_old(uint64_t(read.text_end));
+        if (watched) return false;
+        // Unread, the file could not be watched for lines appended while it is replaced.
+        log_and_notify(file_error_text(TXT(cant_read), path, watched));
+        return true;
     }
     log_and_notify(path_text(TXT(changed_since_read), path));
     return true;
 }
 
-}  // namespace
+void keep_appended_lines(dos::ReplaceFile& out, std::string_view path, AreaFileForm form) {
+    dos::Result<dos::OldFileGain> gain = out.last_look();
+    if (!gain) {
+        log_and_notify(file_error_text(TXT(cant_read), path, gain.status()));
+        return;
+    }
+    if (gain->overwritten) {
+        log_and_notify(path_text(TXT(changed_while_rewritten), path));
+        return;
+    }
+    std::string& bytes = gain->appended;
+    if (form == AreaFileForm::wme_records) {
+        // A record still being written is completed with zeros, so the records after it
+        // keep their places.
+        const size_t partial = bytes.size() % kWmeRecordSize;
+        if (partial != 0) bytes.append(kWmeRecordSize - partial, '\0');
+    } else {
+        // A DOS program ends the text it writes with a Ctrl-Z, which would hide every
+        // line behind it; a line still being written is ended, so that the next one
+        // appended does not run into it.
+        std::erase(bytes, kCtrlZ);
+        if (!bytes.empty() && bytes.back() != '\n') bytes += "\r\n";
+    }
+    if (bytes.empty()) return;
+    dos::Status written;
+    auto file = dos::DosFile::open(path, "ab", dos::ShareMode::deny_none, dos::LinkRule::refuse);
+    if (!file) {
+        written = file.status();
+    } else if (file->write(bytes.data(), bytes.size()) != bytes.size()) {
+        written = file->failure();
+    } else {
+        written = file->close();
+    }
+    if (!written) end_run_file(ExitLevel::error, TXT(cant_write), path, written);
+}
 
 // ---- Reading ----
 
@@ -287,8 +326,9 @@ bool read_text_line(AreaFile& file, std::string& line) {
     if (const dos::LineRead got = file.stream->read_line(line, kAreaLineLen, truncated); !got) {
         if (got.failed()) {
             file.failure = got.failure();
-        } else if (file.stream->stopped_before_end()) {
-            note_unsafe_byte(file, ctrl_z_line(file));
+        } else {
+            file.read.text_end = file.stream->tell();
+            if (file.stream->stopped_before_end()) note_unsafe_byte(file, ctrl_z_line(file));
         }
         return false;
     }
@@ -305,6 +345,7 @@ bool read_wme_line(AreaFile& file, std::string& line) {
     uint8_t record[kWmeRecordSize] = {};
     const dos::Result<size_t> read = file.stream->read(record, sizeof record);
     if (!read) file.failure = read.status();
+    if (read && *read == 0) file.read.text_end = file.stream->tell();
     if (!read || *read == 0) return false;
     ByteView view(record, sizeof record);
     line = view.zero_text(wme::kName, wme::kNameSize);
@@ -465,11 +506,14 @@ AreaWrite write_area_file(AreaPass& pass, std::string_view path, const AreaFileK
 
 namespace {
 
-// Puts a written area file in the place of the old one. The texts of the area that were
-// cut as it was read are now cut in a file, and reported.
-AreaWrite put_in_place(AreaPass& pass, dos::ReplaceFile& out, std::string_view path) {
+// Puts a written area file in the place of the old one, with the lines another program
+// appended to the old one meanwhile. The texts of the area that were cut as it was read
+// are now cut in a file, and reported.
+AreaWrite put_in_place(AreaPass& pass, dos::ReplaceFile& out, std::string_view path,
+                       AreaFileForm form) {
     if (const dos::Status committed = out.commit(); !committed)
         end_run_file(ExitLevel::error, TXT(cant_write), path, committed);
+    keep_appended_lines(out, path, form);
     pass.run.description_cuts.area_file_written(pass.area);
     return AreaWrite::written;
 }
@@ -488,7 +532,7 @@ AreaWrite write_text_area_file(AreaPass& pass, std::string_view path, const Area
         report_cant_open(path, out.status());
         return AreaWrite::failed;
     }
-    if (mode == kWriteAreaFile && changed_since_read(pass, *out, path))
+    if (mode == kWriteAreaFile && changed_since_read(*out, path, pass.area_file_read))
         return AreaWrite::left_alone;
     if (maint.backup_area_file != 0 && mode == kWriteAreaFile) back_up_area_file(pass, *out);
     AreaSection section{
@@ -496,7 +540,7 @@ AreaWrite write_text_area_file(AreaPass& pass, std::string_view path, const Area
     section.cuts = &pass.run.description_cuts;
     write_area_section(out->file(), path, maint.output,
                        area_file_form(cfg, pass.board, layout, pass.area), section);
-    return put_in_place(pass, *out, path);
+    return put_in_place(pass, *out, path, AreaFileForm::text);
 }
 
 AreaWrite write_wme_area_file(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,
@@ -513,7 +557,7 @@ AreaWrite write_wme_area_file(AreaPass& pass, std::string_view path, const AreaF
         report_cant_open(shown_lowname(path), out.status());
         return AreaWrite::failed;
     }
-    if (mode == kWriteAreaFile && changed_since_read(pass, *out, path))
+    if (mode == kWriteAreaFile && changed_since_read(*out, path, pass.area_file_read))
         return AreaWrite::left_alone;
     dos::DosFile& file = out->file();
     uint8_t record[kWmeRecordSize];
@@ -554,7 +598,7 @@ AreaWrite write_wme_area_file(AreaPass& pass, std::string_view path, const AreaF
         }
         if (!written) write_record();
     }
-    return put_in_place(pass, *out, path);
+    return put_in_place(pass, *out, path, AreaFileForm::wme_records);
 }
 
 dos::OpenedReplacement open_replace_shared(std::string_view path, const char* mode) {

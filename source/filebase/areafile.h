@@ -99,6 +99,19 @@ AreaWrite write_text_area_file(AreaPass& pass, std::string_view path, const Area
 AreaWrite write_wme_area_file(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,
                               int mode);
 
+// A list another program appends to (an area file, DESCRIPT.ION), about to be rewritten
+// through `out` (which holds it locked) from what was read of it (`read`): true, and
+// reported, when it changed since it was read (it is then to be left as it is, as it is
+// when it cannot be read again). While it is as read, `out` watches it for what is
+// appended to it until the new file is in place (keep_appended_lines).
+bool changed_since_read(dos::ReplaceFile& out, std::string_view path, const ListRead& read);
+// Once `out` is committed over `path`: what another program, one that takes no lock,
+// appended to the old list while it was replaced is appended to the new one as it was
+// written (its Ctrl-Z bytes left out), a line or WME record it was still writing
+// completed. An old list that was written over instead is reported. A failed write ends
+// the run (level 2).
+void keep_appended_lines(dos::ReplaceFile& out, std::string_view path, AreaFileForm form);
+
 // Opens a file that is written beside `path` and renamed over it, waiting (with the
 // lock prompt) while another node holds the old file locked. A failure after any
 // other error, or the lock's when the wait is given up.

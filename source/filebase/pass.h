@@ -19,10 +19,18 @@
 
 namespace kavrin {
 
-// The area file of the area in work as it was read.
-struct AreaFileRead {
+// A list another program appends to (an area file, DESCRIPT.ION) as it was read, for
+// its rewrite.
+struct ListRead {
     dos::FileStamp stamp;  // the file as it was opened for reading
     bool stamped = false;
+    // Where its text ended: its length, less the Ctrl-Z bytes that pad its end; -1
+    // when it was not read to its end.
+    int64_t text_end = -1;
+};
+
+// The area file of the area in work as it was read.
+struct AreaFileRead : ListRead {
     // A Ctrl-Z before its end, or a NUL: the text behind it never reached the table,
     // and a rewrite would lose it.
     bool unsafe_bytes = false;

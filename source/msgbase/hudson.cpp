@@ -288,6 +288,8 @@ class HudsonBase final : public MessageBase {
         // The text goes into blocks as long as the message needs: only MSGMAXLEN ends a
         // part.
         how.room = SIZE_MAX;
+        // MSGMAXLEN weighs the lines as read, whatever CONVERSION makes of them.
+        how.measure = PartMeasure::as_read;
         return how;
     }
     BaseStatus prepare(MsgCfg& msg) const override { return board_in_table(msg.board); }

@@ -86,10 +86,11 @@ PostResult MessageBase::post(const Config& cfg, PostingInput& in, const MsgCfg& 
     auto file = assemble_message(assembled, in.text_path, msg, cfg);
     PostResult result = PostResult::failed;
     if (file) {
-        // Split once, with the measure the parts are written with: the subjects and the
+        // Split once, with the measure of this kind of base: the subjects and the
         // SPLIT lines need the count before the first part goes out.
+        const PartStyle how = style();
         dos::Result<std::vector<std::string>> split =
-            split_parts(*file, msg.conversion, cfg.announce_cfg.msg_max_len, style().room);
+            split_parts(*file, msg.conversion, cfg.announce_cfg.msg_max_len, how.measure, how.room);
         dos::set_aside(file->close(), "the assembled message was only read");
         file.reset();
         if (split) {

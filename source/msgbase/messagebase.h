@@ -35,6 +35,8 @@ struct PartStyle {
     bool dest_is_origin = false;    // addressed to the origin address (echomail areas)
     bool attach_first_only = true;  // the file-attached bit on the first part only
     size_t room = kPartTextRoom;    // characters a part's text holds at most
+    // What MSGMAXLEN's budget weighs: the part's text as written, or its lines as read.
+    PartMeasure measure = PartMeasure::written;
 };
 
 class MessageBase {

@@ -44,14 +44,19 @@ void part_line(std::string& out, std::string& piece, int conversion) {
     }
 }
 
-// The next piece of a line: up to its LF or kLinePiece characters. False at the end
-// and after a failed read (the file's eof() is then false).
-bool read_piece(dos::DosFile& file, std::string& piece) {
+// The next piece of a line: up to its LF or kLinePiece characters; `line_feed` tells
+// whether the LF ended it. False at the end and after a failed read (the file's eof()
+// is then false).
+bool read_piece(dos::DosFile& file, std::string& piece, bool& line_feed) {
     piece.clear();
+    line_feed = false;
     for (;;) {
         int c = file.get_char();
         if (c == EOF) return file.eof() && !piece.empty();
-        if (c == '\n') return true;
+        if (c == '\n') {
+            line_feed = true;
+            return true;
+        }
         piece += char(c);
         if (piece.size() == kLinePiece) return true;
     }
@@ -85,13 +90,18 @@ std::unique_ptr<dos::DosFile> assemble_message(const std::string& path,
 }
 
 dos::Result<std::vector<std::string>> split_parts(dos::DosFile& file, int conversion,
-                                                  unsigned max_len, size_t room) {
+                                                  unsigned max_len, PartMeasure measure,
+                                                  size_t room) {
     const size_t budget = max_len > kPartReserve ? max_len - kPartReserve : 0;
     std::vector<std::string> parts(1);
+    size_t weighed = 0;  // what the last part's lines weigh by `measure`
     std::string piece, line;
+    bool line_feed = false;
     bool closed = false;  // the last part is complete: the next text starts a new one
-    while (read_piece(file, piece)) {
+    while (read_piece(file, piece, line_feed)) {
+        size_t weight = piece.size() + (line_feed ? 1 : 0);
         part_line(line, piece, conversion);
+        if (measure == PartMeasure::written) weight = line.size();
         // A part ends at the last line end that fits its room: a line that would pass
         // it begins the next part, so no part begins in the middle of a line.
         if (!closed && !parts.back().empty() && parts.back().size() + line.size() > room)
@@ -100,14 +110,19 @@ dos::Result<std::vector<std::string>> split_parts(dos::DosFile& file, int conver
         while (!rest.empty()) {
             if (closed) {
                 parts.emplace_back();
+                weighed = 0;
                 closed = false;
             }
             std::string& part = parts.back();
-            // Only a line longer than a whole part is cut.
+            // Only a line longer than a whole part is cut; each piece of it carries its
+            // share of the line's weight, the last piece the rest.
             size_t take = std::min(rest.size(), room - part.size());
             part.append(rest.substr(0, take));
             rest.remove_prefix(take);
-            if (part.size() > budget || part.size() == room) closed = true;
+            const size_t share = rest.empty() ? weight : std::min(weight, take);
+            weight -= share;
+            weighed += share;
+            if (weighed > budget || part.size() == room) closed = true;
         }
     }
     if (!file.eof()) return file.failure();

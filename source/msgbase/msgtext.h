@@ -35,17 +35,25 @@ std::unique_ptr<dos::DosFile> assemble_message(const std::string& path,
                                                const std::string& text_name, const MsgCfg& msg,
                                                const Config& cfg);
 
-// Splits the assembled message into the texts of its parts, with the measure the
-// posting writes: each line trimmed at its end, its byte 1 replaced, converted by
-// `conversion` and ended by CR. A part is complete once it holds more than
-// `max_len` - 300 characters; the line that crosses stays in it. No part holds more
+// What a part's budget weighs: the characters a part's text holds (each line trimmed,
+// converted and ended by CR, as *.MSG and Squish parts are counted), or each line as it
+// was read, with its line feed and before anything is trimmed or converted (as Hudson
+// parts are counted: a conversion that widens the text makes no more parts).
+enum class PartMeasure { written, as_read };
+
+// Splits the assembled message into the texts of its parts, each line trimmed at its
+// end, its byte 1 replaced, converted by `conversion` and ended by CR. A part is
+// complete once its lines weigh, by `measure`, more than `max_len` - 300; the line
+// that crosses stays in it. No part holds more
 // than `room` characters (the text buffer of the *.MSG and Squish writers; the Hudson
 // base has no such buffer): a line that does not fit begins the next part, and only a
 // line longer than `room` is cut. A part is counted only when text follows; an empty
 // message is one empty part. The error of a read that failed: no part of a message
 // read in part is posted.
 dos::Result<std::vector<std::string>> split_parts(dos::DosFile& file, int conversion,
-                                                  unsigned max_len, size_t room = kPartTextRoom);
+                                                  unsigned max_len,
+                                                  PartMeasure measure = PartMeasure::written,
+                                                  size_t room = kPartTextRoom);
 
 // What became of a message posted into a message base: every part written and on the
 // disk; given up (reported) with none of it left in the base; or given up with parts

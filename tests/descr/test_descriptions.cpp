@@ -1,5 +1,6 @@
 // Descriptions: the counter at their head, the bound of the description buffer, the
 // rewrites of DESCRIPT.ION (removing and renaming lines), and files that are links.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -158,6 +159,36 @@ TEST_F(Descriptions, RemovingAndRenamingRewriteDescriptIon) {
                                   longer_text + "\r\nBARE \r\nNEW.ARJ Taken " +
                                   long_text.substr(0, 110) + "\r\n");
     // Only the work files of the rewrites were made, and none is left.
+    EXPECT_EQ(testutil::names_in(board / "files"), (std::vector<std::string>{"descript.ion"}));
+}
+
+// A program that takes no lock appends a line to DESCRIPT.ION, which it opened before,
+// while a removal or a renaming replaces it: the line is kept in the new one.
+TEST_F(Descriptions, ALineAppendedWhileDescriptIonIsRewrittenIsKept) {
+    const std::string host_path = board / "files/descript.ion";
+    int other = -1;
+    std::string line;
+    dos::faults::on_replaced([&](const std::string& replaced) {
+        if (replaced != host_path) return;
+        EXPECT_EQ(write(other, line.data(), line.size()), ssize_t(line.size()));
+    });
+    open_descript_ion("foo.zip Foo\r\nbar.zip Bar\r\n");
+    other = open(host_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    line = "one.zip Uploaded meanwhile\r\n";
+    EXPECT_TRUE(descript_ion_remove(pass(), streams, "FOO.ZIP"));
+    close(other);
+    EXPECT_EQ(descript_ion(), "BAR.ZIP Bar\r\none.zip Uploaded meanwhile\r\n");
+    streams.descript_ion.reset();
+
+    other = open(host_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    line = "two.zip Uploaded meanwhile\r\n";
+    rename_descript_entry(pass(), "BAR.ZIP", "BAR.ARJ", "ignored");
+    close(other);
+    dos::faults::on_replaced({});
+    EXPECT_EQ(descript_ion(),
+              "BAR.ARJ Bar\r\nONE.ZIP Uploaded meanwhile\r\ntwo.zip Uploaded meanwhile\r\n");
     EXPECT_EQ(testutil::names_in(board / "files"), (std::vector<std::string>{"descript.ion"}));
 }
 

@@ -816,6 +816,37 @@ TEST(MessageRuns, HudsonPartsTakeAllOfMsgMaxLen) {
     EXPECT_FALSE(contains(text, "SPLIT"));
 }
 
+// Hudson parts weigh the lines of the message as read, before CONVERSION: umlauts that
+// IBMTOASC writes as two letters each make the same number of parts as without it.
+TEST(MessageRuns, HudsonPartsAreCountedBeforeTheConversion) {
+    std::map<std::string, size_t> parts;
+    for (const char* conversion : {"NONE", "IBMTOASC"}) {
+        SCOPED_TRACE(conversion);
+        Board b;
+        b.option("ANNOUNCE", "MSGTYPE ECHO");
+        b.option("ANNOUNCE", "MSGMAXLEN 1");
+        b.option("ANNOUNCE", "ECHOPATH " + b.root / "hudson");
+        b.option("ECHOMAIL", "BOARD 12");
+        b.option("ECHOMAIL", std::string("CONVERSION ") + conversion);
+        testutil::make_dirs(b.root / "hudson");
+        b.first_run();
+        for (int i = 0; i < 20; ++i)
+            b.upload("F" + std::to_string(i) + ".ZIP", std::string(40, '\x84'));
+        RunResult r = b.go();
+        ASSERT_EQ(r.exit_code, 0) << r.output;
+        const testutil::HudsonBase base = testutil::read_hudson_base(b.root / "hudson");
+        ASSERT_EQ(hudson_problem(base), "");
+        std::string all_text;
+        for (const testutil::HudsonMessage& m : base.messages) all_text += m.text;
+        for (int i = 0; i < 20; ++i)
+            EXPECT_TRUE(contains(all_text, "F" + std::to_string(i) + ".ZIP")) << i;
+        EXPECT_EQ(contains(all_text, std::string(40, '\x84')), conversion == std::string("NONE"));
+        parts[conversion] = base.messages.size();
+    }
+    EXPECT_GT(parts["NONE"], 1u);
+    EXPECT_EQ(parts["IBMTOASC"], parts["NONE"]);
+}
+
 TEST(MessageRuns, FailedHudsonPostsAreReportedAndNoted) {
     {
         SCOPED_TRACE("a failed write: noted for the notify message, the base left empty");

@@ -1,6 +1,9 @@
 // Area files: the text form, WME records and the WC3.x file database read as lines
 // (records built byte by byte from their layouts), and the area file and the extra
 // area file written back byte for byte.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -12,6 +15,7 @@
 
 #include "platform/console.h"
 #include "platform/dosfile.h"
+#include "platform/faults.h"
 #include "runtime/output.h"
 #include "support/area_fixture.h"
 #include "support/boardbuild.h"
@@ -507,6 +511,82 @@ TEST_F(AreaFiles, AnAreaFileChangedAfterItWasReadIsNotRewritten) {
         update_area_file(pass());
         EXPECT_EQ(count_logged(report), reports + 1);
         EXPECT_FALSE(file_exists(host(notify_log_path())));
+    }
+}
+
+struct AppendedCase {
+    const char* what;
+    BoardType type;
+    std::string before;  // the area file as read
+    off_t at;            // where the other program writes into it; -1 at its end
+    std::string written;
+    std::string kept;  // what the rewritten area file gets of it
+    bool reported;     // written over: the change is lost, and the sysop told
+};
+
+// A board program that takes no lock (DOS software under an emulator) appends an
+// upload's line to the area file it opened while the file is replaced, even once the
+// new file is in place: the line is kept in the new one, as written but for its Ctrl-Z
+// end marks, a line or record it is still writing completed. One that writes the old
+// file over instead is reported.
+TEST_F(AreaFiles, LinesAppendedWhileTheAreaFileIsReplacedAreKept) {
+    capture.settings().notify_type = kMsgText;
+    capture.settings().work_dir = root;
+    maint().auto_wrap = 1;  // FULL: the WME line width of 43 stands
+    const std::string foo = dos_text({"FOO.ZIP   Tool"});
+    const std::string line = "NEW.ZIP  Uploaded meanwhile\r\n";
+    const AppendedCase cases[] = {
+        {"a line", BoardType::superbbs, foo, -1, line, line, false},
+        {"a line still being written", BoardType::superbbs, foo, -1, "NEW.ZIP  Uplo",
+         "NEW.ZIP  Uplo\r\n", false},
+        {"lines each ended by a Ctrl-Z", BoardType::superbbs, foo, -1,
+         line + "\x1A" + "TWO.ZIP  Second\r\n\x1A", line + "TWO.ZIP  Second\r\n", false},
+        {"behind the Ctrl-Z padding its end", BoardType::superbbs, foo + "\x1A\x1A", -1, line, line,
+         false},
+        {"over the Ctrl-Z padding its end", BoardType::superbbs, foo + "\x1A\x1A",
+         off_t(foo.size()), line, line, false},
+        {"a record", BoardType::wme, wme("FOO.ZIP", "Tool"), -1, wme("NEW.ZIP", "Uploaded"),
+         wme("NEW.ZIP", "Uploaded"), false},
+        {"a record still being written", BoardType::wme, wme("FOO.ZIP", "Tool"), -1,
+         wme("NEW.ZIP", "Uploaded").substr(0, 26), wme("NEW.ZIP", "Uplo"), false},
+        {"written over in place", BoardType::superbbs, foo, 0, "BAR", "", true},
+    };
+    for (const AppendedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_type(c.type);
+        const bool wme_form = c.type == BoardType::wme;
+        area().area_file = root + (wme_form ? "lists\\filearea.7" : "files\\files.bbs");
+        write_area_file(c.before);
+        ASSERT_EQ(read_area(), AreaRead::read);
+        // The area file as the rewrite writes it when nobody else writes.
+        std::filesystem::remove(board / "files/filesbbs.bak");
+        update_area_file(pass());
+        const std::string rewritten = area_file_text();
+        write_area_file(c.before);
+        ASSERT_EQ(read_area(), AreaRead::read);
+
+        const std::string host_path = host(area().area_file);
+        const int board_program = open(host_path.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(board_program, 0);
+        dos::faults::on_replaced([&](const std::string& replaced) {
+            if (replaced != host_path) return;
+            const off_t to = c.at >= 0 ? c.at : lseek(board_program, 0, SEEK_END);
+            EXPECT_EQ(pwrite(board_program, c.written.data(), c.written.size(), to),
+                      ssize_t(c.written.size()));
+        });
+        const std::string report = "\"" + testutil::slashed(area().area_file) +
+                                   "\" was written over by another program while it was "
+                                   "rewritten: that change is lost.";
+        const size_t reports = count_logged(report);
+        EXPECT_EQ(update_area_file(pass()), AreaWrite::written);
+        dos::faults::on_replaced({});
+        close(board_program);
+        EXPECT_EQ(area_file_text(), rewritten + c.kept);
+        EXPECT_EQ(count_logged(report), reports + (c.reported ? 1 : 0));
+        if (c.reported) {
+            EXPECT_EQ(read_file(host(notify_log_path())), report + "\r\n");
+            std::filesystem::remove(host(notify_log_path()));
+        }
     }
 }
 

@@ -12,12 +12,13 @@
 namespace kavrin {
 namespace {
 
-std::vector<std::string> split_text(const std::string& text, int conversion, unsigned max_len) {
+std::vector<std::string> split_text(const std::string& text, int conversion, unsigned max_len,
+                                    PartMeasure measure = PartMeasure::written) {
     testutil::TempDir dir;
     testutil::write_file(dir / "msg.tmp", text);
     auto file = dos::DosFile::open(dir / "msg.tmp", "rt", dos::ShareMode::deny_write);
     EXPECT_TRUE(file);
-    dos::Result<std::vector<std::string>> parts = split_parts(*file, conversion, max_len);
+    dos::Result<std::vector<std::string>> parts = split_parts(*file, conversion, max_len, measure);
     EXPECT_TRUE(parts);
     return std::move(parts).value_or({});
 }
@@ -41,7 +42,8 @@ TEST(MsgText, PartsByTheBudget) {
         std::string text;
         int conversion;
         unsigned max_len;
-        std::vector<size_t> sizes;  // of each part
+        std::vector<size_t> sizes;  // of each part, as written
+        PartMeasure measure = PartMeasure::written;
     } cases[] = {
         {"empty message", "", kConvertNone, 1024, {0}},
         // 8 lines of 101 cross the budget of 724.
@@ -70,10 +72,26 @@ TEST(MsgText, PartsByTheBudget) {
          kConvertStrip,
          1024,
          {9}},
+        // Hudson parts weigh each line as it was read, with its trailing blanks and its
+        // line feed, before any conversion: one that widens the text makes the parts
+        // longer, never more of them. 8 lines of 101 as read, each written as 201.
+        {"as read, IBMTOASC widening",
+         lines(10, std::string(100, '\x84')),
+         kConvertIbmToAsc,
+         1024,
+         {1608, 402},
+         PartMeasure::as_read},
+        // Lines of 106 as read: 7 of them cross the budget; written without the blanks.
+        {"as read, trailing blanks",
+         lines(16, hundred + "     "),
+         kConvertNone,
+         1024,
+         {707, 707, 202},
+         PartMeasure::as_read},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<std::string> parts = split_text(c.text, c.conversion, c.max_len);
+        std::vector<std::string> parts = split_text(c.text, c.conversion, c.max_len, c.measure);
         std::vector<size_t> sizes;
         for (const std::string& p : parts) sizes.push_back(p.size());
         EXPECT_EQ(sizes, c.sizes);

@@ -787,6 +787,67 @@ TEST_F(DosFileTest, ReplaceKeepsTheOwnerOfTheOldFile) {
     EXPECT_EQ(read_file(at("area/files.bbs")), "new\r\n");
 }
 
+// Another program that opened the old file before the rename (and takes no lock) may
+// still write into it once the new file is in place: the last look reads what the old
+// file gained past the length watched, through the descriptor the replace holds on it.
+// One that wrote the file over or cut it instead of appending is told apart.
+TEST_F(DosFileTest, ReplaceLooksLastAtWhatTheOldFileGained) {
+    struct Case {
+        const char* what;
+        off_t at;  // where the other program writes; -1 at the end
+        std::string written;
+        off_t cut_to;  // the length it cuts the file to; -1 none
+        std::string appended;
+        bool overwritten;
+    };
+    const Case cases[] = {
+        {"a line appended", -1, "NEW.ZIP  New\r\n", -1, "\x1ANEW.ZIP  New\r\n", false},
+        {"a line still being written", -1, "NEW.ZIP  Ne", -1, "\x1ANEW.ZIP  Ne", false},
+        {"nothing", -1, "", -1, "\x1A", false},
+        {"the byte behind what was read written over", 5, "MORE\r\n", -1, "MORE\r\n", false},
+        {"the last byte of what was read written over", 4, "!\r\nNEW", -1, "", true},
+        {"written over in place", 0, "FOO", -1, "", true},
+        {"cut", -1, "", 3, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The new contents were made from the first 5 bytes, the text before the Ctrl-Z.
+        write_file(at("area/files.bbs"), "old\r\n\x1A");
+        const int other = open(at("area/files.bbs").c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        auto r = ReplaceFile::open("c:\\area\\files.bbs", "wt");
+        ASSERT_TRUE(r);
+        ASSERT_TRUE(r->watch_old(5));
+        EXPECT_TRUE(r->file().write_text("new\n"));
+        ASSERT_TRUE(r->commit());
+        const off_t to = c.at >= 0 ? c.at : lseek(other, 0, SEEK_END);
+        EXPECT_EQ(pwrite(other, c.written.data(), c.written.size(), to), ssize_t(c.written.size()));
+        if (c.cut_to >= 0) {
+            EXPECT_EQ(ftruncate(other, c.cut_to), 0);
+        }
+        close(other);
+        const dos::Result<dos::OldFileGain> gain = r->last_look();
+        ASSERT_TRUE(gain);
+        EXPECT_EQ(gain->overwritten, c.overwritten);
+        EXPECT_EQ(gain->appended, c.appended);
+        EXPECT_EQ(read_file(at("area/files.bbs")), "new\r\n");
+        // Looked at once, the old file is let go.
+        const dos::Result<dos::OldFileGain> again = r->last_look();
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->appended, "");
+    }
+
+    // A replace that watched nothing has nothing to look at.
+    write_file(at("area/files.bbs"), "old\r\n");
+    auto r = ReplaceFile::open("c:\\area\\files.bbs", "wt");
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->commit());
+    const dos::Result<dos::OldFileGain> gain = r->last_look();
+    ASSERT_TRUE(gain);
+    EXPECT_FALSE(gain->overwritten);
+    EXPECT_EQ(gain->appended, "");
+}
+
 // A killed run leaves its temporary file beside the file it replaced; the next replace
 // in that directory removes it, but never one of a run that is still alive or one
 // that somebody holds locked.
