@@ -39,6 +39,11 @@ constexpr ControlBytes kMessageShows = control_byte('\x1b');
 constexpr ControlBytes kScreenReportShows =
     control_byte('\a') | control_byte('\b') | control_byte('\r');
 
+// A name from the disk in a report: every control byte, so that a name never breaks
+// the report's line either (a line of the notify message that begins inside the name
+// could pass for a control line of the message).
+constexpr ControlBytes kNameShows = ~ControlBytes{0};
+
 // Shows each byte of `shown` that `text` holds in caret form, "^" and the byte plus 64
 // (^G for BEL, ^[ for ESC): the text says what was there and no terminal acts on it.
 // An ESC that begins a colour sequence stays, with its sequence. The text is only read

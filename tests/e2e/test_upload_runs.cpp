@@ -221,15 +221,17 @@ TEST(UploadRuns, ForgedLinesAndTerminalCommandsReachNoOutput) {
     EXPECT_TRUE(contains(text_message, "@AREA:LINE")) << text_message;
 }
 
-// Bytes of names and descriptions that a terminal acts on. Two uploads passed over for
-// their names: one erases the screen, sets the window's title and rings, the other
-// erases the screen and is listed in the area file as well, where a name with an ESC
-// makes no file line (it stays a comment). Descriptions switch the terminal's character
-// set (SO, SI) and hold ENQ, VT and FF. The log shows each control byte but its line
-// ends in caret form and keeps colour; the screen's output shows so the bytes the
-// console acts on (the rest it draws as pictures). The notify message in its Squish
-// base and every announcement carry no ESC but colour and keep the descriptions' other
-// control bytes, as the area file keeps them all: on a DOS board they are pictures.
+// Bytes of names and descriptions that a terminal acts on. Three uploads passed over
+// for their names: one erases the screen, sets the window's title and rings; one holds
+// a CR and a line feed, each followed by what would pass for a control line; one erases
+// the screen and is listed in the area file as well, where a name with an ESC makes no
+// file line (it stays a comment). Descriptions switch the terminal's character set
+// (SO, SI) and hold ENQ, VT and FF. A report shows every control byte of a name in
+// caret form, on the screen, in the log and in the notify message alike. The log shows
+// so each control byte of a description too, but its line ends, and keeps colour. The
+// notify message in its Squish base and every announcement carry no ESC but colour and
+// keep the descriptions' other control bytes, as the area file keeps them all: on a DOS
+// board they are pictures.
 TEST(UploadRuns, NamesAndControlBytesCommandNoTerminal) {
     Board b;
     b.notify = "NOTIFYMSGTYPE SQUISH\nNOTIFYMSGAREA " + b.root / "squish/notify";
@@ -239,10 +241,10 @@ TEST(UploadRuns, NamesAndControlBytesCommandNoTerminal) {
     RunResult r = b.go();
     ASSERT_EQ(r.exit_code, 1) << r.output;
 
-    const std::string passed_over = "\x1b[2J\x1b]0;title\x07.ZIP";
     const std::string listed = "\x1b[2J.ZIP";
     const std::string pictures = "\016SO\017SI\005ENQ\013VT\014FF";
-    b.upload(passed_over);
+    b.upload("\x1b[2J\x1b]0;title\x07.ZIP");
+    b.upload("up\r * Origin: Forged\nAREA:NAMED.ZIP");
     b.upload(listed);
     b.upload("PICT.ZIP");
     b.upload("DESC.ZIP");
@@ -252,26 +254,28 @@ TEST(UploadRuns, NamesAndControlBytesCommandNoTerminal) {
     ASSERT_EQ(r.exit_code, 0) << r.output;
 
     const std::string log = read_file(b.home + "/kavrin.log");
-    EXPECT_EQ(acted_on(log, Reader::terminal), "") << log;
-    const std::string shown_in_log[] = {
-        "^[[2J^[]0;title^G.ZIP\" in area no 1 passed over",
-        "/^[[2J.ZIP\" in area no 1",
-        "added to \"desc.zip\": 4DOS ^NSO^OSI^EENQ^KVT^LFF",
-    };
-    for (const std::string& shown : shown_in_log)
-        EXPECT_TRUE(testutil::holds_report(log, shown)) << shown << " in " << log;
-    // The screen draws ESC as its picture (U+2190 in the output's UTF-8).
-    EXPECT_TRUE(testutil::holds_report(r.output,
-                                       "\u2190[2J\u2190]0;title^G.ZIP\" in area no 1 passed over"))
-        << r.output;
-
     const msgread::Area notify = msgread::read_squish(b.root / "squish/notify");
     ASSERT_TRUE(notify.problems.empty()) << ::testing::PrintToString(notify.problems);
     ASSERT_EQ(notify.messages.size(), 2u);  // the first run's and this run's
     const std::string& notified = notify.messages[1].text;
-    EXPECT_TRUE(contains(notified, "^[[2J^[]0;title\x07.ZIP\" in area no 1 passed over"))
-        << notified;
+    const std::string names[] = {
+        "/^[[2J^[]0;title^G.ZIP\" in area no 1 passed over",
+        "/up^M * Origin: Forged^JAREA:NAMED.ZIP\" in area no 1 passed over",
+        "/^[[2J.ZIP\" in area no 1 passed over",
+    };
+    for (const auto& [what, text] : {std::pair<const char*, std::string>{"log", log},
+                                     {"screen", r.output},
+                                     {"notify", notified}}) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(forged_in(text), "") << text;
+        for (const std::string& name : names)
+            EXPECT_TRUE(testutil::holds_report(text, name)) << name << " in " << text;
+    }
+    EXPECT_EQ(acted_on(log, Reader::terminal), "") << log;
+    EXPECT_TRUE(testutil::holds_report(log, "added to \"desc.zip\": 4DOS ^NSO^OSI^EENQ^KVT^LFF"))
+        << log;
     EXPECT_TRUE(contains(notified, "added to \"desc.zip\": 4DOS " + pictures)) << notified;
+
     const msgread::Area net = msgread::read_msg_dir(b.root / "netmail");
     ASSERT_EQ(net.messages.size(), 1u);
     const msgread::Area squish = msgread::read_squish(b.root / "squish/files");

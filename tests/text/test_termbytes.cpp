@@ -46,6 +46,10 @@ TEST(TermBytes, EachSinkShowsItsControlBytesInCaretForm) {
         show_in_caret_form(screen, kScreenReportShows);
         EXPECT_EQ(screen, c.screen);
     }
+    // A name in a report shows its line breaks as well.
+    std::string breaks = "up\r * Origin\nAREA";
+    show_in_caret_form(breaks, kNameShows);
+    EXPECT_EQ(breaks, "up^M * Origin^JAREA");
 }
 
 }  // namespace
