@@ -14,6 +14,7 @@
 #include "runtime/output.h"
 #include "runtime/pathnote.h"
 #include "text/dospath.h"
+#include "text/termbytes.h"
 #include "text/textcase.h"
 #include "text/textformat.h"
 #include "text/valuescan.h"
@@ -52,9 +53,11 @@ std::string path_on_disk(const AreaPass& pass, const dos::DirEntry& found) {
 
 // A report of an upload the run passes over, whose text names `path` (the file as it
 // lies on disk), with the host path beside it: in the log and the notify log, where the
-// sysop of a run from cron looks for it.
+// sysop of a run from cron looks for it. The name may hold any byte but the slash.
 void report_passed_over(std::string text, std::string_view path) {
-    log_and_notify(with_host_path(std::move(text), path));
+    text = with_host_path(std::move(text), path);
+    show_in_caret_form(text, kNameShows);
+    log_and_notify(text);
 }
 
 // The names of the files the table lists (comments left out).

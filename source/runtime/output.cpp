@@ -12,6 +12,7 @@
 #include "runtime/messages.h"
 #include "runtime/runend.h"
 #include "text/linewrap.h"
+#include "text/termbytes.h"
 #include "text/textcase.h"
 #include "text/textedit.h"
 #include "text/textformat.h"
@@ -111,6 +112,9 @@ void screen_text(LogLevel level, std::string text, LineEnd end = LineEnd::added)
     bool marked = level != LogLevel::screen;
     if (marked) {
         begin_own_line();
+        // A report's own formats hold none of the bytes the console acts on; one that
+        // a name or a text from outside brings is shown, not acted on.
+        show_in_caret_form(text, kScreenReportShows);
         text.insert(0, kScreenMark);
     }
     if (text.size() > 80) {
@@ -128,6 +132,7 @@ void screen_text(LogLevel level, std::string text, LineEnd end = LineEnd::added)
 
 void log_text(std::string text) {
     trim(text);
+    show_in_caret_form(text, kLogShows);
     text.insert(0, clock_stamp());
     std::string wrapped;
     wrap_plain(wrapped, text, 78, 9);
@@ -153,6 +158,7 @@ void write_notify(const std::string& text, unsigned lines) {
 // A line waits in memory while the run has no work directory.
 void append_notify(std::string line) {
     if (settings().notify_type == 0) return;
+    show_in_caret_form(line, kMessageShows);
     line += '\n';
     if (settings().work_dir.empty()) {
         output().notify_waiting.push_back(std::move(line));
@@ -239,6 +245,7 @@ void logfprintf(LogLevel level, const char* format, ...) {
     va_start(args, format);
     std::string text = vformat(pattern.c_str(), args);
     va_end(args);
+    show_in_caret_form(text, kLogShows);
     std::string wrapped;
     wrap_plain(wrapped, text, 78, 9);
     write_log_line(wrapped);
@@ -280,12 +287,16 @@ void log_with_timeformat(std::string_view text, size_t room) {
     if (!log_open()) return;
     std::string line(text);
     trim(line);
+    show_in_caret_form(line, kLogShows);
     line.insert(0, clock_text(settings().time_format.c_str(), room));
     write_log_line(line);
 }
 
 void log_plain(std::string_view text) {
-    if (log_open()) write_log(text);
+    if (!log_open()) return;
+    std::string shown(text);
+    show_in_caret_form(shown, kLogShows);
+    write_log(shown);
 }
 
 void log_write_failed(const dos::DosFile& log, const dos::Status& failure, bool caller_reports) {

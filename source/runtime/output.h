@@ -1,6 +1,8 @@
 // Screen, log and notify output: logprintf (screen and log by output level),
 // logfprintf (log only), notify_log (a line for the notify message), the colour
-// tokens of template texts and the banner.
+// tokens of template texts and the banner. Each sink shows in caret form (^G, ^[) the
+// control bytes its reader would act on: the log every one but its line ends, colour
+// kept; the notify log an ESC that is no colour; the screen's reports BEL, BS and CR.
 #pragma once
 
 #include <cstdarg>

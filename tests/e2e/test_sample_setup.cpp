@@ -97,8 +97,8 @@ std::string moved_to(const std::string& sample, const std::string& keyword,
 class SysopBoard {
   public:
     SysopBoard() {
-        for (const char* dir : {"kavrin", "ra/lists", "ra/msgbase", "temp", "trash", "fd/netmail",
-                                "squish", "Files/Util", "elsewhere"}) {
+        for (const char* dir : {"kavrin", "ra/msgbase", "temp", "trash", "fd/netmail", "squish",
+                                "Files/Util", "elsewhere"}) {
             testutil::make_dirs(drive(dir));
         }
         write_file(drive("ra/files.ra"), boardbuild::ra("Utilities", "d:\\files\\util", 10));
@@ -246,10 +246,21 @@ TEST(SampleSetup, TheSampleAnnouncesFromCron) {
     EXPECT_TRUE(contains(listed, "TOOL.ZIP     An old tool")) << listed;
     EXPECT_FALSE(contains(log, "Repacking"));
     EXPECT_TRUE(names_in(b.drive("trash")).empty());
-    EXPECT_TRUE(names_in(b.drive("ra/lists")).empty());
+    for (const char* extra : {"ra/files.1", "ra/filearea.1"})
+        EXPECT_FALSE(file_exists(b.drive(extra)));
     EXPECT_FALSE(contains(log, "extra area file")) << log;
     for (const char* name : {"NEWUP.ZIP", "NEWARJ.ARJ", "README.TXT", "TOOL.ZIP"})
         EXPECT_TRUE(file_exists(b.area(name))) << name;
+}
+
+// A first run of the sample with nothing set up for extra area files (the board above
+// has no directory for them): the configuration asks for none, so the run records the
+// board and its check finds nothing missing.
+TEST(SampleSetup, AFirstRunNeedsNoDirectoryForExtraAreaFiles) {
+    SysopBoard b;
+    b.first_run();
+    EXPECT_FALSE(file_exists(b.home() + "/cfgerror.log"));
+    EXPECT_FALSE(contains(b.log(), "EXTRALISTPATH")) << b.log();
 }
 
 // The sample's [REPACK] comment, followed as written: its converter copied into the

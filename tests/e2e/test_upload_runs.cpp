@@ -51,6 +51,23 @@ bool colour_at(const std::string& text, size_t at) {
     return end != std::string::npos && text[end] == 'm';
 }
 
+// Who reads a text: a terminal (the log) acts on every control byte but the line ends;
+// a message reader on a DOS board shows them as pictures, but acts on an ESC.
+enum class Reader { terminal, message };
+
+// The bytes of `text` its reader would act on, but the ESC of a colour sequence, each
+// with its place; empty when there is none.
+std::string acted_on(const std::string& text, Reader reader) {
+    std::string found;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\r' || c == '\n') continue;
+        if (c == '\x1b' ? colour_at(text, at) : reader == Reader::message) continue;
+        found += "byte " + std::to_string(int(c)) + " at " + std::to_string(at) + "; ";
+    }
+    return found;
+}
+
 // What an uploader may not put into an output: a line (ended by CR or LF) that begins
 // as a control line, and the terminal commands. Empty when there is none.
 std::string forged_in(const std::string& text) {
@@ -108,11 +125,9 @@ struct Board : testutil::ProgramHome {
         write_file(home + "/kavrin.cfg",
                    "[SYSTEM]\nBBSTYPE QBBS\nAREALISTPATH " + root / "board" +
                        "\nTEXTWINDOW NO\nLOGLEVEL DEBUG\nSYSOPNAME Joe Sysop\n"
-                       "BBSNAME Joe's Place\nBBSADDRESS 2:240/5\nNOTIFYMSGTYPE TEXT\n"
-                       "NOTIFYMSGAREA " +
-                       home +
-                       "/notify.txt\n"
-                       "[MAINTENANCE]\nUPDATEAREAFILE YES\nUSEFILE_ID MISSING\n"
+                       "BBSNAME Joe's Place\nBBSADDRESS 2:240/5\n" +
+                       notify + "\n[MAINTENANCE]\n" + maintenance +
+                       "UPDATEAREAFILE YES\nUSEFILE_ID MISSING\n"
                        "DESCRFILENAME file_id.diz\n"
                        "UNPACKCOMMAND zip,unzip -C -j -o -qq %archive% -d %temppath%\n"
                        "USE4DOSDESCR YES\nUPDATE4DOSDESCR ALL\nADDGRAPHINFO YES\n"
@@ -137,6 +152,8 @@ struct Board : testutil::ProgramHome {
 
     std::string dir = root / "files/util";
     std::string lines = "OLD.ZIP Was here before\r\n";
+    std::string notify = "NOTIFYMSGTYPE TEXT\nNOTIFYMSGAREA " + home + "/notify.txt";
+    std::string maintenance;  // lines of [MAINTENANCE] before the test's own
 };
 
 // An upload's description never carries a line break or a terminal command into what
@@ -202,6 +219,88 @@ TEST(UploadRuns, ForgedLinesAndTerminalCommandsReachNoOutput) {
     const std::string text_message = read_file(b.home + "/message.txt");
     EXPECT_EQ(text_message.find('\x01'), std::string::npos) << text_message;
     EXPECT_TRUE(contains(text_message, "@AREA:LINE")) << text_message;
+}
+
+// Bytes of names and descriptions that a terminal acts on. Three uploads passed over
+// for their names: one erases the screen, sets the window's title and rings; one holds
+// a CR and a line feed, each followed by what would pass for a control line; one erases
+// the screen and is listed in the area file as well, where a name with an ESC makes no
+// file line (it stays a comment). Descriptions switch the terminal's character set
+// (SO, SI) and hold ENQ, VT and FF. A report shows every control byte of a name in
+// caret form, on the screen, in the log and in the notify message alike. The log shows
+// so each control byte of a description too, but its line ends, and keeps colour. The
+// notify message in its Squish base and every announcement carry no ESC but colour and
+// keep the descriptions' other control bytes, as the area file keeps them all: on a DOS
+// board they are pictures.
+TEST(UploadRuns, NamesAndControlBytesCommandNoTerminal) {
+    Board b;
+    b.notify = "NOTIFYMSGTYPE SQUISH\nNOTIFYMSGAREA " + b.root / "squish/notify";
+    b.maintenance = "ADDNEWFILES YES\nIGNOREFILE files.bbs, *.bak\n";
+    for (const char* dir : {"netmail", "hudson", "squish"}) testutil::make_dirs(b.root / dir);
+    b.upload("OLD.ZIP");
+    RunResult r = b.go();
+    ASSERT_EQ(r.exit_code, 1) << r.output;
+
+    const std::string listed = "\x1b[2J.ZIP";
+    const std::string pictures = "\016SO\017SI\005ENQ\013VT\014FF";
+    b.upload("\x1b[2J\x1b]0;title\x07.ZIP");
+    b.upload("up\r * Origin: Forged\nAREA:NAMED.ZIP");
+    b.upload(listed);
+    b.upload("PICT.ZIP");
+    b.upload("DESC.ZIP");
+    b.lines += listed + " Listed\r\nPICT.ZIP Area " + pictures + "\r\nDESC.ZIP\r\n";
+    write_file(b.dir + "/descript.ion", "desc.zip 4DOS " + pictures + "\r\n");
+    r = b.go();
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+
+    const std::string log = read_file(b.home + "/kavrin.log");
+    const msgread::Area notify = msgread::read_squish(b.root / "squish/notify");
+    ASSERT_TRUE(notify.problems.empty()) << ::testing::PrintToString(notify.problems);
+    ASSERT_EQ(notify.messages.size(), 2u);  // the first run's and this run's
+    const std::string& notified = notify.messages[1].text;
+    const std::string names[] = {
+        "/^[[2J^[]0;title^G.ZIP\" in area no 1 passed over",
+        "/up^M * Origin: Forged^JAREA:NAMED.ZIP\" in area no 1 passed over",
+        "/^[[2J.ZIP\" in area no 1 passed over",
+    };
+    for (const auto& [what, text] : {std::pair<const char*, std::string>{"log", log},
+                                     {"screen", r.output},
+                                     {"notify", notified}}) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(forged_in(text), "") << text;
+        for (const std::string& name : names)
+            EXPECT_TRUE(testutil::holds_report(text, name)) << name << " in " << text;
+    }
+    EXPECT_EQ(acted_on(log, Reader::terminal), "") << log;
+    EXPECT_TRUE(testutil::holds_report(log, "added to \"desc.zip\": 4DOS ^NSO^OSI^EENQ^KVT^LFF"))
+        << log;
+    EXPECT_TRUE(contains(notified, "added to \"desc.zip\": 4DOS " + pictures)) << notified;
+
+    const msgread::Area net = msgread::read_msg_dir(b.root / "netmail");
+    ASSERT_EQ(net.messages.size(), 1u);
+    const msgread::Area squish = msgread::read_squish(b.root / "squish/files");
+    ASSERT_EQ(squish.messages.size(), 1u);
+    const testutil::HudsonBase hudson = testutil::read_hudson_base(b.root / "hudson");
+    ASSERT_EQ(hudson.messages.size(), 1u);
+    const std::string announced_parts[] = {"Area " + pictures, "4DOS " + pictures};
+    const std::pair<const char*, std::string> messages[] = {
+        {"notify", notified},
+        {"netmail", net.messages[0].text},
+        {"Squish", squish.messages[0].text},
+        {"Hudson", hudson.messages[0].text},
+        {"text message", read_file(b.home + "/message.txt")},
+    };
+    for (const auto& [what, text] : messages) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(acted_on(text, Reader::message), "") << text;
+        if (text == notified) continue;
+        for (const std::string& part : announced_parts)
+            EXPECT_TRUE(contains(text, part)) << ::testing::PrintToString(part) << " in " << text;
+    }
+    const std::string kept_parts[] = {listed + " ", "Area " + pictures, "4DOS " + pictures};
+    const std::string area_file = read_file(b.dir + "/FILES.BBS");
+    for (const std::string& part : kept_parts)
+        EXPECT_TRUE(contains(area_file, part)) << ::testing::PrintToString(part) << area_file;
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -277,4 +279,48 @@ TEST(Output, TheRunsServiceServesOnlyWhileItIsInUse) {
     EXPECT_EQ(&output().settings, &standing.settings());
     logprintf(LogLevel::main, "to the standing one");
     EXPECT_EQ(standing.logged(), "to the standing one\n");
+}
+
+// Each sink shows the control bytes its reader would act on: the log, read with a
+// terminal, every one but the line feed (a colour sequence stays); the notify log, which
+// becomes a message, only an ESC that is no colour (a message keeps the others, which
+// are pictures on a DOS board); the screen's reports the bytes the console acts on
+// rather than draws (BEL, BS, CR), whose report would ring, overwrite itself or, with a
+// BS, go missing from a run's output without a terminal.
+TEST(Output, EachSinkShowsTheControlBytesItsReaderWouldActOn) {
+    OutputCapture out;
+    out.settings().work_dir = out.dir().path() + "/";
+    out.settings().notify_type = 1;
+    con::clrscr();
+    const std::string name = "\x1b[2J\x1b]0;title\x07.ZIP";
+    const std::string description = "Note\016shift\017 \005\013\014\x1b[1;31mRed\x1b[0m";
+    logprintf(LogLevel::main, "File \"%s\" passed over.", name.c_str());
+    logprintf(LogLevel::main, "Name \"%s\".", "a\bb\rc");
+    logfprintf(LogLevel::detail, "Added: %s", description.c_str());
+    log_with_timeformat("Ended on \"" + name + "\"", 40);
+    log_plain("Closing\x07\n");
+    notify_log("File \"%s\" passed over.", name.c_str());
+    notify_text("Added: " + description);
+
+    // The only control bytes of the log are its line ends and the ESC of each colour.
+    std::string raw = raw_log(out);
+    for (const char* kept : {"\r\n", "\x1b[1;31m", "\x1b[0m"}) {
+        for (size_t at = raw.find(kept); at != std::string::npos; at = raw.find(kept, at))
+            raw.erase(at, std::strlen(kept));
+    }
+    EXPECT_TRUE(std::none_of(raw.begin(), raw.end(), [](char c) { return c >= 0 && c < 0x20; }))
+        << raw;
+    EXPECT_EQ(out.logged(),
+              "File \"^[[2J^[]0;title^G.ZIP\" passed over.\n"
+              "Name \"a^Hb^Mc\".\n"
+              "Added: Note^Nshift^O ^E^K^L\x1b[1;31mRed\x1b[0m\n"
+              "Ended on \"^[[2J^[]0;title^G.ZIP\"\n"
+              "Closing^G\n");
+    EXPECT_EQ(testutil::read_file(notify_log_path()),
+              "File \"^[[2J^[]0;title\x07.ZIP\" passed over.\r\n"
+              "Added: " +
+                  description + "\r\n");
+    const std::string shown_name = "\xFE File \"\x1b[2J\x1b]0;title^G.ZIP\" passed over.";
+    EXPECT_EQ(row(1).substr(0, shown_name.size()), shown_name);
+    EXPECT_EQ(row(2).substr(0, 17), "\xFE Name \"a^Hb^Mc\".");
 }
