@@ -156,7 +156,9 @@ void add_new_files(AreaPass& pass, AreaStreams& streams, AreaDirectory& director
 void report_case_twins(AreaPass& pass) {
     const AreaDirectory& directory = pass.directory;
     const FileTable& table = pass.table();
-    if (!directory.listed()) return;
+    // Almost every directory has no two names that differ only in case: it is told
+    // as it is listed, and then there is nothing to look for.
+    if (!directory.listed() || !directory.has_case_twins()) return;
     const std::unordered_set<std::string> names = listed_names(table);
     for (size_t k = 0; k < directory.size(); ++k) {
         const dos::DirEntry& found = directory.at(k);
