@@ -119,9 +119,8 @@ bool description_from_list(AreaPass& pass, AreaStreams& streams, bool descript,
         pass.run.description_cuts.description_cut(entry.name);
     const std::string name = lowname(entry.name);
     const std::string list_name(base_name(path));
-    logprintf(LogLevel::detail, TXT(description_added), list_name.c_str(), name.c_str(),
-              text.c_str());
-    notify_log(TXT(description_added), list_name.c_str(), name.c_str(), text.c_str());
+    report_change(LogLevel::detail, TXT(description_added), list_name.c_str(), name.c_str(),
+                  text.c_str());
     if (streams.descript_open && pass.cfg.maint_cfg.update_4dos_descr != 0) {
         descript_ion_append(pass, streams, entry, text);
     }
@@ -308,9 +307,8 @@ bool description_from_archive(AreaPass& pass, AreaStreams& streams, FileEntry& e
 
     if (fresh) {
         const std::string first = text.substr(0, std::min(text.find('\n'), kLoggedLineLen));
-        logprintf(LogLevel::detail, TXT(description_added), known->file_name.c_str(), name.c_str(),
-                  first.c_str());
-        notify_log(TXT(description_added), known->file_name.c_str(), name.c_str(), first.c_str());
+        report_change(LogLevel::detail, TXT(description_added), known->file_name.c_str(),
+                      name.c_str(), first.c_str());
     }
     if (streams.descript_open && maint.update_4dos_descr != 0) {
         descript_ion_append(pass, streams, entry, text);
@@ -334,9 +332,8 @@ void add_graphics_info(AreaPass& pass, AreaStreams& streams, FileEntry& entry, s
     if (!found || !*found) return;
     const std::string info_text = graphics_info_text(info);
     const std::string name = lowname(entry.name);
-    logprintf(LogLevel::detail, TXT(graphics_info_added), name.c_str(), info_text.c_str(),
-              pass.area.number);
-    notify_log(TXT(graphics_info_added), name.c_str(), info_text.c_str(), pass.area.number);
+    report_change(LogLevel::detail, TXT(graphics_info_added), name.c_str(), info_text.c_str(),
+                  pass.area.number);
     text.insert(0, info_text);
     if (text.size() > room) {
         text.resize(room);
