@@ -73,6 +73,9 @@ struct RunState {
     unsigned postings_made = 0;    // messages (and the text message) posted
     unsigned files_not_moved = 0;  // files due for the trash that stayed in their area
     unsigned backups_refused = 0;  // area files rewritten without their backup
+    // Description sources (a picture, an archive, the description file an unpacker
+    // left) that could not be opened or read: their files went on without them.
+    unsigned sources_unread = 0;
     // Descriptions and comment lines cut to fit an area file: a warning of the summary,
     // which leaves the exit level as it is.
     DescriptionCuts description_cuts;

@@ -228,6 +228,8 @@ std::string failure_summary(const RunState& run) {
         text += format_text(TXT(summary_files_not_moved), run.files_not_moved);
     if (run.backups_refused > 0)
         text += format_text(TXT(summary_backups_refused), run.backups_refused);
+    if (run.sources_unread > 0)
+        text += format_text(TXT(summary_sources_unread), run.sources_unread);
     text += lost_lines_summary(run.output.lost);
     if (run.run_file_unreadable) text += TXT(summary_run_file_unreadable);
     return text;
