@@ -23,8 +23,8 @@
 # made alike, and each round runs the full update of every build, this one first in
 # even rounds and last in odd ones, then likewise the run where nothing changed. For
 # each build the least and the median wall time, the ratio of its median to this
-# build's, and the median of the per-round ratios (each round's run of the build over
-# this build's run of that round) are shown.
+# build's, the median of the per-round ratios (each round's run of the build over this
+# build's run of that round) and the median user time are shown.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 areas=${1:-200}
@@ -192,9 +192,10 @@ compare_builds() {
         for ((i = 0; i < n; i++)); do
             paste -d' ' <(cut -d' ' -f1 "$work/$mode$i") <(cut -d' ' -f1 "$work/${mode}0") |
                 awk '{ printf "%.6f\n", $1 / $2 }' > "$work/$mode$i.ratio"
-            printf '%-12s %-10s least %.3f median %.3f s; median / this %s; per round (median) %.3f\n' \
+            printf '%-12s %-10s least %.3f median %.3f s; median / this %s; per round (median) %.3f; user (median) %.2f s\n' \
                 "$title:" "${names[i]}" "$(least "$work/$mode$i")" "$(median "$work/$mode$i")" \
-                "$(ratio "$(median "$work/$mode$i")" "$base")" "$(median "$work/$mode$i.ratio")"
+                "$(ratio "$(median "$work/$mode$i")" "$base")" "$(median "$work/$mode$i.ratio")" \
+                "$(median "$(column 2 "$work/$mode$i")")"
         done
     done
     echo "load after: $(uptime)"
