@@ -18,6 +18,13 @@
 #   bench/board_bench.sh [areas] [files-per-area] [pairs]    (200 500 11)
 # BENCH_MEMORY_AREAS="50 800" sets the board sizes (areas of 500 files) of the memory part;
 # FLOORC_SOURCE names floorc.c where it is not at ../shared/bench/floorc.c.
+# BENCH_BASELINES="NAME=BINARY ..." times other kavrin builds against this one instead
+# (the floor and the other parts are left out): each build runs on a board of its own,
+# made alike, and each round runs the full update of every build, this one first in
+# even rounds and last in odd ones, then likewise the run where nothing changed. For
+# each build the least and the median wall time, the ratio of its median to this
+# build's, the median of the per-round ratios (each round's run of the build over this
+# build's run of that round) and the median user time are shown.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 areas=${1:-200}
@@ -144,6 +151,59 @@ report() {
         "$title" "$(least "$a")" "$(median "$a")" "$(least "$b")" "$(median "$b")" \
         "$(ratio "$(median "$a")" "$(median "$b")")"
 }
+
+# Rounds of the builds against each other: BENCH_BASELINES set.
+compare_builds() {
+    local -a names=(this) bins=("$kavrin")
+    local spec
+    for spec in $BENCH_BASELINES; do
+        [[ -x ${spec#*=} ]] || { echo "no kavrin binary at ${spec#*=}" >&2; exit 2; }
+        names+=("${spec%%=*}")
+        bins+=("${spec#*=}")
+    done
+    local n=${#bins[@]} i r
+    echo "load before: $(uptime)"
+    for ((i = 0; i < n; i++)); do
+        make_board "$work/board$i" "$areas" "$files"
+        timed "$work/board$i" "${bins[i]}" -A1 -S > /dev/null
+        freshen "$work/board$i"
+        timed "$work/board$i" "${bins[i]}" -A1 -S > /dev/null
+    done
+    local -a order
+    local mode
+    for mode in update unchanged; do
+        for ((i = 0; i < n; i++)); do : > "$work/$mode$i"; done
+        for ((r = 0; r < pairs; r++)); do
+            order=()
+            for ((i = 0; i < n; i++)); do
+                if ((r % 2 == 0)); then order+=("$i"); else order=("$i" "${order[@]}"); fi
+            done
+            for i in "${order[@]}"; do
+                [[ $mode == update ]] && freshen "$work/board$i"
+                timed "$work/board$i" "${bins[i]}" -A1 -S >> "$work/$mode$i"
+            done
+        done
+    done
+    printf '\nboard: %d areas x %d files (Remote Access), %d rounds\n' "$areas" "$files" "$pairs"
+    local title base
+    for mode in update unchanged; do
+        title=$([[ $mode == update ]] && echo 'full update' || echo 'no change')
+        base=$(median "$work/${mode}0")
+        for ((i = 0; i < n; i++)); do
+            paste -d' ' <(cut -d' ' -f1 "$work/$mode$i") <(cut -d' ' -f1 "$work/${mode}0") |
+                awk '{ printf "%.6f\n", $1 / $2 }' > "$work/$mode$i.ratio"
+            printf '%-12s %-10s least %.3f median %.3f s; median / this %s; per round (median) %.3f; user (median) %.2f s\n' \
+                "$title:" "${names[i]}" "$(least "$work/$mode$i")" "$(median "$work/$mode$i")" \
+                "$(ratio "$(median "$work/$mode$i")" "$base")" "$(median "$work/$mode$i.ratio")" \
+                "$(median "$(column 2 "$work/$mode$i")")"
+        done
+    done
+    echo "load after: $(uptime)"
+}
+if [[ -n ${BENCH_BASELINES:-} ]]; then
+    compare_builds
+    exit 0
+fi
 
 echo "load before: $(uptime)"
 board="$work/board"

@@ -120,9 +120,8 @@ bool description_from_list(AreaPass& pass, AreaStreams& streams, bool descript,
         pass.run.description_cuts.description_cut(entry.name);
     const std::string name = lowname(entry.name);
     const std::string list_name(base_name(path));
-    logprintf(LogLevel::detail, TXT(description_added), list_name.c_str(), name.c_str(),
-              text.c_str());
-    notify_log(TXT(description_added), list_name.c_str(), name.c_str(), text.c_str());
+    report_change(LogLevel::detail, TXT(description_added), list_name.c_str(), name.c_str(),
+                  text.c_str());
     if (streams.descript_open && pass.cfg.maint_cfg.update_4dos_descr != 0) {
         descript_ion_append(pass, streams, entry, text);
     }
@@ -167,15 +166,30 @@ std::string host_path_of(std::string_view dos_path) {
     return host;
 }
 
+// A description source of a file (its picture, its archive, the description file the
+// unpacker left) that could not be opened or read gives nothing: the failure is
+// reported with the file and the system's text, and ends the run with level 2 once
+// every area is done.
+void source_unread(AreaPass& pass, const char* format, std::string_view path,
+                   const dos::Status& failure) {
+    logtext(LogLevel::main, file_error_text(format, path, failure));
+    ++pass.run.sources_unread;
+}
+
 // Reads the description file: at most 1012 characters and `room`, cleaned of line
 // breaks inside its lines and of terminal commands; `cut` tells that text was left out
-// for the limit (the white space at the file's end aside). A file that cannot be read
-// to its end gives nothing and passes the area over.
+// for the limit (the white space at the file's end aside). A file that cannot be
+// opened or read to its end gives nothing, not what was read before the failure.
 bool read_archive_text(AreaPass& pass, const std::string& path, size_t room, ArchiveText& got) {
     const MaintCfg& maint = pass.cfg.maint_cfg;
     auto file = dos::DosFile::open(path, "rt", dos::ShareMode::deny_all, dos::LinkRule::refuse);
     if (!file) {
-        logtext(LogLevel::main, file_error_text(TXT(cant_open), path, file.status()));
+        // A link is left alone, as it was meant to be: no failure of the run.
+        if (file.link_refused()) {
+            logtext(LogLevel::main, file_error_text(TXT(cant_open), path, file.status()));
+        } else {
+            source_unread(pass, TXT(cant_open), path, file.status());
+        }
         return false;
     }
     std::string text;
@@ -200,7 +214,7 @@ bool read_archive_text(AreaPass& pass, const std::string& path, size_t room, Arc
         cut = std::any_of(left.begin(), left.end(), [](char l) { return !is_white(l); });
     }
     if (file->error()) {
-        area_read_failed(pass, path, file->failure());
+        source_unread(pass, TXT(cant_read), path, file->failure());
         return false;
     }
     dos::set_aside(file->close(), "only read");
@@ -230,11 +244,21 @@ void report_unpack_failure(const AreaPass& pass, const std::string& name,
 
 // Runs the unpacker on `archive` (the file `name`, lower case) and reads the
 // description file it left. Nothing when the unpacker could not be asked (its command
-// does not fit) or the description file could not be read (the area is then passed
-// over); else what the archive gave, its failure reported.
+// does not fit); else what the archive gave, its failure reported: an archive or a
+// description file that cannot be opened or read gives no text.
 std::optional<ArchiveText> unpack_archive(AreaPass& pass, const std::string& archive,
                                           const std::string& name, const unpack_cmd_entry& command,
                                           size_t room) {
+    ArchiveText got;
+    // An upload the run may not read is told by its own error, not by what an
+    // unpacker makes of it.
+    if (const dos::Status readable =
+            dos::DosFile::open(archive, "rb", dos::ShareMode::deny_none, dos::LinkRule::refuse)
+                .status();
+        !readable) {
+        source_unread(pass, TXT(cant_open), archive, readable);
+        return got;
+    }
     const dos::Result<std::string> made = make_temp_dir(pass.run.work_dir);
     if (!made) return std::nullopt;
     const std::string& dir = *made;
@@ -253,7 +277,6 @@ std::optional<ArchiveText> unpack_archive(AreaPass& pass, const std::string& arc
         logprintf(LogLevel::main, TXT(command_too_long), name.c_str());
         return std::nullopt;
     }
-    ArchiveText got;
     const dos::Result<dos::ChildEnd> ran = run_command(filled.argv);
     if (!ran || ran->level != 0) {
         report_unpack_failure(pass, name, ran);
@@ -264,8 +287,7 @@ std::optional<ArchiveText> unpack_archive(AreaPass& pass, const std::string& arc
     for (const std::string& file : values.descrfiles) {
         dos::FileStatus st;
         if (!dos::file_status(work.path() + file, st, true)) continue;
-        if (!read_archive_text(pass, work.path() + file, room, got)) return std::nullopt;
-        got.file_name = file;
+        if (read_archive_text(pass, work.path() + file, room, got)) got.file_name = file;
         break;
     }
     return got;
@@ -309,9 +331,8 @@ bool description_from_archive(AreaPass& pass, AreaStreams& streams, FileEntry& e
 
     if (fresh) {
         const std::string first = text.substr(0, std::min(text.find('\n'), kLoggedLineLen));
-        logprintf(LogLevel::detail, TXT(description_added), known->file_name.c_str(), name.c_str(),
-                  first.c_str());
-        notify_log(TXT(description_added), known->file_name.c_str(), name.c_str(), first.c_str());
+        report_change(LogLevel::detail, TXT(description_added), known->file_name.c_str(),
+                      name.c_str(), first.c_str());
     }
     if (streams.descript_open && maint.update_4dos_descr != 0) {
         descript_ion_append(pass, streams, entry, text);
@@ -331,13 +352,12 @@ void add_graphics_info(AreaPass& pass, AreaStreams& streams, FileEntry& entry, s
     GraphicsInfo info;
     const std::string path = judged_file(pass, entry.name).path;
     const dos::Result<bool> found = graphics_info(path, info);
-    if (!found) area_read_failed(pass, path, found.status());
+    if (!found) source_unread(pass, TXT(cant_read), path, found.status());
     if (!found || !*found) return;
     const std::string info_text = graphics_info_text(info);
     const std::string name = lowname(entry.name);
-    logprintf(LogLevel::detail, TXT(graphics_info_added), name.c_str(), info_text.c_str(),
-              pass.area.number);
-    notify_log(TXT(graphics_info_added), name.c_str(), info_text.c_str(), pass.area.number);
+    report_change(LogLevel::detail, TXT(graphics_info_added), name.c_str(), info_text.c_str(),
+                  pass.area.number);
     text.insert(0, info_text);
     if (text.size() > room) {
         text.resize(room);

@@ -75,6 +75,9 @@ struct RunState {
     unsigned backups_refused = 0;  // area files rewritten without their backup
     unsigned run_files_left = 0;   // the posting record or a saved text not removed
     unsigned areas_waiting = 0;    // areas whose new files wait: their area file is left alone
+    // Description sources (a picture, an archive, the description file an unpacker
+    // left) that could not be opened or read: their files went on without them.
+    unsigned sources_unread = 0;
     // Descriptions and comment lines cut to fit an area file: a warning of the summary,
     // which leaves the exit level as it is.
     DescriptionCuts description_cuts;

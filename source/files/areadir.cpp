@@ -23,9 +23,16 @@ void AreaDirectory::list(std::string_view dos_dir) {
     chained_.assign(entries_.size(), 0);
     hashes_.resize(entries_.size());
     // Chained from the back, so that each bucket keeps its entries in listed order.
+    // The bucket an entry joins holds every name equal to its own ignoring case: a
+    // twin is seen there as it is chained.
     for (size_t k = entries_.size(); k-- > 0;) {
-        hashes_[k] = caseless_hash(entries_[k].name);
-        uint32_t& head = buckets_[hashes_[k] & (buckets - 1)];
+        const uint64_t hash = caseless_hash(entries_[k].name);
+        hashes_[k] = hash;
+        uint32_t& head = buckets_[hash & (buckets - 1)];
+        for (uint32_t j = head; j != 0 && !case_twins_; j = chained_[j - 1]) {
+            case_twins_ =
+                hashes_[j - 1] == hash && equal_ignore_case(entries_[j - 1].name, entries_[k].name);
+        }
         chained_[k] = head;
         head = static_cast<uint32_t>(k + 1);
     }
@@ -73,6 +80,7 @@ void AreaDirectory::clear() {
     hashes_.clear();
     ordered_.clear();
     listed_ = false;
+    case_twins_ = false;
 }
 
 }  // namespace kavrin

@@ -23,6 +23,9 @@ class AreaDirectory {
     // exactly that name if there is one, else the first of them in byte order; or null.
     // `matches` (when given) receives how many entries match the name ignoring case.
     const dos::DirEntry* find(std::string_view name, int* matches = nullptr) const;
+    // Whether two of its entries have names that differ only in case (found as it was
+    // listed): without such a pair every name finds one entry at most.
+    bool has_case_twins() const { return case_twins_; }
     // The entries in name order (ignoring case, equal names by bytes), put in that
     // order on the first call of at().
     size_t size() const { return entries_.size(); }
@@ -37,6 +40,7 @@ class AreaDirectory {
     std::vector<uint64_t> hashes_;           // per entry: the hash of its name ignoring case
     mutable std::vector<uint32_t> ordered_;  // entries in name order, made for at()
     bool listed_ = false;
+    bool case_twins_ = false;
 };
 
 }  // namespace kavrin

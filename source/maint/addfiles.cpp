@@ -91,10 +91,6 @@ void add_new_files(AreaPass& pass, AreaStreams& streams, AreaDirectory& director
 
     std::unordered_set<std::string> listed = listed_names(table);
     const std::vector<std::string> patterns = split_list(cfg.maint_cfg.ignore_file);
-    // The files added, reported once the adding went through: an upload whose
-    // description file cannot be read passes the whole area over, and then none of
-    // them was added.
-    std::vector<std::string> added;
 
     for (size_t k = 0; k < directory.size(); ++k) {
         const dos::DirEntry& found = directory.at(k);
@@ -126,6 +122,7 @@ void add_new_files(AreaPass& pass, AreaStreams& streams, AreaDirectory& director
         entry.tm = to_dos_tm(dos::local_time(found.mtime));
         entry.flags = pass.run.old_flags(entry.name);
         listed.insert(name);
+        report_change(LogLevel::main, TXT(file_added), lowname(name).c_str(), area.number);
 
         std::string text;
         find_description(pass, streams, entry, text, kDescriptionLen);
@@ -135,7 +132,6 @@ void add_new_files(AreaPass& pass, AreaStreams& streams, AreaDirectory& director
         dl_counter(text, counter_mode, kKindAreaFile, kDescriptionLen + 1, cfg, pass.board);
         store_description(pass, table.count, text);
         ++table.count;
-        added.push_back(lowname(name));
 
         area.counters.size += entry.size;
         ++area.counters.files;
@@ -144,22 +140,33 @@ void add_new_files(AreaPass& pass, AreaStreams& streams, AreaDirectory& director
         area.unchanged = false;
         if (cfg.system_cfg.text_window != 0) {
             RunTotals shown = pass.run.totals;
-            shown.added += static_cast<uint32_t>(added.size());
+            shown.added += area.counters.added;
             pass.progress().files_added(area, shown);
         }
     }
-    if (pass.area_unreadable) return;
-    for (const std::string& lower : added) {
-        logprintf(LogLevel::main, TXT(file_added), lower.c_str(), area.number);
-        notify_log(TXT(file_added), lower.c_str(), area.number);
-    }
-    pass.run.totals.added += static_cast<uint32_t>(added.size());
+}
+
+HeldAdditions::HeldAdditions(AreaPass& pass) : pass_(pass) {
+    hold_output();
+}
+
+HeldAdditions::~HeldAdditions() {
+    if (open_) release_output(false);
+}
+
+void HeldAdditions::stand() {
+    if (!open_) return;
+    open_ = false;
+    pass_.run.totals.added += pass_.area.counters.added;
+    release_output(true);
 }
 
 void report_case_twins(AreaPass& pass) {
     const AreaDirectory& directory = pass.directory;
     const FileTable& table = pass.table();
-    if (!directory.listed()) return;
+    // Almost every directory has no two names that differ only in case: it is told
+    // as it is listed, and then there is nothing to look for.
+    if (!directory.listed() || !directory.has_case_twins()) return;
     const std::unordered_set<std::string> names = listed_names(table);
     for (size_t k = 0; k < directory.size(); ++k) {
         const dos::DirEntry& found = directory.at(k);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "config/bbstype.h"
 #include "descr/descriptions.h"
@@ -588,8 +589,11 @@ AreaRead getactdir(AreaPass& pass) {
     // directory is searched for new files.
     if (!pass.list_only) recover_repacks(pass);
 
+    // What the adding reports waits until the area is read whole.
+    std::optional<HeldAdditions> additions;
     if (maint.add_new_files != 0 && (area.kind != 1 || maint.add_from_cdrom != 0) &&
         !pass.list_only) {
+        additions.emplace(pass);
         logprintf(LogLevel::screen, "%s", TXT(searching_missing));
         add_new_files(pass, streams, pass.directory, reader.counter_mode());
         if (pass.area_unreadable) return pass_over_unread();
@@ -610,6 +614,7 @@ AreaRead getactdir(AreaPass& pass) {
     pass.descript_ion_open = streams.descript_open;
     streams.descript_ion.reset();
     streams.descript_open = false;
+    if (additions) additions->stand();
     progress.finish();
     logfprintf(LogLevel::detail, TXT(area_totals), table.count, static_cast<long>(table.pool_used));
     return AreaRead::read;

@@ -231,6 +231,8 @@ std::string failure_summary(const RunState& run) {
     if (run.run_files_left > 0)
         text += format_text(TXT(summary_run_files_left), run.run_files_left);
     if (run.areas_waiting > 0) text += format_text(TXT(summary_areas_waiting), run.areas_waiting);
+    if (run.sources_unread > 0)
+        text += format_text(TXT(summary_sources_unread), run.sources_unread);
     text += lost_lines_summary(run.output.lost);
     if (run.run_file_unreadable) text += TXT(summary_run_file_unreadable);
     return text;

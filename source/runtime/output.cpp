@@ -167,6 +167,71 @@ void append_notify(std::string line) {
     write_notify(line, 1);
 }
 
+HeldLines& held() {
+    return output().held;
+}
+
+bool holding(LogLevel level) {
+    return held().holding && level != LogLevel::screen;
+}
+
+// Keeps a line of `kind` while the output is held, its text formatted straight into
+// the buffer of held texts.
+void hold_line(HeldLines::Kind kind, LogLevel level, const char* format, va_list args) {
+    HeldLines& h = held();
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    const size_t at = h.text.size();
+    const size_t size = n > 0 ? size_t(n) : 0;
+    h.text.resize(at + size + 1);
+    if (size > 0) std::vsnprintf(h.text.data() + at, size + 1, format, args);
+    h.text.resize(at + size);
+    h.lines.push_back({kind, level, h.change, uint32_t(at), uint32_t(size)});
+}
+
+void hold_text(HeldLines::Kind kind, LogLevel level, std::string_view text) {
+    HeldLines& h = held();
+    h.lines.push_back({kind, level, h.change, uint32_t(h.text.size()), uint32_t(text.size())});
+    h.text.append(text);
+}
+
+// A text shown and logged by level, as logprintf puts it out.
+int put_text(LogLevel level, std::string text) {
+    int shown = 0;
+    if (!settings().silent || level == LogLevel::main || level == LogLevel::screen) {
+        shown = int(text.size());
+        screen_text(level, text);
+    }
+    if (level == LogLevel::main && output().main_copy) output().main_copy->push_back(text);
+    if (log_takes(level)) log_text(std::move(text));
+    return shown;
+}
+
+// A text written into the log with the time in front, as logfprintf puts it out.
+void put_log_line(std::string text) {
+    text.insert(0, clock_stamp());
+    trim(text);
+    std::string wrapped;
+    wrap_plain(wrapped, text, 78, 9);
+    write_log_line(wrapped);
+}
+
+void vnotify_log(const char* format, va_list args) {
+    if (settings().notify_type == 0) return;
+    if (held().holding) {
+        va_list copy;
+        va_copy(copy, args);
+        hold_line(HeldLines::Kind::noted, LogLevel::main, format, copy);
+        va_end(copy);
+        return;
+    }
+    std::string pattern = format;
+    trim(pattern);
+    append_notify(vformat(pattern.c_str(), args));
+}
+
 }  // namespace
 
 namespace {
@@ -190,18 +255,16 @@ void stop_using_output(const Output& service) {
 }
 
 int vlogprintf(LogLevel level, const char* format, va_list args) {
-    int shown = 0;
     va_list copy;
     va_copy(copy, args);
+    if (holding(level)) {
+        hold_line(HeldLines::Kind::shown, level, format, copy);
+        va_end(copy);
+        return 0;
+    }
     std::string text = vformat(format, copy);
     va_end(copy);
-    if (!settings().silent || level == LogLevel::main || level == LogLevel::screen) {
-        shown = int(text.size());
-        screen_text(level, text);
-    }
-    if (level == LogLevel::main && output().main_copy) output().main_copy->push_back(text);
-    if (log_takes(level)) log_text(std::move(text));
-    return shown;
+    return put_text(level, std::move(text));
 }
 
 int logprintf(LogLevel level, const char* format, ...) {
@@ -237,6 +300,13 @@ void close_counter_line() {
 
 void logfprintf(LogLevel level, const char* format, ...) {
     if (!log_takes(level)) return;
+    if (holding(level)) {
+        va_list args;
+        va_start(args, format);
+        hold_line(HeldLines::Kind::logged, level, format, args);
+        va_end(args);
+        return;
+    }
     // The time goes into the pattern before it is trimmed, so an empty format writes
     // the time alone and the format's own leading blanks stay behind the time.
     std::string pattern = clock_stamp() + format;
@@ -252,20 +322,63 @@ void logfprintf(LogLevel level, const char* format, ...) {
 }
 
 void notify_log(const char* format, ...) {
-    if (settings().notify_type == 0) return;
-    std::string pattern = format;
-    trim(pattern);
     va_list args;
     va_start(args, format);
-    std::string text = vformat(pattern.c_str(), args);
+    vnotify_log(format, args);
     va_end(args);
-    append_notify(std::move(text));
 }
 
 void notify_text(std::string_view text) {
+    if (settings().notify_type == 0) return;
+    if (held().holding) {
+        hold_text(HeldLines::Kind::noted, LogLevel::main, text);
+        return;
+    }
     std::string line(text);
     trim(line);
     append_notify(std::move(line));
+}
+
+void report_change(LogLevel level, const char* format, ...) {
+    HeldLines& h = held();
+    h.change = true;
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    vlogprintf(level, format, copy);
+    va_end(copy);
+    vnotify_log(format, args);
+    va_end(args);
+    h.change = false;
+}
+
+void hold_output() {
+    held().holding = true;
+}
+
+void release_output(bool changes_stand) {
+    HeldLines& h = held();
+    // What is written now (and any report of its failure) is written at once.
+    h.holding = false;
+    for (const HeldLines::Line& line : h.lines) {
+        if (line.change && !changes_stand) continue;
+        std::string text = h.text.substr(line.at, line.size);
+        switch (line.kind) {
+            case HeldLines::Kind::shown:
+                put_text(line.level, std::move(text));
+                break;
+            case HeldLines::Kind::logged:
+                if (log_takes(line.level)) put_log_line(std::move(text));
+                break;
+            case HeldLines::Kind::noted:
+                trim(text);
+                append_notify(std::move(text));
+                break;
+        }
+    }
+    h.lines.clear();
+    h.text.clear();
 }
 
 void log_and_notify(std::string_view text) {

@@ -7,6 +7,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,23 @@ struct LostLines {
 // The lines of the run's summary that count the lines the logs lost; empty for none.
 std::string lost_lines_summary(const LostLines& lost);
 
+// Lines held back while a hold is on (hold_output): their texts back to back in one
+// buffer, which the service keeps and reuses from hold to hold.
+struct HeldLines {
+    enum class Kind : uint8_t { shown, logged, noted };  // logprintf, logfprintf, notify
+    struct Line {
+        Kind kind;
+        LogLevel level;
+        bool change;  // a report of a change (report_change)
+        uint32_t at;  // where its text begins in `text`
+        uint32_t size;
+    };
+    std::vector<Line> lines;
+    std::string text;
+    bool holding = false;
+    bool change = false;  // the lines being made report a change
+};
+
 // The output service. `log_stream` is the open log (the start-up log at first, then
 // the log file).
 struct Output {
@@ -74,6 +92,7 @@ struct Output {
     // The notify log lies only there: one in the temporary directory itself could be a
     // file another user put there under the name it would have.
     std::vector<std::string> notify_waiting;
+    HeldLines held;
 };
 // The output service in use. The run owns its own and hands it over at its start;
 // logprintf and its kin are called from every folder at some two hundred places, and
@@ -104,6 +123,15 @@ void notify_text(std::string_view text);
 // Shows and logs a finished text (level main) and appends it to the notify log: a
 // report the sysop looks for in both.
 void log_and_notify(std::string_view text);
+// Shows and logs a text by level and appends it to the notify log: the report of a
+// change the run made, which a hold whose changes do not stand drops.
+void report_change(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Holds back every line of the log, of the notify log and of the screen (its own texts
+// of level screen aside) from now on, in their order, until release_output.
+void hold_output();
+// Ends a hold: writes the lines held in their order, when `changes_stand` is false
+// without the reports of a change.
+void release_output(bool changes_stand);
 // Writes the notify lines that waited for the work directory into the notify log
 // there, once the settings name one.
 void write_waiting_notify_lines();

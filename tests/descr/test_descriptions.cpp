@@ -105,9 +105,9 @@ TEST_F(Descriptions, ADescriptionNeverPassesTheBuffer) {
 }
 
 // A picture gone since its area was read is no failure: its description stays as it
-// is. One that is there but cannot be opened is a file of the area that cannot be
-// read: reported with its error, and the area is passed over.
-TEST_F(Descriptions, APictureThatCannotBeOpenedPassesTheAreaOver) {
+// is. One that is there but cannot be opened or read gives no info: reported with its
+// error and counted for the run's end, while its area goes on.
+TEST_F(Descriptions, APictureThatCannotBeOpenedGivesNoInfo) {
     maint().add_graph_info = 1;
     FileEntry pic = entry("PIC.GIF");
     std::string text = "A picture";
@@ -118,11 +118,14 @@ TEST_F(Descriptions, APictureThatCannotBeOpenedPassesTheAreaOver) {
     std::string gif = "GIF89a";
     gif += std::string("\x80\x02\xe0\x01\x07", 5) + std::string(59, '\0');
     testutil::write_file(board / "files/PIC.GIF", gif);
-    dos::faults::arm({dos::faults::Op::open, "pic.gif", 1, 1, EIO});
-    finish_description(pass(), streams, pic, text, kCounterIgnore);
-    dos::faults::disarm();
-    EXPECT_EQ(text, "A picture");
-    EXPECT_TRUE(pass().area_unreadable);
+    for (const dos::faults::Op op : {dos::faults::Op::open, dos::faults::Op::read}) {
+        dos::faults::arm({op, "pic.gif", 1, 1, EIO});
+        finish_description(pass(), streams, pic, text, kCounterIgnore);
+        dos::faults::disarm();
+        EXPECT_EQ(text, "A picture");
+    }
+    EXPECT_FALSE(pass().area_unreadable);
+    EXPECT_EQ(run.sources_unread, 2u);
     EXPECT_TRUE(logged("PIC.GIF\"! Error no 19: Input/output error.")) << capture.logged();
 }
 

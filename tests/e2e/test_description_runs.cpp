@@ -444,3 +444,104 @@ TEST(Descriptions, DescriptionsCutToFitTheAreaFileAreReported) {
     EXPECT_FALSE(contains(r.output, "cut to fit")) << r.output;
     EXPECT_EQ(board.area_file(), written);
 }
+
+namespace {
+
+// Where each of `reports` stands in `text` (npos for one it lacks), found wherever the
+// log wrapped it.
+std::vector<size_t> places_of(const std::string& text, const std::vector<std::string>& reports) {
+    const std::string squeezed_text = testutil::squeezed(text);
+    std::vector<size_t> places;
+    for (const std::string& report : reports)
+        places.push_back(squeezed_text.find(testutil::squeezed(report)));
+    return places;
+}
+
+// Two uploads: A.ZIP, described by its FILE_ID.DIZ, and B.GIF, described by
+// DESCRIPT.ION and given its picture's info; GONE.ZIP is listed, on disk and in the
+// kill list. The notify message is a text file.
+Board& uploads_board(Board& board) {
+    board.maint("ADDNEWFILES YES").maint("IGNOREFILE files.bbs").maint("ADDGRAPHINFO YES");
+    board.maint("USEFILE_ID MISSING").maint("DESCRFILENAME file_id.diz").maint(kUnzipAll);
+    board.maint("AUTOWRAP NONE");
+    board.system("NOTIFYMSGTYPE TEXT").system("NOTIFYMSGAREA " + board.home() + "/notify.txt");
+    board.archive("zip", "A.ZIP", {{"FILE_ID.DIZ", "From its archive\r\n"}});
+    std::string gif = "GIF89a";
+    gif += std::string("\x80\x02\xe0\x01\x07", 5) + std::string(59, '\0');
+    write_file(board.area_path("B.GIF"), gif);
+    write_file(board.area_path("GONE.ZIP"), "x");
+    write_file(board.area_path("descript.ion"), "b.gif A picture\r\ngone.zip Gone\r\n");
+    write_file(board.home() + "/killall.lst", "GONE.ZIP\r\n");
+    board.area_file({"GONE.ZIP     Gone"});
+    return board;
+}
+
+}  // namespace
+
+// Each added file's lines come together, its "File added" line first and the lines of
+// its description behind it, in the log and in the notify message. An area passed over
+// once files were added, for its DESCRIPT.ION failing to read as the first description
+// is appended to it or as a killed file's line is taken out of it, reports none of
+// them: no file was added, no description taken.
+TEST(Descriptions, AddedFilesAreReportedWithTheirDescriptionsOnceTheyStand) {
+    const std::vector<std::string> reports = {
+        "File added: \"a.zip\". (Area no 1)",
+        "Description (\"file_id.diz\") added to \"a.zip\": From its archive",
+        "File added: \"b.gif\". (Area no 1)",
+        "Description (\"descript.ion\") added to \"b.gif\": A picture",
+        "Graphics format info added to \"b.gif\": GIF 89a, (640*480*256) . (Area no 1)",
+    };
+    {
+        SCOPED_TRACE("the additions stand");
+        Board board;
+        uploads_board(board).maint("USE4DOSDESCR YES").maint("REMOVE4DOSDESCR YES");
+        const RunResult r = board.run();
+        ASSERT_EQ(r.exit_code, 1) << r.output;
+        for (const std::string& text : {board.log(), read_file(board.home() + "/notify.txt")}) {
+            const std::vector<size_t> places = places_of(text, reports);
+            for (size_t i = 0; i < places.size(); ++i) {
+                ASSERT_NE(places[i], std::string::npos) << reports[i] << " in " << text;
+                if (i > 0) {
+                    EXPECT_LT(places[i - 1], places[i]) << reports[i] << " in " << text;
+                }
+            }
+        }
+    }
+    struct Case {
+        const char* what;
+        std::vector<std::string> maintenance;
+        const char* faults;
+        bool gone_on_disk;
+    } cases[] = {
+        // DESCRIPT.ION is first read to append A.ZIP's description from its archive
+        // (GONE.ZIP, missing, has no line appended).
+        {"appending", {"UPDATE4DOSDESCR ALL"}, "read@descript.ion:1:EIO:999", false},
+        // DESCRIPT.ION was read for A.ZIP's description (twice: the data, then its
+        // end); reading it again to take GONE.ZIP's line out fails.
+        {"killing",
+         {"USE4DOSDESCR YES", "REMOVE4DOSDESCR YES"},
+         "read@descript.ion:3:EIO:999",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Board board;
+        uploads_board(board);
+        for (const std::string& line : c.maintenance) board.maint(line);
+        if (!c.gone_on_disk) {
+            ASSERT_EQ(unlink(board.area_path("GONE.ZIP").c_str()), 0);
+        }
+        const std::string area_file = board.area_file();
+        const RunResult r = board.run(c.faults);
+        ASSERT_EQ(r.exit_code, 2) << r.output;
+        const std::string log = board.log();
+        EXPECT_TRUE(testutil::holds_report(log, "descript.ion)! Error no 19: Input/output error."))
+            << log;
+        EXPECT_TRUE(testutil::holds_report(log, "Error: Skipping area no 1.")) << log;
+        EXPECT_EQ(board.area_file(), area_file);
+        for (const std::string& text : {log, read_file(board.home() + "/notify.txt")}) {
+            for (const char* report : {"File added", "Description (", "Graphics format info"})
+                EXPECT_FALSE(contains(text, report)) << report << " in " << text;
+        }
+    }
+}

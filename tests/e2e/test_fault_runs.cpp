@@ -562,7 +562,9 @@ std::string folded(const std::string& text) {
 
 // A read that fails in the middle of a file is never taken for its end. A file of an
 // area passes the area over as a missing one does: nothing is rewritten from what was
-// read, the area's new files wait. A file the whole run depends on (a rule list, a
+// read, the area's new files wait. A description source of a file (its archive, the
+// description file unpacked from it, a picture) that cannot be opened or read gives
+// nothing, and the area goes on without it. A file the whole run depends on (a rule list, a
 // template, the message header, the configuration) ends the run; the old files list
 // keeps the run from making messages and from writing the list again, while the areas
 // are kept. Each failure is reported with its file and the host's text and ends the
@@ -582,6 +584,9 @@ TEST(Faults, AFailedReadIsAFailureNeverTheEndOfTheFile) {
     // A report of a DOS path shows the host path tried behind it.
     const std::string io_error = "*! Error no 19: Input/output error.";
     const std::string skipped = "*Error: Skipping area no 1.";
+    const std::string access_error = "*! Error no 5: Permission denied.";
+    const std::string source_unread =
+        "*1 description source(s) could not be read, their files described without them.";
     enum Board { qbbs, wme, wc3 };
     struct Case {
         const char* faults;
@@ -592,6 +597,8 @@ TEST(Faults, AFailedReadIsAFailureNeverTheEndOfTheFile) {
         size_t messages;                           // netmail messages after the run
         bool area_renewed;                         // the area file is the clean run's
         std::vector<std::string> area_lines = {};  // the area file's lines, if not the board's
+        std::string area_holds = {};               // a text the area file holds after the run
+        std::string descript_holds = {};           // a text DESCRIPT.ION holds after the run
     } cases[] = {
         // DESCRIPT.ION read from its second block on, for descriptions; and for the
         // removal of a killed file's line, where the old file was rewritten from the
@@ -610,39 +617,67 @@ TEST(Faults, AFailedReadIsAFailureNeverTheEndOfTheFile) {
          "Can't read \"*descript.ion\"" + io_error + skipped,
          0,
          false},
-        // An upload's description file and a picture's header: the area waits.
+        // A description source of an upload (its archive, the description file the
+        // unpacker left, a picture's header) that cannot be opened or read gives
+        // nothing, never a part of what was read: the next source is tried, the area
+        // is kept and its files are announced.
         {"read@file_id.diz:1:EIO:999",
          "USE4DOSDESCR YES\n",
          qbbs,
-         {ReadBoard::kAreaFile, ReadBoard::kDescriptIon},
-         "Can't read \"*file_id.diz\"" + io_error + skipped,
-         0,
-         false},
-        // Read for a listed file, whose old text stands in for it: nothing of the
-        // passed-over area reaches DESCRIPT.ION either.
+         {},
+         "Can't read \"*file_id.diz\"" + io_error + source_unread,
+         1,
+         false,
+         {},
+         "DIZ.ZIP      No description available\r\n"},
+        {"open@file_id.diz:1:EACCES",
+         "USE4DOSDESCR YES\n",
+         qbbs,
+         {},
+         "Can't open \"*file_id.diz\"" + access_error + source_unread,
+         1,
+         false,
+         {},
+         "DIZ.ZIP      No description available\r\n"},
+        {"open@diz.zip:1:EACCES",
+         "USE4DOSDESCR YES\n",
+         qbbs,
+         {},
+         "Can't open \"*diz.zip\"" + access_error + source_unread,
+         1,
+         false,
+         {},
+         "DIZ.ZIP      No description available\r\n"},
+        // Read for a listed file first: its old text stands, and is appended to
+        // DESCRIPT.ION as the text of a listed file is; nothing of what was read.
         {"read@file_id.diz:1:EIO:999",
          "USEFILE_ID ALWAYS\nUPDATE4DOSDESCR ALL\n",
          qbbs,
-         {ReadBoard::kAreaFile, ReadBoard::kDescriptIon},
-         "Can't read \"*file_id.diz\"" + io_error + skipped,
-         0,
+         {},
+         "Can't read \"*file_id.diz\"" + io_error + source_unread,
+         1,
          false,
-         {"DIZ.ZIP Old text", "FOO.ZIP Foo tool"}},
+         {"DIZ.ZIP Old text", "FOO.ZIP Foo tool"},
+         "DIZ.ZIP      Old text\r\n",
+         "DIZ.ZIP Old text"},
         {"read@pic.gif:1:EIO:999",
          "USE4DOSDESCR YES\n",
          qbbs,
-         {ReadBoard::kAreaFile, ReadBoard::kDescriptIon},
-         "Can't read \"*pic.gif\"" + io_error + skipped,
-         0,
-         false},
-        // A picture that cannot be opened is one that cannot be read.
+         {},
+         "Can't read \"*pic.gif\"" + io_error + source_unread,
+         1,
+         false,
+         {},
+         "PIC.GIF      A picture\r\n"},
         {"open@pic.gif:1:EIO",
          "USE4DOSDESCR YES\n",
          qbbs,
-         {ReadBoard::kAreaFile, ReadBoard::kDescriptIon},
-         "Can't read \"*pic.gif\"" + io_error + skipped,
-         0,
-         false},
+         {},
+         "Can't read \"*pic.gif\"" + io_error + source_unread,
+         1,
+         false,
+         {},
+         "PIC.GIF      A picture\r\n"},
         // The two binary area-file forms.
         {"read@filearea.1:1:EIO:999",
          "",
@@ -720,6 +755,13 @@ TEST(Faults, AFailedReadIsAFailureNeverTheEndOfTheFile) {
             EXPECT_TRUE(after.count(name) && after.at(name) == before.at(name)) << name;
         }
         EXPECT_EQ(board.messages(), c.messages);
+        // Only an area's own file, failing, passes the area over.
+        EXPECT_EQ(contains(r.output, "Skipping area"), contains(c.report, "Skipping area"))
+            << r.output;
+        EXPECT_TRUE(contains(after.at(ReadBoard::kAreaFile), c.area_holds))
+            << after.at(ReadBoard::kAreaFile);
+        EXPECT_TRUE(contains(after.at(ReadBoard::kDescriptIon), c.descript_holds))
+            << after.at(ReadBoard::kDescriptIon);
         if (c.area_renewed) {
             EXPECT_EQ(read_file(board.root / ReadBoard::kAreaFile), renewed_area_file);
         }

@@ -337,20 +337,23 @@ TEST(SampleSetup, EveryUploadPassedOverIsNamedOnce) {
     EXPECT_EQ(count_of(log, "File added: \"pong.arj\". (Area no 1)"), 1u) << log;
 }
 
-// An area passed over because an upload's FILE_ID.DIZ cannot be read adds none of its
-// uploads: neither the one whose description failed nor one added before it is
-// counted or reported added, in the log or in the notify message. The next run adds
-// them.
+// An area passed over once uploads were added, because its DESCRIPT.ION (made by the
+// first run) fails to read as the first archive's description is to be appended to
+// it, adds none of them: neither that archive nor the file added before it is counted
+// or reported added, nor the description reported taken, in the log or in the notify
+// message. The next run adds them.
 TEST(SampleSetup, AnAreaPassedOverAddsNothing) {
     SysopBoard b;
+    b.config = set_keywords(b.config, {{"USE4DOSDESCR", "NO"}});
     b.first_run();
     b.file("ABOUT.TXT", "Added before the archives");
-    RunResult r = b.run({"KAVRIN_FAULT=read@file_id.diz:1:EIO:999"});
+    RunResult r = b.run({"KAVRIN_FAULT=read@descript.ion:1:EIO:999"});
     ASSERT_EQ(r.exit_code, 2) << r.output << b.log();
     std::string log = b.log();
     EXPECT_TRUE(testutil::holds_report(log, "Error: Skipping area no 1.")) << log;
     EXPECT_FALSE(contains(log, "File added")) << log;
     EXPECT_FALSE(contains(b.notify(), "File added")) << b.notify();
+    EXPECT_FALSE(contains(b.notify(), "Description (")) << b.notify();
     EXPECT_TRUE(contains(r.output, "Files added  : 0")) << r.output;
     EXPECT_FALSE(contains(read_file(b.area("FILES.BBS")), "ABOUT.TXT"));
 

@@ -1,6 +1,7 @@
 // Reading an area into the file table: line classes, continuation lines, files looked
 // up on disk, ProBoard separate lists, DESCRIPT.ION, the table and pool limits.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -192,6 +193,38 @@ TEST_F(GetFiles, TheDirectoryFindsNamesInAnyOrderAsAPlainScan) {
     ASSERT_EQ(ordered.size(), directory.size());
     for (size_t i = 0; i < ordered.size(); ++i)
         EXPECT_EQ(directory.at(i).name, ordered[i].name) << i;
+}
+
+// A listing tells whether two of its names differ only in case, whatever their order
+// and however many other names share their bucket; a name alone, or names that differ
+// in more than case (a byte above 127 is no letter), are no twins.
+TEST_F(GetFiles, TheDirectoryTellsWhetherItHoldsCaseTwins) {
+    struct Case {
+        std::vector<std::string> files;
+        std::vector<std::string> dirs;
+        bool twins;
+    } cases[] = {
+        {{}, {}, false},
+        {{"a.zip", "b.zip", "c.arj", "A.ZIP2"}, {"DIR"}, false},
+        {{"e\xE1.zip", "E\xC1.ZIP"}, {}, false},
+        {{"a.zip", "b.zip", "A.ZIP"}, {}, true},
+        {{"B.ZIP", "c.zip", "b.zip"}, {}, true},
+        {{"b.zip"}, {"B.ZIP"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.files));
+        std::filesystem::remove_all(board / "files");
+        testutil::make_dirs(board / "files");
+        for (const std::string& name : c.files) disk_file(name, 1);
+        // Enough other names that the buckets hold several each.
+        for (int n = 0; n < 100; ++n) disk_file("f" + std::to_string(n) + ".zip", 1);
+        for (const std::string& name : c.dirs) testutil::make_dirs(board / ("files/" + name));
+        AreaDirectory directory;
+        directory.list(area().download_dir);
+        EXPECT_EQ(directory.has_case_twins(), c.twins);
+        directory.clear();
+        EXPECT_FALSE(directory.has_case_twins());
+    }
 }
 
 struct ContinuationCase {

@@ -198,6 +198,39 @@ TEST(Output, NotifyLogOnlyWithANotifyType) {
     EXPECT_EQ(testutil::read_file(path), "Added FOO.ZIP\r\n100% done %s\r\n");
 }
 
+// Held lines wait, the screen's own texts aside, and come out in the order they were
+// made into the log, the notify log and the screen when the hold ends; a hold whose
+// changes do not stand leaves out the reports of a change and writes the rest. After
+// the hold, lines are written at once.
+TEST(Output, HeldLinesComeOutInTheirOrder) {
+    for (const bool stand : {true, false}) {
+        SCOPED_TRACE(stand ? "the changes stand" : "the changes do not stand");
+        OutputCapture out;
+        out.settings().work_dir = out.dir().path() + "/";
+        out.settings().notify_type = 1;
+        out.settings().log_level = LogLevel::debug;
+        con::clrscr();
+        hold_output();
+        report_change(LogLevel::main, "Added %s", "FOO.ZIP");
+        logprintf(LogLevel::detail, "Executing %s", "unzip");
+        report_change(LogLevel::detail, "Description of %s", "foo.zip");
+        logfprintf(LogLevel::debug, "Log only %d", 1);
+        notify_text("  A note  ");
+        logprintf(LogLevel::screen, "Working...");
+        EXPECT_EQ(out.logged(), "");
+        EXPECT_FALSE(testutil::file_exists(notify_log_path()));
+        EXPECT_EQ(row(1).substr(0, 10), "Working...");
+        release_output(stand);
+        logprintf(LogLevel::main, "After");
+        EXPECT_EQ(out.logged(), stand ? "Added FOO.ZIP\nExecuting unzip\nDescription of "
+                                        "foo.zip\nLog only 1\nAfter\n"
+                                      : "Executing unzip\nLog only 1\nAfter\n");
+        EXPECT_EQ(testutil::read_file(notify_log_path()),
+                  stand ? "Added FOO.ZIP\r\nDescription of foo.zip\r\nA note\r\n" : "A note\r\n");
+        EXPECT_EQ(row(2).find("Added FOO.ZIP") != std::string::npos, stand) << row(2);
+    }
+}
+
 // How often the screen shows `text`, blanks left out: the console breaks a long
 // report anywhere.
 size_t shown(std::string text) {
