@@ -99,6 +99,21 @@ TEST(DoubleFaults, APostingAndItsTakeBackFailingLeaveEachAnnouncementOnce) {
         fault_then_clean_runs(fault);
 }
 
+// A Hudson posting that fails at one file of the base and whose take-back then fails at
+// another, found by the trial of such pairs: a header left without its text (the next
+// posting's text landing in its blocks), index files left longer than msghdr.bbs (the
+// base refused for its sizes on every later run).
+TEST(DoubleFaults, AHudsonPostingAndItsTakeBackFailingAtTwoFilesLeaveEachAnnouncementOnce) {
+    for (const char* faults : {
+             "write@msghdr.bbs:3:ENOSPC,fsync@msgidx.bbs:2:EIO:999",
+             "write@msgtxt.bbs:3:ENOSPC,fsync@msgidx.bbs:2:EIO:999",
+             "write@msghdr.bbs:3:ENOSPC,fsync@msghdr.bbs:2:EIO:999",
+             "write@msgtxt.bbs:3:ENOSPC,fsync@msginfo.bbs:2:EIO:999",
+             "write@msghdr.bbs:3:ENOSPC,fsync@msgtoidx.bbs:2:EIO:999",
+         })
+        fault_then_clean_runs(faults);
+}
+
 TEST(DoubleFaults, AFailingOpenTwiceOrForGoodLeavesEachAnnouncementOnce) {
     double_faults("open");
 }
