@@ -19,7 +19,8 @@ namespace {
 
 struct ArmedRule {
     Rule rule;
-    unsigned seen = 0;  // matching calls so far
+    unsigned seen = 0;    // matching calls so far
+    unsigned failed = 0;  // calls it failed
 };
 
 std::vector<ArmedRule>& rules() {
@@ -120,25 +121,30 @@ namespace detail {
 
 bool hit(Op op, std::string_view host_path) {
     // Every matching rule counts the call; the first one whose turn it is fails it.
-    const Rule* failing = nullptr;
+    // A rule that follows another counts nothing before that one has failed a call.
+    ArmedRule* failing = nullptr;
+    const ArmedRule* before = nullptr;
     for (ArmedRule& armed_rule : rules()) {
         const Rule& rule = armed_rule.rule;
-        if (rule.op != op || !names_component(host_path, rule.name)) continue;
+        const bool waits = rule.follows && (before == nullptr || before->failed == 0);
+        before = &armed_rule;
+        if (waits || rule.op != op || !names_component(host_path, rule.name)) continue;
         const unsigned call = ++armed_rule.seen;
-        if (!failing && call >= rule.nth && call - rule.nth < rule.times) failing = &rule;
+        if (!failing && call >= rule.nth && call - rule.nth < rule.times) failing = &armed_rule;
     }
     if (!failing) return false;
+    ++failing->failed;
     // A test of what a killed run leaves behind: the process ends here, before the
     // call, as if the power had gone.
-    if (failing->error == kKillProcess) std::raise(SIGKILL);
+    if (failing->rule.error == kKillProcess) std::raise(SIGKILL);
     // A test of two processes at once: this one waits here until it is continued, then
     // makes the call.
-    if (failing->error == kStopProcess) {
+    if (failing->rule.error == kStopProcess) {
         std::raise(SIGSTOP);
         return false;
     }
     ++failed_calls;
-    errno = failing->error;
+    errno = failing->rule.error;
     return true;
 }
 
@@ -165,12 +171,16 @@ unsigned failures() {
 
 bool parse(std::string_view text, std::vector<Rule>& out) {
     out.clear();
+    bool follows = false;
     for (;;) {
-        const bool last = text.find(',') == std::string_view::npos;
+        const size_t end = text.find_first_of(",>");
         Rule rule;
-        if (!parse_rule(take_field(text, ','), rule)) return false;
+        if (!parse_rule(text.substr(0, end), rule)) return false;
+        rule.follows = follows;
         out.push_back(rule);
-        if (last) return true;
+        if (end == std::string_view::npos) return true;
+        follows = text[end] == '>';
+        text.remove_prefix(end + 1);
     }
 }
 

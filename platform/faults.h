@@ -24,12 +24,16 @@ enum class Op { open, write, fsync, rename, link, read, remove };
 // replaces, for a backup or a copy the backup or copy; for a read the file read.
 // A remove is the deletion of a file or a directory, one emptied with the directory
 // it is in among them.
+// A rule that `follows` the one armed before it counts its calls only from the moment
+// that one has failed a call: the second of two failures that meet one after the other
+// (the step that puts a failed write right, or the next one, failing in turn).
 struct Rule {
     Op op = Op::write;
     std::string name;
     unsigned nth = 1;
     unsigned times = 1;
     int error = 0;
+    bool follows = false;
 };
 
 // Adds a rule; the rules armed before stay.
@@ -48,7 +52,8 @@ constexpr int kStopProcess = -19;
 // Reads rules from a text: rules separated by commas, each "OP[@NAME]:N:ERROR[:TIMES]"
 // with OP one of open, read, write, fsync, rename, link, remove; ERROR a host error's
 // name (ENOSPC, EIO, EXDEV, ...) or number, KILL to kill the process there, or STOP to
-// stop it there. False when any part is not understood.
+// stop it there. A rule after ">" instead of a comma follows the one before it. False
+// when any part is not understood.
 bool parse(std::string_view text, std::vector<Rule>& rules);
 // Arms the rules of the environment variable KAVRIN_FAULT when it is set; a text
 // that is not understood arms nothing.

@@ -116,11 +116,12 @@ TextBlocks part_blocks(std::string_view kludges, std::string_view part_text,
     return blocks;
 }
 
-// Where the held base stands before a part: the sizes of its five files and the bytes
-// of its base record file.
+// Where the held base stands before a part: the sizes of its five files, the bytes of
+// its base record file and the number of its last message.
 struct Standing {
     BaseSizes sizes;
     std::string info;
+    uint16_t last_number = 0;
 };
 
 // Where the held base stands, into `at`; the failure when a file cannot be measured or
@@ -131,10 +132,20 @@ BaseStatus read_standing(HudsonFiles& files, std::string_view echo_path, Standin
     if (at.sizes.blocks() > int64_t(kHudsonMaxBlocks))
         return BaseStatus::failed(TXT(hudson_too_large));
     at.info.assign(size_t(at.sizes.of(HudsonFile::info)), '\0');
-    if (at.info.empty()) return {};
-    if (const dos::Status read = files[HudsonFile::info].read_at(0, at.info.data(), at.info.size());
+    if (!at.info.empty()) {
+        if (const dos::Status read =
+                files[HudsonFile::info].read_at(0, at.info.data(), at.info.size());
+            !read)
+            return file_failure(TXT(cant_read), echo_path, HudsonFile::info, read);
+    }
+    if (at.sizes.messages() == 0) return {};
+    std::string number(2, '\0');
+    if (const dos::Status read = files[HudsonFile::header].read_at(
+            (at.sizes.messages() - 1) * int64_t(kHudsonHeaderSize) + int64_t(hdr::kNumber),
+            number.data(), number.size());
         !read)
-        return file_failure(TXT(cant_read), echo_path, HudsonFile::info, read);
+        return file_failure(TXT(cant_read), echo_path, HudsonFile::header, read);
+    at.last_number = ByteView(number).u16(0);
     return {};
 }
 
@@ -145,6 +156,9 @@ BaseStatus write_part_locked(const MessagePart& part, unsigned board, int conver
     const BaseSizes& sizes = at.sizes;
     const bool new_base = sizes.messages() == 0;
     BaseRecord base = new_base ? BaseRecord{} : read_base_record(at.info);
+    // The new message's number is above every message the base holds: a run killed
+    // between a header and the base record leaves the record one message behind.
+    base.highest = std::max(base.highest, at.last_number);
     // Message numbers are 16-bit: the next one after the highest would be 0.
     if (base.highest == kHudsonMaxNumber)
         return BaseStatus::failed(format_text(TXT(hudson_full), unsigned(base.highest)));
@@ -161,9 +175,9 @@ BaseStatus write_part_locked(const MessagePart& part, unsigned board, int conver
 
     // Each write goes onto the disk before the next one refers to it, and the part counts
     // as posted only once the base record that counts it is there too. When one fails,
-    // the appended files are cut to the sizes they had and the base record file gets its
-    // old contents again.
-    HudsonWrites writes(files, echo_path);
+    // the base record file gets its old contents again and the appended files are cut
+    // to the sizes they had, the last first: a header is never left without its text.
+    HudsonWrites writes(files, echo_path, OnFailure::put_back);
     BaseStatus failure;
     auto appended = [&](HudsonFile which, const std::string& bytes) {
         return writes.append(which, bytes, failure) && writes.sync(which, failure);
@@ -203,11 +217,6 @@ BaseStatus close_files(HudsonFiles& files, std::string_view echo_path) {
     return closed;
 }
 
-// The appended files whose sizes a posting's mark holds, in its order; msginfo.bbs,
-// which a posting rewrites, is kept whole as the mark's bytes.
-constexpr HudsonFile kAppended[] = {HudsonFile::header, HudsonFile::index, HudsonFile::to_index,
-                                    HudsonFile::text};
-
 // The text blocks of a message that hold its control lines.
 constexpr int64_t kControlBlocks = 2;
 
@@ -233,7 +242,7 @@ class HudsonOpenBase final : public OpenBase {
         Standing at;
         if (BaseStatus read = read_standing(files_, echo_path_, at); !read) return read;
         mark.sizes.clear();
-        for (HudsonFile which : kAppended) mark.sizes.push_back(at.sizes.of(which));
+        for (HudsonFile which : kMarked) mark.sizes.push_back(at.sizes.of(which));
         mark.bytes = at.info;
         return {};
     }
@@ -243,7 +252,7 @@ class HudsonOpenBase final : public OpenBase {
         BaseSizes sizes;
         if (BaseStatus measured = measure(files_, echo_path_, sizes); !measured) return measured;
         if (sizes.messages() == 0) return {};
-        HudsonWrites read(files_, echo_path_);
+        HudsonWrites read(files_, echo_path_, OnFailure::leave);
         BaseStatus failure;
         std::string header;
         if (!read.read(HudsonFile::header, (sizes.messages() - 1) * int64_t(kHudsonHeaderSize),
@@ -279,7 +288,7 @@ class HudsonBase final : public MessageBase {
 
   protected:
     // The sizes of the four appended files.
-    size_t mark_sizes() const override { return std::size(kAppended); }
+    size_t mark_sizes() const override { return std::size(kMarked); }
     PartStyle style() const override {
         PartStyle how;
         how.numbered_subjects = false;

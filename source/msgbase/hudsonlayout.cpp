@@ -53,6 +53,12 @@ BaseStatus file_failure(const char* format, std::string_view echo_path, HudsonFi
     return BaseStatus::of_file(format, hudson_path(echo_path, which), failure);
 }
 
+int64_t marked_size(const PostingMark& mark, HudsonFile which) {
+    const auto at = std::find(std::begin(kMarked), std::end(kMarked), which);
+    const size_t k = size_t(at - std::begin(kMarked));
+    return k < mark.sizes.size() ? mark.sizes[k] : 0;
+}
+
 BaseStatus measure(HudsonFiles& files, std::string_view echo_path, BaseSizes& sizes) {
     for (int i = 0; i < kHudsonFileCount; ++i) {
         const auto which = static_cast<HudsonFile>(i);
@@ -129,7 +135,7 @@ bool HudsonWrites::done(const char* format, HudsonFile which, const dos::Status&
                         BaseStatus& failure) {
     if (status) return true;
     failure = file_failure(format, echo_path_, which, status);
-    writes_.undo();
+    if (on_failure_ == OnFailure::put_back) writes_.undo();
     return false;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "filebase/postingmark.h"
 #include "msgbase/hudson.h"
 #include "msgbase/openbase.h"
 #include "msgbase/rewrites.h"
@@ -109,14 +110,34 @@ BaseStatus measure(HudsonFiles& files, std::string_view echo_path, BaseSizes& si
 // any messages (without one, numbering would start again at 1).
 bool sizes_fit(const BaseSizes& sizes);
 
+// The appended files whose sizes a posting's mark holds, in its order; msginfo.bbs,
+// which a posting rewrites, is kept whole as the mark's bytes.
+constexpr HudsonFile kMarked[] = {HudsonFile::header, HudsonFile::index, HudsonFile::to_index,
+                                  HudsonFile::text};
+// The size of an appended file that `mark` holds; 0 for a mark without it.
+int64_t marked_size(const PostingMark& mark, HudsonFile which);
+
+// What the steps on the files do when one of them fails.
+enum class OnFailure {
+    // Those before it are put back, the last first, up to one that cannot be: a part
+    // leaves the base as it was or as one of its own steps left it, which a take-back
+    // of the posting finds.
+    put_back,
+    // Those before it stay: each step of a take-back leaves a base that the next
+    // take-back of the posting finishes.
+    leave,
+};
+
 // The reads and writes of one part or one take-back on the held files of the base in
-// `echo_path`. Each write is kept with what it replaced: a step that fails gives false
-// and its failure, named by its file, after what the steps before it did is put back
-// (as far as the disk lets it: what stays, a take-back of the posting finds).
+// `echo_path`. A step that fails gives false and its failure, named by its file, after
+// the steps before it were met as `on_failure` asks.
 class HudsonWrites {
   public:
-    HudsonWrites(HudsonFiles& files, std::string_view echo_path)
-        : files_(files), echo_path_(echo_path) {}
+    HudsonWrites(HudsonFiles& files, std::string_view echo_path, OnFailure on_failure)
+        : files_(files),
+          echo_path_(echo_path),
+          on_failure_(on_failure),
+          writes_(UndoRule::stop_at_failure) {}
 
     // Adds `bytes` at the end of a file opened for appending; put back by a cut.
     bool append(HudsonFile which, const std::string& bytes, BaseStatus& failure);
@@ -141,6 +162,7 @@ class HudsonWrites {
 
     HudsonFiles& files_;
     std::string_view echo_path_;
+    OnFailure on_failure_;
     Rewrites writes_;
 };
 

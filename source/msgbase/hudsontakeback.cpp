@@ -8,9 +8,8 @@
 // files first and msghdr.bbs last, so that the headers a cut leaves behind can still
 // be told apart by their texts. The text blocks that no header refers to any more go
 // with the end of msgtxt.bbs. msginfo.bbs is made again from the index, never taken
-// from the posting record. A step that fails puts back what the steps before it
-// changed; whatever step a take-back ends in, the next one finds what is left and
-// finishes.
+// from the posting record. A step that fails leaves what the steps before it did:
+// whatever step a take-back ends in, the next one finds what is left and finishes.
 #include "msgbase/hudsontakeback.h"
 
 #include <algorithm>
@@ -74,21 +73,27 @@ std::vector<uint32_t> own_numbers(const std::vector<Header>& headers) {
 
 BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path, const PostingMark& mark,
                             const PostingId& id) {
-    HudsonWrites back(files, echo_path);
+    // A step that fails leaves those before it: each leaves the base in a state this
+    // take-back finds and finishes, where putting them back could leave one it does not
+    // (a header whose text is gone, index entries past the last header).
+    HudsonWrites back(files, echo_path, OnFailure::leave);
     BaseSizes sizes;
     if (BaseStatus measured = measure(files, echo_path, sizes); !measured) return measured;
     const int64_t headers = sizes.messages();
     const int64_t indexed = sizes.of(HudsonFile::index) / int64_t(kHudsonIndexSize);
-    const int64_t addressed = sizes.of(HudsonFile::to_index) / int64_t(kHudsonToIndexSize);
     const int64_t blocks = sizes.blocks();
 
     // Every header, each with the first block of its text: the posting's messages are
     // known by their MSGIDs wherever they stand (a pack between two runs moves them),
     // numbered past the highest number of the base record the posting began from (a
     // pack keeps the numbers, and an older message of this board that happens to carry
-    // the same MSGID has a lower one).
+    // the same MSGID has a lower one). A header past the mark whose text lies past the
+    // end of msgtxt.bbs is the posting's too: no program writes a header before its
+    // text, and the blocks it points at would be the next message's.
     const uint16_t first_number =
         mark.bytes.size() >= kHudsonInfoSize ? read_base_record(mark.bytes).highest : 0;
+    const int64_t marked_headers =
+        marked_size(mark, HudsonFile::header) / int64_t(kHudsonHeaderSize);
     BaseStatus failure;
     std::vector<Header> past;
     std::string all, head, text;
@@ -101,11 +106,15 @@ BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path, cons
         // Its MSGID in the first block; the text of the part it names in all of them.
         const int64_t first = h.view().u16(hdr::kFirstBlock);
         if (h.number() > first_number) {
-            if (!back.read_text(first, 1, blocks, head, failure)) return failure;
-            if (const std::optional<unsigned> part = id.part_of(head)) {
-                const int64_t count = h.view().u16(hdr::kBlockCount);
-                if (!back.read_text(first, count, blocks, text, failure)) return failure;
-                h.own = id.holds(*part, text, first + count > blocks);
+            if (first >= blocks) {
+                h.own = position >= marked_headers;
+            } else {
+                if (!back.read_text(first, 1, blocks, head, failure)) return failure;
+                if (const std::optional<unsigned> part = id.part_of(head)) {
+                    const int64_t count = h.view().u16(hdr::kBlockCount);
+                    if (!back.read_text(first, count, blocks, text, failure)) return failure;
+                    h.own = id.holds(*part, text, first + count > blocks);
+                }
             }
         }
         past.push_back(std::move(h));
@@ -116,46 +125,50 @@ BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path, cons
     const bool any_own =
         std::any_of(past.begin(), past.end(), [](const Header& h) { return h.own; });
 
-    if (any_own) {
-        // The index files hold no more entries than there are headers, and one for each
-        // header that stays: a base cut off by the take-back itself has its index files
-        // cut first. Anything else is no state a posting or a take-back leaves.
-        if (indexed > headers || addressed > headers || indexed < keep || addressed < keep)
-            return left_in_base(own_numbers(past), echo_path);
-    } else if (!sizes_fit(sizes)) {
-        // Nothing of the posting is there, and the files do not fit together: no state
-        // the posting left. The base is the sysop's to mend.
-        return {};
-    }
+    // Each header that stays keeps its index and addressee entries; what the three
+    // message files hold past their last whole header was added after the mark (the
+    // entries of a header that a failed step took), and goes with the posting's. Anything
+    // else is no state a posting or a take-back leaves: with none of the posting's
+    // messages in it, the base is the sysop's to mend.
+    auto tail_is_posting = [&](HudsonFile which, size_t record) {
+        const int64_t size = sizes.of(which);
+        const int64_t whole = headers * int64_t(record);
+        return size >= keep * int64_t(record) &&
+               (size <= whole || whole >= marked_size(mark, which));
+    };
+    if (!tail_is_posting(HudsonFile::header, kHudsonHeaderSize) ||
+        !tail_is_posting(HudsonFile::index, kHudsonIndexSize) ||
+        !tail_is_posting(HudsonFile::to_index, kHudsonToIndexSize))
+        return any_own ? left_in_base(own_numbers(past), echo_path) : BaseStatus{};
 
     // The index as it stands, changed below as the file is: msginfo.bbs is counted from it.
     std::string index;
     if (!back.read(HudsonFile::index, 0, size_t(indexed) * kHudsonIndexSize, index, failure))
         return failure;
-    if (any_own) {
-        // The posting's messages another one follows are deleted where they stand.
-        std::string to_index(kHudsonToIndexSize, '\0');
-        put_pascal(to_index, toidx::kName, toidx::kNameRoom, toidx::kDeleted);
-        for (const Header& h : past) {
-            if (!h.own || h.position >= keep) continue;
-            const size_t at = size_t(h.position) * kHudsonIndexSize;
-            put_u16(index, at + idx::kNumber, idx::kDeleted);
-            std::string header = h.bytes;
-            put_u8(header, hdr::kAttributes, h.view().u8(hdr::kAttributes) | hdr::kAttrDeleted);
-            if (!back.put(HudsonFile::index, int64_t(at), index.substr(at, kHudsonIndexSize),
-                          failure) ||
-                !back.put(HudsonFile::to_index, h.position * int64_t(kHudsonToIndexSize), to_index,
-                          failure) ||
-                !back.put(HudsonFile::header, h.position * int64_t(kHudsonHeaderSize), header,
-                          failure))
-                return failure;
-        }
-        // Those at the end are cut off: the index files first, msghdr.bbs last.
-        if (!back.cut(HudsonFile::index, keep * int64_t(kHudsonIndexSize), failure) ||
-            !back.cut(HudsonFile::to_index, keep * int64_t(kHudsonToIndexSize), failure) ||
-            !back.cut(HudsonFile::header, keep * int64_t(kHudsonHeaderSize), failure))
+    // The posting's messages another one follows are deleted where they stand.
+    std::string to_index(kHudsonToIndexSize, '\0');
+    put_pascal(to_index, toidx::kName, toidx::kNameRoom, toidx::kDeleted);
+    for (const Header& h : past) {
+        if (!h.own || h.position >= keep) continue;
+        const size_t at = size_t(h.position) * kHudsonIndexSize;
+        put_u16(index, at + idx::kNumber, idx::kDeleted);
+        std::string header = h.bytes;
+        put_u8(header, hdr::kAttributes, h.view().u8(hdr::kAttributes) | hdr::kAttrDeleted);
+        if (!back.put(HudsonFile::index, int64_t(at), index.substr(at, kHudsonIndexSize),
+                      failure) ||
+            !back.put(HudsonFile::to_index, h.position * int64_t(kHudsonToIndexSize), to_index,
+                      failure) ||
+            !back.put(HudsonFile::header, h.position * int64_t(kHudsonHeaderSize), header,
+                      failure))
             return failure;
     }
+    // Those at the end are cut off with whatever lies past them: the index files first,
+    // msghdr.bbs last, so that the headers a cut leaves behind can still be told apart by
+    // their texts.
+    if (!back.cut(HudsonFile::index, keep * int64_t(kHudsonIndexSize), failure) ||
+        !back.cut(HudsonFile::to_index, keep * int64_t(kHudsonToIndexSize), failure) ||
+        !back.cut(HudsonFile::header, keep * int64_t(kHudsonHeaderSize), failure))
+        return failure;
     index.resize(size_t(std::min(indexed, keep)) * kHudsonIndexSize);
 
     // The text blocks past those of every header that stays belong to no message (a
@@ -163,7 +176,7 @@ BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path, cons
     int64_t text_end = 0;
     for (int64_t position = 0; position < keep; ++position)
         text_end = std::max(text_end, past[size_t(position)].text_end());
-    if (text_end < blocks &&
+    if (text_end * int64_t(kHudsonBlockSize) < sizes.of(HudsonFile::text) &&
         !back.cut(HudsonFile::text, text_end * int64_t(kHudsonBlockSize), failure))
         return failure;
 
@@ -193,7 +206,6 @@ BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path, cons
                              HudsonFile::text, HudsonFile::info}) {
         if (!back.sync(which, failure)) return failure;
     }
-    back.keep();
     return {};
 }
 

@@ -15,9 +15,8 @@ namespace kavrin {
 
 // Takes the messages of the posting `id` that began at `mark` out of the base in
 // `echo_path`, whose five files `files` holds open for writing in place: see
-// OpenBase::take_back. A step that fails puts back what the steps before changed; the
-// base is left as it was found, or, where the disk fails that too, as a next take-back
-// of the same posting finishes it.
+// OpenBase::take_back. A step that fails leaves what the steps before it did: the base
+// as a next take-back of the same posting finishes it.
 BaseStatus take_back_hudson(HudsonFiles& files, std::string_view echo_path,
                             const PostingMark& mark, const PostingId& id);
 

@@ -42,23 +42,26 @@ dos::Status Rewrites::cut(dos::DosFile& file, int64_t size) {
 }
 
 void Rewrites::undo() {
-    // Each step is tried whatever the one before gave: every byte put back is one less
-    // for the next take-back to find.
+    const bool every_step = rule_ == UndoRule::every_step;
     for (auto it = done_.rbegin(); it != done_.rend(); ++it) {
-        if (it->size_before >= 0)
-            dos::set_aside(it->file->truncate(it->size_before), kAsFarAsItGoes);
-        if (it->old.empty()) continue;
-        if (it->size_before < 0 && it->file->size() == it->offset) {
-            // The end of a cut file: written on from where the cut left it, which is where
-            // a file opened for appending writes too.
-            if (it->file->seek(it->offset)) {
-                dos::set_aside(it->file->write(it->old.data(), it->old.size()), kAsFarAsItGoes);
-                dos::set_aside(it->file->flush(), kAsFarAsItGoes);
+        bool back = true;  // all of this step put back so far
+        auto tried = [&back](bool done) { back = back && done; };
+        if (it->size_before >= 0) tried(it->file->truncate(it->size_before).ok());
+        if (!it->old.empty() && (back || every_step)) {
+            if (it->size_before < 0 && it->file->size() == it->offset) {
+                // The end of a cut file: written on from where the cut left it, which is
+                // where a file opened for appending writes too.
+                if (it->file->seek(it->offset)) {
+                    tried(it->file->write(it->old.data(), it->old.size()) == it->old.size());
+                    tried(it->file->flush().ok());
+                } else {
+                    tried(false);
+                }
+            } else {
+                tried(it->file->write_at(it->offset, it->old.data(), it->old.size()).ok());
             }
-            continue;
         }
-        dos::set_aside(it->file->write_at(it->offset, it->old.data(), it->old.size()),
-                       kAsFarAsItGoes);
+        if (!back && !every_step) break;
     }
     std::vector<dos::DosFile*> files;
     for (const Done& d : done_) {

@@ -51,22 +51,30 @@ std::pair<RunResult, RunResult> two_clean_runs(const Board& board, const std::st
     return {first, second};
 }
 
-// A run with the fault rule `fault`, then two clean runs. After them the bases are
-// settled, the record is gone, and the second clean run found nothing left to post.
-// Whether the failing run ended with level 2.
-bool fault_then_clean_runs(const std::string& fault) {
-    const std::string types = "FIDO,ECHO,SQUISH";
-    SCOPED_TRACE(fault);
-    Board board(types, true);
-    const RunResult faulty = board.go(fault);
+// The bases every board of these trials posts into.
+const std::string kAllTypes = "FIDO,ECHO,SQUISH";
+
+// Two clean runs after the run `faulty` on `board`. After them the bases are settled,
+// none was refused, the record is gone, and the second clean run found nothing left to
+// post.
+void settle_after(const Board& board, const RunResult& faulty) {
     EXPECT_NE(faulty.exit_code, 99) << faulty.output;
-    const auto [first, second] = two_clean_runs(board, types, faulty.output);
+    const auto [first, second] = two_clean_runs(board, kAllTypes, faulty.output);
     for (const RunResult* clean : {&first, &second}) {
         EXPECT_NE(clean->exit_code, 99) << clean->output;
-        EXPECT_FALSE(contains(clean->output, "wrong size")) << clean->output;
-        EXPECT_FALSE(contains(clean->output, "defective")) << clean->output;
+        EXPECT_FALSE(contains(clean->output, "wrong size")) << faulty.output << clean->output;
+        EXPECT_FALSE(contains(clean->output, "defective")) << faulty.output << clean->output;
     }
     EXPECT_FALSE(testutil::file_exists(board.home + "/kavrin.pst"));
+}
+
+// A run with the fault rules `fault`, then two clean runs that settle the bases.
+// Whether the failing run ended with level 2.
+bool fault_then_clean_runs(const std::string& fault) {
+    SCOPED_TRACE(fault);
+    Board board(kAllTypes, true);
+    const RunResult faulty = board.go(fault);
+    settle_after(board, faulty);
     return faulty.exit_code == 2;
 }
 
@@ -88,6 +96,114 @@ void double_faults(const char* op) {
     std::printf("%u runs with a double fault, %u of them ended with level 2\n", runs, failed);
 }
 
+// The files of one kind of base, by the MSGTYPE word of the base, and the kinds of
+// call a posting into it and its take-back make on them, the two of the trial's first
+// rows first: a run holds the Hudson base's and the Squish area's files open from the
+// mark to the end of the take-back, while each part and each take-back of a *.MSG
+// directory opens and removes files of its own.
+struct BaseKind {
+    const char* type;
+    std::vector<const char*> files;
+    std::vector<const char*> ops;
+};
+const BaseKind kMsgDirectory{"FIDO", {"netmail"}, {"write", "read", "remove", "fsync", "open"}};
+const BaseKind kHudsonBase{
+    "ECHO",
+    {"msghdr.bbs", "msgidx.bbs", "msgtoidx.bbs", "msginfo.bbs", "msgtxt.bbs"},
+    {"fsync", "write", "read"}};
+const BaseKind kSquishArea{"SQUISH", {"squ.sqd", "squ.sqi"}, {"fsync", "write", "read"}};
+
+// The call of a file the posting fails at in the trial's first rows: the third, in a
+// message of three parts one of the last part's for most files, so that the take-back
+// has parts to take out.
+constexpr unsigned kFirstRowsCall = 3;
+
+// What one trial of failures in turn counted.
+struct InTurn {
+    unsigned runs = 0;        // failing runs, each followed by two clean runs
+    unsigned take_backs = 0;  // of them with the take-back failing too
+    unsigned level_two = 0;   // of them ending with level 2
+};
+
+// A posting into a base of `kind` that fails at one call of one file and at every later
+// call of that kind to it, after which one call of a file of the base (another or the
+// same) fails too (a write with a full disk, any other call with an I/O error): the
+// steps that put the failed part right and the take-back meet both. Each run is
+// followed by two clean runs. The trial's rows: every ordered pair of the base's files,
+// each pair of kinds of call, the posting's call at each number it reaches, the second
+// failure at each call the run reaches, both up to calls().
+// The test command tries the first rows: the first two kinds of call, the posting
+// failing at kFirstRowsCall, the second failure from the first call on.
+InTurn failures_in_turn(const BaseKind& kind) {
+    const bool whole = std::getenv("KAVRIN_DOUBLE_FAULT_CALLS") != nullptr;
+    const size_t first_ops = whole ? kind.ops.size() : 1;
+    const unsigned first_call = whole ? 1 : kFirstRowsCall;
+    const unsigned last_call = whole ? calls() : kFirstRowsCall;
+    // bench/double_fault_trials.sh runs the rows of each file the posting fails at side
+    // by side.
+    const char* only_file = std::getenv("KAVRIN_DOUBLE_FAULT_FILE");
+    InTurn counted;
+    for (const char* posting_file : kind.files) {
+        if (only_file != nullptr && *only_file != 0 && std::string(only_file) != posting_file)
+            continue;
+        for (size_t first_op = 0; first_op < first_ops; ++first_op) {
+            const std::string op = kind.ops[first_op];
+            bool reached = true;
+            for (unsigned call = first_call; call <= last_call && reached; ++call) {
+                for (const char* take_back_file : kind.files) {
+                    for (size_t then_op = whole ? 0 : 1; then_op < (whole ? kind.ops.size() : 2);
+                         ++then_op) {
+                        const std::string then_op_name = kind.ops[then_op];
+                        // The rules of a row; with `kill`, the second ends the run instead
+                        // of failing the call, which shows whether the run reaches it.
+                        auto rules = [&](unsigned then_call, bool kill) {
+                            return op + "@" + posting_file + ":" + std::to_string(call) +
+                                   ":EIO:999>" + then_op_name + "@" + take_back_file + ":" +
+                                   std::to_string(then_call) +
+                                   (kill ? ":KILL" : then_op_name == "write" ? ":ENOSPC" : ":EIO");
+                        };
+                        for (unsigned then_call = 1; then_call <= calls(); ++then_call) {
+                            // A second failure the run no longer reaches, nor one at a later
+                            // call: the row is the one before.
+                            if (then_call > 1) {
+                                Board probe(kAllTypes, true);
+                                if (probe.go(rules(then_call, true)).exit_code != 128 + 9) break;
+                            }
+                            SCOPED_TRACE(rules(then_call, false));
+                            Board board(kAllTypes, true);
+                            const RunResult faulty = board.go(rules(then_call, false));
+                            // The posting makes fewer calls: no rule fails one, nor at
+                            // a later call.
+                            if (faulty.exit_code == 0) {
+                                reached = false;
+                                break;
+                            }
+                            settle_after(board, faulty);
+                            ++counted.runs;
+                            counted.level_two += faulty.exit_code == 2 ? 1 : 0;
+                            counted.take_backs +=
+                                holds_report(faulty.output, "stays on record") ? 1 : 0;
+                            if (::testing::Test::HasFailure()) return counted;
+                        }
+                        if (!reached) break;
+                    }
+                    if (!reached) break;
+                }
+            }
+        }
+    }
+    std::printf("%s%s%s: %u runs with a posting and its take-back failing in turn, %u of "
+                "them with the take-back failing, %u ended with level 2\n",
+                kind.type, only_file != nullptr && *only_file != 0 ? " " : "",
+                only_file != nullptr ? only_file : "",
+                counted.runs, counted.take_backs, counted.level_two);
+    // The whole trial meets the take-back failing in each kind of base.
+    if (whole) {
+        EXPECT_GT(counted.take_backs, 0u) << kind.type;
+    }
+    return counted;
+}
+
 }  // namespace
 
 // The double faults found so far: a part that fails and a take-back that fails after
@@ -97,6 +213,35 @@ TEST(DoubleFaults, APostingAndItsTakeBackFailingLeaveEachAnnouncementOnce) {
     for (const char* fault : {"open@netmail:2:EIO:2", "fsync@msgtxt.bbs:5:EIO:2",
                               "fsync@msghdr.bbs:2:EIO:2", "write@squ.sqd:6:EIO:999"})
         fault_then_clean_runs(fault);
+}
+
+// A Hudson posting that fails at one file of the base and whose take-back then fails at
+// another, found by the trial of such pairs: a header left without its text (the next
+// posting's text landing in its blocks), index files left longer than msghdr.bbs (the
+// base refused for its sizes on every later run).
+TEST(DoubleFaults, AHudsonPostingAndItsTakeBackFailingAtTwoFilesLeaveEachAnnouncementOnce) {
+    for (const char* faults : {
+             "write@msghdr.bbs:3:ENOSPC,fsync@msgidx.bbs:2:EIO:999",
+             "write@msgtxt.bbs:3:ENOSPC,fsync@msgidx.bbs:2:EIO:999",
+             "write@msghdr.bbs:3:ENOSPC,fsync@msghdr.bbs:2:EIO:999",
+             "write@msgtxt.bbs:3:ENOSPC,fsync@msginfo.bbs:2:EIO:999",
+             "write@msghdr.bbs:3:ENOSPC,fsync@msgtoidx.bbs:2:EIO:999",
+         })
+        fault_then_clean_runs(faults);
+}
+
+// A posting that fails at one file of a base and whose take-back fails at another, in
+// each kind of base: each announcement once in each base after two clean runs.
+TEST(FailuresInTurn, InAMsgDirectory) {
+    failures_in_turn(kMsgDirectory);
+}
+
+TEST(FailuresInTurn, InAHudsonBase) {
+    failures_in_turn(kHudsonBase);
+}
+
+TEST(FailuresInTurn, InASquishArea) {
+    failures_in_turn(kSquishArea);
 }
 
 TEST(DoubleFaults, AFailingOpenTwiceOrForGoodLeavesEachAnnouncementOnce) {

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -462,6 +463,33 @@ TEST_F(HudsonTest, ALockOnAnyFileOfTheBaseIsWaitedFor) {
         EXPECT_EQ(read.problem, "");
         EXPECT_EQ(read.highest, 2);
     }
+}
+
+// A node killed between writing a header and writing msginfo.bbs leaves the base record
+// one message behind: the next message is numbered above the last header all the same,
+// so that no two messages share a number.
+TEST_F(HudsonTest, AMessageIsNumberedAboveTheLastHeaderAfterAKill) {
+    ASSERT_EQ(post("first"), PostResult::posted);
+    output().log_stream = nullptr;  // the child must not share the log's buffer
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dos::faults::arm({dos::faults::Op::write, "msginfo.bbs", 1, 1, dos::faults::kKillProcess});
+        static_cast<void>(post("killed"));
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_EQ(testutil::read_hudson_base(base.path()).highest, 1);
+
+    ASSERT_EQ(post("third"), PostResult::posted);
+    const testutil::HudsonBase read = testutil::read_hudson_base(base.path());
+    ASSERT_EQ(read.messages.size(), 3u);
+    EXPECT_EQ(read.messages[1].number, 2);
+    EXPECT_EQ(read.messages[2].number, 3);
+    EXPECT_EQ(read.highest, 3);
+    EXPECT_EQ(read.problem, "");
 }
 
 // Message numbers are 16-bit: a base whose highest number is 65535 takes no further

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,30 +93,59 @@ TEST_F(FaultsTest, RulesAreReadFromText) {
         EXPECT_EQ(rules[0].error, c.error) << c.text;
     }
     std::vector<faults::Rule> rules;
-    EXPECT_TRUE(faults::parse("link@x:1:EXDEV,write@x:2:ENOSPC", rules));
-    EXPECT_EQ(rules.size(), 2u);
+    EXPECT_TRUE(faults::parse("link@x:1:EXDEV,write@x:2:ENOSPC>fsync@y:1:EIO:999", rules));
+    ASSERT_EQ(rules.size(), 3u);
+    EXPECT_FALSE(rules[1].follows);
+    EXPECT_TRUE(rules[2].follows);
+    EXPECT_EQ(rules[2].times, 999u);
     for (const char* bad : {"", "write", "write:0:EIO", "write:1", "write:1:EWHAT", "seek:1:EIO",
-                            "write:1:EIO:0", "write:x:EIO", "write:1:EIO,", "write:1:EIO:2:3"}) {
+                            "write:1:EIO:0", "write:x:EIO", "write:1:EIO,", "write:1:EIO:2:3",
+                            "write:1:EIO>", ">write:1:EIO"}) {
         EXPECT_FALSE(faults::parse(bad, rules)) << bad;
     }
 }
 
+// Writes a byte to each of `names` in turn, `rounds` times: the error numbers, 0 for a
+// write that went through.
+std::vector<int> writes_in_turn(const std::vector<std::string>& names, int rounds) {
+    std::vector<std::unique_ptr<DosFile>> files;
+    for (const std::string& name : names) {
+        auto file = DosFile::open(name, "wb", ShareMode::deny_none);
+        EXPECT_TRUE(file) << name;
+        if (!file) return {};
+        files.push_back(std::move(file).take());
+    }
+    std::vector<int> results;
+    for (int round = 0; round < rounds; ++round) {
+        for (auto& file : files) results.push_back(file->write_at(round, "w", 1).number());
+    }
+    return results;
+}
+
 // The calls a rule fails: those of its kind on a path with the named component, from
-// the nth on, as many as it says; the others go through.
+// the nth on, as many as it says; the others go through. A rule that follows another
+// counts the calls made after that one failed a call: those before go through,
+// whatever they are.
 TEST_F(FaultsTest, ARuleFailsTheCallsItNames) {
     testutil::make_dirs(at("Area"));
-    auto other = DosFile::open("c:\\other.dat", "wb", ShareMode::deny_none);
-    auto named = DosFile::open("c:\\area\\x.dat", "wb", ShareMode::deny_none);
-    ASSERT_TRUE(other && named);
-    arm("write@AREA:2:ENOSPC:2");
-    std::vector<int> results;
-    for (int call = 0; call < 4; ++call) {
-        EXPECT_TRUE(other->write_at(call, "o", 1));
-        results.push_back(named->write_at(call, "n", 1).number());
+    struct Case {
+        const char* rules;
+        std::vector<int> results;  // other.dat, area\x.dat, in turn
+        const char* other;         // what other.dat holds after them
+    } cases[] = {
+        {"write@AREA:2:ENOSPC:2", {0, 0, 0, kFull, 0, kFull, 0, 0}, "wwww"},
+        {"write@x.dat:2:ENOSPC>write@other.dat:2:EIO:999",
+         {0, 0, 0, kFull, 0, 0, kIoError, 0},
+         "www"},
+    };
+    for (const Case& c : cases) {
+        arm(c.rules);
+        EXPECT_EQ(writes_in_turn({"c:\\other.dat", "c:\\area\\x.dat"}, 4), c.results)
+            << c.rules;
+        EXPECT_EQ(faults::failures(), 2u) << c.rules;
+        faults::disarm();
+        EXPECT_EQ(read_file(at("other.dat")), c.other) << c.rules;
     }
-    EXPECT_EQ(results, (std::vector<int>{0, kFull, kFull, 0}));
-    EXPECT_EQ(faults::failures(), 2u);
-    EXPECT_EQ(read_file(at("other.dat")), "oooo");
 }
 
 // Each step of a replacement fails in turn, over an old file and where there was

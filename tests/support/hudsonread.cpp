@@ -1,5 +1,8 @@
 #include "hudsonread.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "testutil.h"
 
 namespace testutil {
@@ -81,6 +84,7 @@ HudsonBase read_hudson_base(const std::string& dir) {
         base.total = r.u16(4);
         for (size_t b = 0; b < 200; ++b) base.active[b] = r.u16(6 + 2 * b);
     }
+    std::vector<std::pair<size_t, size_t>> texts;  // each header's blocks: first, end
     for (size_t i = 0; i < count; ++i) {
         Record h{hdr, i * kHeader};
         HudsonMessage m;
@@ -106,6 +110,8 @@ HudsonBase read_hudson_base(const std::string& dir) {
         m.from = h.pascal(78, 35, problem);
         m.subject = h.pascal(114, 72, problem);
         m.text = read_blocks(txt, m.first_block, m.block_count, problem);
+        if (m.block_count > 0)
+            texts.emplace_back(m.first_block, size_t(m.first_block) + m.block_count);
         if (i < idx.size() / kIndex) {
             Record x{idx, i * kIndex};
             m.index_number = x.u16(0);
@@ -126,7 +132,17 @@ HudsonBase read_hudson_base(const std::string& dir) {
             problem += "index entry " + std::to_string(i) + " differs from its header; ";
         }
         if (m.to_index != m.to) problem += "addressee entry " + std::to_string(i) + " differs; ";
+        // Each live message has a number of its own, above the live one before it.
+        if (!base.messages.empty() && m.number <= base.messages.back().number)
+            problem += "header " + std::to_string(i) + " numbered " + std::to_string(m.number) +
+                       " after " + std::to_string(base.messages.back().number) + "; ";
         base.messages.push_back(m);
+    }
+    // No two headers share a text block.
+    std::sort(texts.begin(), texts.end());
+    for (size_t i = 1; i < texts.size(); ++i) {
+        if (texts[i].first < texts[i - 1].second)
+            problem += "block " + std::to_string(texts[i].first) + " in two messages; ";
     }
     return base;
 }

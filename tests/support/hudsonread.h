@@ -1,6 +1,7 @@
 // A reader of the Hudson message base for the tests, written from the record layouts
 // alone: the base record, every header with its text blocks, index and addressee
-// entries. Whatever does not fit together is named in `problem`.
+// entries. Whatever does not fit together (numbers that do not rise from live message
+// to live message, a text block two headers point at) is named in `problem`.
 #pragma once
 
 #include <array>
