@@ -747,6 +747,20 @@ int64_t DosFile::size() {
     return int64_t(st.st_size);
 }
 
+namespace {
+
+FileStamp stamp_of(const struct stat& st) {
+    FileStamp stamp;
+    stamp.device = uint64_t(st.st_dev);
+    stamp.inode = uint64_t(st.st_ino);
+    stamp.size = uint64_t(st.st_size);
+    stamp.mtime_sec = int64_t(st.st_mtim.tv_sec);
+    stamp.mtime_nsec = int64_t(st.st_mtim.tv_nsec);
+    return stamp;
+}
+
+}  // namespace
+
 Status DosFile::stamp(FileStamp& out) {
     if (fd_ < 0) return fail(EBADF);
     if (!wbuf_.empty()) {
@@ -754,11 +768,7 @@ Status DosFile::stamp(FileStamp& out) {
     }
     struct stat st;
     if (fstat(fd_, &st) != 0) return fail(errno);
-    out.device = uint64_t(st.st_dev);
-    out.inode = uint64_t(st.st_ino);
-    out.size = uint64_t(st.st_size);
-    out.mtime_sec = int64_t(st.st_mtim.tv_sec);
-    out.mtime_nsec = int64_t(st.st_mtim.tv_nsec);
+    out = stamp_of(st);
     return {};
 }
 
@@ -910,6 +920,10 @@ Status ReplaceFile::commit() {
     if (done) done = temp_->flush();
     if (done && (faults::fail(faults::Op::fsync, target_host_) || fsync(temp_->fd()) != 0))
         done = temp_->fail(errno);
+    // The new file as it is put in place (a rename keeps its stamp).
+    struct stat written;
+    written_stamped_ = done && fstat(temp_->fd(), &written) == 0;
+    if (written_stamped_) written_stamp_ = stamp_of(written);
     if (done) done = temp_->close();
     if (done && (faults::fail(faults::Op::rename, target_host_) ||
                  rename(temp_host_.c_str(), target_host_.c_str()) != 0)) {
@@ -997,6 +1011,12 @@ Result<OldFileGain> ReplaceFile::last_look() {
 Status ReplaceFile::old_stamp(FileStamp& out) {
     if (!lock_) return DosError::file_not_found;  // there is no old file
     return lock_->stamp(out);
+}
+
+bool ReplaceFile::written_stamp(FileStamp& out) const {
+    if (!committed_ || !written_stamped_) return false;
+    out = written_stamp_;
+    return true;
 }
 
 Status ReplaceFile::backup_old(std::string_view backup_dos_path) {

@@ -233,6 +233,9 @@ class ReplaceFile {
     // The stamp of the old file, taken under the write lock held on it; 2 when there
     // is no old file.
     Status old_stamp(FileStamp& out);
+    // After commit(): the stamp of the new file as it was put in place, so that a later
+    // look tells whether it changed since; false when it could not be taken.
+    bool written_stamp(FileStamp& out) const;
     // Watches the old file for what another program (one that takes no lock) appends to
     // it while it is replaced: its first `length` bytes are what the new contents were
     // made from, as the caller has made sure. The old file is then held past commit(),
@@ -252,6 +255,8 @@ class ReplaceFile {
     std::string target_host_;
     std::string temp_host_;
     bool committed_ = false;
+    FileStamp written_stamp_;  // the new file as committed
+    bool written_stamped_ = false;
     bool watching_ = false;
     uint64_t watched_length_ = 0;  // the old file's bytes the new contents were made from
     uint64_t watched_digest_ = 0;  // and their digest

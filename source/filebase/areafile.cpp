@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/bbstype.h"
+#include "filebase/arealine.h"
 #include "filebase/fileline.h"
 #include "files/filemove.h"
 #include "files/lockwait.h"
@@ -107,20 +108,42 @@ void report_cant_open(std::string_view path, const dos::Status& failure) {
     logtext(LogLevel::main, file_error_text(TXT(cant_open), path, failure));
 }
 
-// Fills the file index with every entry of the table, in table order.
-void index_all_entries(AreaPass& pass) {
-    FileTable& table = pass.table();
-    size_t n = 0;
-    for (int k = 0; k < table.count && n < kMaxFiles; ++k) pass.index[n++] = &table.file[k];
-    pass.index[n] = nullptr;
+// Lines another program appended to the area file while a rewrite replaced it that list
+// files the rewrite's run added: the area file is written once more without the run's
+// lines of those files, the appended lines behind the table's.
+struct ListedMeanwhile {
+    std::vector<std::string> names;  // the added files they list, upper case
+    std::string appended;            // the appended bytes, as they are kept
+    ListRead written;                // the area file as the rewrite left it
+};
+
+// Whether `entry` is an added file that `listed` lists: a writing again leaves it out.
+bool listed_meanwhile(const FileEntry& entry, const ListedMeanwhile* listed) {
+    if (listed == nullptr || entry.is_comment() || (entry.flags & kFlagAdded) == 0) return false;
+    return std::find(listed->names.begin(), listed->names.end(), entry.name) !=
+           listed->names.end();
 }
 
-// Fills the file index with the file entries only (comments left out).
-void index_file_entries(AreaPass& pass) {
+// Fills the file index with every entry of the table, in table order, but those that
+// `left_out` lists.
+void index_all_entries(AreaPass& pass, const ListedMeanwhile* left_out = nullptr) {
     FileTable& table = pass.table();
     size_t n = 0;
     for (int k = 0; k < table.count && n < kMaxFiles; ++k) {
-        if (!table.file[k].is_comment()) pass.index[n++] = &table.file[k];
+        if (!listed_meanwhile(table.file[k], left_out)) pass.index[n++] = &table.file[k];
+    }
+    pass.index[n] = nullptr;
+}
+
+// Fills the file index with the file entries only (comments left out), but those that
+// `left_out` lists.
+void index_file_entries(AreaPass& pass, const ListedMeanwhile* left_out = nullptr) {
+    FileTable& table = pass.table();
+    size_t n = 0;
+    for (int k = 0; k < table.count && n < kMaxFiles; ++k) {
+        const FileEntry& entry = table.file[k];
+        if (!entry.is_comment() && !listed_meanwhile(entry, left_out))
+            pass.index[n++] = &table.file[k];
     }
     pass.index[n] = nullptr;
 }
@@ -187,15 +210,20 @@ bool changed_since_read(dos::ReplaceFile& out, std::string_view path, const List
     return true;
 }
 
-void keep_appended_lines(dos::ReplaceFile& out, std::string_view path, AreaFileForm form) {
+namespace {
+
+// What another program appended to the old list while `out` replaced it, as it is kept
+// (keep_appended_lines); empty when it gained nothing, and when the look failed or
+// found the old list written over, which is reported.
+std::string appended_to_old(dos::ReplaceFile& out, std::string_view path, AreaFileForm form) {
     dos::Result<dos::OldFileGain> gain = out.last_look();
     if (!gain) {
         log_and_notify(file_error_text(TXT(cant_read), path, gain.status()));
-        return;
+        return {};
     }
     if (gain->overwritten) {
         log_and_notify(path_text(TXT(changed_while_rewritten), path));
-        return;
+        return {};
     }
     std::string& bytes = gain->appended;
     if (form == AreaFileForm::wme_records) {
@@ -210,6 +238,11 @@ void keep_appended_lines(dos::ReplaceFile& out, std::string_view path, AreaFileF
         std::erase(bytes, kCtrlZ);
         if (!bytes.empty() && bytes.back() != '\n') bytes += "\r\n";
     }
+    return std::move(bytes);
+}
+
+// Appends `bytes` to the list at `path` as they are; a failed write ends the run.
+void append_to_list(std::string_view path, const std::string& bytes) {
     if (bytes.empty()) return;
     dos::Status written;
     auto file = dos::DosFile::open(path, "ab", dos::ShareMode::deny_none, dos::LinkRule::refuse);
@@ -221,6 +254,12 @@ void keep_appended_lines(dos::ReplaceFile& out, std::string_view path, AreaFileF
         written = file->close();
     }
     if (!written) end_run_file(ExitLevel::error, TXT(cant_write), path, written);
+}
+
+}  // namespace
+
+void keep_appended_lines(dos::ReplaceFile& out, std::string_view path, AreaFileForm form) {
+    append_to_list(path, appended_to_old(out, path, form));
 }
 
 // ---- Reading ----
@@ -506,59 +545,188 @@ AreaWrite write_area_file(AreaPass& pass, std::string_view path, const AreaFileK
 
 namespace {
 
+// One writing of an area file: the first, or the second, which `again` tells of.
+struct Writing {
+    const ListedMeanwhile* again = nullptr;
+    // The first writing: lines appended meanwhile that list files the run added, kept
+    // for the second instead of appended.
+    ListedMeanwhile listed;
+    bool committed = false;  // the new file is in place
+};
+
+// The files the run added (kFlagAdded) that lines another program appended (`bytes`,
+// in the area file's form) list, each once: the text form's file lines, the WME form's
+// records with a name. Continuation lines and records list none.
+std::vector<std::string> added_files_listed(AreaPass& pass, std::string_view bytes,
+                                            AreaFileForm form) {
+    const FileTable& table = pass.table();
+    std::vector<std::string> names;
+    auto take = [&](std::string_view line) {
+        const size_t name_end = line_word_end(line);
+        if (!is_file_line(line, name_end)) return;
+        const std::string name = upper_copy(line.substr(0, name_end));
+        if (std::find(names.begin(), names.end(), name) != names.end()) return;
+        for (int k = 0; k < table.count; ++k) {
+            const FileEntry& entry = table.file[k];
+            if (!entry.is_comment() && (entry.flags & kFlagAdded) != 0 && name == entry.name) {
+                names.push_back(name);
+                return;
+            }
+        }
+    };
+    if (form == AreaFileForm::wme_records) {
+        for (size_t at = 0; at + kWmeRecordSize <= bytes.size(); at += kWmeRecordSize) {
+            // The record reads as its name, a blank and its text: the name is the line's
+            // first word.
+            const ByteView record(bytes.substr(at, kWmeRecordSize));
+            const std::string name = record.zero_text(wme::kName, wme::kNameSize);
+            if (!name.empty()) take(name);
+        }
+        return names;
+    }
+    for (size_t at = 0; at < bytes.size();) {
+        size_t end = bytes.find('\n', at);
+        if (end == std::string_view::npos) end = bytes.size();
+        std::string_view line = bytes.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        take(line);
+        at = end + 1;
+    }
+    return names;
+}
+
 // Puts a written area file in the place of the old one, with the lines another program
-// appended to the old one meanwhile. The texts of the area that were cut as it was read
-// are now cut in a file, and reported.
+// appended to the old one meanwhile. When a first writing of the area file finds among
+// them lines of files the run added, it keeps them in `writing` for a second writing
+// instead. The texts of the area that were cut as it was read are now cut in a file,
+// and reported.
 AreaWrite put_in_place(AreaPass& pass, dos::ReplaceFile& out, std::string_view path,
-                       AreaFileForm form) {
+                       AreaFileForm form, int mode, Writing& writing) {
     if (const dos::Status committed = out.commit(); !committed)
         end_run_file(ExitLevel::error, TXT(cant_write), path, committed);
-    keep_appended_lines(out, path, form);
-    pass.run.description_cuts.area_file_written(pass.area);
+    writing.committed = true;
+    std::string appended = appended_to_old(out, path, form);
+    dos::FileStamp written;
+    std::vector<std::string> names;
+    if (mode == kWriteAreaFile && writing.again == nullptr && !appended.empty() &&
+        out.written_stamp(written))
+        names = added_files_listed(pass, appended, form);
+    if (names.empty()) {
+        append_to_list(path, appended);
+    } else {
+        writing.listed.names = std::move(names);
+        writing.listed.appended = std::move(appended);
+        writing.listed.written.stamp = written;
+        writing.listed.written.stamped = true;
+        writing.listed.written.text_end = int64_t(written.size);
+    }
+    if (writing.again == nullptr) pass.run.description_cuts.area_file_written(pass.area);
     return AreaWrite::written;
 }
 
-}  // namespace
+// Writes the area file through `write` (one writing in its form) and, when lines another
+// program appended while it was replaced list files this run added, once more: without
+// the run's lines of those files, the appended lines behind the table's, through a
+// replace with its own check and its own last look. A board program that goes on
+// appending has its later lines appended as they come. Where the second writing does not
+// take the file's place, the lines are appended to the first one's.
+template <typename Write>
+AreaWrite write_keeping_appended_lines(std::string_view path, Write write) {
+    Writing first;
+    const AreaWrite written = write(first);
+    if (first.listed.names.empty()) return written;
+    Writing second;
+    second.again = &first.listed;
+    AreaWrite again = AreaWrite::failed;
+    try {
+        again = write(second);
+    } catch (const RunEnd&) {
+        if (!second.committed) append_to_list(path, first.listed.appended);
+        throw;
+    }
+    if (again != AreaWrite::written) append_to_list(path, first.listed.appended);
+    return written;
+}
 
-AreaWrite write_text_area_file(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,
-                               int mode) {
+// The other program's lines behind the table's in a second writing, as they came: in
+// the text form their CR LF line ends go through the stream as the line feeds it writes
+// as CR LF. A failed write ends the run.
+void write_listed_meanwhile(dos::DosFile& file, std::string_view path, AreaFileForm form,
+                            std::string_view bytes) {
+    dos::Status written;
+    if (form == AreaFileForm::wme_records) {
+        if (file.write(bytes.data(), bytes.size()) != bytes.size()) written = file.failure();
+    } else {
+        std::string text;
+        text.reserve(bytes.size());
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+            text += bytes[i];
+        }
+        written = file.write_text(text);
+    }
+    if (!written) end_run_file(ExitLevel::error, TXT(cant_write), path, written);
+}
+
+// Opens the replace of an area file and checks it: the area file of the area in work
+// is rewritten only while it is as it was read (a second writing: as the first one
+// left it). Null after a failure or a change, which are reported.
+std::unique_ptr<dos::ReplaceFile> open_checked(AreaPass& pass, std::string_view path,
+                                               AreaFileForm form, int mode,
+                                               const Writing& writing, AreaWrite& result) {
+    const bool records = form == AreaFileForm::wme_records;
+    dos::OpenedReplacement out = open_replace_shared(path, records ? "wb" : "wt");
+    if (!out) {
+        report_cant_open(records ? shown_lowname(path) : std::string(path), out.status());
+        result = AreaWrite::failed;
+        return nullptr;
+    }
+    const ListRead& read =
+        writing.again != nullptr ? writing.again->written : pass.area_file_read;
+    if (mode == kWriteAreaFile && changed_since_read(*out, path, read)) {
+        result = AreaWrite::left_alone;
+        return nullptr;
+    }
+    return std::move(out).take();
+}
+
+AreaWrite write_text_once(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,
+                          int mode, Writing& writing) {
     const Config& cfg = pass.cfg;
     const MaintCfg& maint = cfg.maint_cfg;
-    index_all_entries(pass);
+    index_all_entries(pass, writing.again);
     // The board reads its area file while we write, so the new one is written beside
     // it and renamed over it once complete.
-    dos::OpenedReplacement out = open_replace_shared(path, "wt");
-    if (!out) {
-        report_cant_open(path, out.status());
-        return AreaWrite::failed;
-    }
-    if (mode == kWriteAreaFile && changed_since_read(*out, path, pass.area_file_read))
-        return AreaWrite::left_alone;
-    if (maint.backup_area_file != 0 && mode == kWriteAreaFile) back_up_area_file(pass, *out);
+    AreaWrite result = AreaWrite::written;
+    const std::unique_ptr<dos::ReplaceFile> out =
+        open_checked(pass, path, AreaFileForm::text, mode, writing, result);
+    if (!out) return result;
+    // The backup keeps the area file as the run found it.
+    if (maint.backup_area_file != 0 && mode == kWriteAreaFile && writing.again == nullptr)
+        back_up_area_file(pass, *out);
     AreaSection section{
         cfg, pass.area, pass.table(), pass.index, int32_t{pass.run.today_day}, pass.buffers};
     section.cuts = &pass.run.description_cuts;
     write_area_section(out->file(), path, maint.output,
                        area_file_form(cfg, pass.board, layout, pass.area), section);
-    return put_in_place(pass, *out, path, AreaFileForm::text);
+    if (writing.again != nullptr)
+        write_listed_meanwhile(out->file(), path, AreaFileForm::text, writing.again->appended);
+    return put_in_place(pass, *out, path, AreaFileForm::text, mode, writing);
 }
 
-AreaWrite write_wme_area_file(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,
-                              int mode) {
+AreaWrite write_wme_once(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,
+                         int mode, Writing& writing) {
     const Config& cfg = pass.cfg;
     const MaintCfg& maint = cfg.maint_cfg;
     const FileTable& table = pass.table();
-    index_file_entries(pass);
+    index_file_entries(pass, writing.again);
     sort_filelists(pass.index, maint.output.order, maint.output.reverse,
                    int32_t{pass.run.today_day}, cfg.list_cfg.max_days);
 
-    dos::OpenedReplacement out = open_replace_shared(path, "wb");
-    if (!out) {
-        report_cant_open(shown_lowname(path), out.status());
-        return AreaWrite::failed;
-    }
-    if (mode == kWriteAreaFile && changed_since_read(*out, path, pass.area_file_read))
-        return AreaWrite::left_alone;
+    AreaWrite result = AreaWrite::written;
+    const std::unique_ptr<dos::ReplaceFile> out =
+        open_checked(pass, path, AreaFileForm::wme_records, mode, writing, result);
+    if (!out) return result;
     dos::DosFile& file = out->file();
     uint8_t record[kWmeRecordSize];
     auto write_record = [&] {
@@ -598,7 +766,25 @@ AreaWrite write_wme_area_file(AreaPass& pass, std::string_view path, const AreaF
         }
         if (!written) write_record();
     }
-    return put_in_place(pass, *out, path, AreaFileForm::wme_records);
+    if (writing.again != nullptr)
+        write_listed_meanwhile(file, path, AreaFileForm::wme_records, writing.again->appended);
+    return put_in_place(pass, *out, path, AreaFileForm::wme_records, mode, writing);
+}
+
+}  // namespace
+
+AreaWrite write_text_area_file(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,
+                               int mode) {
+    return write_keeping_appended_lines(path, [&](Writing& writing) {
+        return write_text_once(pass, path, layout, mode, writing);
+    });
+}
+
+AreaWrite write_wme_area_file(AreaPass& pass, std::string_view path, const AreaFileLayout& layout,
+                              int mode) {
+    return write_keeping_appended_lines(path, [&](Writing& writing) {
+        return write_wme_once(pass, path, layout, mode, writing);
+    });
 }
 
 dos::OpenedReplacement open_replace_shared(std::string_view path, const char* mode) {

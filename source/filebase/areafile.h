@@ -78,7 +78,9 @@ enum class AreaWrite {
 
 // Writes the area file in BBSTYPE's form and layout. An area file that holds text its
 // rewrite would lose, or that changed since it was read, is reported and left as it is;
-// one that cannot be opened is reported.
+// one that cannot be opened is reported. Lines another program appends while it is
+// replaced are kept; where they list files this run added, the area file is written
+// once more, without the run's lines of those files (write_area_file).
 AreaWrite update_area_file(AreaPass& pass);
 // Writes the extra area file in EXTRAAREAFILETYPE's form and layout.
 void write_extra_area_file(AreaPass& pass);
@@ -88,7 +90,16 @@ constexpr int kWriteAreaFile = 0;   // the area's own area file (backed up when 
 constexpr int kWriteExtraFile = 1;  // the extra area file
 
 // Writes the file table to `path` as the area file `kind`: WME records, nothing for
-// the WC3.x database, text lines otherwise.
+// the WC3.x database, text lines otherwise. The area's own area file is written only
+// while it is as it was read (changed_since_read), and keeps the lines another program
+// appends to it while it is replaced (keep_appended_lines). When those lines list files
+// this run added (kFlagAdded: file lines of the text form, records with a name of the
+// WME form), it is written once more through a replace of its own, checked against the
+// file as the first writing left it: without the run's lines of those files, the
+// appended lines behind the table's as they came, so that each such file is listed once,
+// by the other program's line. What is appended during that second writing is appended
+// as it comes; a second writing that cannot be made leaves the lines appended to the
+// first one's.
 AreaWrite write_area_file(AreaPass& pass, std::string_view path, const AreaFileKind& kind,
                           int mode);
 // The text form through the area template. A file that cannot be opened is reported

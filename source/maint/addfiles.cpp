@@ -120,7 +120,7 @@ void add_new_files(AreaPass& pass, AreaStreams& streams, AreaDirectory& director
         entry.size = found.size;
         entry.mtime = found.mtime;
         entry.tm = to_dos_tm(dos::local_time(found.mtime));
-        entry.flags = pass.run.old_flags(entry.name);
+        entry.flags = static_cast<uint16_t>(pass.run.old_flags(entry.name) | kFlagAdded);
         listed.insert(name);
         report_change(LogLevel::main, TXT(file_added), lowname(name).c_str(), area.number);
 

@@ -31,12 +31,12 @@ class HeldAdditions {
 
 // Adds every plain file of `directory` (listed once for the area) that the table does
 // not hold and IGNOREFILE does not name; `counter_mode` is the area file's counter
-// form. Each added file takes its flags from the old files list, and is counted in
-// the area's added files. A file of the area that cannot be read (area_unreadable)
-// ends the adding, and the area is passed over. An upload it cannot add (a name that
-// is no DOS name, an entry that is no plain file, a name starting with "-", which
-// would read back as a comment) and IGNOREFILE does not name is named in the log and
-// the notify log with the reason.
+// form. Each added file takes its flags from the old files list, is marked added
+// (kFlagAdded) and is counted in the area's added files. A file of the area that
+// cannot be read (area_unreadable) ends the adding, and the area is passed over. An
+// upload it cannot add (a name that is no DOS name, an entry that is no plain file, a
+// name starting with "-", which would read back as a comment) and IGNOREFILE does not
+// name is named in the log and the notify log with the reason.
 void add_new_files(AreaPass& pass, AreaStreams& streams, AreaDirectory& directory,
                    int counter_mode);
 

@@ -9,6 +9,7 @@
 #include "config/bbstype.h"
 #include "descr/descriptions.h"
 #include "filebase/areafile.h"
+#include "filebase/arealine.h"
 #include "files/pathcheck.h"
 #include "maint/addfiles.h"
 #include "maint/killtrash.h"
@@ -31,7 +32,6 @@ namespace kavrin {
 
 namespace {
 
-constexpr size_t kFileWordMax = 13;                // longest first word of a file line
 constexpr size_t kDescrMax = kLineBufferSize - 1;  // a pending description
 constexpr size_t kContinueLimit = kAreaLineLen;    // text length that takes no more lines
 constexpr size_t kDateWordLen = 255;               // the date word of a ProBoard line
@@ -48,16 +48,6 @@ constexpr char kDescriptIon[] = "descript.ion";
 // trigraph).
 constexpr std::string_view kUnknownDate = "?\?/?\?/??";
 
-// A separator or a drive's colon: a name holding one is a path.
-bool is_path_char(char c) {
-    return c == '\\' || c == '/' || c == ':';
-}
-
-bool is_control(char c) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    return u < 0x20 || u == 0x7F;
-}
-
 // The text behind the first word of `text` and the white space after it.
 std::string_view after_word(std::string_view text) {
     size_t i = 0;
@@ -65,28 +55,6 @@ std::string_view after_word(std::string_view text) {
     while (i < text.size() && !is_white(text[i])) ++i;
     while (i < text.size() && is_white(text[i])) ++i;
     return text.substr(i);
-}
-
-// Whether one of the eight bytes of `word` is below 0x21, as every white byte is. A
-// byte at or above 0x80 never counts, nor (the borrow running only upwards from a byte
-// that counts) does a byte above one that counts make the answer wrong.
-bool has_byte_below_0x21(uint64_t word) {
-    constexpr uint64_t kEachByte = 0x0101010101010101ULL;
-    return ((word - 0x21 * kEachByte) & ~word & (0x80 * kEachByte)) != 0;
-}
-
-// Where the first word of a line ends: at its first white space, a tab as well as a
-// blank (boards and editors put tabs between name and description), or at its end.
-// Eight bytes holding no white byte are passed at once.
-size_t word_end(std::string_view line) {
-    constexpr size_t kWordBytes = sizeof(uint64_t);
-    size_t i = 0;
-    for (uint64_t word; line.size() - i >= kWordBytes; i += kWordBytes) {
-        std::memcpy(&word, line.data() + i, kWordBytes);
-        if (has_byte_below_0x21(word)) break;
-    }
-    while (i < line.size() && !is_white(line[i])) ++i;
-    return i;
 }
 
 // The first word of `text` (white space before it skipped).
@@ -233,7 +201,6 @@ class AreaReader {
     bool is_continuation(std::string_view line, char c) const;
     bool is_written_mark(std::string_view line) const;
     size_t written_indent() const;
-    bool is_file_line(std::string_view line, size_t name_end) const;
     FileEntry& next_entry();
     void continue_entry(std::string_view line, char c, size_t white);
     void start_comment(std::string_view line);
@@ -271,7 +238,7 @@ void AreaReader::handle_line(std::string& line, bool cut) {
         continue_entry(line, c, white);
     } else {
         store_pending();
-        const size_t name_end = word_end(line);
+        const size_t name_end = line_word_end(line);
         if (is_file_line(line, name_end)) {
             start_file(line, name_end);
         } else {
@@ -321,30 +288,6 @@ bool AreaReader::is_continuation(std::string_view line, char c) const {
         return blanks == indent && blanks < line.size() && !is_white(line[blanks]);
     }
     return false;
-}
-
-// Whether the first word of a file line can be a name: a name that holds a path
-// could reach files outside the area, which are later killed or moved; control bytes
-// make no name, and shown in a report they could drive the terminal. One pass looks
-// for both.
-bool is_safe_name(std::string_view word) {
-    char before = '\0';
-    for (const char c : word) {
-        if (is_path_char(c) || is_control(c) || (c == '.' && before == '.')) return false;
-        before = c;
-    }
-    return true;
-}
-
-bool AreaReader::is_file_line(std::string_view line, size_t name_end) const {
-    const unsigned char first = static_cast<unsigned char>(line[0]);
-    if (first == '-' || !is_name_char(first)) return false;
-    const std::string_view word = line.substr(0, name_end);
-    if (word.size() > kFileWordMax) return false;
-    if (!is_safe_name(word)) return false;  // the line stays a comment
-    // No DOS name has 13 characters, and the name field holds 12: such a line stays
-    // a comment, written back as it was.
-    return word.size() <= kNameLen;
 }
 
 FileEntry& AreaReader::next_entry() {

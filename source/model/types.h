@@ -15,6 +15,7 @@ constexpr uint16_t kFlagRepacked = 0x0001;
 constexpr uint16_t kFlagAnnounced = 0x0002;
 constexpr uint16_t kFlagDescrFromArchive = 0x0004;
 constexpr uint16_t kFlagInOldList = 0x8000;  // FileEntry only
+constexpr uint16_t kFlagAdded = 0x2000;      // FileEntry only: added from the disk by this run
 
 // A broken-down local time, nine signed 16-bit fields as the board files hold them.
 struct DosTm {

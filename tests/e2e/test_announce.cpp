@@ -1,8 +1,12 @@
 // Runs after runs of a small QuickBBS board: the old files list written by the first
 // run, new uploads announced by the next, the MINFILES and UPDATELIST rules, the
 // duplicate report, the disk path, and the file lists with the info files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <cstdio>
@@ -57,10 +61,25 @@ struct Board : testutil::ProgramHome {
         cfg[section].push_back(line);
     }
     RunResult go(std::vector<std::string> args = {}, std::vector<std::string> env = {}) {
+        write_board();
+        env.insert(env.begin(), {"TMPDIR", "ASAN_OPTIONS=exitcode=99",
+                                 "UBSAN_OPTIONS=exitcode=99:halt_on_error=1"});
+        return run(KAVRIN_EXE, args, env);
+    }
+    // Starts a run without waiting for it, its output going to `output`.
+    pid_t start_run(std::vector<std::string> env, const std::string& output) {
+        write_board();
+        env.insert(env.begin(), {"TMPDIR", "ASAN_OPTIONS=exitcode=99",
+                                 "UBSAN_OPTIONS=exitcode=99:halt_on_error=1"});
+        return start(KAVRIN_EXE, {}, env, output);
+    }
+    // The area list, each area's FILES.BBS from its lines (unless the area files are
+    // left as the runs leave them) and kavrin.cfg.
+    void write_board() {
         std::string list;
         for (Area& a : areas) {
             list += a.dir + " 10 " + a.name + "\r\n";
-            if (a.unmounted) continue;
+            if (a.unmounted || keep_area_files) continue;
             testutil::make_dirs(a.dir);
             const std::string area_file = a.dir + "/FILES.BBS";
             chmod(area_file.c_str(), 0644);
@@ -77,14 +96,12 @@ struct Board : testutil::ProgramHome {
             for (const std::string& line : lines) text += line + "\n";
         }
         write_file(home + "/kavrin.cfg", text);
-        env.insert(env.begin(), {"TMPDIR", "ASAN_OPTIONS=exitcode=99",
-                                 "UBSAN_OPTIONS=exitcode=99:halt_on_error=1"});
-        return run(KAVRIN_EXE, args, env);
     }
     std::string in_home(const std::string& name) const { return read_file(home + "/" + name); }
 
     std::vector<Area> areas;
     bool read_only_area_files = false;
+    bool keep_area_files = false;
     std::map<std::string, std::vector<std::string>> cfg{
         {"ANNOUNCE", {"MINFILES 2", "MSGTYPE TEXT"}},
         {"MAINTENANCE", {"UPDATEAREAFILE NO"}},
@@ -261,6 +278,82 @@ TEST(Announce, AnAreaFileThatCannotBeRewrittenHoldsBackItsAnnouncements) {
         EXPECT_TRUE(contains(b.in_home("message.txt"), "NEW2.ZIP"));
         EXPECT_EQ(b.in_home("kavrin.old"),
                   "KEEP     ZIP  1\r\nNEW1     ZIP R 1\r\nNEW2     ZIP R 1\r\n");
+    }
+}
+
+// The board program takes an upload, the run finds it on disk without a line and adds
+// it (without a description), and the board program appends its line (the uploader's
+// text, with a continuation line or without) while the run replaces the area file (the
+// run held at the rename meanwhile). The area file lists the upload once, by the
+// board's lines, and so it stays. The upload is announced once: by the next run, with
+// the uploader's text; or, where files without a description are announced, by the
+// run that added it, with the text it had then.
+TEST(Announce, AnUploadTheBoardListsWhileARunAddsItIsListedAndAnnouncedOnce) {
+    const std::string line = "FOO.ZIP  the uploader's text\r\n";
+    struct Case {
+        std::string appended;
+        bool announce_missing;
+    };
+    const Case cases[] = {
+        {line, false},
+        {line + " +and more of it\r\n", false},
+        {line, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.appended + (c.announce_missing ? " ANNOUNCEMISSING YES" : ""));
+        Board b;
+        b.cfg["ANNOUNCE"] = {"MINFILES 1", "MSGTYPE TEXT"};
+        if (c.announce_missing) b.option("ANNOUNCE", "ANNOUNCEMISSING YES");
+        b.cfg["MAINTENANCE"] = {"UPDATEAREAFILE YES", "ADDNEWFILES YES",
+                                "IGNOREFILE files.bbs,filesbbs.bak"};
+        Board::Area& a = b.area("Utilities");
+        b.upload(a, "KEEP.ZIP", "Kept");
+        ASSERT_EQ(b.go().exit_code, 1);
+        std::remove((b.home + "/message.txt").c_str());
+        b.keep_area_files = true;
+        b.upload(a, "FOO.ZIP", "the uploader's text");
+        const std::string area_file = a.dir + "/FILES.BBS";
+        ASSERT_FALSE(contains(read_file(area_file), "FOO.ZIP"));
+
+        const std::string output = b.root / "output.txt";
+        const pid_t run = b.start_run({"KAVRIN_FAULT=rename@files.bbs:1:STOP"}, output);
+        int status = 0;
+        ASSERT_EQ(waitpid(run, &status, WUNTRACED), run);
+        ASSERT_TRUE(WIFSTOPPED(status)) << read_file(output);
+        const int board_program = open(area_file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        EXPECT_EQ(write(board_program, c.appended.data(), c.appended.size()),
+                  ssize_t(c.appended.size()));
+        close(board_program);
+        kill(run, SIGCONT);
+        EXPECT_EQ(testutil::wait_program(run), c.announce_missing ? 0 : 1) << read_file(output);
+        const std::string listed = read_file(area_file);
+        EXPECT_EQ(testutil::count_of(listed, "FOO.ZIP"), 1u) << listed;
+        EXPECT_TRUE(contains(listed, c.appended)) << listed;
+        std::string message;
+        if (c.announce_missing) {
+            message = b.in_home("message.txt");
+            EXPECT_TRUE(contains(message, "No description available")) << message;
+            std::remove((b.home + "/message.txt").c_str());
+        } else {
+            EXPECT_FALSE(file_exists(b.home + "/message.txt"));
+        }
+
+        const RunResult next = b.go();
+        EXPECT_EQ(next.exit_code, c.announce_missing ? 1 : 0) << next.output;
+        const std::string relisted = read_file(area_file);
+        EXPECT_EQ(testutil::count_of(relisted, "FOO.ZIP"), 1u) << relisted;
+        EXPECT_TRUE(contains(relisted, "the uploader's text")) << relisted;
+        if (!c.announce_missing) {
+            message = b.in_home("message.txt");
+            EXPECT_TRUE(contains(message, "the uploader's text")) << message;
+            if (c.appended != line) {
+                EXPECT_TRUE(contains(message, "and more of it")) << message;
+            }
+        } else {
+            EXPECT_FALSE(file_exists(b.home + "/message.txt"));
+        }
+        EXPECT_EQ(testutil::count_of(message, "FOO.ZIP"), 1u) << message;
+        EXPECT_TRUE(contains(b.in_home("kavrin.old"), "FOO      ZIP R 1\r\n"));
     }
 }
 

@@ -590,6 +590,115 @@ TEST_F(AreaFiles, LinesAppendedWhileTheAreaFileIsReplacedAreKept) {
     }
 }
 
+struct ListedMeanwhileCase {
+    const char* what;
+    BoardType type;
+    std::string appended;  // what the board program appends while the area file is replaced
+    bool keeps_appending;  // ... at every replace
+    bool new_file_written;  // ... and, once the new file is in place, into it as well
+    std::string kept;       // what the rewritten area file holds behind the table's lines
+    std::string next_read;  // the entries the next run reads behind KEEP.ZIP's
+    bool reported;          // the area file changed after it was written: told
+};
+
+// The run adds an upload it found on disk without a line (FOO.ZIP, no description),
+// and the board program, which took the upload, appends its line (the uploader's text)
+// while the run replaces the area file: the area file lists the upload once, by the
+// board's line as written, and so does the next run's reading, which adds nothing. A
+// line of a file the run did not add stays as it came. A board that goes on appending
+// has its later lines appended as they come: the area file is written at most twice.
+// One written again between the two writes keeps every line, FOO.ZIP's twice.
+TEST_F(AreaFiles, AnUploadTheBoardListsWhileTheAreaFileIsReplacedIsListedOnce) {
+    capture.settings().notify_type = kMsgText;
+    capture.settings().work_dir = root;
+    maint().auto_wrap = 1;  // FULL: the WME line width of 43 stands
+    maint().add_new_files = 1;
+    maint().ignore_file = "files.bbs,filesbbs.bak";
+    maint().missing_descr = "No description available";
+    const std::string line = "FOO.ZIP  the uploader's text\r\n";
+    const std::string foo_read = "FOO.ZIP 10|the uploader's text\n";
+    const std::string other = "NEW.ZIP  Not on disk yet\r\n";
+    const ListedMeanwhileCase cases[] = {
+        {"a line", BoardType::superbbs, line, false, false, line, foo_read, false},
+        {"a line in lower case", BoardType::superbbs, "foo.zip  the uploader's text\r\n", false,
+         false, "foo.zip  the uploader's text\r\n", foo_read, false},
+        {"a line and its continuation line", BoardType::superbbs, line + "  and more of it\r\n",
+         false, false, line + "  and more of it\r\n",
+         "FOO.ZIP 10|the uploader's text\\nand more of it\n", false},
+        {"a line behind another file's", BoardType::superbbs, other + line, false, false,
+         other + line, "NEW.ZIP missing|Not on disk yet\n" + foo_read, false},
+        {"a record and its continuation record", BoardType::wme,
+         wme("FOO.ZIP", "the uploader's text") + wme("", "and more of it"), false, false,
+         wme("FOO.ZIP", "the uploader's text") + wme("", "and more of it"),
+         "FOO.ZIP 10|the uploader's text\\nand more of it\n", false},
+        {"only another file's line", BoardType::superbbs, other, false, false,
+         "FOO.ZIP      No description available\r\n" + other,
+         "FOO.ZIP 10|No description available\nNEW.ZIP missing|Not on disk yet\n", false},
+        {"a board that keeps appending", BoardType::superbbs, line, true, false, line + line,
+         foo_read + foo_read, false},
+        {"a new file written meanwhile", BoardType::superbbs, line, false, true,
+         "FOO.ZIP      No description available\r\n" + other + line,
+         "FOO.ZIP 10|No description available\nNEW.ZIP missing|Not on disk yet\n" + foo_read,
+         true},
+    };
+    for (const ListedMeanwhileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_type(c.type);
+        const bool wme_form = c.type == BoardType::wme;
+        area().area_file = root + (wme_form ? "lists\\filearea.7" : "files\\files.bbs");
+        const std::string before =
+            wme_form ? wme("KEEP.ZIP", "Kept") : dos_text({"KEEP.ZIP Kept"});
+        disk_file("KEEP.ZIP", 5);
+        std::filesystem::remove(board / "files/FOO.ZIP");
+        // The area file as the rewrite writes it without the upload.
+        write_area_file(before);
+        ASSERT_EQ(read_area(), AreaRead::read);
+        update_area_file(pass());
+        const std::string rewritten = area_file_text();
+
+        disk_file("FOO.ZIP", 10);
+        write_area_file(before);
+        ASSERT_EQ(read_area(), AreaRead::read);
+        ASSERT_EQ(area().counters.added, 1u);
+        std::filesystem::remove(host(notify_log_path()));
+        const std::string host_path = host(area().area_file);
+        // The board program holds the area file open and appends to the file it opened.
+        int board_program = open(host_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(board_program, 0);
+        int replaces = 0;
+        dos::faults::on_replaced([&](const std::string& replaced) {
+            if (replaced != host_path) return;
+            if (replaces++ == 0 || c.keeps_appending) {
+                EXPECT_EQ(write(board_program, c.appended.data(), c.appended.size()),
+                          ssize_t(c.appended.size()));
+            }
+            close(board_program);
+            board_program = open(host_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            if (c.new_file_written && replaces == 1) {
+                EXPECT_EQ(write(board_program, other.data(), other.size()), ssize_t(other.size()));
+            }
+        });
+        const std::string report = "\"" + testutil::slashed(area().area_file) +
+                                   "\" not rewritten: it changed after it was read.";
+        const size_t reports = count_logged(report);
+        EXPECT_EQ(update_area_file(pass()), AreaWrite::written);
+        dos::faults::on_replaced({});
+        close(board_program);
+        EXPECT_LE(replaces, 2);
+        EXPECT_EQ(area_file_text(), rewritten + c.kept);
+        EXPECT_EQ(count_logged(report), reports + (c.reported ? 1 : 0));
+        EXPECT_EQ(file_exists(host(notify_log_path())), c.reported);
+        if (c.reported) {
+            EXPECT_EQ(read_file(host(notify_log_path())), report + "\r\n");
+        }
+
+        // The next run.
+        ASSERT_EQ(read_area(), AreaRead::read);
+        EXPECT_EQ(area().counters.added, 0u);
+        EXPECT_EQ(dump(), "KEEP.ZIP 5|Kept\n" + c.next_read);
+    }
+}
+
 TEST_F(AreaFiles, TheWmeAreaFileIsRewrittenByteForByte) {
     set_type(BoardType::wme);
     maint().auto_wrap = 1;  // FULL: the WME line width of 43 stands

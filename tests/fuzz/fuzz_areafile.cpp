@@ -2,8 +2,12 @@
 // (and the extra area file) back, and reading what was written. The input's first
 // byte picks BBSTYPE, the next three bytes pick settings of the area file's layout
 // from the tables below, and the rest is the area file (for a WC3.x board the file
-// database, whose records of area 1 are read). A run that the program ends (RunEnd)
+// database, whose records of area 1 are read), or the area file and what a board
+// program appends to it while it is replaced. A run that the program ends (RunEnd)
 // is a rejected input; anything else thrown, and every sanitizer report, is a finding.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +21,7 @@
 #include "fuzz_support.h"
 #include "maint/getfiles.h"
 #include "platform/dosfs.h"
+#include "platform/faults.h"
 #include "run/workbuffers.h"
 #include "runtime/memory.h"
 #include "runtime/runend.h"
@@ -53,6 +58,9 @@ const std::vector<Choice> kChoices = {
     {"MAINTENANCE", {"", "STRIPHIASCII YES", "STRIPHIASCII IBMTOASC", "FILECASE LOWERCASE"}},
     {"MAINTENANCE", {"", "COUNTERLEN 4\nLEFTBRACKET (\nRIGHTBRACKET )"}},
 };
+// A setting bit: the rest of the input is two halves, the area file and what a board
+// program appends to it while its first rewrite replaces it.
+constexpr uint32_t kAppendedBit = 1u << 22;
 // The last setting bit: the area file lies apart from the files (a list named by the
 // area list, with size and date on a ProBoard board).
 constexpr uint32_t kSeparateBit = 1u << 23;
@@ -152,7 +160,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cfg.system_cfg.temp_path = home;
     testutil::write_file(cfg.cfg_name, config_text(bbs_type, settings, root));
     const std::string area_file = area_file_name(bbs_type, separate, root);
-    testutil::write_file(area_file, std::string(input.rest()));
+    std::string text(input.rest());
+    std::string appended;
+    if ((settings & kAppendedBit) != 0) {
+        appended = text.substr(text.size() / 2);
+        text.resize(text.size() / 2);
+    }
+    testutil::write_file(area_file, text);
+    // The board program holds the area file open and appends to it at the first rename
+    // over it (the file it holds is then the old one).
+    const int board_program =
+        appended.empty() ? -1 : open(area_file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    dos::faults::on_replaced([&](const std::string&) {
+        if (board_program < 0 || appended.empty()) return;
+        static_cast<void>(!write(board_program, appended.data(), appended.size()));
+        appended.clear();
+    });
     fuzz::start_input(cfg);
 
     kavrin::RunState& run = harness.run;
@@ -182,6 +205,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const kavrin::RunEnd&) {
         // The program ended the run with a level and a text: a rejected area file.
     }
+    dos::faults::on_replaced({});
+    if (board_program >= 0) close(board_program);
     fuzz::end_input();
     return 0;
 }

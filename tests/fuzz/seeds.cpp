@@ -124,6 +124,12 @@ void areafile_seeds(const std::string& out) {
     seeds.add(selector({5, 0, 0, 0}) + wme_file("FOO.ZIP", "Foo tool, the finest tool") +
               wme_file("", "continued in a record of its own") + wme_file("BAR.ZIP", "") +
               wme_file("", ""));
+    // ADDNEWFILES, and a line of a file on disk appended while the area file is
+    // replaced: the area file and the appended line are the input's two halves.
+    seeds.add(selector({0, 0, 0x80, 0x40}) + "BAR.ZIP  Listed by the board\r\n" +
+              "FOO.ZIP  the uploader's text\r\n");
+    seeds.add(selector({5, 0, 0x80, 0x40}) + wme_file("BAR.ZIP", "Bar") +
+              wme_file("FOO.ZIP", "Uploaded"));
     seeds.add(selector({6, 0, 0, 0}) + allfiles(1, "FOO.ZIP", 5, "Foo tool", "Joe") +
               allfiles(2, "OTHER.ZIP", 0, "Another area") +
               allfiles(1, "OLD.ZIP", 0, "Deleted", "", 1) + allfiles(1, "BAR.ZIP", 0, ""));
