@@ -1111,9 +1111,7 @@ TEST(Boards, AreaDirectoryListOfABoardWithoutRequestableAreas) {
         if (any_area) board.area("Utilities", "Files/Util").file("Foo.Zip", 2048, "Foo");
         write_file(board.path("Out/dirs.lst"), dos_text({"d:\\files\\gone\\"}));
         RunResult r = board.run();
-        // Without any area handed over there is no work list to rebuild the old files
-        // list from: the run ends with level 2 and the old list stays as it was.
-        EXPECT_EQ(r.exit_code, any_area ? 1 : 2) << r.output;
+        EXPECT_EQ(r.exit_code, 1) << r.output;
         EXPECT_EQ(board.read("Out/dirs.lst"), "");
         EXPECT_FALSE(contains(board.log(), "Unable to move")) << board.log();
     }
@@ -1298,36 +1296,44 @@ TEST(Boards, LimitsOfAnArea) {
 
 TEST(Boards, AnAreaListWithoutAreas) {
     // The progress of the pass is counted against the areas of the list: none here.
+    // A run that reads no area has nothing to rebuild the old files list from: a list
+    // stays as it was, and a first run on a board without areas leaves none, so that
+    // the next run is a first run again. Neither is a failure of the run.
     struct Case {
         int type;
         const char* what;
         bool empty_records;
         std::string listfile;
+        bool old_list;
     } cases[] = {
-        {kSBBS, "no record", false, "\"d:\\board\\flsearch.bbs\" (SuperBBS-type)."},
-        {kSBBS, "empty records", true, "\"d:\\board\\flsearch.bbs\" (SuperBBS-type)."},
-        {kQBBS, "no line", false, "\"d:\\board\\flsearch.ctl\" (QuickBBS-type)."},
-        {kQBBS, "empty lines", true, "\"d:\\board\\flsearch.ctl\" (QuickBBS-type)."},
-        {kPB, "empty records", true, "\"d:\\board\\filecfg.pro\" (ProBoard-type)."},
-        {kRA, "empty records", true, "\"d:\\board\\files.ra\" (Remote Access-type)."},
-        {kRBBS, "the header only", false, "\"d:\\board\\filearea.def\" (RoboBBS-type)."},
-        {kRBBS, "empty records", true, "\"d:\\board\\filearea.def\" (RoboBBS-type)."},
-        {kWME, "empty records", true, "\"d:\\board\\filearea.bbs\" (WME-type)."},
-        {kWC3, "no record", false, "\"d:\\board\\\" (WC3.x-type)."},
-        {kWC3, "empty records", true, "\"d:\\board\\\" (WC3.x-type)."},
+        {kSBBS, "no record", false, "\"d:\\board\\flsearch.bbs\" (SuperBBS-type).", false},
+        {kSBBS, "empty records", true, "\"d:\\board\\flsearch.bbs\" (SuperBBS-type).", true},
+        {kQBBS, "no line", false, "\"d:\\board\\flsearch.ctl\" (QuickBBS-type).", true},
+        {kQBBS, "empty lines", true, "\"d:\\board\\flsearch.ctl\" (QuickBBS-type).", false},
+        {kPB, "empty records", true, "\"d:\\board\\filecfg.pro\" (ProBoard-type).", false},
+        {kRA, "empty records", true, "\"d:\\board\\files.ra\" (Remote Access-type).", true},
+        {kRBBS, "the header only", false, "\"d:\\board\\filearea.def\" (RoboBBS-type).",
+         false},
+        {kRBBS, "empty records", true, "\"d:\\board\\filearea.def\" (RoboBBS-type).", true},
+        {kWME, "empty records", true, "\"d:\\board\\filearea.bbs\" (WME-type).", false},
+        {kWC3, "no record", false, "\"d:\\board\\\" (WC3.x-type).", true},
+        {kWC3, "empty records", true, "\"d:\\board\\\" (WC3.x-type).", false},
     };
+    const std::string old_list = dos_text({"FOO      ZIP  1", "BAR      ZIP A 2"});
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(kTypeWord[c.type]) + ", " + c.what);
         Board board(c.type);
         if (c.empty_records) board.empty_record().empty_record();
+        if (c.old_list) write_file(board.home() + "/kavrin.old", old_list);
         RunResult r = board.run();
-        // No area was handed over, so there is no work list to rebuild the old files
-        // list from.
-        EXPECT_EQ(r.exit_code, 2) << r.output;
+        EXPECT_EQ(r.exit_code, 1) << r.output;
         EXPECT_EQ(board.pass_log(), std::vector<std::string>{"Using listfile " + c.listfile});
-        EXPECT_TRUE(contains(board.log(), ".old\"! Error no 2: No such file or directory."))
-            << board.log();
-        EXPECT_TRUE(contains(board.log(), "Error! Exiting with errorlevel=2."));
+        EXPECT_FALSE(contains(board.log(), "Can't open")) << board.log();
+        if (c.old_list) {
+            EXPECT_EQ(board.read("home/kavrin.old"), old_list);
+        } else {
+            EXPECT_FALSE(file_exists(board.home() + "/kavrin.old"));
+        }
     }
 }
 
