@@ -161,8 +161,11 @@ class Area {
 // `type`, and so are its area files unless `bbs_type` names another type for them.
 class Board {
   public:
-    explicit Board(int type, int bbs_type = 0)
-        : type_(type), bbs_type_(bbs_type ? bbs_type : type) {
+    // `root_prefix` names the board's directory: the prefix and six characters more.
+    explicit Board(int type, int bbs_type = 0, const std::string& root_prefix = "")
+        : type_(type),
+          bbs_type_(bbs_type ? bbs_type : type),
+          root_(root_prefix.empty() ? TempDir() : TempDir(root_prefix)) {
         testutil::make_dirs(home());
         testutil::make_dirs(root_ / "tmp");
         option("SYSTEM", "LOGLEVEL DEBUG");
@@ -230,8 +233,8 @@ class Board {
     // The lines the last run logged from the area list on to the run's totals (or
     // to its end), without their time stamps (a long line goes on in a line of its
     // own). The line that names the area list comes whole, without the host path
-    // beside the list's DOS path, which the wrap of the log would break where the
-    // path of the board's directory has it.
+    // beside the list's DOS path, wherever the log wrapped it: the length of the
+    // board's directory moves the places where it does.
     std::vector<std::string> pass_log() const {
         std::vector<std::string> lines, last;
         std::istringstream in(log());
@@ -242,7 +245,7 @@ class Board {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             std::string text = line.size() > 9 ? line.substr(9) : "";
             if (in_listfile && line.rfind(std::string(9, ' '), 0) == 0) {
-                lines.back() += " " + text;
+                lines.back() += wrapped_at(lines.back(), text) + text;
                 continue;
             }
             if (in_listfile) {
@@ -270,6 +273,16 @@ class Board {
     void write();
 
   private:
+    // What stood where the log ended a line of the area list's line before `rest`: a
+    // line ends at a blank, which the break drops, or behind a character a line may end
+    // behind, which it keeps. Behind such a character that line holds a blank only
+    // before its bracket, and the host path in it holds none.
+    static std::string wrapped_at(const std::string& line, const std::string& rest) {
+        static const std::string kLineMayEndBehind = "/-:;,.!?&)]}=\\+*_";
+        const bool kept = !line.empty() && !rest.empty() && rest[0] != '(' &&
+                          kLineMayEndBehind.find(line.back()) != std::string::npos;
+        return kept ? "" : " ";
+    }
     unsigned next_number() const {
         if (type_ != kQBBS) return unsigned(records_.size());
         // An empty line of a QuickBBS list is no record: it takes no number.
@@ -1427,6 +1440,32 @@ TEST(Boards, AreaFilesOfAnotherBoardTypeThanTheAreaList) {
         EXPECT_EQ(board.pass_log(), (std::vector<std::string>{"Using listfile " + c.listfile} +
                                      area_figures(1, c.level, "Utilities", 1, 65, 2, 1, 1)));
         EXPECT_EQ(shown(board.read(util.area_file())), shown(c.expected));
+    }
+}
+
+// The log names the area list with the host path beside its DOS path, which is as long
+// as the board's directory: the places where the log wraps that line move with it. The
+// line reads the same wherever they fall, for every length of the board's directory
+// from "/tmp/" and six characters up to the longest whose "tmp" the run takes.
+TEST(Boards, TheAreaListsLineReadsTheSameWhereverTheLogWrapsIt) {
+    struct Case {
+        int type;
+        std::string listfile;  // as logged
+    } const cases[] = {
+        {kRA, "\"d:\\board\\files.ra\" (Remote Access-type)."},
+        {kWC3, "\"d:\\board\\\" (WC3.x-type)."},
+    };
+    const std::string shortest = "/tmp/";
+    constexpr size_t kSuffix = 6;   // the characters TempDir adds to a prefix
+    constexpr size_t kLongest = 51;  // with "/tmp/" the run's limit of 56 characters
+    for (const Case& c : cases) {
+        for (size_t length = shortest.size() + kSuffix; length <= kLongest; ++length) {
+            SCOPED_TRACE(std::string(kTypeWord[c.type]) + ", " + std::to_string(length));
+            Board board(c.type, 0, shortest + std::string(length - shortest.size() - kSuffix, 'k'));
+            RunResult r = board.run();
+            EXPECT_EQ(r.exit_code, 1) << r.output;
+            EXPECT_EQ(board.pass_log(), std::vector<std::string>{"Using listfile " + c.listfile});
+        }
     }
 }
 
