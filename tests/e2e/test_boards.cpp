@@ -4,6 +4,7 @@
 // the area-directory list).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -907,9 +908,13 @@ TEST(Boards, LinesAppendedDuringARunAreKept) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) append_uploads(files, stop, count);
-    while (read_file(files[0]).find("U00000.ZIP") == std::string::npos) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool appending = testutil::wait_for(
+        testutil::kPatience, [&] { return contains(read_file(files[0]), "U00000.ZIP"); });
+    if (!appending) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
     }
+    ASSERT_TRUE(appending) << "the upload processor appended no line";
     RunResult run = board.run();
     write_file(stop, "");
     int status = 0;
