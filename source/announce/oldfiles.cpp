@@ -577,8 +577,9 @@ void free_oldfiles(OldFilesList& list) {
 
 namespace {
 
-// The run's work list into the table; false (reported) when it could not be read.
-bool load_worklist(const RunState& run, RecordStore& store) {
+// The run's work list into the table, counting its areas in `areas`; false
+// (reported) when it could not be read.
+bool load_worklist(const RunState& run, RecordStore& store, unsigned& areas) {
     const std::string path = worklist_path(run);
     const std::unique_ptr<dos::DosFile> in = open_list(path);
     uint16_t area = 0;
@@ -595,6 +596,7 @@ bool load_worklist(const RunState& run, RecordStore& store) {
             while (i < line.size() && line[i] >= '0' && line[i] <= '9')
                 number = number * 10 + unsigned(line[i++] - '0');
             area = static_cast<uint16_t>(number);
+            ++areas;
             continue;
         }
         KeyRecord record;
@@ -797,10 +799,18 @@ void write_oldfiles_list(const Config& cfg, RecordStore& store) {
 
 }  // namespace
 
-void write_newfiles(OldFilesList& list, const Config& cfg, RunState& run, uint32_t new_files,
+void begin_worklist(const RunState& run) {
+    const std::string path = worklist_path(run);
+    auto file = dos::DosFile::open(path, "wt", dos::ShareMode::deny_all, dos::LinkRule::refuse);
+    if (!file) end_run_file(ExitLevel::error, TXT(cant_open), path, file.status());
+    if (const dos::Status closed = file->close(); !closed)
+        end_run_file(ExitLevel::error, TXT(cant_write), path, closed);
+}
+
+bool write_newfiles(OldFilesList& list, const Config& cfg, RunState& run, uint32_t new_files,
                     bool carried, const std::vector<unsigned>& unread_areas) {
     // Without [ANNOUNCE] there is no list to keep.
-    if (cfg.announce_cfg.list_file.empty()) return;
+    if (cfg.announce_cfg.list_file.empty()) return false;
     const Capacities caps =
         calcmem(kDupeRecord + 2, 0, run.sort_file, records_in_one_block(kDupeRecord));
     // The old files table's sort file is made anew for the duplicate check, which
@@ -812,7 +822,14 @@ void write_newfiles(OldFilesList& list, const Config& cfg, RunState& run, uint32
     logprintf(LogLevel::screen, "%s", TXT(processing_old_list));
 
     // A list rebuilt from files read in part would forget files: it stays as it was.
-    bool read = load_worklist(run, store) && carry_over_unread(cfg, store, unread_areas);
+    unsigned areas = 0;
+    bool read = load_worklist(run, store, areas);
+    // A run that read no area saw no file the list could be rebuilt from.
+    if (read && areas == 0) {
+        store.close_file(true);
+        return false;
+    }
+    read = read && carry_over_unread(cfg, store, unread_areas);
     if (read) {
         store.sort();
         if (cfg.system_cfg.notify_type != 0) check_dupes(store);
@@ -824,6 +841,7 @@ void write_newfiles(OldFilesList& list, const Config& cfg, RunState& run, uint32
         run.run_file_unreadable = true;
     }
     store.close_file(true);
+    return read;
 }
 
 }  // namespace kavrin

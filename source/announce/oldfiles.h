@@ -84,14 +84,20 @@ void free_oldfiles(OldFilesList& list);
 // Whether the run found enough new files to announce them (MINFILES).
 bool enough_new_files(const Config& cfg, uint32_t new_files);
 
+// Makes the run's work list, empty, before the first pass hands it an area: at the
+// rebuild a work list that is not there went missing. Ends the run when it cannot.
+void begin_worklist(const RunState& run);
+
 // Rebuilds LISTFILE from the run's work list; `new_files` is the run's count of new
 // files. Without `carried` no message carried this run's announcement, and its files
 // stay waiting to be announced, as with too few new files. The records of the areas
 // in `unread_areas` (their area files were not read) are carried over from the old
 // LISTFILE as they are. Nothing happens without a LISTFILE (no [ANNOUNCE] section).
-// When a file it is rebuilt from cannot be read, LISTFILE stays as it was: reported,
-// and `run.run_file_unreadable` set.
-void write_newfiles(OldFilesList& list, const Config& cfg, RunState& run, uint32_t new_files,
+// A work list that holds no area (none was handed over: a board without areas, or
+// none of whose areas was read) leaves LISTFILE as it is, or not there on a first
+// run. When a file it is rebuilt from cannot be read, LISTFILE stays as it was:
+// reported, and `run.run_file_unreadable` set. True when LISTFILE was rebuilt.
+bool write_newfiles(OldFilesList& list, const Config& cfg, RunState& run, uint32_t new_files,
                     bool carried = true, const std::vector<unsigned>& unread_areas = {});
 
 // The key of a name as the announced-names file holds it: the FileKey of a dotted

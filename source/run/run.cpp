@@ -334,6 +334,7 @@ void prepare_run(RunState& run, const Config& cfg, PostingLedger& ledger) {
     if (!ledger.read(cfg, run)) run.run_file_unreadable = true;
     make_work_dir(run, cfg);
     place_sort_file(run, cfg);
+    begin_worklist(run);
 
     if (run.create_message) {
         run.msg_text_name =
@@ -386,11 +387,13 @@ void prepare_run(RunState& run, const Config& cfg, PostingLedger& ledger) {
         }
         // The files count as announced when a message carried them; when every posting
         // failed they wait for the next run.
-        write_newfiles(old_files_list(run), cfg, run, new_files, ledger.carried(),
-                       run.unread_areas);
+        const bool rebuilt = write_newfiles(old_files_list(run), cfg, run, new_files,
+                                            ledger.carried(), run.unread_areas);
         // A file the old files list is rebuilt from that could not be read leaves the
-        // record as it stands too.
-        if (!run.run_file_unreadable) ledger.finish(!run.unread_areas.empty());
+        // record as it stands too. The files an earlier run carried stay on record
+        // while the list holds no area this run read.
+        if (!run.run_file_unreadable)
+            ledger.finish(!run.unread_areas.empty() || !rebuilt);
     }
     const std::string summary = failure_summary(run);
     const std::string warnings = warning_summary(run);

@@ -457,6 +457,53 @@ TEST_F(Rebuild, TheWorkListKeepsEachAreaHeaderOnALineOfItsOwn) {
     EXPECT_EQ(read_file(cfg.announce_cfg.list_file), "FOO      ZIP  2\r\n");
 }
 
+// The run makes its work list before the first pass. One that holds no area (none was
+// handed over) rebuilds nothing: a list stays as it was, a first run leaves none, and
+// nothing is reported. One that went missing ends the run with its report, and the
+// list stays too.
+TEST_F(Rebuild, AWorkListWithoutAnAreaOrGoneLeavesTheListAsItIs) {
+    struct Case {
+        const char* what;
+        bool old_list;
+        bool gone;
+    } const cases[] = {
+        {"no area, old list", true, false},
+        {"no area, first run", false, false},
+        {"gone, old list", true, true},
+        {"gone, first run", false, true},
+    };
+    const std::string old_list = "OLD      ZIP  2\r\n";
+    for (const Store& store : kStores) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(store.what) + ", " + c.what);
+            use(store);
+            unlink(cfg.announce_cfg.list_file.c_str());
+            if (c.old_list) write_file(cfg.announce_cfg.list_file, old_list);
+            const std::string logged_before = capture.logged();
+            begin_worklist(run);
+            EXPECT_EQ(read_file(worklist_path(run)), "");
+            if (c.gone) {
+                ASSERT_EQ(unlink(worklist_path(run).c_str()), 0);
+                const RunEnd end = run_end([&] { write_newfiles(old_files, cfg, run, 0); });
+                EXPECT_EQ(end.level, ExitLevel::error);
+                EXPECT_EQ(end.text, "Can't open \"" + worklist_path(run) +
+                                        "\"! Error no 2: No such file or directory.");
+            } else {
+                EXPECT_FALSE(write_newfiles(old_files, cfg, run, 0));
+                EXPECT_EQ(capture.logged().find("Can't", logged_before.size()), std::string::npos)
+                    << capture.logged();
+                EXPECT_FALSE(testutil::file_exists(run.sort_file));
+            }
+            EXPECT_EQ(testutil::file_exists(cfg.announce_cfg.list_file), c.old_list);
+            if (c.old_list) {
+                EXPECT_EQ(read_file(cfg.announce_cfg.list_file), old_list);
+            }
+            unlink(worklist_path(run).c_str());
+            unlink(run.sort_file.c_str());
+        }
+    }
+}
+
 // Each record's line is its 12-character key, a blank and the letters of its flags:
 // A for not announced, R for not repacked, W for a description from the archive.
 TEST_F(Rebuild, TheWorkListWritesEachKeyWithTheLettersOfItsFlags) {

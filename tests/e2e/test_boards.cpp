@@ -4,6 +4,7 @@
 // the area-directory list).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -161,8 +162,11 @@ class Area {
 // `type`, and so are its area files unless `bbs_type` names another type for them.
 class Board {
   public:
-    explicit Board(int type, int bbs_type = 0)
-        : type_(type), bbs_type_(bbs_type ? bbs_type : type) {
+    // `root_prefix` names the board's directory: the prefix and six characters more.
+    explicit Board(int type, int bbs_type = 0, const std::string& root_prefix = "")
+        : type_(type),
+          bbs_type_(bbs_type ? bbs_type : type),
+          root_(root_prefix.empty() ? TempDir() : TempDir(root_prefix)) {
         testutil::make_dirs(home());
         testutil::make_dirs(root_ / "tmp");
         option("SYSTEM", "LOGLEVEL DEBUG");
@@ -230,8 +234,8 @@ class Board {
     // The lines the last run logged from the area list on to the run's totals (or
     // to its end), without their time stamps (a long line goes on in a line of its
     // own). The line that names the area list comes whole, without the host path
-    // beside the list's DOS path, which the wrap of the log would break where the
-    // path of the board's directory has it.
+    // beside the list's DOS path, wherever the log wrapped it: the length of the
+    // board's directory moves the places where it does.
     std::vector<std::string> pass_log() const {
         std::vector<std::string> lines, last;
         std::istringstream in(log());
@@ -242,7 +246,7 @@ class Board {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             std::string text = line.size() > 9 ? line.substr(9) : "";
             if (in_listfile && line.rfind(std::string(9, ' '), 0) == 0) {
-                lines.back() += " " + text;
+                lines.back() += wrapped_at(lines.back(), text) + text;
                 continue;
             }
             if (in_listfile) {
@@ -270,6 +274,16 @@ class Board {
     void write();
 
   private:
+    // What stood where the log ended a line of the area list's line before `rest`: a
+    // line ends at a blank, which the break drops, or behind a character a line may end
+    // behind, which it keeps. Behind such a character that line holds a blank only
+    // before its bracket, and the host path in it holds none.
+    static std::string wrapped_at(const std::string& line, const std::string& rest) {
+        static const std::string kLineMayEndBehind = "/-:;,.!?&)]}=\\+*_";
+        const bool kept = !line.empty() && !rest.empty() && rest[0] != '(' &&
+                          kLineMayEndBehind.find(line.back()) != std::string::npos;
+        return kept ? "" : " ";
+    }
     unsigned next_number() const {
         if (type_ != kQBBS) return unsigned(records_.size());
         // An empty line of a QuickBBS list is no record: it takes no number.
@@ -894,9 +908,13 @@ TEST(Boards, LinesAppendedDuringARunAreKept) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) append_uploads(files, stop, count);
-    while (read_file(files[0]).find("U00000.ZIP") == std::string::npos) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool appending = testutil::wait_for(
+        testutil::kPatience, [&] { return contains(read_file(files[0]), "U00000.ZIP"); });
+    if (!appending) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
     }
+    ASSERT_TRUE(appending) << "the upload processor appended no line";
     RunResult run = board.run();
     write_file(stop, "");
     int status = 0;
@@ -1111,9 +1129,7 @@ TEST(Boards, AreaDirectoryListOfABoardWithoutRequestableAreas) {
         if (any_area) board.area("Utilities", "Files/Util").file("Foo.Zip", 2048, "Foo");
         write_file(board.path("Out/dirs.lst"), dos_text({"d:\\files\\gone\\"}));
         RunResult r = board.run();
-        // Without any area handed over there is no work list to rebuild the old files
-        // list from: the run ends with level 2 and the old list stays as it was.
-        EXPECT_EQ(r.exit_code, any_area ? 1 : 2) << r.output;
+        EXPECT_EQ(r.exit_code, 1) << r.output;
         EXPECT_EQ(board.read("Out/dirs.lst"), "");
         EXPECT_FALSE(contains(board.log(), "Unable to move")) << board.log();
     }
@@ -1298,36 +1314,44 @@ TEST(Boards, LimitsOfAnArea) {
 
 TEST(Boards, AnAreaListWithoutAreas) {
     // The progress of the pass is counted against the areas of the list: none here.
+    // A run that reads no area has nothing to rebuild the old files list from: a list
+    // stays as it was, and a first run on a board without areas leaves none, so that
+    // the next run is a first run again. Neither is a failure of the run.
     struct Case {
         int type;
         const char* what;
         bool empty_records;
         std::string listfile;
+        bool old_list;
     } cases[] = {
-        {kSBBS, "no record", false, "\"d:\\board\\flsearch.bbs\" (SuperBBS-type)."},
-        {kSBBS, "empty records", true, "\"d:\\board\\flsearch.bbs\" (SuperBBS-type)."},
-        {kQBBS, "no line", false, "\"d:\\board\\flsearch.ctl\" (QuickBBS-type)."},
-        {kQBBS, "empty lines", true, "\"d:\\board\\flsearch.ctl\" (QuickBBS-type)."},
-        {kPB, "empty records", true, "\"d:\\board\\filecfg.pro\" (ProBoard-type)."},
-        {kRA, "empty records", true, "\"d:\\board\\files.ra\" (Remote Access-type)."},
-        {kRBBS, "the header only", false, "\"d:\\board\\filearea.def\" (RoboBBS-type)."},
-        {kRBBS, "empty records", true, "\"d:\\board\\filearea.def\" (RoboBBS-type)."},
-        {kWME, "empty records", true, "\"d:\\board\\filearea.bbs\" (WME-type)."},
-        {kWC3, "no record", false, "\"d:\\board\\\" (WC3.x-type)."},
-        {kWC3, "empty records", true, "\"d:\\board\\\" (WC3.x-type)."},
+        {kSBBS, "no record", false, "\"d:\\board\\flsearch.bbs\" (SuperBBS-type).", false},
+        {kSBBS, "empty records", true, "\"d:\\board\\flsearch.bbs\" (SuperBBS-type).", true},
+        {kQBBS, "no line", false, "\"d:\\board\\flsearch.ctl\" (QuickBBS-type).", true},
+        {kQBBS, "empty lines", true, "\"d:\\board\\flsearch.ctl\" (QuickBBS-type).", false},
+        {kPB, "empty records", true, "\"d:\\board\\filecfg.pro\" (ProBoard-type).", false},
+        {kRA, "empty records", true, "\"d:\\board\\files.ra\" (Remote Access-type).", true},
+        {kRBBS, "the header only", false, "\"d:\\board\\filearea.def\" (RoboBBS-type).",
+         false},
+        {kRBBS, "empty records", true, "\"d:\\board\\filearea.def\" (RoboBBS-type).", true},
+        {kWME, "empty records", true, "\"d:\\board\\filearea.bbs\" (WME-type).", false},
+        {kWC3, "no record", false, "\"d:\\board\\\" (WC3.x-type).", true},
+        {kWC3, "empty records", true, "\"d:\\board\\\" (WC3.x-type).", false},
     };
+    const std::string old_list = dos_text({"FOO      ZIP  1", "BAR      ZIP A 2"});
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(kTypeWord[c.type]) + ", " + c.what);
         Board board(c.type);
         if (c.empty_records) board.empty_record().empty_record();
+        if (c.old_list) write_file(board.home() + "/kavrin.old", old_list);
         RunResult r = board.run();
-        // No area was handed over, so there is no work list to rebuild the old files
-        // list from.
-        EXPECT_EQ(r.exit_code, 2) << r.output;
+        EXPECT_EQ(r.exit_code, 1) << r.output;
         EXPECT_EQ(board.pass_log(), std::vector<std::string>{"Using listfile " + c.listfile});
-        EXPECT_TRUE(contains(board.log(), ".old\"! Error no 2: No such file or directory."))
-            << board.log();
-        EXPECT_TRUE(contains(board.log(), "Error! Exiting with errorlevel=2."));
+        EXPECT_FALSE(contains(board.log(), "Can't open")) << board.log();
+        if (c.old_list) {
+            EXPECT_EQ(board.read("home/kavrin.old"), old_list);
+        } else {
+            EXPECT_FALSE(file_exists(board.home() + "/kavrin.old"));
+        }
     }
 }
 
@@ -1421,6 +1445,32 @@ TEST(Boards, AreaFilesOfAnotherBoardTypeThanTheAreaList) {
         EXPECT_EQ(board.pass_log(), (std::vector<std::string>{"Using listfile " + c.listfile} +
                                      area_figures(1, c.level, "Utilities", 1, 65, 2, 1, 1)));
         EXPECT_EQ(shown(board.read(util.area_file())), shown(c.expected));
+    }
+}
+
+// The log names the area list with the host path beside its DOS path, which is as long
+// as the board's directory: the places where the log wraps that line move with it. The
+// line reads the same wherever they fall, for every length of the board's directory
+// from "/tmp/" and six characters up to the longest whose "tmp" the run takes.
+TEST(Boards, TheAreaListsLineReadsTheSameWhereverTheLogWrapsIt) {
+    struct Case {
+        int type;
+        std::string listfile;  // as logged
+    } const cases[] = {
+        {kRA, "\"d:\\board\\files.ra\" (Remote Access-type)."},
+        {kWC3, "\"d:\\board\\\" (WC3.x-type)."},
+    };
+    const std::string shortest = "/tmp/";
+    constexpr size_t kSuffix = 6;   // the characters TempDir adds to a prefix
+    constexpr size_t kLongest = 51;  // with "/tmp/" the run's limit of 56 characters
+    for (const Case& c : cases) {
+        for (size_t length = shortest.size() + kSuffix; length <= kLongest; ++length) {
+            SCOPED_TRACE(std::string(kTypeWord[c.type]) + ", " + std::to_string(length));
+            Board board(c.type, 0, shortest + std::string(length - shortest.size() - kSuffix, 'k'));
+            RunResult r = board.run();
+            EXPECT_EQ(r.exit_code, 1) << r.output;
+            EXPECT_EQ(board.pass_log(), std::vector<std::string>{"Using listfile " + c.listfile});
+        }
     }
 }
 

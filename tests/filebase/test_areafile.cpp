@@ -389,13 +389,15 @@ TEST_F(AreaFiles, TheWriterWaitsForAnotherNodesLock) {
     EXPECT_TRUE(logged("Can't open \"" + shown + "\"! Error no 5: Permission denied."));
     EXPECT_EQ(area_file_text(), dos_text({"FOO.ZIP   Foo"}));
 
-    // Once the other node lets go, the area file is written.
+    // The writer waits again; once the other node lets go, the area file is written.
+    bool waited = false;
     std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        waited = capture.wait_for_logged("\"" + shown + "\" locked - retrying access.", 2);
         other.reset();
     });
     update_area_file(pass());
     release.join();
+    EXPECT_TRUE(waited) << "written without waiting for the lock";
     EXPECT_EQ(area_file_text(), dos_text({"FOO.ZIP      Foo"}));
 }
 

@@ -339,7 +339,8 @@ TEST_F(HudsonTest, WaitsForAnotherNodesLockOnly) {
         result = post("second");
         done = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(capture.wait_for_logged("\"" + lowname(echo + "msginfo.bbs") +
+                                        "\" locked - retrying access."));
     EXPECT_FALSE(done);
     EXPECT_EQ(testutil::read_hudson_base(base.path()).messages.size(), 1u);
     held.reset();

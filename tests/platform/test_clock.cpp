@@ -12,6 +12,12 @@
 
 namespace {
 
+int64_t steady_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // Runs in a fresh process, started by ClockStart below. KAVRIN_TEST_CLOCK says what
 // the clock does after the start: "runs" on, "stands" still, or "" (not looked at).
 TEST(ClockChild, StartsAtTheExpectedTime) {
@@ -23,8 +29,11 @@ TEST(ClockChild, StartsAtTheExpectedTime) {
     if (want < 0) want = static_cast<int64_t>(std::time(nullptr));
     const int64_t got = dos::now();
     EXPECT_GE(got, want);
-    // A window for the process's start on a busy machine.
-    EXPECT_LE(got, after == "stands" ? want : want + 10);
+    // The clock started after ClockStart started this process: it has run no longer
+    // than the time since then, however busy the machine.
+    const int64_t started = std::strtoll(std::getenv("KAVRIN_TEST_STARTED_NS"), nullptr, 10);
+    const int64_t since = (steady_ns() - started) / 1000000000 + 1;
+    EXPECT_LE(got, after == "stands" ? want : want + since);
     if (after == "runs") {
         dos::sleep_ms(1100);
         EXPECT_GE(dos::now(), got + 1);
@@ -59,7 +68,8 @@ TEST(ClockStart, FromKavrinNow) {
         testutil::RunResult r = testutil::run_program(
             {testutil::self_exe(), "--gtest_filter=ClockChild.*"},
             {c.setting, c.frozen, std::string("KAVRIN_TEST_EXPECT_NOW=") + c.expected,
-             std::string("KAVRIN_TEST_CLOCK=") + c.after},
+             std::string("KAVRIN_TEST_CLOCK=") + c.after,
+             "KAVRIN_TEST_STARTED_NS=" + std::to_string(steady_ns())},
             "/");
         EXPECT_EQ(r.exit_code, 0) << r.output;
         EXPECT_EQ(r.output.find("SKIPPED"), std::string::npos) << r.output;
@@ -72,7 +82,11 @@ TEST(Clock, TestClockStandsStill) {
     dos::sleep_ms(20);
     EXPECT_EQ(dos::now(), 1000000000);
     dos::set_now_for_test(-1);
-    EXPECT_LE(std::abs(dos::now() - static_cast<int64_t>(std::time(nullptr))), 1);
+    // Back on the host's clock: between two readings of it, however long apart.
+    const int64_t before = static_cast<int64_t>(std::time(nullptr));
+    const int64_t now = dos::now();
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, static_cast<int64_t>(std::time(nullptr)));
 }
 
 TEST(Clock, TicksAt18Point2PerSecond) {

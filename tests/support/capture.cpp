@@ -55,4 +55,11 @@ std::string OutputCapture::logged() {
     return out;
 }
 
+bool OutputCapture::wait_for_logged(const std::string& text, size_t times) const {
+    const std::string wanted = squeezed(text);
+    const std::string path = dir_ / "test.log";
+    return wait_for(kPatience,
+                    [&] { return count_of(squeezed(read_file(path)), wanted) >= times; });
+}
+
 }  // namespace testutil

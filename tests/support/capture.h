@@ -22,6 +22,10 @@ class OutputCapture {
     kavrin::OutputSettings& settings();
     // Everything logged so far, without the time stamps at the start of the lines.
     std::string logged();
+    // Waits (up to kPatience) until the log holds `text`, wherever it wrapped, `times`
+    // times; false when it did not. Safe while another thread logs: each line is
+    // flushed as it is written, and the log is read from the disk.
+    bool wait_for_logged(const std::string& text, size_t times = 1) const;
     const TempDir& dir() const { return dir_; }
 
   private:

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -22,25 +23,26 @@ extern char** environ;
 namespace testutil {
 
 // The program lower-cases the paths it keeps and finds them again ignoring case, so
-// test directories get lower-case names.
-TempDir::TempDir() {
-    static unsigned counter = 0;
+// test directories get lower-case names. Every name has the same length, whatever the
+// process id: a report that names a path in it wraps in the log and on the screen at
+// the same places on every run.
+TempDir::TempDir() : TempDir("/tmp/kavrin-test-", 8) {}
+
+TempDir::TempDir(const std::string& prefix) : TempDir(prefix, 6) {}
+
+TempDir::TempDir(const std::string& prefix, int digits) {
+    static std::mt19937 random{std::random_device{}()};
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        char name[64];
-        std::snprintf(name, sizeof name, "/tmp/kavrin-test-%d-%u-%x", int(getpid()), counter++,
-                      unsigned(std::rand()) & 0xffff);
-        if (mkdir(name, 0700) == 0) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%0*x", digits,
+                      static_cast<unsigned>(random() & (0xffffffffu >> (32 - 4 * digits))));
+        const std::string name = prefix + suffix;
+        if (mkdir(name.c_str(), 0700) == 0) {
             path_ = name;
             return;
         }
     }
-    throw std::runtime_error("cannot make a temporary directory");
-}
-
-TempDir::TempDir(const std::string& prefix) {
-    std::string name = prefix + "XXXXXX";
-    if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("cannot make " + name);
-    path_ = name;
+    throw std::runtime_error("cannot make a directory " + prefix + "...");
 }
 
 TempDir::~TempDir() {

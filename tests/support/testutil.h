@@ -12,11 +12,13 @@
 
 namespace testutil {
 
-// A fresh directory under /tmp, removed with everything in it at the end.
+// A fresh directory under /tmp, removed with everything in it at the end. Its path has
+// the same length on every run.
 class TempDir {
   public:
     TempDir();
-    // A directory named `prefix` and six characters more, for a path that must be short.
+    // A directory named `prefix` and six characters more, for a path that must be short
+    // or of a chosen length.
     explicit TempDir(const std::string& prefix);
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -26,6 +28,8 @@ class TempDir {
     std::string operator/(const std::string& relative) const;
 
   private:
+    // `prefix` and `digits` (at most 8) lower-case hex digits.
+    TempDir(const std::string& prefix, int digits);
     std::string path_;
 };
 
