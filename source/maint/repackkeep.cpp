@@ -33,6 +33,15 @@ std::string journal_path(const AreaPass& pass) {
     return pass.area.download_dir + kJournal;
 }
 
+// Whether the area directory holds a journal: the listing made as the area file was
+// read tells, so that an area without one costs no look at the disk; a directory not
+// listed yet is asked.
+bool has_journal(const AreaPass& pass) {
+    if (pass.directory.listed()) return pass.directory.find(kJournal) != nullptr;
+    dos::FileStatus status;
+    return dos::file_status(journal_path(pass), status, true).ok();
+}
+
 std::string keep_path(const AreaPass& pass, const RepackedArchive& archive) {
     return pass.area.download_dir + kKeepPrefix + archive.old_name;
 }
@@ -230,8 +239,7 @@ void settle_repacks_at_end(AreaPass& pass) {
 }
 
 void recover_repacks(AreaPass& pass) {
-    dos::FileStatus status;
-    if (!dos::file_status(journal_path(pass), status, true)) return;
+    if (!has_journal(pass)) return;
     bool read = false;
     std::vector<RepackedArchive> open = read_journal(pass, read);
     bool settled = read;
