@@ -403,12 +403,12 @@ bool holds_control_byte(std::string_view line) {
     });
 }
 
-// A line of a list, with the report of a cut line; `number` counts the lines read. A
-// line that fills all kLineLen characters leaves no room for its line end and counts
-// as cut. A list holding a control byte, or text behind a Ctrl-Z (the DOS end of a
-// file), is damaged: reported with the line, as a list that cannot be read.
+// A line of a list, with the report of a cut line; `lines_read` counts the lines
+// read. A line that fills all kLineLen characters leaves no room for its line end and
+// counts as cut. A list holding a control byte, or text behind a Ctrl-Z (the DOS end
+// of a file), is damaged: reported with the line, as a list that cannot be read.
 ListRead read_list_line(dos::DosFile& in, std::string& line, const std::string& path,
-                        unsigned& number) {
+                        unsigned& lines_read) {
     bool truncated = false;
     const dos::LineRead got = in.read_line(line, kLineLen, truncated);
     if (got.failed()) {
@@ -417,11 +417,11 @@ ListRead read_list_line(dos::DosFile& in, std::string& line, const std::string& 
     }
     // The Ctrl-Z that ended the text stands in this line, or begins the next one.
     const bool ended = !got || in.eof();
-    if (got) ++number;
+    if (got) ++lines_read;
     if ((got && holds_control_byte(line)) || (ended && in.stopped_before_end())) {
         logtext(LogLevel::main,
                 with_host_path(format_text(TXT(list_damaged), shown_path(path).c_str(),
-                                           got ? number : number + 1),
+                                           got ? lines_read : lines_read + 1),
                                path));
         return ListRead::failed;
     }
@@ -533,9 +533,9 @@ uint32_t read_oldfiles(OldFilesList& list, const Config& cfg, RunState& run,
     const std::unique_ptr<dos::DosFile> in = open_list(path);
 
     std::string line;
-    unsigned number = 0;
+    unsigned lines_read = 0;
     for (;;) {
-        const ListRead got = read_list_line(*in, line, path, number);
+        const ListRead got = read_list_line(*in, line, path, lines_read);
         // What was read gives the areas their entries' flags; nothing is announced,
         // and the list is not written again from it.
         if (got == ListRead::failed) run.run_file_unreadable = true;
@@ -584,9 +584,9 @@ bool load_worklist(const RunState& run, RecordStore& store, unsigned& areas) {
     const std::unique_ptr<dos::DosFile> in = open_list(path);
     uint16_t area = 0;
     std::string line;
-    unsigned number = 0;
+    unsigned lines_read = 0;
     for (;;) {
-        const ListRead got = read_list_line(*in, line, path, number);
+        const ListRead got = read_list_line(*in, line, path, lines_read);
         if (got == ListRead::failed) return false;
         if (got == ListRead::end) break;
         if (line.compare(0, kAreaMark.size(), kAreaMark) == 0) {
@@ -618,9 +618,9 @@ bool carry_over_unread(const Config& cfg, RecordStore& store, const std::vector<
     if (areas.empty() || !dos::path_exists(path)) return true;
     const std::unique_ptr<dos::DosFile> in = open_list(path);
     std::string line;
-    unsigned number = 0;
+    unsigned lines_read = 0;
     for (;;) {
-        const ListRead got = read_list_line(*in, line, path, number);
+        const ListRead got = read_list_line(*in, line, path, lines_read);
         if (got == ListRead::failed) return false;
         if (got == ListRead::end) break;
         rtrim(line);
