@@ -27,16 +27,21 @@ const OutputSettings& settings() {
 // The screen mark in front of every screen text of levels 0, 1 and 2.
 constexpr const char* kScreenMark = "\xFE ";
 
-std::string vformat(const char* format, va_list args) {
+// Formats onto the end of `out`.
+void vformat_onto(std::string& out, const char* format, va_list args) {
     va_list copy;
     va_copy(copy, args);
-    int n = std::vsnprintf(nullptr, 0, format, copy);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
     va_end(copy);
+    if (n <= 0) return;
+    const size_t at = out.size();
+    out.resize(at + size_t(n));
+    std::vsnprintf(out.data() + at, size_t(n) + 1, format, args);
+}
+
+std::string vformat(const char* format, va_list args) {
     std::string out;
-    if (n > 0) {
-        out.resize(size_t(n));
-        std::vsnprintf(out.data(), size_t(n) + 1, format, args);
-    }
+    vformat_onto(out, format, args);
     return out;
 }
 
@@ -83,6 +88,15 @@ void write_log(std::string_view text, std::string_view end = {}) {
 
 void write_log_line(const std::string& line) {
     write_log(line, "\n");
+}
+
+// Writes `text`, a log line with its time in front, wrapped and its control bytes in
+// caret form.
+void write_wrapped_log_line(std::string& text) {
+    show_in_caret_form(text, kLogShows);
+    std::string wrapped;
+    wrap_plain(wrapped, text, 78, 9);
+    write_log_line(wrapped);
 }
 
 // A line left open for a counter is ended first.
@@ -132,11 +146,8 @@ void screen_text(LogLevel level, std::string text, LineEnd end = LineEnd::added)
 
 void log_text(std::string text) {
     trim(text);
-    show_in_caret_form(text, kLogShows);
     text.insert(0, clock_stamp());
-    std::string wrapped;
-    wrap_plain(wrapped, text, 78, 9);
-    write_log_line(wrapped);
+    write_wrapped_log_line(text);
 }
 
 // Appends `lines` lines (`text`, each ended by a line feed) to the notify log in the
@@ -175,26 +186,26 @@ bool holding(LogLevel level) {
     return held().holding && level != LogLevel::screen;
 }
 
+// Notes the held line of `kind` whose text was put at `at` of the held texts, up to
+// their end.
+void note_held(HeldLines& h, HeldLines::Kind kind, LogLevel level, size_t at) {
+    h.lines.push_back({kind, level, h.change, uint32_t(at), uint32_t(h.text.size() - at)});
+}
+
 // Keeps a line of `kind` while the output is held, its text formatted straight into
 // the buffer of held texts.
 void hold_line(HeldLines::Kind kind, LogLevel level, const char* format, va_list args) {
     HeldLines& h = held();
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
     const size_t at = h.text.size();
-    const size_t size = n > 0 ? size_t(n) : 0;
-    h.text.resize(at + size + 1);
-    if (size > 0) std::vsnprintf(h.text.data() + at, size + 1, format, args);
-    h.text.resize(at + size);
-    h.lines.push_back({kind, level, h.change, uint32_t(at), uint32_t(size)});
+    vformat_onto(h.text, format, args);
+    note_held(h, kind, level, at);
 }
 
 void hold_text(HeldLines::Kind kind, LogLevel level, std::string_view text) {
     HeldLines& h = held();
-    h.lines.push_back({kind, level, h.change, uint32_t(h.text.size()), uint32_t(text.size())});
+    const size_t at = h.text.size();
     h.text.append(text);
+    note_held(h, kind, level, at);
 }
 
 // A text shown and logged by level, as logprintf puts it out.
@@ -213,18 +224,13 @@ int put_text(LogLevel level, std::string text) {
 void put_log_line(std::string text) {
     text.insert(0, clock_stamp());
     trim(text);
-    std::string wrapped;
-    wrap_plain(wrapped, text, 78, 9);
-    write_log_line(wrapped);
+    write_wrapped_log_line(text);
 }
 
 void vnotify_log(const char* format, va_list args) {
     if (settings().notify_type == 0) return;
     if (held().holding) {
-        va_list copy;
-        va_copy(copy, args);
-        hold_line(HeldLines::Kind::noted, LogLevel::main, format, copy);
-        va_end(copy);
+        hold_line(HeldLines::Kind::noted, LogLevel::main, format, args);
         return;
     }
     std::string pattern = format;
@@ -315,10 +321,7 @@ void logfprintf(LogLevel level, const char* format, ...) {
     va_start(args, format);
     std::string text = vformat(pattern.c_str(), args);
     va_end(args);
-    show_in_caret_form(text, kLogShows);
-    std::string wrapped;
-    wrap_plain(wrapped, text, 78, 9);
-    write_log_line(wrapped);
+    write_wrapped_log_line(text);
 }
 
 void notify_log(const char* format, ...) {

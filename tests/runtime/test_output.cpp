@@ -314,6 +314,22 @@ TEST(Output, TheRunsServiceServesOnlyWhileItIsInUse) {
     EXPECT_EQ(standing.logged(), "to the standing one\n");
 }
 
+// A line held back shows the control bytes of its text in each sink when the hold ends,
+// as a line written at once does.
+TEST(Output, HeldLinesShowTheirControlBytes) {
+    OutputCapture out;
+    out.settings().work_dir = out.dir().path() + "/";
+    out.settings().notify_type = 1;
+    out.settings().log_level = LogLevel::detail;
+    hold_output();
+    logprintf(LogLevel::main, "Shown \"%s\".", "a\x07");
+    logfprintf(LogLevel::detail, "Logged \"%s\".", "b\x07");
+    notify_log("Noted \"%s\".", "\x1b[2J");
+    release_output(true);
+    EXPECT_EQ(out.logged(), "Shown \"a^G\".\nLogged \"b^G\".\n");
+    EXPECT_EQ(testutil::read_file(notify_log_path()), "Noted \"^[[2J\".\r\n");
+}
+
 // Each sink shows the control bytes its reader would act on: the log, read with a
 // terminal, every one but the line feed (a colour sequence stays); the notify log, which
 // becomes a message, only an ESC that is no colour (a message keeps the others, which
