@@ -20,6 +20,7 @@
 #include "text/charconvert.h"
 #include "text/decimal.h"
 #include "text/descrmark.h"
+#include "text/dospath.h"
 #include "text/textcase.h"
 #include "text/textedit.h"
 #include "text/textformat.h"
@@ -43,12 +44,6 @@ constexpr int kAutoWrapSmart = 2;
 
 std::string descript_ion_path(const AreaPass& pass) {
     return pass.area.download_dir + kDescriptIon;
-}
-
-// The file name of a path: what follows its last separator.
-std::string_view base_name(std::string_view path) {
-    const size_t at = path.find_last_of("\\/");
-    return at == std::string_view::npos ? path : path.substr(at + 1);
 }
 
 // Appends `more` to `text` up to `room` characters; false when some of it was left out.
@@ -119,7 +114,7 @@ bool description_from_list(AreaPass& pass, AreaStreams& streams, bool descript,
     if (!append_bounded(text, line->description, room) || line->cut)
         pass.run.description_cuts.description_cut(entry.name);
     const std::string name = lowname(entry.name);
-    const std::string list_name(base_name(path));
+    const std::string list_name(name_of_path(path));
     report_change(LogLevel::detail, TXT(description_added), list_name.c_str(), name.c_str(),
                   text.c_str());
     if (streams.descript_open && pass.cfg.maint_cfg.update_4dos_descr != 0) {

@@ -595,13 +595,35 @@ std::vector<std::string> added_files_listed(AreaPass& pass, std::string_view byt
     return names;
 }
 
-// Puts a written area file in the place of the old one, with the lines another program
-// appended to the old one meanwhile. When a first writing of the area file finds among
-// them lines of files the run added, it keeps them in `writing` for a second writing
-// instead. The texts of the area that were cut as it was read are now cut in a file,
-// and reported.
+// The other program's lines behind the table's in a second writing, as they came: in
+// the text form their CR LF line ends go through the stream as the line feeds it writes
+// as CR LF. A failed write ends the run.
+void write_listed_meanwhile(dos::DosFile& file, std::string_view path, AreaFileForm form,
+                            std::string_view bytes) {
+    dos::Status written;
+    if (form == AreaFileForm::wme_records) {
+        if (file.write(bytes.data(), bytes.size()) != bytes.size()) written = file.failure();
+    } else {
+        std::string text;
+        text.reserve(bytes.size());
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+            text += bytes[i];
+        }
+        written = file.write_text(text);
+    }
+    if (!written) end_run_file(ExitLevel::error, TXT(cant_write), path, written);
+}
+
+// Puts a written area file in the place of the old one (a second writing first ends
+// with the lines the first one kept), with the lines another program appended to the
+// old one meanwhile. When a first writing of the area file finds among them lines of
+// files the run added, it keeps them in `writing` for a second writing instead. The
+// texts of the area that were cut as it was read are now cut in a file, and reported.
 AreaWrite put_in_place(AreaPass& pass, dos::ReplaceFile& out, std::string_view path,
                        AreaFileForm form, int mode, Writing& writing) {
+    if (writing.again != nullptr)
+        write_listed_meanwhile(out.file(), path, form, writing.again->appended);
     if (const dos::Status committed = out.commit(); !committed)
         end_run_file(ExitLevel::error, TXT(cant_write), path, committed);
     writing.committed = true;
@@ -648,26 +670,6 @@ AreaWrite write_keeping_appended_lines(std::string_view path, Write write) {
     return written;
 }
 
-// The other program's lines behind the table's in a second writing, as they came: in
-// the text form their CR LF line ends go through the stream as the line feeds it writes
-// as CR LF. A failed write ends the run.
-void write_listed_meanwhile(dos::DosFile& file, std::string_view path, AreaFileForm form,
-                            std::string_view bytes) {
-    dos::Status written;
-    if (form == AreaFileForm::wme_records) {
-        if (file.write(bytes.data(), bytes.size()) != bytes.size()) written = file.failure();
-    } else {
-        std::string text;
-        text.reserve(bytes.size());
-        for (size_t i = 0; i < bytes.size(); ++i) {
-            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-            text += bytes[i];
-        }
-        written = file.write_text(text);
-    }
-    if (!written) end_run_file(ExitLevel::error, TXT(cant_write), path, written);
-}
-
 // Opens the replace of an area file and checks it: the area file of the area in work
 // is rewritten only while it is as it was read (a second writing: as the first one
 // left it). Null after a failure or a change, which are reported.
@@ -709,8 +711,6 @@ AreaWrite write_text_once(AreaPass& pass, std::string_view path, const AreaFileL
     section.cuts = &pass.run.description_cuts;
     write_area_section(out->file(), path, maint.output,
                        area_file_form(cfg, pass.board, layout, pass.area), section);
-    if (writing.again != nullptr)
-        write_listed_meanwhile(out->file(), path, AreaFileForm::text, writing.again->appended);
     return put_in_place(pass, *out, path, AreaFileForm::text, mode, writing);
 }
 
@@ -766,8 +766,6 @@ AreaWrite write_wme_once(AreaPass& pass, std::string_view path, const AreaFileLa
         }
         if (!written) write_record();
     }
-    if (writing.again != nullptr)
-        write_listed_meanwhile(file, path, AreaFileForm::wme_records, writing.again->appended);
     return put_in_place(pass, *out, path, AreaFileForm::wme_records, mode, writing);
 }
 

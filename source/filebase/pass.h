@@ -45,7 +45,6 @@ struct RepackedArchive {
     std::string source;    // the original's path, named as on disk
     uint32_t old_size = 0;
     uint32_t new_size = 0;
-    bool converted = false;   // the entry carries the new name
     bool taken_back = false;  // the area file was not written: the entry has its old name
     int record = -1;          // its record in the new-files table, once made
 };

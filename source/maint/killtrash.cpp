@@ -19,6 +19,7 @@
 #include "runtime/pathnote.h"
 #include "runtime/runend.h"
 #include "text/decimal.h"
+#include "text/dospath.h"
 #include "text/textcase.h"
 #include "text/textedit.h"
 #include "text/textformat.h"
@@ -295,7 +296,7 @@ std::string numbered_name(std::string_view name, int n) {
 // numbered one. The DOS name it got; empty after a reported failure.
 std::string move_to_trash(const std::string& source, const std::string& trash_path,
                           const std::string& name) {
-    const std::string on_disk = source.substr(source.find_last_of("\\/") + 1);
+    const std::string on_disk(name_of_path(source));
     for (int n = 0; n <= kMaxTrashNumber; ++n) {
         const std::string stored = n == 0 ? name : numbered_name(name, n);
         const std::string target = n == 0 ? on_disk : numbered_name(on_disk, n);

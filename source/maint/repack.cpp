@@ -216,7 +216,6 @@ RepackResult convert(AreaPass& pass, FileEntry& entry, const std::string& source
                     refused(old_lower, format_text(TXT(repack_result_missing), new_lower.c_str())));
     }
     RepackedArchive& kept = pass.repacked.back();
-    kept.converted = true;
     kept.old_size = entry.size;
     kept.new_size = new_size;
     std::memset(entry.name, 0, sizeof entry.name);

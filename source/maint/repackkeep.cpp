@@ -16,6 +16,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/runend.h"
+#include "text/dospath.h"
 #include "text/textcase.h"
 #include "text/textformat.h"
 
@@ -48,11 +49,6 @@ std::string keep_path(const AreaPass& pass, const RepackedArchive& archive) {
 
 std::string new_path(const AreaPass& pass, const RepackedArchive& archive) {
     return pass.area.download_dir + lowname(archive.new_name);
-}
-
-// The name of the original as on disk: the last part of its path.
-std::string_view base_name(std::string_view path) {
-    return path.substr(path.find_last_of("\\/") + 1);
 }
 
 // The words of a line, split at blanks.
@@ -94,7 +90,7 @@ bool note_in_journal(const AreaPass& pass, const RepackedArchive& archive) {
         return false;
     }
     dos::Status written = file->write_text(archive.old_name + ' ' + archive.new_name + ' ' +
-                                           std::string(base_name(archive.source)) + '\n');
+                                           std::string(name_of_path(archive.source)) + '\n');
     if (written) written = file->close();
     if (!written) logtext(LogLevel::main, file_error_text(TXT(cant_write), path, written));
     return written.ok();

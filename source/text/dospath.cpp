@@ -46,6 +46,10 @@ std::string dir_of_path(std::string_view path) {
     return dir;
 }
 
+std::string_view name_of_path(std::string_view path) {
+    return path.substr(path.find_last_of("\\/") + 1);  // npos + 1: from the start
+}
+
 void lower_dos_names(std::string& path) {
     const size_t dos_names = is_host_path(path) ? path.find('\\') : 0;
     for (size_t i = dos_names; i < path.size(); ++i) path[i] = lower_ascii(path[i]);

@@ -14,6 +14,8 @@ bool is_separator(char c);
 void add_backslash(std::string& path);
 // Up to the last separator, then a backslash, DOS names lower-cased; none -> "\".
 std::string dir_of_path(std::string_view path);
+// What follows the last separator: the file name of a path, all of a bare name.
+std::string_view name_of_path(std::string_view path);
 void strip_trailing_backslashes(std::string& path);
 // Lower-cases the DOS names of a path: all of a DOS path (one with a drive letter) or
 // of a bare name; of a host path (no drive letter, a separator) only the names from its

@@ -18,6 +18,10 @@ TEST(PathHelpers, DirectoryPartsAndBackslashes) {
     // program's names are DOS names.
     EXPECT_EQ(dir_of_path("/var/Log/kavrin.log"), "/var/Log\\");
     EXPECT_EQ(dir_of_path("/srv/BBS\\FILES\\A.ZIP"), "/srv/BBS\\files\\");
+    // The name is taken as it is spelt, whichever separator stands before it.
+    EXPECT_EQ(name_of_path("/srv/BBS\\files\\A.Zip"), "A.Zip");
+    EXPECT_EQ(name_of_path("/srv/BBS/Files.bbs"), "Files.bbs");
+    EXPECT_EQ(name_of_path("FILES.BBS"), "FILES.BBS");
     std::string p = "C:\\BBS";
     add_backslash(p);
     EXPECT_EQ(p, "c:\\bbs\\");
